@@ -1,0 +1,78 @@
+#include "base/PixelBufferPool.h"
+
+#include <cstdlib>
+
+namespace tavorix {
+
+std::shared_ptr<PixelBufferPool> PixelBufferPool::create(int width, int height,
+                                                         PixelBuffer::Format format,
+                                                         std::size_t maxIdle,
+                                                         std::size_t maxOutstanding) {
+    if (width <= 0 || height <= 0 || width > 1 << 15 || height > 1 << 15) return nullptr;
+    return std::shared_ptr<PixelBufferPool>(
+        new PixelBufferPool(width, height, format, maxIdle, maxOutstanding));
+}
+
+PixelBufferPool::PixelBufferPool(int width, int height, PixelBuffer::Format format,
+                                 std::size_t maxIdle, std::size_t maxOutstanding)
+    : width_(width),
+      height_(height),
+      format_(format),
+      bytesPerRow_((std::size_t(width) * (format == PixelBuffer::Format::BGRA8 ? 4 : 1) + 63) &
+                   ~std::size_t(63)),
+      maxIdle_(maxIdle),
+      maxOutstanding_(maxOutstanding) {}
+
+PixelBufferPool::~PixelBufferPool() {
+    for (void* block : idle_) std::free(block);
+}
+
+std::optional<PixelBuffer> PixelBufferPool::take() {
+    void* block = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (maxOutstanding_ != 0 && outstanding_ >= maxOutstanding_) return std::nullopt;
+        if (!idle_.empty()) {
+            block = idle_.back();
+            idle_.pop_back();
+        }
+        ++outstanding_;
+    }
+    if (block == nullptr) block = std::aligned_alloc(64, bytesPerRow_ * std::size_t(height_));
+    if (block == nullptr) {
+        std::lock_guard lock(mutex_);
+        --outstanding_;
+        return std::nullopt;
+    }
+    std::weak_ptr<PixelBufferPool> pool = weak_from_this();
+    return PixelBuffer::wrap(width_, height_, format_, static_cast<uint8_t*>(block), bytesPerRow_,
+                             [pool, block] {
+                                 if (auto owner = pool.lock()) {
+                                     owner->giveBack(block);
+                                 } else {
+                                     std::free(block);
+                                 }
+                             });
+}
+
+void PixelBufferPool::giveBack(void* block) {
+    std::lock_guard lock(mutex_);
+    --outstanding_;
+    if (idle_.size() < maxIdle_) {
+        idle_.push_back(block);
+    } else {
+        std::free(block);
+    }
+}
+
+std::size_t PixelBufferPool::idleCount() const {
+    std::lock_guard lock(mutex_);
+    return idle_.size();
+}
+
+std::size_t PixelBufferPool::outstandingCount() const {
+    std::lock_guard lock(mutex_);
+    return outstanding_;
+}
+
+}  // namespace tavorix

@@ -1,0 +1,258 @@
+#include "engine/Engine.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "base/AppIdentity.h"
+#include "base/Logging.h"
+#include "capture/BackgroundCompositor.h"
+
+namespace tavorix {
+
+namespace {
+constexpr double period_s = 1.0 / 30.0;
+constexpr double leeway_s = 0.002;
+constexpr double retry_s = 2.0;
+}  // namespace
+
+Engine::Engine(Parts parts)
+    : clock_(std::move(parts.clock)),
+      hostClock_(std::move(parts.hostClock)),
+      timerFactory_(std::move(parts.timer)),
+      activityFactory_(std::move(parts.activity)),
+      camera_(parts.camera ? std::move(parts.camera) : std::make_unique<CameraCapture>()),
+      renderer_(size,
+                std::make_shared<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
+      output_(std::move(parts.output)),
+      queue_(std::string(AppIdentity::bundleIdentifier) + ".engine") {}
+
+Engine::~Engine() {
+    shutdown();
+}
+
+void Engine::start() {
+    queue_.post([this] {
+        if (timer_) return;
+        if (activityFactory_) activity_ = activityFactory_("Virtuális kamera");
+        timer_ = timerFactory_(queue_, period_s, leeway_s, [this] { tick(); });
+        timer_->start();
+    });
+}
+
+void Engine::shutdown() {
+    queue_.sync([this] {
+        if (timer_) {
+            timer_->cancel();
+            timer_.reset();
+        }
+        if (output_) output_->disconnect();
+        activity_.reset();
+    });
+}
+
+void Engine::setPreview(PreviewCallback callback) {
+    queue_.post([this, callback = std::move(callback)] { onPreview_ = callback; });
+}
+
+void Engine::setOnSwitched(SwitchedCallback callback) {
+    queue_.post([this, callback = std::move(callback)] { onSwitched_ = callback; });
+}
+
+void Engine::setOnTarget(TargetCallback callback) {
+    queue_.post([this, callback = std::move(callback)] { onTarget_ = callback; });
+}
+
+void Engine::setBroadcasting(bool on) {
+    queue_.post([this, on] {
+        broadcasting_ = on;
+        lastConnectAttempt_ = 0;
+        if (!on) {
+            if (output_) output_->disconnect();
+            if (onTarget_) onTarget_(std::nullopt);
+        }
+    });
+}
+
+void Engine::setPreviewsCamera(bool on) {
+    queue_.post([this, on] { previewsCamera_ = on; });
+}
+
+void Engine::setMode(SourceMode mode) {
+    const double requested = clock_();
+    queue_.post([this, mode, requested] {
+        if (mode_ == mode) return;
+        mode_ = mode;
+        switchStart_ = requested;
+        if (timer_) tick();
+    });
+}
+
+void Engine::setClip(std::shared_ptr<PictureSource> player, bool hasBackground,
+                     std::optional<Image> backdrop, bool replaces, double zoom) {
+    queue_.post([this, player = std::move(player), hasBackground, backdrop = std::move(backdrop),
+                 replaces, zoom] {
+        player_ = player;
+        clipHasBackground_ = hasBackground;
+        clipBackdrop_ = backdrop;
+        replacesClipBackground_ = replaces;
+        clipZoom_ = std::max(1.0, zoom);
+        if (visible_ == SourceMode::loop) resetEffectMemory();
+    });
+}
+
+void Engine::setClipBackdrop(std::optional<Image> backdrop, bool replaces) {
+    queue_.post([this, backdrop = std::move(backdrop), replaces] {
+        clipBackdrop_ = backdrop;
+        replacesClipBackground_ = replaces;
+        if (visible_ == SourceMode::loop) resetEffectMemory();
+    });
+}
+
+void Engine::setZoom(double zoom) {
+    camera_->setZoom(zoom);
+    queue_.post([this, zoom] {
+        zoom_ = zoom;
+        resetEffectMemory();
+    });
+}
+
+void Engine::setBackground(Background background) {
+    camera_->setBackground(background);
+    queue_.post([this, background = std::move(background)] {
+        background_ = background;
+        resetEffectMemory();
+    });
+}
+
+void Engine::setEffects(std::optional<Costume> costume, std::optional<Walker> walker,
+                        std::optional<Vanish> vanish, std::set<Look> looks) {
+    queue_.post([this, costume, walker, vanish, looks = std::move(looks)] {
+        effects_.setCostume(costume);
+        effects_.setWalker(walker);
+        effects_.setVanish(vanish);
+        effects_.setLooks(looks);
+    });
+}
+
+std::optional<SampleBuffer> Engine::sample(const PixelBuffer& pixels, MediaTime time) {
+    return SampleBuffer::make(pixels, time);
+}
+
+void Engine::tick() {
+    const double now = clock_();
+    connectIfNeeded(now);
+
+    const bool active = effects_.isActive();
+    if (active != cameraHasMask_) {
+        cameraHasMask_ = active;
+        camera_->setNeedsMask(active);
+    }
+
+    SourceMode shown = mode_;
+    auto layers = this->layers(mode_, now);
+    if (!layers && mode_ == SourceMode::live && visible_ == SourceMode::loop) {
+        layers = this->layers(SourceMode::loop, now);
+        shown = SourceMode::loop;
+    }
+    if (layers && (effects_.vanish() || effects_.vanished() > 0) && !layers->mask) layers.reset();
+
+    if (layers) {
+        if (visible_ != shown) {
+            visible_ = shown;
+            resetEffectMemory();
+        }
+        Image picture = layers->image;
+        if (effects_.isActive() && layers->person && layers->mask) {
+            picture = effects_.apply(layers->image, [this] { return backdrop(); }, *layers->person,
+                                     *layers->mask, now);
+        }
+        if (auto buffer = renderer_.render(picture)) lastFrame_ = *buffer;
+
+        if (switchStart_ && shown == mode_) {
+            const long ms = static_cast<long>(std::trunc((clock_() - *switchStart_) * 1000.0));
+            switchStart_.reset();
+            const auto raw = sourceModeTable.raw(mode_);
+            qCInfo(switchLog).noquote()
+                << QStringLiteral("Váltás (%1): %2 ms")
+                       .arg(QString::fromUtf8(raw.data(), qsizetype(raw.size())))
+                       .arg(ms);
+            if (onSwitched_) onSwitched_(mode_, ms);
+        }
+    }
+
+    if (lastFrame_ && broadcasting_ && output_) {
+        if (auto s = sample(*lastFrame_, hostClock_())) output_->send(*s);
+    }
+
+    std::optional<PixelBuffer> preview = lastFrame_;
+    if (previewsCamera_) {
+        auto frame = camera_->latest();
+        preview = frame ? std::optional<PixelBuffer>(frame->pixels) : std::nullopt;
+    }
+    if (preview && onPreview_) {
+        if (auto s = sample(*preview, hostClock_())) onPreview_(*s);
+    }
+}
+
+void Engine::connectIfNeeded(double now) {
+    if (!broadcasting_ || !output_ || output_->target()) return;
+    if (now - lastConnectAttempt_ > retry_s) {
+        lastConnectAttempt_ = now;
+        output_->connect();
+        if (onTarget_) onTarget_(output_->target());
+    }
+}
+
+std::optional<FrameRenderer::Layers> Engine::layers(SourceMode mode, double now) {
+    return mode == SourceMode::live ? liveLayers() : loopLayers(now);
+}
+
+std::optional<FrameRenderer::Layers> Engine::liveLayers() {
+    auto frame = camera_->latest();
+    if (!frame) return std::nullopt;
+    return FrameRenderer::Layers{Image::fromPixelBuffer(frame->pixels).aspectFill(size),
+                                 frame->person, frame->mask};
+}
+
+std::optional<FrameRenderer::Layers> Engine::loopLayers(double now) {
+    const double factor = std::max(1.0, zoom_ / clipZoom_);
+    Background bg = background_;
+    if (clipHasBackground_) {
+        bg = (factor > 1 || replacesClipBackground_) && clipBackdrop_
+                 ? Background::still(*clipBackdrop_)
+                 : Background::none();
+    }
+    if (!player_) return std::nullopt;
+    auto image = player_->image(now);
+    if (!image) return std::nullopt;
+    const Image picture = image->aspectFill(size).zoomed(factor);
+    const bool none = bg.kind == Background::Kind::none;
+    if (none && !effects_.isActive()) return FrameRenderer::Layers{picture, std::nullopt, std::nullopt};
+
+    auto frame = renderer_.render(picture);
+    if (!frame) return std::nullopt;
+    BackgroundCompositor* compositor = renderer_.compositor();
+    auto mask = compositor->personMask(*frame);
+    if (none) return FrameRenderer::Layers{picture, frame, mask};
+    if (!mask) return std::nullopt;
+    auto composed = compositor->composite(*frame, bg, mask);
+    if (!composed) return std::nullopt;
+    return FrameRenderer::Layers{*composed, frame, mask};
+}
+
+std::optional<Image> Engine::backdrop() {
+    if (visible_ == SourceMode::loop && clipHasBackground_) return clipBackdrop_;
+    switch (background_.kind) {
+        case Background::Kind::image:
+            return background_.picture;
+        case Background::Kind::video:
+            return background_.video ? background_.video->image(clock_()) : std::nullopt;
+        case Background::Kind::blur:
+        case Background::Kind::none:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavorix

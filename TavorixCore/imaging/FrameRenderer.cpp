@@ -1,0 +1,26 @@
+#include "imaging/FrameRenderer.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "imaging/RenderContext.h"
+
+namespace tavorix {
+
+FrameRenderer::FrameRenderer(Size size, std::shared_ptr<BackgroundCompositor> compositor)
+    : size_(size), compositor_(std::move(compositor)) {
+    assert(std::isfinite(size.width) && std::isfinite(size.height) &&
+           size.width == std::floor(size.width) && size.height == std::floor(size.height));
+    pool_ = PixelBufferPool::create(int(size.width), int(size.height), PixelBuffer::Format::BGRA8);
+}
+
+std::optional<PixelBuffer> FrameRenderer::render(const Image& image) {
+    if (!pool_) return std::nullopt;
+    auto buffer = pool_->take();
+    if (!buffer) return std::nullopt;
+    RenderContext::render(image, Rect::ofSize(size_), *buffer);
+    buffer->setColorTags(PixelBuffer::bt709Tags());
+    return buffer;
+}
+
+}  // namespace tavorix

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tavorix {
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+}  // namespace tavorix

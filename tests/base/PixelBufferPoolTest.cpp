@@ -1,0 +1,51 @@
+#include "base/PixelBufferPool.h"
+
+#include <gtest/gtest.h>
+
+namespace tavorix {
+namespace {
+
+TEST(PixelBufferPoolTest, ReleasedBufferReturnsToPoolAndIsReused) {
+    auto pool = PixelBufferPool::create(64, 32, PixelBuffer::Format::BGRA8);
+    ASSERT_TRUE(pool);
+    uint8_t* first = nullptr;
+    {
+        auto buffer = pool->take();
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(buffer->width(), 64);
+        EXPECT_EQ(buffer->height(), 32);
+        EXPECT_GE(buffer->bytesPerRow(), 64u * 4);
+        first = buffer->data();
+        EXPECT_EQ(pool->outstandingCount(), 1u);
+    }
+    EXPECT_EQ(pool->outstandingCount(), 0u);
+    EXPECT_EQ(pool->idleCount(), 1u);
+    auto again = pool->take();
+    EXPECT_EQ(again->data(), first);
+}
+
+TEST(PixelBufferPoolTest, BuffersOutlivePool) {
+    auto pool = PixelBufferPool::create(8, 8, PixelBuffer::Format::OneComponent8);
+    auto buffer = pool->take();
+    pool.reset();
+    ASSERT_TRUE(buffer);
+    buffer->row(7)[7] = 42;
+    EXPECT_EQ(buffer->row(7)[7], 42);
+}
+
+TEST(PixelBufferPoolTest, BoundedPoolRunsOut) {
+    auto pool = PixelBufferPool::create(8, 8, PixelBuffer::Format::BGRA8, 6, 2);
+    auto a = pool->take();
+    auto b = pool->take();
+    EXPECT_FALSE(pool->take());
+    a.reset();
+    EXPECT_TRUE(pool->take());
+}
+
+TEST(PixelBufferPoolTest, RefusesImpossibleSizes) {
+    EXPECT_FALSE(PixelBufferPool::create(0, 10, PixelBuffer::Format::BGRA8));
+    EXPECT_FALSE(PixelBuffer::create(-1, 10, PixelBuffer::Format::BGRA8));
+}
+
+}  // namespace
+}  // namespace tavorix

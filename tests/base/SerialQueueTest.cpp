@@ -1,0 +1,74 @@
+#include "base/SerialQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "base/RepeatingTimer.h"
+
+namespace tavorix {
+namespace {
+
+TEST(SerialQueueTest, RunsWorkInCallOrderOnItsOwnThread) {
+    SerialQueue queue("test.order");
+    std::vector<int> order;
+    for (int i = 0; i < 100; ++i) queue.post([&order, i] { order.push_back(i); });
+    bool onQueue = false;
+    queue.sync([&] { onQueue = queue.isCurrent(); });
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_TRUE(onQueue);
+    EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(SerialQueueTest, SyncFromTheQueueRunsInline) {
+    SerialQueue queue("test.inline");
+    int value = 0;
+    queue.sync([&] { queue.sync([&] { value = 7; }); });
+    EXPECT_EQ(value, 7);
+}
+
+TEST(SerialQueueTest, DestructionRunsWhatIsQueued) {
+    std::atomic<int> count{0};
+    {
+        SerialQueue queue("test.drain");
+        for (int i = 0; i < 50; ++i) queue.post([&] { ++count; });
+    }
+    EXPECT_EQ(count.load(), 50);
+}
+
+TEST(RepeatingTimerTest, FiresOnItsQueueUntilCancelled) {
+    SerialQueue queue("test.timer");
+    std::atomic<int> fired{0};
+    std::atomic<bool> wrongThread{false};
+    RepeatingTimer timer(queue, 0.005, 0.002, [&] {
+        if (!queue.isCurrent()) wrongThread = true;
+        ++fired;
+    });
+    timer.start();
+    while (fired.load() < 5) std::this_thread::yield();
+    timer.cancel();
+    queue.sync([] {});
+    const int atCancel = fired.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    queue.sync([] {});
+    EXPECT_EQ(fired.load(), atCancel);
+    EXPECT_FALSE(wrongThread.load());
+}
+
+TEST(RepeatingTimerTest, SkipsDeadlinesWhileTheHandlerIsBusyInsteadOfBursting) {
+    SerialQueue queue("test.busy");
+    std::atomic<int> fired{0};
+    RepeatingTimer timer(queue, 0.002, 0.001, [&] { ++fired; });
+    queue.post([] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); });
+    timer.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.sync([] {});
+    timer.cancel();
+    EXPECT_LE(fired.load(), 3);
+    EXPECT_GT(timer.skippedDeadlines(), 0u);
+}
+
+}  // namespace
+}  // namespace tavorix
