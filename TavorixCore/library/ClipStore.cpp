@@ -1,0 +1,119 @@
+#include "library/ClipStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <filesystem>
+
+#include "base/AppIdentity.h"
+#include "library/ClipIndex.h"
+#include "library/FileMove.h"
+#include "library/FileTrash.h"
+
+namespace tavorix {
+
+QString ClipStore::defaultDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QLatin1Char('/') + QLatin1String(AppIdentity::name) + QStringLiteral("/Clips");
+}
+
+LibraryResult<std::unique_ptr<ClipStore>> ClipStore::open(const QString& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
+    if (error)
+        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), directory, error);
+
+    const QString index = QDir(directory).filePath(QStringLiteral("index.json"));
+    std::vector<Clip> clips;
+    if (QFileInfo::exists(index)) {
+        QFile file(index);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return LibraryError::fileSystem(QStringLiteral("beolvasni a fájlt"), index,
+                                            file.errorString());
+        }
+        auto decoded = ClipIndex::decode(file.readAll());
+        if (file.error() != QFileDevice::NoError) {
+            return LibraryError::fileSystem(QStringLiteral("beolvasni a fájlt"), index,
+                                            file.errorString());
+        }
+        if (!decoded)
+            return LibraryError::corruptFile(index);
+        clips = std::move(*decoded);
+    }
+    auto store = std::unique_ptr<ClipStore>(new ClipStore(directory, std::move(clips)));
+    std::erase_if(store->clips_,
+                  [&](const Clip& clip) { return !QFileInfo::exists(store->videoPath(clip)); });
+    return store;
+}
+
+ClipStore::ClipStore(QString directory, std::vector<Clip> clips)
+    : directory_(std::move(directory)), clips_(std::move(clips)) {}
+
+QString ClipStore::videoPath(const Clip& clip) const {
+    return QDir(directory_).filePath(clip.idText() + QStringLiteral(".mov"));
+}
+
+QString ClipStore::thumbnailPath(const Clip& clip) const {
+    return QDir(directory_).filePath(clip.idText() + QStringLiteral(".jpg"));
+}
+
+QString ClipStore::indexPath() const {
+    return QDir(directory_).filePath(QStringLiteral("index.json"));
+}
+
+LibraryResult<Clip> ClipStore::add(const QString& source, const Recording& recording) {
+    Clip clip{
+        .id = QUuid::createUuid(),
+        .name = recording.name,
+        .created = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), Qt::UTC),
+        .duration = recording.duration,
+        .hasBackground = recording.hasBackground,
+        .zoom = recording.zoom,
+        .backgroundImage = recording.backgroundImage,
+        .backgroundBlur = recording.backgroundBlur,
+        .backgroundFraming = recording.backgroundFraming,
+    };
+    if (auto error = moveFile(source, videoPath(clip)))
+        return std::move(*error);
+    clips_.insert(clips_.begin(), clip);
+    if (auto error = save())
+        return std::move(*error);
+    return clip;
+}
+
+std::optional<LibraryError> ClipStore::rename(const QUuid& id, const QString& name) {
+    const auto found =
+        std::find_if(clips_.begin(), clips_.end(), [&](const Clip& clip) { return clip.id == id; });
+    if (found == clips_.end())
+        return std::nullopt;
+    found->name = name;
+    return save();
+}
+
+std::optional<LibraryError> ClipStore::trash(const Clip& clip) {
+    if (auto error = moveToTrash(videoPath(clip))) return error;
+    QFile::remove(thumbnailPath(clip));
+    std::erase_if(clips_, [&](const Clip& other) { return other.id == clip.id; });
+    return save();
+}
+
+std::optional<LibraryError> ClipStore::save() const {
+    const QString path = indexPath();
+    const auto bytes = ClipIndex::encode(clips_);
+    if (!bytes)
+        return LibraryError::unknownWrite(path);
+    QSaveFile file(path);
+    const QString action = QStringLiteral("elmenteni a fájlt");
+    if (!file.open(QIODevice::WriteOnly)) {
+        return LibraryError::fileSystem(action, path, file.errorString());
+    }
+    if (file.write(*bytes) != bytes->size() || !file.commit()) {
+        return LibraryError::fileSystem(action, path, file.errorString());
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavorix

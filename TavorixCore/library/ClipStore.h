@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "library/Clip.h"
+#include "library/Framing.h"
+#include "library/LibraryError.h"
+#include "library/LibraryResult.h"
+
+namespace tavorix {
+
+// The clip library: a directory holding index.json (the list of clips, newest first) and, per
+// clip, <ID>.mov and its thumbnail <ID>.jpg. The store is the only writer of the directory;
+// every change to `clips` is written to the index at once, atomically.
+// Queue: the main thread. Only makeThumbnail's work runs elsewhere (a pool thread); it reads the
+// movie, writes the thumbnail and never touches `clips`.
+class ClipStore {
+public:
+    // What the recorder and the model know about a finished recording.
+    struct Recording {
+        QString name;
+        double duration = 0;
+        bool hasBackground = false;
+        double zoom = 1;
+        std::optional<QString> backgroundImage = std::nullopt;
+        std::optional<double> backgroundBlur = std::nullopt;
+        std::optional<Framing> backgroundFraming = std::nullopt;
+    };
+
+    // <user data directory>/Tavorix/Clips, that is ~/.local/share/Tavorix/Clips unless
+    // XDG_DATA_HOME says otherwise. Independent of the application's organisation name.
+    static QString defaultDirectory();
+
+    // Opens the library in `directory`, creating the directory (and its parents) when missing.
+    // Fails when the directory cannot be made or index.json cannot be read or decoded; the
+    // index is then left as it is. Clips whose movie is gone are dropped from the list (the
+    // index keeps them until the next change).
+    static LibraryResult<std::unique_ptr<ClipStore>> open(const QString& directory);
+
+    const QString& directory() const { return directory_; }
+    const std::vector<Clip>& clips() const { return clips_; }
+
+    QString videoPath(const Clip& clip) const;
+    QString thumbnailPath(const Clip& clip) const;
+
+    // Moves the movie at `source` into the library under a new id, puts its record first and
+    // saves the index. When only the save fails, the error is returned and the clip stays in
+    // the library and the list; when the move fails nothing changes.
+    LibraryResult<Clip> add(const QString& source, const Recording& recording);
+    // Renames the first clip with this id and saves; an unknown id is no error and writes
+    // nothing. The name is taken as given.
+    std::optional<LibraryError> rename(const QUuid& id, const QString& name);
+    // Moves the movie to the user's trash (restorable), deletes the thumbnail if there is one,
+    // and removes the clip from the list. When the trash move fails nothing changes.
+    std::optional<LibraryError> trash(const Clip& clip);
+
+    ClipStore(const ClipStore&) = delete;
+    ClipStore& operator=(const ClipStore&) = delete;
+
+private:
+    ClipStore(QString directory, std::vector<Clip> clips);
+    QString indexPath() const;
+    std::optional<LibraryError> save() const;
+
+    const QString directory_;
+    std::vector<Clip> clips_;
+};
+
+}  // namespace tavorix

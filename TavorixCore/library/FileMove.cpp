@@ -1,0 +1,115 @@
+#include "library/FileMove.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+
+namespace tavorix {
+
+namespace {
+
+const QString moveAction = QStringLiteral("áthelyezni a fájlt");
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+// Closes a descriptor when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now, reporting the error that close may give for buffered writes.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::error_code copySynced(const QByteArray& from, const QByteArray& to) {
+    Descriptor source(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0)
+        return lastError();
+    struct stat info {};
+    if (::fstat(source.get(), &info) != 0)
+        return lastError();
+    Descriptor target(
+        ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
+    if (target.get() < 0)
+        return lastError();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return lastError();
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(target.get(), buffer + done, std::size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return lastError();
+            done += put;
+        }
+    }
+    if (::fsync(target.get()) != 0)
+        return lastError();
+    if (!target.close())
+        return lastError();
+    return {};
+}
+
+void syncDirectory(const QByteArray& directory) {
+    Descriptor fd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+}  // namespace
+
+std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (std::rename(source.constData(), target.constData()) == 0)
+        return std::nullopt;
+    if (errno != EXDEV)
+        return LibraryError::fileSystem(moveAction, from, lastError());
+
+    const QFileInfo targetInfo(to);
+    const QByteArray directory = QFile::encodeName(targetInfo.absolutePath());
+    const QByteArray partial =
+        QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
+                          QStringLiteral(".partial"));
+    if (const std::error_code error = copySynced(source, partial)) {
+        ::unlink(partial.constData());
+        return LibraryError::fileSystem(moveAction, from, error);
+    }
+    if (std::rename(partial.constData(), target.constData()) != 0) {
+        const std::error_code error = lastError();
+        ::unlink(partial.constData());
+        return LibraryError::fileSystem(moveAction, from, error);
+    }
+    syncDirectory(directory);
+    ::unlink(source.constData());
+    return std::nullopt;
+}
+
+}  // namespace tavorix
