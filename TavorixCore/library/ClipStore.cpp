@@ -94,7 +94,8 @@ std::optional<LibraryError> ClipStore::rename(const QUuid& id, const QString& na
 }
 
 std::optional<LibraryError> ClipStore::trash(const Clip& clip) {
-    if (auto error = moveToTrash(videoPath(clip))) return error;
+    if (auto error = moveToTrash(videoPath(clip)))
+        return error;
     QFile::remove(thumbnailPath(clip));
     std::erase_if(clips_, [&](const Clip& other) { return other.id == clip.id; });
     return save();

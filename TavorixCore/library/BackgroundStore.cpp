@@ -1,0 +1,157 @@
+#include "library/BackgroundStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "base/AppIdentity.h"
+#include "imaging/FrameRenderer.h"
+#include "imaging/RenderContext.h"
+#include "library/FileTrash.h"
+#include "library/FillDecoder.h"
+
+namespace tavorix {
+
+namespace {
+
+// The encoder's own default quality for stills.
+constexpr double stillQuality = 0.75;
+
+// Import names are milliseconds since 1970. Two imports in the same millisecond (or a clock
+// that went back) would get the same name and the second would overwrite the first, so every
+// name handed out is later than the previous one and not yet taken on disk.
+qint64 reserveStamp(const QDir& directory, const QStringList& extensions) {
+    static std::mutex lock;
+    static qint64 last = 0;  // guarded by lock
+    const std::lock_guard guard(lock);
+    qint64 stamp = std::max(QDateTime::currentMSecsSinceEpoch(), last + 1);
+    const auto taken = [&](qint64 candidate) {
+        return std::any_of(extensions.begin(), extensions.end(), [&](const QString& extension) {
+            return QFileInfo::exists(
+                directory.filePath(QString::number(candidate) + QLatin1Char('.') + extension));
+        });
+    };
+    while (taken(stamp))
+        ++stamp;
+    last = stamp;
+    return stamp;
+}
+
+// The renderer every prepared still goes through, made once on first use.
+struct SharedRenderer {
+    std::mutex lock;
+    FrameRenderer renderer{BackgroundStore::size};  // guarded by lock
+};
+
+SharedRenderer& sharedRenderer() {
+    static SharedRenderer shared;
+    return shared;
+}
+
+}  // namespace
+
+QString BackgroundStore::defaultDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QLatin1Char('/') + QLatin1String(AppIdentity::name) + QStringLiteral("/Backgrounds");
+}
+
+LibraryResult<std::unique_ptr<BackgroundStore>> BackgroundStore::open(
+    const std::optional<QString>& directory) {
+    const QString path = directory.value_or(defaultDirectory());
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+    if (error)
+        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
+    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path));
+}
+
+QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) const {
+    const QDir dir(directory_);
+    QStringList names = dir.entryList(QDir::Files);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const QString& name) {
+                                   return !extensions.contains(QFileInfo(name).suffix());
+                               }),
+                names.end());
+    std::sort(names.begin(), names.end());
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(dir.filePath(name));
+    return paths;
+}
+
+QStringList BackgroundStore::items() const {
+    return filesWithExtensions({QStringLiteral("jpg"), QStringLiteral("mov")});
+}
+
+QStringList BackgroundStore::images() const {
+    return filesWithExtensions({QStringLiteral("jpg")});
+}
+
+LibraryResult<QString> BackgroundStore::add(const QString& source) const {
+    const auto picture = decodeFilling(source, size);
+    if (!picture)
+        return LibraryError::corruptFile(source);
+
+    const QDir dir(directory_);
+    const QString name =
+        QString::number(reserveStamp(dir, {QStringLiteral("jpg")})) + QStringLiteral(".jpg");
+    const QString target = dir.filePath(name);
+    // Written under a hidden name and renamed, so a failed write leaves nothing listed.
+    const QString partial = dir.filePath(QLatin1Char('.') + name + QStringLiteral(".partial"));
+    if (!RenderContext::writeJPEG(*picture, Rect::ofSize(size), partial, stillQuality)) {
+        QFile::remove(partial);
+        return LibraryError::fileSystem(QStringLiteral("elmenteni a képet"), target, QString());
+    }
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(),
+                            QFile::encodeName(target).toStdString(), error);
+    if (error) {
+        QFile::remove(partial);
+        return LibraryError::fileSystem(QStringLiteral("elmenteni a képet"), target, error);
+    }
+    return target;
+}
+
+std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {
+    if (auto error = moveToTrash(path))
+        return error;
+    if (QFileInfo(path).suffix() == QLatin1String("mov"))
+        QFile::remove(still(path));
+    return std::nullopt;
+}
+
+QString BackgroundStore::still(const QString& path) {
+    const QFileInfo info(path);
+    if (info.suffix() != QLatin1String("mov"))
+        return path;
+    return path.left(path.size() - 3) + QStringLiteral("jpeg");
+}
+
+std::optional<Image> BackgroundStore::load(const QString& path) {
+    return decodeFilling(path, size);
+}
+
+Image BackgroundStore::prepared(const Image& image, double blur, const Framing& framing) {
+    if (!(blur > 0) && !(framing.zoom() > 1))
+        return image;
+    Image result = framing.apply(image);
+    if (blur > 0) {
+        result = result.clampedToExtent()
+                     .gaussianBlurred(std::min(blur, 1.0) * 60)
+                     .cropped(image.extent());
+    }
+    SharedRenderer& shared = sharedRenderer();
+    const std::lock_guard guard(shared.lock);
+    const auto pixels = shared.renderer.render(result);
+    if (!pixels)
+        return result;
+    return Image::fromPixelBuffer(*pixels);
+}
+
+}  // namespace tavorix
