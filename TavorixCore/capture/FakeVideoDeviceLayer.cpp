@@ -1,0 +1,570 @@
+#include "capture/FakeVideoDeviceLayer.h"
+
+#include <sys/mman.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace tavorix {
+
+namespace {
+
+constexpr uint32_t maxBuffers = 8;
+constexpr std::size_t pageSize = 4096;
+constexpr int64_t firstTimestampNs = 1'000'000'000;
+
+void copyText(uint8_t* field, std::size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(size - 1, text.size()));
+}
+
+int failWith(int error) {
+    errno = error;
+    return -1;
+}
+
+std::vector<uint32_t> pixelFormatsOf(const FakeVideoDeviceLayer::Camera& camera) {
+    std::vector<uint32_t> result;
+    for (const auto& mode : camera.modes) {
+        if (std::find(result.begin(), result.end(), mode.pixelFormat) == result.end()) {
+            result.push_back(mode.pixelFormat);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+FakeVideoDeviceLayer::~FakeVideoDeviceLayer() = default;
+
+void FakeVideoDeviceLayer::plug(Camera camera) {
+    std::lock_guard lock(mutex_);
+    auto device = std::make_shared<Device>();
+    device->camera = std::move(camera);
+    if (!device->camera.modes.empty()) {
+        const Mode& first = device->camera.modes.front();
+        setFormat(*device, first, first.rates.empty() ? 0 : first.rates.front());
+    }
+    const std::string path = device->camera.path;
+    devices_[path] = std::move(device);
+    announce(Change::added, path);
+}
+
+void FakeVideoDeviceLayer::unplug(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    auto found = devices_.find(path);
+    if (found == devices_.end())
+        return;
+    found->second->present = false;
+    found->second->streaming = false;
+    devices_.erase(found);
+    announce(Change::removed, path);
+}
+
+void FakeVideoDeviceLayer::announce(Change change, const std::string& path) {
+    for (auto& [fd, file] : files_) {
+        if (!file.device)
+            file.events.push_back({change, path});
+    }
+    changed_.notify_all();
+}
+
+bool FakeVideoDeviceLayer::deliver(const std::string& path, const std::vector<uint8_t>& payload) {
+    std::lock_guard lock(mutex_);
+    auto found = devices_.find(path);
+    if (found == devices_.end())
+        return false;
+    Device& device = *found->second;
+    if (!device.streaming || device.queued.empty())
+        return false;
+    const uint32_t index = device.queued.front();
+    device.queued.pop_front();
+    Buffer& buffer = device.buffers[index];
+    const std::size_t size = std::min(payload.size(), buffer.memory.size());
+    std::copy_n(payload.begin(), size, buffer.memory.begin());
+    buffer.bytesUsed = uint32_t(size);
+    buffer.sequence = device.frames;
+    const double interval = device.format.frameRate() > 0 ? 1.0 / device.format.frameRate() : 0;
+    const int64_t ns = firstTimestampNs + int64_t(device.frames * interval * 1e9 + 0.5);
+    buffer.timestamp = {time_t(ns / 1'000'000'000), suseconds_t((ns % 1'000'000'000) / 1000)};
+    buffer.state = Buffer::State::filled;
+    device.filled.push_back(index);
+    ++device.frames;
+    changed_.notify_all();
+    return true;
+}
+
+void FakeVideoDeviceLayer::hold(const std::string& path, bool on) {
+    std::lock_guard lock(mutex_);
+    auto found = devices_.find(path);
+    if (found == devices_.end())
+        return;
+    found->second->held = on;
+    changed_.notify_all();
+}
+
+bool FakeVideoDeviceLayer::waitUntilTaken(const std::string& path, int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        auto found = devices_.find(path);
+        if (found == devices_.end() || !found->second->streaming)
+            return true;
+        const Device& device = *found->second;
+        return std::all_of(device.buffers.begin(), device.buffers.end(),
+                           [](const Buffer& b) { return b.state == Buffer::State::queued; });
+    });
+}
+
+bool FakeVideoDeviceLayer::isStreaming(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto found = devices_.find(path);
+    return found != devices_.end() && found->second->streaming;
+}
+
+std::optional<CaptureFormat> FakeVideoDeviceLayer::format(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto found = devices_.find(path);
+    if (found == devices_.end())
+        return std::nullopt;
+    return found->second->format;
+}
+
+int FakeVideoDeviceLayer::opens(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto found = devices_.find(path);
+    return found == devices_.end() ? 0 : found->second->opens;
+}
+
+std::vector<uint8_t> FakeVideoDeviceLayer::encode(const PixelBuffer& picture, uint32_t pixelFormat,
+                                                  int quality) {
+    const int width = picture.width();
+    const int height = picture.height();
+    if (pixelFormat == V4L2_PIX_FMT_MJPEG || pixelFormat == V4L2_PIX_FMT_JPEG) {
+        tjhandle encoder = tjInitCompress();
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        std::vector<uint8_t> result;
+        if (tjCompress2(encoder, picture.data(), width, int(picture.bytesPerRow()), height,
+                        TJPF_BGRA, &jpeg, &size, TJSAMP_422, quality, 0) == 0) {
+            result.assign(jpeg, jpeg + size);
+        }
+        tjFree(jpeg);
+        tjDestroy(encoder);
+        return result;
+    }
+    const bool planar = pixelFormat == V4L2_PIX_FMT_NV12;
+    const std::size_t line = planar ? std::size_t(width) : std::size_t(width) * 2;
+    const std::size_t luma = line * std::size_t(height);
+    std::vector<uint8_t> result(planar ? luma + luma / 2 : luma);
+    SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height,
+                                        planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUYV422, SWS_POINT,
+                                        nullptr, nullptr, nullptr);
+    if (!scaler)
+        return {};
+    const uint8_t* source[4] = {picture.data(), nullptr, nullptr, nullptr};
+    const int sourceStride[4] = {int(picture.bytesPerRow()), 0, 0, 0};
+    uint8_t* target[4] = {result.data(), planar ? result.data() + luma : nullptr, nullptr, nullptr};
+    const int targetStride[4] = {int(line), planar ? int(line) : 0, 0, 0};
+    sws_scale(scaler, source, sourceStride, 0, height, target, targetStride);
+    sws_freeContext(scaler);
+    return result;
+}
+
+std::vector<VideoDeviceLayer::Node> FakeVideoDeviceLayer::nodes() {
+    std::lock_guard lock(mutex_);
+    std::vector<Node> result;
+    for (const auto& [path, device] : devices_) {
+        const Camera& camera = device->camera;
+        Node node{path,
+                  {},
+                  camera.card,
+                  (camera.capabilities & V4L2_CAP_VIDEO_CAPTURE) != 0,
+                  camera.isVirtual};
+        if (!camera.byId.empty())
+            node.links.push_back(camera.byId);
+        result.push_back(std::move(node));
+    }
+    return result;
+}
+
+int FakeVideoDeviceLayer::openMonitor() {
+    std::lock_guard lock(mutex_);
+    const int fd = nextHandle_++;
+    files_[fd] = File{};
+    return fd;
+}
+
+std::optional<VideoDeviceLayer::Event> FakeVideoDeviceLayer::receiveEvent(int monitor) {
+    std::lock_guard lock(mutex_);
+    auto found = files_.find(monitor);
+    if (found == files_.end() || found->second.device || found->second.events.empty()) {
+        return std::nullopt;
+    }
+    Event event = found->second.events.front();
+    found->second.events.pop_front();
+    return event;
+}
+
+int FakeVideoDeviceLayer::open(const std::string& path, int) {
+    std::lock_guard lock(mutex_);
+    auto found = devices_.find(path);
+    if (found == devices_.end())
+        return failWith(ENOENT);
+    if (found->second->camera.denied)
+        return failWith(EACCES);
+    ++found->second->opens;
+    const int fd = nextHandle_++;
+    files_[fd] = File{found->second, {}};
+    return fd;
+}
+
+int FakeVideoDeviceLayer::close(int fd) {
+    std::lock_guard lock(mutex_);
+    auto found = files_.find(fd);
+    if (found == files_.end())
+        return failWith(EBADF);
+    if (found->second.device && found->second.device->owner == fd)
+        release(*found->second.device);
+    files_.erase(found);
+    changed_.notify_all();
+    return 0;
+}
+
+void FakeVideoDeviceLayer::release(Device& device) {
+    device.streaming = false;
+    device.owner = -1;
+    device.queued.clear();
+    device.filled.clear();
+    const bool mapped = std::any_of(device.buffers.begin(), device.buffers.end(),
+                                    [](const Buffer& b) { return b.mappings > 0; });
+    // Mapped memory stays until it is unmapped, as with the kernel.
+    if (!mapped)
+        device.buffers.clear();
+}
+
+std::size_t FakeVideoDeviceLayer::offsetOf(const Device& device, uint32_t index) {
+    const std::size_t stride = (std::size_t(device.imageSize) + pageSize - 1) / pageSize * pageSize;
+    return stride * index;
+}
+
+const FakeVideoDeviceLayer::Mode* FakeVideoDeviceLayer::modeFor(const Device& device,
+                                                                uint32_t pixelFormat, int width,
+                                                                int height) {
+    const Mode* sameFormat = nullptr;
+    for (const Mode& mode : device.camera.modes) {
+        if (mode.pixelFormat != pixelFormat)
+            continue;
+        if (mode.width == width && mode.height == height)
+            return &mode;
+        if (!sameFormat)
+            sameFormat = &mode;
+    }
+    if (sameFormat)
+        return sameFormat;
+    return device.camera.modes.empty() ? nullptr : &device.camera.modes.front();
+}
+
+void FakeVideoDeviceLayer::setFormat(Device& device, const Mode& mode, uint32_t rate) {
+    device.format = {mode.pixelFormat, mode.width, mode.height, rate ? 1u : 0u, rate};
+    const auto width = uint32_t(mode.width);
+    const auto height = uint32_t(mode.height);
+    switch (mode.pixelFormat) {
+        case V4L2_PIX_FMT_YUYV:
+            device.bytesPerLine = width * 2;
+            device.imageSize = width * 2 * height;
+            break;
+        case V4L2_PIX_FMT_NV12:
+            device.bytesPerLine = width;
+            device.imageSize = width * height * 3 / 2;
+            break;
+        default:
+            device.bytesPerLine = 0;
+            device.imageSize = width * height * 2;
+    }
+}
+
+int FakeVideoDeviceLayer::ioctl(int fd, unsigned long request, void* argument) {
+    std::lock_guard lock(mutex_);
+    auto found = files_.find(fd);
+    if (found == files_.end() || !found->second.device)
+        return failWith(EBADF);
+    if (!found->second.device->present)
+        return failWith(ENODEV);
+    const int result = handle(found->second, request, argument, fd);
+    changed_.notify_all();
+    return result;
+}
+
+int FakeVideoDeviceLayer::handle(File& file, unsigned long request, void* argument, int fd) {
+    Device& device = *file.device;
+    const Camera& camera = device.camera;
+    switch (request) {
+        case VIDIOC_QUERYCAP: {
+            auto* capability = static_cast<v4l2_capability*>(argument);
+            *capability = {};
+            copyText(capability->driver, sizeof capability->driver, camera.driver);
+            copyText(capability->card, sizeof capability->card, camera.card);
+            copyText(capability->bus_info, sizeof capability->bus_info, camera.busInfo);
+            capability->capabilities = camera.capabilities | V4L2_CAP_DEVICE_CAPS;
+            capability->device_caps = camera.capabilities;
+            return 0;
+        }
+        case VIDIOC_ENUM_FMT: {
+            auto* description = static_cast<v4l2_fmtdesc*>(argument);
+            const auto formats = pixelFormatsOf(camera);
+            if (description->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
+                description->index >= formats.size()) {
+                return failWith(EINVAL);
+            }
+            description->pixelformat = formats[description->index];
+            description->flags = CaptureFormat{formats[description->index]}.isCompressed()
+                                     ? V4L2_FMT_FLAG_COMPRESSED
+                                     : 0;
+            return 0;
+        }
+        case VIDIOC_ENUM_FRAMESIZES: {
+            auto* size = static_cast<v4l2_frmsizeenum*>(argument);
+            uint32_t index = 0;
+            for (const Mode& mode : camera.modes) {
+                if (mode.pixelFormat != size->pixel_format)
+                    continue;
+                if (index++ != size->index)
+                    continue;
+                size->type = V4L2_FRMSIZE_TYPE_DISCRETE;
+                size->discrete = {uint32_t(mode.width), uint32_t(mode.height)};
+                return 0;
+            }
+            return failWith(EINVAL);
+        }
+        case VIDIOC_ENUM_FRAMEINTERVALS: {
+            auto* interval = static_cast<v4l2_frmivalenum*>(argument);
+            for (const Mode& mode : camera.modes) {
+                if (mode.pixelFormat != interval->pixel_format ||
+                    mode.width != int(interval->width) || mode.height != int(interval->height)) {
+                    continue;
+                }
+                if (interval->index >= mode.rates.size())
+                    return failWith(EINVAL);
+                interval->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+                interval->discrete = {1, mode.rates[interval->index]};
+                return 0;
+            }
+            return failWith(EINVAL);
+        }
+        case VIDIOC_G_FMT:
+        case VIDIOC_S_FMT: {
+            auto* format = static_cast<v4l2_format*>(argument);
+            if (format->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+                return failWith(EINVAL);
+            if (request == VIDIOC_S_FMT) {
+                if (device.owner != -1 && device.owner != fd)
+                    return failWith(EBUSY);
+                if (device.streaming)
+                    return failWith(EBUSY);
+                const Mode* mode = modeFor(device, format->fmt.pix.pixelformat,
+                                           int(format->fmt.pix.width), int(format->fmt.pix.height));
+                if (!mode)
+                    return failWith(EINVAL);
+                setFormat(device, *mode, mode->rates.empty() ? 0 : mode->rates.front());
+            }
+            format->fmt.pix.width = uint32_t(device.format.width);
+            format->fmt.pix.height = uint32_t(device.format.height);
+            format->fmt.pix.pixelformat = device.format.pixelFormat;
+            format->fmt.pix.field = V4L2_FIELD_NONE;
+            format->fmt.pix.bytesperline = device.bytesPerLine;
+            format->fmt.pix.sizeimage = device.imageSize;
+            return 0;
+        }
+        case VIDIOC_G_PARM:
+        case VIDIOC_S_PARM: {
+            auto* parameters = static_cast<v4l2_streamparm*>(argument);
+            if (parameters->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+                return failWith(EINVAL);
+            if (request == VIDIOC_S_PARM) {
+                const auto& wanted = parameters->parm.capture.timeperframe;
+                if (wanted.numerator == 0)
+                    return failWith(EINVAL);
+                const double rate = double(wanted.denominator) / wanted.numerator;
+                const Mode* mode = modeFor(device, device.format.pixelFormat, device.format.width,
+                                           device.format.height);
+                if (!mode || mode->rates.empty())
+                    return failWith(EINVAL);
+                const uint32_t nearest = *std::min_element(
+                    mode->rates.begin(), mode->rates.end(), [rate](uint32_t a, uint32_t b) {
+                        return std::abs(a - rate) < std::abs(b - rate);
+                    });
+                device.format.intervalNumerator = 1;
+                device.format.intervalDenominator = nearest;
+            }
+            parameters->parm.capture = {};
+            parameters->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+            parameters->parm.capture.timeperframe = {device.format.intervalNumerator,
+                                                     device.format.intervalDenominator};
+            return 0;
+        }
+        case VIDIOC_REQBUFS: {
+            auto* request = static_cast<v4l2_requestbuffers*>(argument);
+            if (request->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
+                request->memory != V4L2_MEMORY_MMAP) {
+                return failWith(EINVAL);
+            }
+            if (device.owner != -1 && device.owner != fd)
+                return failWith(EBUSY);
+            const bool mapped = std::any_of(device.buffers.begin(), device.buffers.end(),
+                                            [](const Buffer& b) { return b.mappings > 0; });
+            if (mapped || device.streaming)
+                return failWith(EBUSY);
+            device.buffers.clear();
+            device.queued.clear();
+            device.filled.clear();
+            if (request->count == 0) {
+                device.owner = -1;
+                return 0;
+            }
+            request->count = std::min(request->count, maxBuffers);
+            device.buffers.resize(request->count);
+            for (Buffer& buffer : device.buffers)
+                buffer.memory.assign(device.imageSize, 0);
+            device.owner = fd;
+            return 0;
+        }
+        case VIDIOC_QUERYBUF:
+        case VIDIOC_QBUF:
+        case VIDIOC_DQBUF: {
+            auto* buffer = static_cast<v4l2_buffer*>(argument);
+            if (buffer->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || buffer->memory != V4L2_MEMORY_MMAP ||
+                device.owner != fd) {
+                return failWith(EINVAL);
+            }
+            if (request == VIDIOC_DQBUF) {
+                if (device.held || device.filled.empty())
+                    return failWith(EAGAIN);
+                buffer->index = device.filled.front();
+                device.filled.pop_front();
+            }
+            if (buffer->index >= device.buffers.size())
+                return failWith(EINVAL);
+            Buffer& slot = device.buffers[buffer->index];
+            if (request == VIDIOC_QBUF) {
+                if (slot.state != Buffer::State::withReader)
+                    return failWith(EINVAL);
+                slot.state = Buffer::State::queued;
+                device.queued.push_back(buffer->index);
+            } else if (request == VIDIOC_DQBUF) {
+                slot.state = Buffer::State::withReader;
+            }
+            buffer->length = uint32_t(slot.memory.size());
+            buffer->m.offset = uint32_t(offsetOf(device, buffer->index));
+            buffer->bytesused = slot.bytesUsed;
+            buffer->sequence = slot.sequence;
+            buffer->timestamp = slot.timestamp;
+            buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+            if (slot.state == Buffer::State::queued)
+                buffer->flags |= V4L2_BUF_FLAG_QUEUED;
+            return 0;
+        }
+        case VIDIOC_STREAMON:
+        case VIDIOC_STREAMOFF: {
+            if (*static_cast<int*>(argument) != V4L2_BUF_TYPE_VIDEO_CAPTURE || device.owner != fd) {
+                return failWith(EINVAL);
+            }
+            if (request == VIDIOC_STREAMON) {
+                device.streaming = true;
+                return 0;
+            }
+            device.streaming = false;
+            device.queued.clear();
+            device.filled.clear();
+            for (Buffer& buffer : device.buffers)
+                buffer.state = Buffer::State::withReader;
+            return 0;
+        }
+        default:
+            return failWith(ENOTTY);
+    }
+}
+
+void* FakeVideoDeviceLayer::mmap(std::size_t length, int fd, off_t offset) {
+    std::lock_guard lock(mutex_);
+    auto found = files_.find(fd);
+    if (found == files_.end() || !found->second.device) {
+        errno = EBADF;
+        return MAP_FAILED;
+    }
+    auto device = found->second.device;
+    if (!device->present) {
+        errno = ENODEV;
+        return MAP_FAILED;
+    }
+    for (uint32_t index = 0; index < device->buffers.size(); ++index) {
+        Buffer& buffer = device->buffers[index];
+        if (offsetOf(*device, index) != std::size_t(offset) || length > buffer.memory.size()) {
+            continue;
+        }
+        ++buffer.mappings;
+        mappings_[buffer.memory.data()] = {device, index};
+        return buffer.memory.data();
+    }
+    errno = EINVAL;
+    return MAP_FAILED;
+}
+
+int FakeVideoDeviceLayer::munmap(void* address, std::size_t) {
+    std::lock_guard lock(mutex_);
+    auto found = mappings_.find(address);
+    if (found == mappings_.end())
+        return failWith(EINVAL);
+    Device& device = *found->second.device;
+    if (found->second.index < device.buffers.size()) {
+        --device.buffers[found->second.index].mappings;
+        if (device.owner == -1)
+            release(device);
+    }
+    mappings_.erase(found);
+    return 0;
+}
+
+short FakeVideoDeviceLayer::readiness(int fd) const {
+    auto found = files_.find(fd);
+    if (found == files_.end())
+        return POLLNVAL;
+    const File& file = found->second;
+    if (!file.device)
+        return file.events.empty() ? 0 : POLLIN;
+    const Device& device = *file.device;
+    if (!device.present)
+        return POLLERR | POLLHUP;
+    if (!device.streaming || device.owner != fd)
+        return POLLERR;
+    return !device.held && !device.filled.empty() ? POLLIN : 0;
+}
+
+int FakeVideoDeviceLayer::poll(pollfd* fds, nfds_t count, int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        int ready = 0;
+        for (nfds_t i = 0; i < count; ++i) {
+            fds[i].revents =
+                short(readiness(fds[i].fd) & (fds[i].events | POLLERR | POLLHUP | POLLNVAL));
+            if (fds[i].revents)
+                ++ready;
+        }
+        if (ready > 0)
+            return ready;
+        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            for (nfds_t i = 0; i < count; ++i)
+                fds[i].revents = 0;
+            return 0;
+        }
+    }
+}
+
+}  // namespace tavorix

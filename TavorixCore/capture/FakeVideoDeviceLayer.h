@@ -1,0 +1,135 @@
+#pragma once
+
+#include <linux/videodev2.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/PixelBuffer.h"
+#include "capture/CaptureFormat.h"
+#include "capture/VideoDeviceLayer.h"
+
+namespace tavorix {
+
+// A stand-in for the system's video devices, for tests and demonstrations: cameras that are
+// plugged in and pulled out on command and that speak enough V4L2 (capabilities, format
+// enumeration and choice, frame rate, memory-mapped buffers, streaming) for the real camera
+// code. A test hands a camera its frames one by one; each is stamped one frame interval after
+// the one before, so the frames come at the chosen rate without anyone waiting for it.
+// Thread safety: any thread; all state is guarded by `mutex_`, `poll` waits on `changed_`.
+class FakeVideoDeviceLayer : public VideoDeviceLayer {
+public:
+    struct Mode {
+        uint32_t pixelFormat = V4L2_PIX_FMT_MJPEG;
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> rates;  // frames a second offered at this size
+    };
+    struct Camera {
+        std::string path = "/dev/video0";
+        std::string byId;  // its /dev/v4l/by-id link; empty for none
+        std::string card = "Fake Camera";
+        std::string driver = "uvcvideo";
+        std::string busInfo = "usb-0000:00:14.0-1";
+        uint32_t capabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+        std::vector<Mode> modes;
+        bool denied = false;     // opening the node fails with EACCES
+        bool isVirtual = false;  // udev sees no hardware behind it
+    };
+
+    FakeVideoDeviceLayer() = default;
+    ~FakeVideoDeviceLayer() override;
+
+    // The camera appears (watchers are told).
+    void plug(Camera camera);
+    // The camera vanishes: its node is gone, open handles answer ENODEV, waiting reports an
+    // error, watchers are told.
+    void unplug(const std::string& path);
+
+    // Puts one encoded frame into the oldest buffer the reader has queued. False when the camera
+    // is not streaming or no buffer is free: the frame is lost, as with a real device.
+    bool deliver(const std::string& path, const std::vector<uint8_t>& payload);
+    // While held, filled buffers stay with the camera, as if the reader were late.
+    void hold(const std::string& path, bool on);
+    // Waits until the reader has taken every filled buffer and given it back (or the camera no
+    // longer streams); false after timeoutMs.
+    bool waitUntilTaken(const std::string& path, int timeoutMs = 5000);
+
+    bool isStreaming(const std::string& path) const;
+    // The format the camera was set to, with its frame interval.
+    std::optional<CaptureFormat> format(const std::string& path) const;
+    // How often a reader opened the node.
+    int opens(const std::string& path) const;
+
+    // A frame of picture encoded as the camera would send it (MJPEG, YUYV or NV12).
+    static std::vector<uint8_t> encode(const PixelBuffer& picture, uint32_t pixelFormat,
+                                       int quality = 90);
+
+    std::vector<Node> nodes() override;
+    int openMonitor() override;
+    std::optional<Event> receiveEvent(int monitor) override;
+    int open(const std::string& path, int flags) override;
+    int close(int fd) override;
+    int ioctl(int fd, unsigned long request, void* argument) override;
+    void* mmap(std::size_t length, int fd, off_t offset) override;
+    int munmap(void* address, std::size_t length) override;
+    int poll(pollfd* fds, nfds_t count, int timeoutMs) override;
+
+private:
+    struct Buffer {
+        enum class State { withReader, queued, filled };
+        std::vector<uint8_t> memory;
+        State state = State::withReader;
+        uint32_t bytesUsed = 0;
+        uint32_t sequence = 0;
+        timeval timestamp{};
+        int mappings = 0;
+    };
+    struct Device {
+        Camera camera;
+        bool present = true;
+        int opens = 0;
+        CaptureFormat format;
+        uint32_t bytesPerLine = 0;
+        uint32_t imageSize = 0;
+        std::vector<Buffer> buffers;
+        std::deque<uint32_t> queued;
+        std::deque<uint32_t> filled;
+        int owner = -1;  // the handle that holds the buffers
+        bool streaming = false;
+        bool held = false;
+        uint32_t frames = 0;
+    };
+    struct File {
+        std::shared_ptr<Device> device;  // none for a monitor
+        std::deque<Event> events;
+    };
+    struct Mapping {
+        std::shared_ptr<Device> device;
+        uint32_t index;
+    };
+
+    int handle(File& file, unsigned long request, void* argument, int fd);
+    void setFormat(Device& device, const Mode& mode, uint32_t rate);
+    static const Mode* modeFor(const Device& device, uint32_t pixelFormat, int width, int height);
+    void release(Device& device);
+    void announce(Change change, const std::string& path);
+    short readiness(int fd) const;
+    static std::size_t offsetOf(const Device& device, uint32_t index);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, std::shared_ptr<Device>> devices_;  // guarded by mutex_
+    std::map<int, File> files_;                               // guarded by mutex_
+    std::map<void*, Mapping> mappings_;                       // guarded by mutex_
+    int nextHandle_ = 1000;                                   // guarded by mutex_
+};
+
+}  // namespace tavorix

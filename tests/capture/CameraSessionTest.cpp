@@ -1,0 +1,180 @@
+#include "capture/CameraSession.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "CameraFixtures.h"
+#include "capture/DeviceDiscovery.h"
+
+namespace tavorix {
+namespace {
+
+using testing::camera;
+using testing::solidPicture;
+
+// What reached the delivery queue.
+struct Received {
+    std::mutex mutex;
+    std::vector<std::pair<PixelBuffer, MediaTime>> frames;
+
+    CameraSession::FrameHandler handler() {
+        return [this](const PixelBuffer& buffer, MediaTime time) {
+            std::lock_guard lock(mutex);
+            frames.emplace_back(buffer, time);
+        };
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return frames.size();
+    }
+};
+
+class CameraSessionTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CameraSession> open(const FakeVideoDeviceLayer::Camera& spec) {
+        layer->plug(spec);
+        auto device = DeviceDiscovery::find(*layer, {}, spec.byId);
+        EXPECT_TRUE(device);
+        if (!device)
+            return nullptr;
+        auto opened = CameraSession::open(layer, *device);
+        EXPECT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(opened));
+        return std::get<std::unique_ptr<CameraSession>>(std::move(opened));
+    }
+
+    // Hands a frame to the camera and waits until it has been taken and passed on.
+    void deliverAndSettle(const std::string& path, const std::vector<uint8_t>& frame) {
+        ASSERT_TRUE(layer->deliver(path, frame));
+        ASSERT_TRUE(layer->waitUntilTaken(path));
+        queue.sync([] {});
+    }
+
+    std::shared_ptr<FakeVideoDeviceLayer> layer = std::make_shared<FakeVideoDeviceLayer>();
+    SerialQueue queue{"test.capture"};
+    Received received;
+};
+
+TEST_F(CameraSessionTest, SetsTheChosenFormatAndRate) {
+    auto spec = camera(V4L2_PIX_FMT_MJPEG, 1920, 1080, 15);
+    spec.modes = {{V4L2_PIX_FMT_MJPEG, 1920, 1080, {15, 30}}, {V4L2_PIX_FMT_YUYV, 640, 480, {30}}};
+    auto session = open(spec);
+    ASSERT_TRUE(session);
+    const CaptureFormat expected{V4L2_PIX_FMT_MJPEG, 1920, 1080, 1, 30};
+    EXPECT_EQ(layer->format(spec.path), expected);
+    EXPECT_EQ(session->format(), expected);
+}
+
+TEST_F(CameraSessionTest, DeliversFramesStampedAtTheCameraRate) {
+    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 25);
+    auto session = open(spec);
+    ASSERT_TRUE(session->start(queue, received.handler()));
+    EXPECT_TRUE(session->running());
+    EXPECT_TRUE(layer->isStreaming(spec.path));
+    const auto frame =
+        FakeVideoDeviceLayer::encode(solidPicture(64, 48, 10, 200, 30), V4L2_PIX_FMT_YUYV);
+    for (int i = 0; i < 3; ++i)
+        deliverAndSettle(spec.path, frame);
+    ASSERT_EQ(received.count(), 3u);
+    const PixelBuffer& first = received.frames[0].first;
+    EXPECT_EQ(first.width(), 64);
+    EXPECT_EQ(first.height(), 48);
+    EXPECT_NEAR(first.row(20)[4 * 20 + 1], 200, 4);
+    EXPECT_EQ(first.row(20)[4 * 20 + 3], 255);
+    const double start = received.frames[0].second.seconds();
+    EXPECT_NEAR(received.frames[1].second.seconds() - start, 0.04, 1e-6);
+    EXPECT_NEAR(received.frames[2].second.seconds() - start, 0.08, 1e-6);
+}
+
+TEST_F(CameraSessionTest, PassesOnOnlyTheNewestOfSeveralWaitingFrames) {
+    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
+    auto session = open(spec);
+    ASSERT_TRUE(session->start(queue, received.handler()));
+    layer->hold(spec.path, true);
+    for (uint8_t red : {50, 100, 150}) {
+        ASSERT_TRUE(layer->deliver(
+            spec.path,
+            FakeVideoDeviceLayer::encode(solidPicture(64, 48, 0, 0, red), V4L2_PIX_FMT_YUYV)));
+    }
+    layer->hold(spec.path, false);
+    ASSERT_TRUE(layer->waitUntilTaken(spec.path));
+    queue.sync([] {});
+    ASSERT_EQ(received.count(), 1u);
+    EXPECT_NEAR(received.frames[0].first.row(10)[4 * 10 + 2], 150, 4);
+    EXPECT_EQ(session->lateFrames(), 2u);
+}
+
+TEST_F(CameraSessionTest, DropsCorruptMjpegAndGoesOn) {
+    const auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
+    auto session = open(spec);
+    ASSERT_TRUE(session->start(queue, received.handler()));
+    auto good = FakeVideoDeviceLayer::encode(solidPicture(64, 48, 0, 0, 200), V4L2_PIX_FMT_MJPEG);
+    const std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() * 2 / 3));
+    deliverAndSettle(spec.path, truncated);
+    EXPECT_EQ(received.count(), 0u);
+    EXPECT_EQ(session->corruptFrames(), 1u);
+    deliverAndSettle(spec.path, good);
+    EXPECT_EQ(received.count(), 1u);
+    EXPECT_TRUE(session->running());
+}
+
+TEST_F(CameraSessionTest, StopGivesTheBuffersBackAndRestartDeliversAgain) {
+    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
+    auto session = open(spec);
+    const auto frame =
+        FakeVideoDeviceLayer::encode(solidPicture(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV);
+    ASSERT_TRUE(session->start(queue, received.handler()));
+    deliverAndSettle(spec.path, frame);
+    session->stop();
+    EXPECT_FALSE(session->running());
+    EXPECT_TRUE(session->connected());
+    EXPECT_FALSE(layer->isStreaming(spec.path));
+    EXPECT_FALSE(layer->deliver(spec.path, frame));
+    // Another reader may take the device now that the buffers are back.
+    auto device = DeviceDiscovery::find(*layer, {}, spec.byId);
+    auto other = CameraSession::open(layer, *device);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(other));
+    std::get<std::unique_ptr<CameraSession>>(other).reset();
+
+    ASSERT_TRUE(session->start(queue, received.handler()));
+    deliverAndSettle(spec.path, frame);
+    EXPECT_EQ(received.count(), 2u);
+}
+
+TEST_F(CameraSessionTest, UnpluggedCameraStopsAndReportsNotConnected) {
+    const auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
+    auto session = open(spec);
+    ASSERT_TRUE(session->start(queue, received.handler()));
+    layer->unplug(spec.path);
+    EXPECT_TRUE(testing::eventually([&] { return !session->running(); }));
+    EXPECT_FALSE(session->connected());
+    EXPECT_FALSE(session->start(queue, received.handler()));
+    EXPECT_FALSE(session->running());
+}
+
+TEST_F(CameraSessionTest, OpenFailuresCarryTheirKind) {
+    auto refused = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30, "/dev/video0");
+    refused.denied = true;
+    layer->plug(refused);
+    CaptureDevice device{refused.byId, "Fake Camera", refused.path, std::nullopt, true};
+    auto denied = CameraSession::open(layer, device);
+    ASSERT_TRUE(std::holds_alternative<CameraError>(denied));
+    EXPECT_EQ(std::get<CameraError>(denied).kind, CameraError::Kind::accessDenied);
+    EXPECT_EQ(std::get<CameraError>(denied).message, "nincs jogosultság a kamera használatához");
+
+    device.path = "/dev/video7";
+    auto missing = CameraSession::open(layer, device);
+    ASSERT_TRUE(std::holds_alternative<CameraError>(missing));
+    EXPECT_EQ(std::get<CameraError>(missing).kind, CameraError::Kind::missing);
+
+    // A second reader while the first streams: the format cannot be set.
+    const auto shared = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30, "/dev/video2");
+    auto first = open(shared);
+    ASSERT_TRUE(first->start(queue, received.handler()));
+    auto second = CameraSession::open(layer, *DeviceDiscovery::find(*layer, {}, shared.byId));
+    ASSERT_TRUE(std::holds_alternative<CameraError>(second));
+    EXPECT_EQ(std::get<CameraError>(second).kind, CameraError::Kind::busy);
+}
+
+}  // namespace
+}  // namespace tavorix
