@@ -6,25 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/PixelBuffer.h"
 #include "capture/FakeVideoDeviceLayer.h"
+#include "support/EngineFakes.h"
 
 namespace tavorix::testing {
-
-// An opaque picture of one colour, or with its left half in a second colour.
-inline PixelBuffer solidPicture(int width, int height, uint8_t b, uint8_t g, uint8_t r) {
-    auto buffer = PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = buffer->row(y);
-        for (int x = 0; x < width; ++x) {
-            row[4 * x] = b;
-            row[4 * x + 1] = g;
-            row[4 * x + 2] = r;
-            row[4 * x + 3] = 255;
-        }
-    }
-    return *buffer;
-}
 
 // A camera with one format at one rate.
 inline FakeVideoDeviceLayer::Camera camera(uint32_t pixelFormat, int width, int height,

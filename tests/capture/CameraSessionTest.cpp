@@ -11,7 +11,7 @@ namespace tavorix {
 namespace {
 
 using testing::camera;
-using testing::solidPicture;
+using testing::solidBuffer;
 
 // What reached the delivery queue.
 struct Received {
@@ -72,7 +72,7 @@ TEST_F(CameraSessionTest, DeliversFramesStampedAtTheCameraRate) {
     EXPECT_TRUE(session->running());
     EXPECT_TRUE(layer->isStreaming(spec.path));
     const auto frame =
-        FakeVideoDeviceLayer::encode(solidPicture(64, 48, 10, 200, 30), V4L2_PIX_FMT_YUYV);
+        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 10, 200, 30), V4L2_PIX_FMT_YUYV);
     for (int i = 0; i < 3; ++i)
         deliverAndSettle(spec.path, frame);
     ASSERT_EQ(received.count(), 3u);
@@ -94,7 +94,7 @@ TEST_F(CameraSessionTest, PassesOnOnlyTheNewestOfSeveralWaitingFrames) {
     for (uint8_t red : {50, 100, 150}) {
         ASSERT_TRUE(layer->deliver(
             spec.path,
-            FakeVideoDeviceLayer::encode(solidPicture(64, 48, 0, 0, red), V4L2_PIX_FMT_YUYV)));
+            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, red), V4L2_PIX_FMT_YUYV)));
     }
     layer->hold(spec.path, false);
     ASSERT_TRUE(layer->waitUntilTaken(spec.path));
@@ -108,7 +108,7 @@ TEST_F(CameraSessionTest, DropsCorruptMjpegAndGoesOn) {
     const auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
     auto session = open(spec);
     ASSERT_TRUE(session->start(queue, received.handler()));
-    auto good = FakeVideoDeviceLayer::encode(solidPicture(64, 48, 0, 0, 200), V4L2_PIX_FMT_MJPEG);
+    auto good = FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 200), V4L2_PIX_FMT_MJPEG);
     const std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() * 2 / 3));
     deliverAndSettle(spec.path, truncated);
     EXPECT_EQ(received.count(), 0u);
@@ -122,7 +122,7 @@ TEST_F(CameraSessionTest, StopGivesTheBuffersBackAndRestartDeliversAgain) {
     const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
     auto session = open(spec);
     const auto frame =
-        FakeVideoDeviceLayer::encode(solidPicture(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV);
+        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV);
     ASSERT_TRUE(session->start(queue, received.handler()));
     deliverAndSettle(spec.path, frame);
     session->stop();

@@ -10,11 +10,11 @@
 namespace tavorix {
 namespace {
 
-using testing::solidPicture;
+using testing::solidBuffer;
 
 // A picture in four coloured quadrants, so that a swapped channel or a flipped frame shows.
 PixelBuffer quadrants(int width, int height) {
-    auto picture = solidPicture(width, height, 0, 0, 0);
+    auto picture = solidBuffer(width, height, 0, 0, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             uint8_t* p = picture.row(y) + 4 * x;
