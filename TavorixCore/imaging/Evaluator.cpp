@@ -1,0 +1,181 @@
+#include "imaging/Evaluator.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "imaging/ScratchArena.h"
+
+namespace tavorix {
+
+namespace {
+
+constexpr int tileWidth = 256;
+constexpr int tileHeight = 32;
+
+PixelRect pixelsOf(const ImageNode& node) {
+    return PixelRect::covering(node.extent());
+}
+
+// Clears the part of tile outside inner.
+void clearOutside(const Tile& tile, const PixelRect& inner) {
+    const PixelRect& r = tile.rect;
+    if (inner.isEmpty()) {
+        tile.clear();
+        return;
+    }
+    if (inner.y > r.y)
+        tile.sub({r.x, r.y, r.width, inner.y - r.y}).clear();
+    if (inner.maxY() < r.maxY()) {
+        tile.sub({r.x, inner.maxY(), r.width, r.maxY() - inner.maxY()}).clear();
+    }
+    if (inner.x > r.x)
+        tile.sub({r.x, inner.y, inner.x - r.x, inner.height}).clear();
+    if (inner.maxX() < r.maxX()) {
+        tile.sub({inner.maxX(), inner.y, r.maxX() - inner.maxX(), inner.height}).clear();
+    }
+}
+
+}  // namespace
+
+Evaluator::Evaluator(const ImageNode& root, const PixelRect& region) {
+    collect(root);
+    // Consumers follow their inputs in states_; walk backwards so that every consumer's region
+    // is complete before it is passed on.
+    states_.back().region = region;
+    states_.back().consumers = 1;
+    for (std::size_t i = states_.size(); i-- > 0;) {
+        NodeState& state = states_[i];
+        const ImageNode& node = *state.node;
+        if (node.evaluation() == ImageNode::Evaluation::whole)
+            state.materialised = true;
+        if (state.consumers > 1 && node.cost() != ImageNode::Cost::cheap) {
+            state.materialised = true;
+        }
+        const PixelRect inner = state.region.intersected(pixelsOf(node));
+        if (inner.isEmpty())
+            continue;
+        for (std::size_t k = 0; k < node.inputs().size(); ++k) {
+            NodeState& input = states_[index_.at(node.inputs()[k].get())];
+            input.region = input.region.united(node.inputRegion(k, inner));
+            if (node.needsWholeInputs())
+                input.materialised = true;
+        }
+    }
+}
+
+Evaluator::~Evaluator() = default;
+
+void Evaluator::collect(const ImageNode& node) {
+    if (auto found = index_.find(&node); found != index_.end()) {
+        ++states_[found->second].consumers;
+        return;
+    }
+    for (const auto& input : node.inputs())
+        collect(*input);
+    NodeState state;
+    state.node = &node;
+    state.consumers = 1;
+    index_.emplace(&node, states_.size());
+    states_.push_back(std::move(state));
+}
+
+void Evaluator::materialise() {
+    for (NodeState& state : states_) {
+        if (state.materialised && !state.region.isEmpty())
+            compute(state);
+    }
+}
+
+void Evaluator::compute(NodeState& state) {
+    const PixelRect& region = state.region;
+    const std::size_t floats = std::size_t(region.width) * std::size_t(region.height) * 4;
+    void* memory = std::aligned_alloc(64, ((floats * sizeof(float)) + 63) & ~std::size_t(63));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    state.memory = {static_cast<float*>(memory), std::free};
+    state.pixels = Tile{region, state.memory.get(), std::ptrdiff_t(region.width) * 4};
+    const PixelRect inner = region.intersected(pixelsOf(*state.node));
+    clearOutside(state.pixels, inner);
+    if (inner.isEmpty())
+        return;
+    const ImageNode& node = *state.node;
+    if (node.evaluation() == ImageNode::Evaluation::whole) {
+        ScratchArena::Scope scope;
+        const Tile destination = state.pixels.sub(inner);
+        node.evaluate(inner, *this, &destination);
+        return;
+    }
+    const Tile pixels = state.pixels;
+    forEachTile(inner, [&](const PixelRect& tile) {
+        const Tile destination = pixels.sub(tile);
+        node.evaluate(tile, *this, &destination);
+    });
+}
+
+Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
+    const NodeState& state = states_[index_.at(&node)];
+    if (state.materialised) {
+        if (state.pixels.rect.contains(region))
+            return state.pixels.sub(region);
+        const Tile tile = allocate(region);
+        tile.clear();
+        tile.copyFrom(state.pixels);
+        return tile;
+    }
+    const PixelRect inner = region.intersected(pixelsOf(node));
+    if (inner == region)
+        return node.evaluate(region, *this, nullptr);
+    const Tile tile = allocate(region);
+    clearOutside(tile, inner);
+    if (!inner.isEmpty()) {
+        const Tile destination = tile.sub(inner);
+        node.evaluate(inner, *this, &destination);
+    }
+    return tile;
+}
+
+Tile Evaluator::output(const PixelRect& region, const Tile* destination) {
+    return destination != nullptr ? *destination : allocate(region);
+}
+
+Tile Evaluator::allocate(const PixelRect& region) {
+    const std::size_t floats = std::size_t(region.width) * std::size_t(region.height) * 4;
+    return Tile{region, ScratchArena::local().allocate(floats), std::ptrdiff_t(region.width) * 4};
+}
+
+void Evaluator::forEachTile(const PixelRect& region,
+                            const std::function<void(const PixelRect&)>& body) {
+    if (region.isEmpty())
+        return;
+    const int columns = (region.width + tileWidth - 1) / tileWidth;
+    const int rows = (region.height + tileHeight - 1) / tileHeight;
+    tbb::parallel_for(tbb::blocked_range<int>(0, columns * rows, 1),
+                      [&](const tbb::blocked_range<int>& range) {
+                          for (int t = range.begin(); t != range.end(); ++t) {
+                              ScratchArena::Scope scope;
+                              const int cx = t % columns;
+                              const int cy = t / columns;
+                              const int x = region.x + cx * tileWidth;
+                              const int y = region.y + cy * tileHeight;
+                              body({x, y, std::min(tileWidth, region.maxX() - x),
+                                    std::min(tileHeight, region.maxY() - y)});
+                          }
+                      });
+}
+
+void Evaluator::forEachRange(int begin, int end, int grain,
+                             const std::function<void(int, int)>& body) {
+    if (end <= begin)
+        return;
+    tbb::parallel_for(tbb::blocked_range<int>(begin, end, std::max(1, grain)),
+                      [&](const tbb::blocked_range<int>& range) {
+                          ScratchArena::Scope scope;
+                          body(range.begin(), range.end());
+                      });
+}
+
+}  // namespace tavorix

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "imaging/ImageNode.h"
+#include "imaging/PixelRect.h"
+#include "imaging/Tile.h"
+
+namespace tavorix {
+
+// One render of one recipe over one region. Planning walks the graph once: it counts the
+// consumers of every node and gathers, inputs after consumers, the region each node must
+// deliver. Nodes that are shared (and not cheap), that compute whole regions, or whose
+// consumer samples them anywhere are materialised once, inputs first, each split into tiles
+// across all cores; every other node is computed inside its consumer's tiles, in scratch memory.
+// Thread safety: after `materialise`, `fetch` may be called from any number of threads.
+class Evaluator {
+public:
+    Evaluator(const ImageNode& root, const PixelRect& region);
+    ~Evaluator();
+    Evaluator(const Evaluator&) = delete;
+    Evaluator& operator=(const Evaluator&) = delete;
+
+    // Computes the materialised nodes. Call once, before fetching.
+    void materialise();
+
+    // The node's pixels over `region`, transparent outside its extent: a view of its
+    // materialised pixels or a tile computed now in the calling thread's scratch arena (valid
+    // until the enclosing ScratchArena::Scope ends).
+    Tile fetch(const ImageNode& node, const PixelRect& region) const;
+    Tile input(const ImageNode& node, std::size_t index, const PixelRect& region) const {
+        return fetch(*node.inputs()[index], region);
+    }
+
+    // The tile a node writes into: the destination when given, else new scratch.
+    static Tile output(const PixelRect& region, const Tile* destination);
+    static Tile allocate(const PixelRect& region);
+
+    // Runs body over tiles of region in parallel, each inside its own scratch scope.
+    static void forEachTile(const PixelRect& region,
+                            const std::function<void(const PixelRect&)>& body);
+    // Runs body over [begin, end) in parallel chunks of at least `grain` (each inside its own
+    // scratch scope).
+    static void forEachRange(int begin, int end, int grain,
+                             const std::function<void(int, int)>& body);
+
+private:
+    struct NodeState {
+        const ImageNode* node = nullptr;
+        PixelRect region;  // everything any consumer asks of it
+        int consumers = 0;
+        bool materialised = false;
+        std::unique_ptr<float[], void (*)(void*)> memory{nullptr, nullptr};
+        Tile pixels;
+    };
+
+    void collect(const ImageNode& node);
+    void compute(NodeState& state);
+
+    std::vector<NodeState> states_;  // inputs before their consumers
+    std::unordered_map<const ImageNode*, std::size_t> index_;
+};
+
+}  // namespace tavorix

@@ -1,0 +1,346 @@
+#include "imaging/GeometryNodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "imaging/Evaluator.h"
+#include "imaging/TileSampling.h"
+
+namespace tavorix {
+
+namespace {
+
+PixelRect pixelsOf(const ImageNode& node) {
+    return PixelRect::covering(node.extent());
+}
+
+class TransformNode final : public ImageNode {
+public:
+    TransformNode(Ptr input, const AffineTransform& transform)
+        : ImageNode(
+              input->extent().isInfinite() ? Rect::infinite() : transform.apply(input->extent()),
+              {input}),
+          inverse_(transform.inverted()) {}
+
+    PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
+        const PixelRect reach = PixelRect::covering(inverse_.apply(region.rect())).outset(1, 1);
+        const ImageNode& input = *inputs()[0];
+        if (input.extent().isInfinite())
+            return reach;
+        return reach.intersected(pixelsOf(input).outset(1, 1));
+    }
+
+    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                  const Tile* destination) const override {
+        const Tile source = evaluator.input(*this, 0, inputRegion(0, region));
+        const Tile out = Evaluator::output(region, destination);
+        const AffineTransform& m = inverse_;
+        for (int y = region.y; y < region.maxY(); ++y) {
+            float* d = out.row(y);
+            const double cy = y + 0.5;
+            for (int x = region.x; x < region.maxX(); ++x, d += 4) {
+                const double cx = x + 0.5;
+                sampleBilinear(source, m.a * cx + m.c * cy + m.tx, m.b * cx + m.d * cy + m.ty, d);
+            }
+        }
+        return out;
+    }
+
+private:
+    const AffineTransform inverse_;
+};
+
+class TranslateNode final : public ImageNode {
+public:
+    TranslateNode(Ptr input, int dx, int dy)
+        : ImageNode(input->extent().isInfinite()
+                        ? Rect::infinite()
+                        : AffineTransform::translation(dx, dy).apply(input->extent()),
+                    {input}),
+          dx_(dx),
+          dy_(dy) {}
+
+    Cost cost() const override { return inputs()[0]->cost(); }
+
+    PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
+        return region.shifted(-dx_, -dy_);
+    }
+
+    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                  const Tile* destination) const override {
+        const Tile source =
+            evaluator.input(*this, 0, region.shifted(-dx_, -dy_)).relabelled(dx_, dy_);
+        if (destination == nullptr)
+            return source;
+        destination->copyFrom(source);
+        return *destination;
+    }
+
+    bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
+        return inputs()[0]->storedPixels(region.shifted(-dx_, -dy_), out);
+    }
+
+private:
+    const int dx_, dy_;
+};
+
+// Per output pixel along one axis: the input pixels it covers and their weights.
+struct AreaTaps {
+    std::vector<int> first;   // first input pixel of each output pixel
+    std::vector<int> count;   // how many input pixels
+    std::vector<int> offset;  // where its weights start
+    std::vector<float> weights;
+
+    // Output pixels [begin, end) of x' = s·x + t over input pixels [lo, hi).
+    AreaTaps(int begin, int end, double s, double t, int lo, int hi) {
+        for (int i = begin; i < end; ++i) {
+            const double u0 = (i - t) / s;
+            const double u1 = (i + 1 - t) / s;
+            const int k0 = std::max(lo, int(std::floor(u0)));
+            const int k1 = std::min(hi, int(std::ceil(u1)));
+            first.push_back(k0);
+            offset.push_back(int(weights.size()));
+            int n = 0;
+            for (int k = k0; k < k1; ++k) {
+                const double overlap = std::min(u1, double(k + 1)) - std::max(u0, double(k));
+                if (overlap <= 0)
+                    continue;
+                if (n == 0)
+                    first.back() = k;
+                weights.push_back(float(overlap * s));
+                ++n;
+            }
+            count.push_back(n);
+        }
+    }
+};
+
+class AreaScaleNode final : public ImageNode {
+public:
+    AreaScaleNode(Ptr input, double sx, double tx, double sy, double ty)
+        : ImageNode(AffineTransform{sx, 0, 0, sy, tx, ty}.apply(input->extent()), {input}),
+          sx_(sx),
+          tx_(tx),
+          sy_(sy),
+          ty_(ty) {}
+
+    PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
+        const AffineTransform inverse = AffineTransform{sx_, 0, 0, sy_, tx_, ty_}.inverted();
+        return PixelRect::covering(inverse.apply(region.rect()))
+            .intersected(pixelsOf(*inputs()[0]));
+    }
+
+    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                  const Tile* destination) const override {
+        const Tile out = Evaluator::output(region, destination);
+        const PixelRect need = inputRegion(0, region);
+        if (need.isEmpty()) {
+            out.clear();
+            return out;
+        }
+        const Tile source = evaluator.input(*this, 0, need);
+        const AreaTaps columns(region.x, region.maxX(), sx_, tx_, need.x, need.maxX());
+        const AreaTaps rows(region.y, region.maxY(), sy_, ty_, need.y, need.maxY());
+        // Horizontal pass over every input row needed, then the vertical one.
+        const Tile across = Evaluator::allocate({region.x, need.y, region.width, need.height});
+        for (int y = need.y; y < need.maxY(); ++y) {
+            float* d = across.row(y);
+            for (int i = 0; i < region.width; ++i, d += 4) {
+                float acc[4] = {0, 0, 0, 0};
+                const float* w = &columns.weights[columns.offset[i]];
+                const float* s = source.at(columns.first[i], y);
+                for (int k = 0; k < columns.count[i]; ++k, s += 4) {
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += w[k] * s[c];
+                }
+                std::memcpy(d, acc, sizeof acc);
+            }
+        }
+        for (int j = 0; j < region.height; ++j) {
+            float* d = out.row(region.y + j);
+            std::memset(d, 0, sizeof(float) * 4 * std::size_t(region.width));
+            const float* w = &rows.weights[rows.offset[j]];
+            for (int k = 0; k < rows.count[j]; ++k) {
+                const float* s = across.row(rows.first[j] + k);
+                for (int i = 0; i < region.width * 4; ++i)
+                    d[i] += w[k] * s[i];
+            }
+        }
+        return out;
+    }
+
+private:
+    const double sx_, tx_, sy_, ty_;
+};
+
+// Pixels whose centre lies inside r.
+PixelRect centresInside(const Rect& r) {
+    if (r.isInfinite())
+        return PixelRect::covering(r);
+    const double x0 = std::ceil(r.minX() - 0.5), x1 = std::ceil(r.maxX() - 0.5);
+    const double y0 = std::ceil(r.minY() - 0.5), y1 = std::ceil(r.maxY() - 0.5);
+    return PixelRect::covering({x0, y0, x1 - x0, y1 - y0});
+}
+
+class CropNode final : public ImageNode {
+public:
+    CropNode(Ptr input, const Rect& rect)
+        : ImageNode(input->extent().intersected(rect), {input}), kept_(centresInside(rect)) {}
+
+    Cost cost() const override { return inputs()[0]->cost(); }
+    PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
+        return region.intersected(kept_);
+    }
+
+    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                  const Tile* destination) const override {
+        if (kept_.contains(region)) {
+            const Tile source = evaluator.input(*this, 0, region);
+            if (destination == nullptr)
+                return source;
+            destination->copyFrom(source);
+            return *destination;
+        }
+        const Tile out = Evaluator::output(region, destination);
+        out.clear();
+        const PixelRect inner = region.intersected(kept_);
+        if (!inner.isEmpty())
+            out.copyFrom(evaluator.input(*this, 0, inner));
+        return out;
+    }
+
+    bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
+        return kept_.contains(region) && inputs()[0]->storedPixels(region, out);
+    }
+
+private:
+    const PixelRect kept_;
+};
+
+class ClampNode final : public ImageNode {
+public:
+    explicit ClampNode(Ptr input)
+        : ImageNode(Rect::infinite(), {input}), source_(pixelsOf(*input)) {}
+
+    Cost cost() const override { return inputs()[0]->cost(); }
+
+    PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
+        const int x0 = clampX(region.x), x1 = clampX(region.maxX() - 1) + 1;
+        const int y0 = clampY(region.y), y1 = clampY(region.maxY() - 1) + 1;
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                  const Tile* destination) const override {
+        const PixelRect need = inputRegion(0, region);
+        const Tile source = evaluator.input(*this, 0, need);
+        if (need == region && destination == nullptr)
+            return source;
+        const Tile out = Evaluator::output(region, destination);
+        for (int y = region.y; y < region.maxY(); ++y) {
+            const float* s = source.row(clampY(y));
+            float* d = out.row(y);
+            const int inside0 = std::max(region.x, need.x);
+            const int inside1 = std::min(region.maxX(), need.maxX());
+            for (int x = region.x; x < inside0; ++x)
+                std::memcpy(out.at(x, y), s, 16);
+            if (inside1 > inside0) {
+                std::memcpy(d + (inside0 - region.x) * 4, s + (inside0 - need.x) * 4,
+                            sizeof(float) * 4 * std::size_t(inside1 - inside0));
+            }
+            const float* last = s + (need.width - 1) * 4;
+            for (int x = std::max(inside1, region.x); x < region.maxX(); ++x) {
+                std::memcpy(out.at(x, y), last, 16);
+            }
+        }
+        return out;
+    }
+
+private:
+    int clampX(int x) const { return std::clamp(x, source_.x, source_.maxX() - 1); }
+    int clampY(int y) const { return std::clamp(y, source_.y, source_.maxY() - 1); }
+
+    const PixelRect source_;
+};
+
+class AffineTileNode final : public ImageNode {
+public:
+    AffineTileNode(Ptr input, const AffineTransform& transform)
+        : ImageNode(Rect::infinite(), {input}),
+          inverse_(transform.inverted()),
+          source_(pixelsOf(*input)) {}
+
+    bool needsWholeInputs() const override { return true; }
+    PixelRect inputRegion(std::size_t, const PixelRect&) const override { return source_; }
+
+    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                  const Tile* destination) const override {
+        const Tile source = evaluator.input(*this, 0, source_);
+        const Tile out = Evaluator::output(region, destination);
+        const AffineTransform& m = inverse_;
+        const int w = source_.width, h = source_.height;
+        for (int y = region.y; y < region.maxY(); ++y) {
+            float* d = out.row(y);
+            const double cy = y + 0.5;
+            for (int x = region.x; x < region.maxX(); ++x, d += 4) {
+                const double cx = x + 0.5;
+                const double u = m.a * cx + m.c * cy + m.tx - 0.5 - source_.x;
+                const double v = m.b * cx + m.d * cy + m.ty - 0.5 - source_.y;
+                const double fu = std::floor(u), fv = std::floor(v);
+                const float wx = float(u - fu), wy = float(v - fv);
+                const int x0 = wrap(fu, w), x1 = (x0 + 1) % w;
+                const int y0 = wrap(fv, h), y1 = (y0 + 1) % h;
+                const float* p00 = source.at(source_.x + x0, source_.y + y0);
+                const float* p10 = source.at(source_.x + x1, source_.y + y0);
+                const float* p01 = source.at(source_.x + x0, source_.y + y1);
+                const float* p11 = source.at(source_.x + x1, source_.y + y1);
+                for (int c = 0; c < 4; ++c) {
+                    const float bottom = p00[c] + (p10[c] - p00[c]) * wx;
+                    const float top = p01[c] + (p11[c] - p01[c]) * wx;
+                    d[c] = bottom + (top - bottom) * wy;
+                }
+            }
+        }
+        return out;
+    }
+
+private:
+    static int wrap(double v, int period) {
+        const double r = std::fmod(v, double(period));
+        const int i = int(r < 0 ? r + period : r);
+        return i >= period ? 0 : i;
+    }
+
+    const AffineTransform inverse_;
+    const PixelRect source_;
+};
+
+}  // namespace
+
+ImageNode::Ptr makeTransformNode(ImageNode::Ptr input, const AffineTransform& transform) {
+    return std::make_shared<TransformNode>(std::move(input), transform);
+}
+
+ImageNode::Ptr makeTranslateNode(ImageNode::Ptr input, int dx, int dy) {
+    return std::make_shared<TranslateNode>(std::move(input), dx, dy);
+}
+
+ImageNode::Ptr makeAreaScaleNode(ImageNode::Ptr input, double sx, double tx, double sy, double ty) {
+    return std::make_shared<AreaScaleNode>(std::move(input), sx, tx, sy, ty);
+}
+
+ImageNode::Ptr makeCropNode(ImageNode::Ptr input, const Rect& rect) {
+    return std::make_shared<CropNode>(std::move(input), rect);
+}
+
+ImageNode::Ptr makeClampNode(ImageNode::Ptr input) {
+    return std::make_shared<ClampNode>(std::move(input));
+}
+
+ImageNode::Ptr makeAffineTileNode(ImageNode::Ptr input, const AffineTransform& transform) {
+    return std::make_shared<AffineTileNode>(std::move(input), transform);
+}
+
+}  // namespace tavorix

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "base/PixelBuffer.h"
+#include "imaging/PixelRect.h"
+#include "imaging/Rect.h"
+#include "imaging/Tile.h"
+
+namespace tavorix {
+
+class Evaluator;
+
+// One operation of an image recipe. Nodes are immutable and shared between recipes and
+// threads; everything a render needs to remember lives in its Evaluator.
+class ImageNode {
+public:
+    using Ptr = std::shared_ptr<const ImageNode>;
+
+    // How a render treats the node.
+    enum class Evaluation {
+        // Computed tile by tile, fused into its consumer's tiles unless shared.
+        tiled,
+        // Computed once per render over its whole region (it runs its own passes, e.g. a
+        // separable blur); its inputs are materialised.
+        whole,
+    };
+    // What the node costs to compute again rather than to keep.
+    enum class Cost {
+        // Reads stored pixels or computes a value in a few operations: recomputed by each
+        // consumer rather than kept.
+        cheap,
+        // Kept once per render when several consumers need it.
+        normal,
+    };
+
+    ImageNode(Rect extent, std::vector<Ptr> inputs) : extent_(extent), inputs_(std::move(inputs)) {}
+    virtual ~ImageNode() = default;
+
+    const Rect& extent() const { return extent_; }
+    const std::vector<Ptr>& inputs() const { return inputs_; }
+
+    virtual Evaluation evaluation() const { return Evaluation::tiled; }
+    virtual Cost cost() const { return Cost::normal; }
+    // True when every input must be kept whole for this node (it samples them anywhere).
+    virtual bool needsWholeInputs() const { return evaluation() == Evaluation::whole; }
+
+    // The pixels of input `index` that computing `region` of this node reads.
+    virtual PixelRect inputRegion(std::size_t index, const PixelRect& region) const = 0;
+
+    // Computes `region` (inside the pixels of the extent). With a destination (a view of
+    // exactly `region`) the result is written there and the destination is returned; without,
+    // the node returns a tile of its own making (scratch memory or a view of an input).
+    virtual Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                          const Tile* destination) const = 0;
+
+    // Where the node's pixels over `region` are exactly those of a stored 8-bit buffer, that
+    // buffer and the region in the buffer's own (y-up) pixel grid.
+    struct StoredPixels {
+        PixelBuffer buffer;
+        PixelRect region;
+    };
+    virtual bool storedPixels(const PixelRect& region, StoredPixels& out) const {
+        (void)region;
+        (void)out;
+        return false;
+    }
+
+private:
+    const Rect extent_;
+    const std::vector<Ptr> inputs_;
+};
+
+}  // namespace tavorix

@@ -1,0 +1,170 @@
+#include "imaging/RenderContext.h"
+
+#include <QImageWriter>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "imaging/Evaluator.h"
+#include "imaging/ImageNode.h"
+#include "imaging/ScratchArena.h"
+
+namespace tavorix {
+
+namespace {
+
+// Where rendered rows go: row 0 is the top row of the region.
+struct Destination {
+    enum class Layout { bgra, rgba, rgbx, red };
+    std::uint8_t* data = nullptr;
+    std::size_t bytesPerRow = 0;
+    Layout layout = Layout::bgra;
+    std::uint8_t* row(int r) const { return data + std::size_t(r) * bytesPerRow; }
+};
+
+inline std::uint8_t toByte(float v) {
+    return std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void writeRow(const float* s, int width, std::uint8_t* d, Destination::Layout layout) {
+    switch (layout) {
+        case Destination::Layout::bgra:
+            for (int i = 0; i < width; ++i, s += 4, d += 4) {
+                d[0] = toByte(s[2]);
+                d[1] = toByte(s[1]);
+                d[2] = toByte(s[0]);
+                d[3] = toByte(s[3]);
+            }
+            break;
+        case Destination::Layout::rgba:
+            for (int i = 0; i < width * 4; ++i)
+                d[i] = toByte(s[i]);
+            break;
+        case Destination::Layout::rgbx:
+            for (int i = 0; i < width; ++i, s += 4, d += 4) {
+                d[0] = toByte(s[0]);
+                d[1] = toByte(s[1]);
+                d[2] = toByte(s[2]);
+                d[3] = 255;
+            }
+            break;
+        case Destination::Layout::red:
+            for (int i = 0; i < width; ++i, s += 4)
+                d[i] = toByte(s[0]);
+            break;
+    }
+}
+
+// Copies stored 8-bit pixels straight across when the recipe is nothing but a view of them.
+bool copyStored(const ImageNode& root, const PixelRect& region, const Destination& to) {
+    ImageNode::StoredPixels stored;
+    if (!root.storedPixels(region, stored))
+        return false;
+    const bool bgra = stored.buffer.format() == PixelBuffer::Format::BGRA8;
+    if (bgra ? to.layout != Destination::Layout::bgra : to.layout != Destination::Layout::red) {
+        return false;
+    }
+    const int bpp = bgra ? 4 : 1;
+    const int height = stored.buffer.height();
+    const std::size_t bytes = std::size_t(region.width) * std::size_t(bpp);
+    Evaluator::forEachRange(0, region.height, 64, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const int y = stored.region.maxY() - 1 - r;
+            const std::uint8_t* s = stored.buffer.row(height - 1 - y) + stored.region.x * bpp;
+            std::uint8_t* d = to.row(r);
+            if (s != d)
+                std::memcpy(d, s, bytes);
+        }
+    });
+    return true;
+}
+
+bool renderInto(const Image& image, const PixelRect& region, const Destination& to) {
+    if (region.isEmpty())
+        return true;
+    if (!image.node()) {
+        const std::size_t bytes =
+            std::size_t(region.width) * (to.layout == Destination::Layout::red ? 1 : 4);
+        for (int r = 0; r < region.height; ++r)
+            std::memset(to.row(r), 0, bytes);
+        if (to.layout == Destination::Layout::rgbx) {
+            for (int r = 0; r < region.height; ++r) {
+                for (int i = 0; i < region.width; ++i)
+                    to.row(r)[i * 4 + 3] = 255;
+            }
+        }
+        return true;
+    }
+    const ImageNode& root = *image.node();
+    try {
+        if (copyStored(root, region, to))
+            return true;
+        Evaluator evaluator(root, region);
+        evaluator.materialise();
+        Evaluator::forEachTile(region, [&](const PixelRect& tile) {
+            const Tile pixels = evaluator.fetch(root, tile);
+            for (int y = tile.y; y < tile.maxY(); ++y) {
+                const int r = region.maxY() - 1 - y;
+                const std::size_t offset = std::size_t(tile.x - region.x) *
+                                           (to.layout == Destination::Layout::red ? 1 : 4);
+                writeRow(pixels.row(y), tile.width, to.row(r) + offset, to.layout);
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool wholePixels(const Rect& bounds) {
+    return !bounds.isInfinite() && bounds.x == std::floor(bounds.x) &&
+           bounds.y == std::floor(bounds.y) && bounds.width == std::floor(bounds.width) &&
+           bounds.height == std::floor(bounds.height) && bounds.width <= (1 << 15) &&
+           bounds.height <= (1 << 15);
+}
+
+}  // namespace
+
+bool RenderContext::render(const Image& image, const Rect& bounds, const PixelBuffer& target) {
+    if (!target || !wholePixels(bounds) || int(bounds.width) != target.width() ||
+        int(bounds.height) != target.height()) {
+        return false;
+    }
+    const Destination to{target.data(), target.bytesPerRow(),
+                         target.format() == PixelBuffer::Format::BGRA8 ? Destination::Layout::bgra
+                                                                       : Destination::Layout::red};
+    return renderInto(image, PixelRect::covering(bounds), to);
+}
+
+QImage RenderContext::renderBitmap(const Image& image, const Rect& bounds) {
+    if (!wholePixels(bounds) || bounds.isEmpty())
+        return {};
+    QImage bitmap(int(bounds.width), int(bounds.height), QImage::Format_RGBA8888_Premultiplied);
+    if (bitmap.isNull())
+        return {};
+    const Destination to{bitmap.bits(), std::size_t(bitmap.bytesPerLine()),
+                         Destination::Layout::rgba};
+    if (!renderInto(image, PixelRect::covering(bounds), to))
+        return {};
+    return bitmap;
+}
+
+bool RenderContext::writeJPEG(const Image& image, const Rect& bounds, const QString& path,
+                              double quality) {
+    if (!wholePixels(bounds) || bounds.isEmpty())
+        return false;
+    QImage bitmap(int(bounds.width), int(bounds.height), QImage::Format_RGBX8888);
+    if (bitmap.isNull())
+        return false;
+    const Destination to{bitmap.bits(), std::size_t(bitmap.bytesPerLine()),
+                         Destination::Layout::rgbx};
+    if (!renderInto(image, PixelRect::covering(bounds), to))
+        return false;
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+    return writer.write(bitmap);
+}
+
+}  // namespace tavorix

@@ -1,0 +1,169 @@
+#include "imaging/SourceNodes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "imaging/Evaluator.h"
+
+namespace tavorix {
+
+namespace {
+
+constexpr float inv255 = 1.0f / 255.0f;
+
+class PixelBufferNode final : public ImageNode {
+public:
+    explicit PixelBufferNode(const PixelBuffer& buffer)
+        : ImageNode({0, 0, double(buffer.width()), double(buffer.height())}, {}), buffer_(buffer) {}
+
+    Cost cost() const override { return Cost::cheap; }
+    PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
+
+    Tile evaluate(const PixelRect& region, const Evaluator&,
+                  const Tile* destination) const override {
+        const Tile out = Evaluator::output(region, destination);
+        const int height = buffer_.height();
+        const bool bgra = buffer_.format() == PixelBuffer::Format::BGRA8;
+        for (int y = region.y; y < region.maxY(); ++y) {
+            const std::uint8_t* s = buffer_.row(height - 1 - y) + region.x * (bgra ? 4 : 1);
+            float* d = out.row(y);
+            if (bgra) {
+                for (int i = 0; i < region.width; ++i, s += 4, d += 4) {
+                    d[0] = float(s[2]) * inv255;
+                    d[1] = float(s[1]) * inv255;
+                    d[2] = float(s[0]) * inv255;
+                    d[3] = float(s[3]) * inv255;
+                }
+            } else {
+                for (int i = 0; i < region.width; ++i, ++s, d += 4) {
+                    const float v = float(*s) * inv255;
+                    d[0] = v;
+                    d[1] = v;
+                    d[2] = v;
+                    d[3] = 1;
+                }
+            }
+        }
+        return out;
+    }
+
+    bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
+        if (!PixelRect{0, 0, buffer_.width(), buffer_.height()}.contains(region))
+            return false;
+        out = {buffer_, region};
+        return true;
+    }
+
+private:
+    const PixelBuffer buffer_;
+};
+
+class BitmapNode final : public ImageNode {
+public:
+    explicit BitmapNode(const QImage& bitmap)
+        : ImageNode({0, 0, double(bitmap.width()), double(bitmap.height())}, {}), bitmap_(bitmap) {}
+
+    Cost cost() const override { return Cost::cheap; }
+    PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
+
+    Tile evaluate(const PixelRect& region, const Evaluator&,
+                  const Tile* destination) const override {
+        const Tile out = Evaluator::output(region, destination);
+        const int height = bitmap_.height();
+        for (int y = region.y; y < region.maxY(); ++y) {
+            const std::uint8_t* s = bitmap_.constScanLine(height - 1 - y) + region.x * 4;
+            float* d = out.row(y);
+            for (int i = 0; i < region.width * 4; ++i)
+                d[i] = float(s[i]) * inv255;
+        }
+        return out;
+    }
+
+private:
+    const QImage bitmap_;
+};
+
+class ConstantNode final : public ImageNode {
+public:
+    explicit ConstantNode(Color color) : ImageNode(Rect::infinite(), {}), color_(color) {}
+
+    Cost cost() const override { return Cost::cheap; }
+    PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
+
+    Tile evaluate(const PixelRect& region, const Evaluator&,
+                  const Tile* destination) const override {
+        const Tile out = Evaluator::output(region, destination);
+        for (int y = region.y; y < region.maxY(); ++y) {
+            float* d = out.row(y);
+            for (int i = 0; i < region.width; ++i, d += 4) {
+                d[0] = color_.r;
+                d[1] = color_.g;
+                d[2] = color_.b;
+                d[3] = color_.a;
+            }
+        }
+        return out;
+    }
+
+private:
+    const Color color_;
+};
+
+class LinearGradientNode final : public ImageNode {
+public:
+    LinearGradientNode(Point p0, Color c0, Point p1, Color c1)
+        : ImageNode(Rect::infinite(), {}), p0_(p0), c0_(c0), c1_(c1) {
+        const double dx = p1.x - p0.x;
+        const double dy = p1.y - p0.y;
+        const double length2 = dx * dx + dy * dy;
+        ux_ = length2 > 0 ? dx / length2 : 0;
+        uy_ = length2 > 0 ? dy / length2 : 0;
+    }
+
+    Cost cost() const override { return Cost::cheap; }
+    PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
+
+    Tile evaluate(const PixelRect& region, const Evaluator&,
+                  const Tile* destination) const override {
+        const Tile out = Evaluator::output(region, destination);
+        const float dr = c1_.r - c0_.r, dg = c1_.g - c0_.g, db = c1_.b - c0_.b, da = c1_.a - c0_.a;
+        for (int y = region.y; y < region.maxY(); ++y) {
+            float* d = out.row(y);
+            const double py = y + 0.5 - p0_.y;
+            for (int x = region.x; x < region.maxX(); ++x, d += 4) {
+                const double t = (x + 0.5 - p0_.x) * ux_ + py * uy_;
+                const float s = float(std::clamp(t, 0.0, 1.0));
+                d[0] = c0_.r + dr * s;
+                d[1] = c0_.g + dg * s;
+                d[2] = c0_.b + db * s;
+                d[3] = c0_.a + da * s;
+            }
+        }
+        return out;
+    }
+
+private:
+    const Point p0_;
+    const Color c0_, c1_;
+    double ux_ = 0, uy_ = 0;
+};
+
+}  // namespace
+
+ImageNode::Ptr makePixelBufferNode(const PixelBuffer& buffer) {
+    return std::make_shared<PixelBufferNode>(buffer);
+}
+
+ImageNode::Ptr makeBitmapNode(const QImage& bitmap) {
+    return std::make_shared<BitmapNode>(bitmap);
+}
+
+ImageNode::Ptr makeConstantNode(Color color) {
+    return std::make_shared<ConstantNode>(color);
+}
+
+ImageNode::Ptr makeLinearGradientNode(Point point0, Color color0, Point point1, Color color1) {
+    return std::make_shared<LinearGradientNode>(point0, color0, point1, color1);
+}
+
+}  // namespace tavorix

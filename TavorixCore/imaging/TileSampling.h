@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cmath>
+
+#include "imaging/Tile.h"
+
+namespace tavorix {
+
+// Bilinear sample at point (px, py) of the y-up pixel plane, pixel centres at +0.5; pixels
+// outside the tile count as transparent.
+inline void sampleBilinear(const Tile& tile, double px, double py, float* out) {
+    const double u = px - 0.5;
+    const double v = py - 0.5;
+    const double fu = std::floor(u);
+    const double fv = std::floor(v);
+    const float wx = float(u - fu);
+    const float wy = float(v - fv);
+    out[0] = out[1] = out[2] = out[3] = 0;
+    if (fu < tile.rect.x - 1 || fu >= tile.rect.maxX() || fv < tile.rect.y - 1 ||
+        fv >= tile.rect.maxY()) {
+        return;
+    }
+    const int x0 = int(fu);
+    const int y0 = int(fv);
+    const float weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+    const int xs[4] = {x0, x0 + 1, x0, x0 + 1};
+    const int ys[4] = {y0, y0, y0 + 1, y0 + 1};
+    for (int k = 0; k < 4; ++k) {
+        if (xs[k] < tile.rect.x || xs[k] >= tile.rect.maxX() || ys[k] < tile.rect.y ||
+            ys[k] >= tile.rect.maxY()) {
+            continue;
+        }
+        const float* p = tile.at(xs[k], ys[k]);
+        for (int c = 0; c < 4; ++c)
+            out[c] += weights[k] * p[c];
+    }
+}
+
+}  // namespace tavorix
