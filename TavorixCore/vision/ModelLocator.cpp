@@ -1,0 +1,41 @@
+#include "vision/ModelLocator.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace tavorix {
+
+std::vector<std::filesystem::path> ModelLocator::folders() {
+    std::vector<std::filesystem::path> result;
+    if (const char* fromEnvironment = std::getenv("TAVORIX_MODELS_DIR");
+        fromEnvironment && *fromEnvironment) {
+        result.emplace_back(fromEnvironment);
+    }
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path here = executable.parent_path();
+        result.push_back(here / ".." / "models");
+        result.push_back(here / "models");
+        result.push_back(here / ".." / "share" / "tavorix" / "models");
+    }
+    result.emplace_back(TAVORIX_MODELS_DIR);
+    return result;
+}
+
+SetupResult<std::filesystem::path> ModelLocator::find(
+    const std::string& fileName, const std::vector<std::filesystem::path>& folders) {
+    std::string searched;
+    for (const auto& folder : folders) {
+        std::error_code error;
+        const std::filesystem::path candidate = folder / fileName;
+        if (std::filesystem::is_regular_file(candidate, error)) {
+            return candidate.lexically_normal();
+        }
+        searched += (searched.empty() ? "" : ", ") + folder.lexically_normal().string();
+    }
+    return SetupResult<std::filesystem::path>::failure("a modellfájl nem található: " + fileName +
+                                                       " (keresve: " + searched + ")");
+}
+
+}  // namespace tavorix

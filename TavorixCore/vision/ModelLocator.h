@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "vision/SetupResult.h"
+
+namespace tavorix {
+
+// Finds the model files at run time. The folders, in order: the TAVORIX_MODELS_DIR
+// environment variable, next to the executable (<exe dir>/../models, <exe dir>/models,
+// <exe dir>/../share/tavorix/models), and the folder the build was configured with.
+class ModelLocator {
+public:
+    static constexpr const char* segmentationModel = "selfie_segmentation_landscape.tflite";
+    static constexpr const char* faceDetectionModel = "face_detection_short_range.tflite";
+
+    // The folders searched, in order.
+    static std::vector<std::filesystem::path> folders();
+    // The first of `folders` that holds `fileName`; an error naming the file otherwise.
+    static SetupResult<std::filesystem::path> find(
+        const std::string& fileName,
+        const std::vector<std::filesystem::path>& folders = ModelLocator::folders());
+};
+
+}  // namespace tavorix
