@@ -1,0 +1,210 @@
+#include "playback/FFmpegMovieWriter.h"
+
+#include <QFile>
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/opt.h>
+}
+
+namespace tavorix {
+
+namespace {
+
+constexpr AVRational tickBase{1, 90000};
+constexpr int64_t defaultFrameTicks = 90000 / 30;
+
+MovieError refused() {
+    return MovieError::unsupportedFormat(
+        QStringLiteral("A videókódoló nem fogadja el ezt a képformátumot."));
+}
+
+}  // namespace
+
+FFmpegMovieWriter::Result FFmpegMovieWriter::create(const QString& path, const Settings& settings) {
+    FFmpeg::silenceLog();
+    const QByteArray file = path.toUtf8();
+    AVFormatContext* raw = nullptr;
+    const int allocated = avformat_alloc_output_context2(&raw, nullptr, "mov", file.constData());
+    if (allocated < 0 || raw == nullptr)
+        return MovieError::fromCode(allocated);
+    FFmpeg::Output output(raw);
+
+    // The encoder takes 4:2:0 pictures, which need even sides.
+    if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 != 0 ||
+        settings.height % 2 != 0) {
+        return refused();
+    }
+    const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
+    if (encoder == nullptr)
+        return refused();
+    FFmpeg::Codec codec(avcodec_alloc_context3(encoder));
+    if (!codec)
+        return MovieError::fromCode(AVERROR(ENOMEM));
+    codec->width = settings.width;
+    codec->height = settings.height;
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->time_base = tickBase;
+    codec->framerate = {30, 1};
+    codec->bit_rate = settings.averageBitRate;
+    codec->thread_count = std::max(1, settings.threads);
+    codec->color_primaries = AVCOL_PRI_BT709;
+    codec->color_trc = AVCOL_TRC_BT709;
+    codec->colorspace = AVCOL_SPC_BT709;
+    codec->color_range = AVCOL_RANGE_MPEG;
+    if (output->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(codec->priv_data, "preset", settings.preset, 0);
+    if (settings.lowLatency)
+        av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
+    if (avcodec_open2(codec.get(), encoder, nullptr) < 0)
+        return refused();
+
+    AVStream* stream = avformat_new_stream(output.get(), nullptr);
+    if (stream == nullptr)
+        return MovieError::fromCode(AVERROR(ENOMEM));
+    const int described = avcodec_parameters_from_context(stream->codecpar, codec.get());
+    if (described < 0)
+        return MovieError::fromCode(described);
+    stream->time_base = tickBase;
+    if (settings.rotation % 360 != 0) {
+        auto* matrix = reinterpret_cast<int32_t*>(
+            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        if (matrix == nullptr)
+            return MovieError::fromCode(AVERROR(ENOMEM));
+        av_display_rotation_set(matrix, settings.rotation);
+    }
+
+    FFmpeg::Frame picture = FFmpeg::makeFrame();
+    if (!picture)
+        return MovieError::fromCode(AVERROR(ENOMEM));
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = settings.width;
+    picture->height = settings.height;
+    const int buffered = av_frame_get_buffer(picture.get(), 0);
+    if (buffered < 0)
+        return MovieError::fromCode(buffered);
+
+    FFmpeg::Scaler scaler(sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA,
+                                         settings.width, settings.height, AV_PIX_FMT_YUV420P,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler)
+        return refused();
+    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+
+    const int opened = avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE);
+    if (opened < 0)
+        return MovieError::fromCode(opened);
+    const int started = avformat_write_header(output.get(), nullptr);
+    if (started < 0) {
+        output.reset();
+        QFile::remove(path);
+        return MovieError::fromCode(started);
+    }
+    return std::unique_ptr<MovieWriter>(new FFmpegMovieWriter(
+        std::move(output), std::move(codec), std::move(picture), std::move(scaler), settings));
+}
+
+FFmpegMovieWriter::FFmpegMovieWriter(FFmpeg::Output output, FFmpeg::Codec codec,
+                                     FFmpeg::Frame picture, FFmpeg::Scaler scaler,
+                                     const Settings& settings)
+    : output_(std::move(output)),
+      codec_(std::move(codec)),
+      picture_(std::move(picture)),
+      scaler_(std::move(scaler)),
+      settings_(settings) {}
+
+FFmpegMovieWriter::~FFmpegMovieWriter() = default;
+
+int64_t FFmpegMovieWriter::ticks(MediaTime time) const {
+    const auto at = [](MediaTime t) {
+        return av_rescale_q(t.value, AVRational{1, t.timescale}, tickBase);
+    };
+    return at(time) - at(settings_.sessionStart);
+}
+
+std::optional<MovieError> FFmpegMovieWriter::append(const PixelBuffer& pixels, MediaTime time) {
+    if (finished_ || !time.isValid())
+        return std::nullopt;
+    if (pixels.width() != settings_.width || pixels.height() != settings_.height ||
+        pixels.format() != PixelBuffer::Format::BGRA8) {
+        return refused();
+    }
+    const int64_t at = ticks(time);
+    if (at < 0 || (lastTime_ && at <= *lastTime_))
+        return std::nullopt;
+    const int writable = av_frame_make_writable(picture_.get());
+    if (writable < 0)
+        return MovieError::fromCode(writable);
+    const uint8_t* source[4] = {pixels.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(pixels.bytesPerRow()), 0, 0, 0};
+    sws_scale(scaler_.get(), source, strides, 0, settings_.height, picture_->data,
+              picture_->linesize);
+    picture_->pts = at;
+    const int sent = avcodec_send_frame(codec_.get(), picture_.get());
+    if (sent < 0)
+        return MovieError::fromCode(sent);
+    lastTime_ = at;
+    return drain();
+}
+
+std::optional<MovieError> FFmpegMovieWriter::drain() {
+    while (true) {
+        const int received = avcodec_receive_packet(codec_.get(), packet_.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return std::nullopt;
+        if (received < 0)
+            return MovieError::fromCode(received);
+        if (holding_) {
+            if (auto error = writeHeld(packet_->dts))
+                return error;
+        }
+        av_packet_move_ref(held_.get(), packet_.get());
+        holding_ = true;
+    }
+}
+
+// Writes the held packet shown until `nextTime` (encoder ticks).
+std::optional<MovieError> FFmpegMovieWriter::writeHeld(int64_t nextTime) {
+    holding_ = false;
+    held_->duration = nextTime - held_->dts;
+    held_->stream_index = 0;
+    av_packet_rescale_ts(held_.get(), codec_->time_base, output_->streams[0]->time_base);
+    const int written = av_interleaved_write_frame(output_.get(), held_.get());
+    av_packet_unref(held_.get());
+    if (written < 0)
+        return MovieError::fromCode(written);
+    return std::nullopt;
+}
+
+std::optional<MovieError> FFmpegMovieWriter::finish(MediaTime end) {
+    if (finished_)
+        return std::nullopt;
+    finished_ = true;
+    avcodec_send_frame(codec_.get(), nullptr);
+    if (auto error = drain())
+        return error;
+    if (holding_) {
+        // A last frame that would be shown for no time at all is left out; the track then ends
+        // where it was to start.
+        const int64_t until = end.isValid() ? ticks(end) : held_->dts + defaultFrameTicks;
+        if (until > held_->dts) {
+            if (auto error = writeHeld(until))
+                return error;
+        } else {
+            holding_ = false;
+            av_packet_unref(held_.get());
+        }
+    }
+    const int trailer = av_write_trailer(output_.get());
+    if (trailer < 0)
+        return MovieError::fromCode(trailer);
+    const int closed = avio_closep(&output_->pb);
+    if (closed < 0)
+        return MovieError::fromCode(closed);
+    return std::nullopt;
+}
+
+}  // namespace tavorix

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "playback/FFmpeg.h"
+#include "playback/MovieWriter.h"
+
+namespace tavorix {
+
+// The movie writer on FFmpeg: libx264 into the QuickTime container. Frames are converted from
+// BGRA to 4:2:0 YUV with the BT.709 matrix in video range, and the track is tagged BT.709.
+// Queue: used by one caller at a time.
+class FFmpegMovieWriter : public MovieWriter {
+public:
+    // Fails with the file system's error when the file cannot be made, and with
+    // MovieError::Kind::unsupportedFormat when the encoder refuses the size.
+    static Result create(const QString& path, const Settings& settings);
+    static Factory factory() { return &FFmpegMovieWriter::create; }
+    ~FFmpegMovieWriter() override;
+
+    std::optional<MovieError> append(const PixelBuffer& pixels, MediaTime time) override;
+    std::optional<MovieError> finish(MediaTime end) override;
+
+private:
+    FFmpegMovieWriter(FFmpeg::Output output, FFmpeg::Codec codec, FFmpeg::Frame picture,
+                      FFmpeg::Scaler scaler, const Settings& settings);
+    std::optional<MovieError> drain();
+    std::optional<MovieError> writeHeld(int64_t nextTime);
+    int64_t ticks(MediaTime time) const;
+
+    FFmpeg::Output output_;
+    FFmpeg::Codec codec_;
+    FFmpeg::Frame picture_;
+    FFmpeg::Scaler scaler_;
+    FFmpeg::Packet packet_ = FFmpeg::makePacket();
+    // The newest encoded packet, written once the next one (or the end) gives its duration.
+    FFmpeg::Packet held_ = FFmpeg::makePacket();
+    bool holding_ = false;
+    const Settings settings_;
+    std::optional<int64_t> lastTime_;  // in encoder ticks
+    bool finished_ = false;
+};
+
+}  // namespace tavorix

@@ -1,0 +1,503 @@
+#include "capture/ClipRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "playback/FFmpeg.h"
+#include "playback/FFmpegMovie.h"
+#include "support/NumberedMovie.h"
+
+namespace tavorix {
+namespace {
+
+using Result = ClipRecorder::Result;
+using Kind = ClipRecorder::Failure::Kind;
+
+constexpr int32_t ns = 1'000'000'000;
+constexpr double hostStart = 5000.0;  // the host clock is far from zero, as it is in use
+
+MediaTime hostTime(double seconds) {
+    return MediaTime::make(std::llround((hostStart + seconds) * ns), ns);
+}
+
+SampleBuffer sample(const PixelBuffer& pixels, double seconds) {
+    return *SampleBuffer::make(pixels, hostTime(seconds));
+}
+
+// Collects the completion calls, which come on the capture side or the writer's thread.
+struct Outcomes {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Result> results;
+    std::vector<bool> fileGoneWhenCalled;
+    QString path;
+
+    ClipRecorder::Completion completion() {
+        return [this](Result result) {
+            std::lock_guard lock(mutex);
+            fileGoneWhenCalled.push_back(!QFile::exists(path));
+            results.push_back(std::move(result));
+            changed.notify_all();
+        };
+    }
+    Result waitForOne() {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(60), [this] { return !results.empty(); });
+        if (results.empty()) {
+            ADD_FAILURE() << "no completion";
+            return ClipRecorder::Failure::writer("none");
+        }
+        return results.front();
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return results.size();
+    }
+};
+
+// Hands each frame over once the writer is ready for it, so that no frame is dropped.
+void appendPatiently(ClipRecorder& recorder, const SampleBuffer& frame) {
+    while (!recorder.isReadyForMoreFrames()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    recorder.append(frame);
+}
+
+// A writer that records what it is asked, can be told to fail, and can be held at a gate.
+struct FakeWriterState {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool gateOpen = true;
+    std::vector<MovieWriter::Settings> made;
+    std::vector<double> appended;  // seconds of source time
+    std::optional<MediaTime> finishedAt;
+    std::optional<MovieError> refuse;
+    int failAppendAt = -1;
+    std::optional<MovieError> finishError;
+
+    void hold() {
+        std::lock_guard lock(mutex);
+        gateOpen = false;
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        gateOpen = true;
+        opened.notify_all();
+    }
+    std::size_t appendedCount() {
+        std::lock_guard lock(mutex);
+        return appended.size();
+    }
+    void passGate() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return gateOpen; });
+    }
+};
+
+class FakeWriter : public MovieWriter {
+public:
+    explicit FakeWriter(std::shared_ptr<FakeWriterState> state) : state_(std::move(state)) {}
+    std::optional<MovieError> append(const PixelBuffer&, MediaTime time) override {
+        state_->passGate();
+        std::lock_guard lock(state_->mutex);
+        if (int(state_->appended.size()) == state_->failAppendAt) {
+            return MovieError{MovieError::Kind::system, "betelt a lemez"};
+        }
+        state_->appended.push_back(time.seconds() - hostStart);
+        return std::nullopt;
+    }
+    std::optional<MovieError> finish(MediaTime end) override {
+        state_->passGate();
+        std::lock_guard lock(state_->mutex);
+        state_->finishedAt = end;
+        return state_->finishError;
+    }
+
+private:
+    std::shared_ptr<FakeWriterState> state_;
+};
+
+MovieWriter::Factory fakeFactory(const std::shared_ptr<FakeWriterState>& state) {
+    return
+        [state](const QString& path, const MovieWriter::Settings& settings) -> MovieWriter::Result {
+            {
+                std::lock_guard lock(state->mutex);
+                state->made.push_back(settings);
+                if (state->refuse)
+                    return *state->refuse;
+            }
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("partial");
+            return std::unique_ptr<MovieWriter>(new FakeWriter(state));
+        };
+}
+
+class ClipRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override { outcomes.path = dir.filePath("clip.mov"); }
+
+    std::unique_ptr<ClipRecorder> fakeRecorder(double seconds) {
+        return std::make_unique<ClipRecorder>(outcomes.path, seconds, outcomes.completion(),
+                                              ClipRecorder::Options{fakeFactory(writer), 3});
+    }
+    std::unique_ptr<ClipRecorder> realRecorder(double seconds) {
+        return std::make_unique<ClipRecorder>(outcomes.path, seconds, outcomes.completion());
+    }
+    // Frames 1/30 s apart from `from` up to and including `to`.
+    void feed(ClipRecorder& recorder, double from, double to, const PixelBuffer& pixels) {
+        for (int i = 0; from + i / 30.0 <= to + 1e-9; ++i) {
+            appendPatiently(recorder, sample(pixels, from + i / 30.0));
+        }
+    }
+
+    QTemporaryDir dir;
+    Outcomes outcomes;
+    std::shared_ptr<FakeWriterState> writer = std::make_shared<FakeWriterState>();
+    PixelBuffer small = testing::numberedFrame(64, 36, 0);
+};
+
+TEST_F(ClipRecorderTest, ClampsTheRequestedLengthToFiveToOneHundredEightySeconds) {
+    const struct {
+        double asked, limit;
+    } cases[] = {{3, 5}, {600, 180}, {5, 5}, {180, 180}, {42.5, 42.5}, {-1, 5}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(fakeRecorder(c.asked)->limit(), c.limit) << c.asked;
+    }
+}
+
+TEST_F(ClipRecorderTest, ScalesTheBitRateWithThePixelCountAboveAFloor) {
+    const struct {
+        int width, height;
+        int64_t bitRate;
+    } cases[] = {{1920, 1080, 10'000'000},
+                 {1280, 720, 4'444'444},
+                 {640, 360, 2'000'000},
+                 {3840, 2160, 40'000'000},
+                 {960, 540, 2'500'000}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClipRecorder::bitRate(c.width, c.height), c.bitRate) << c.width;
+    }
+}
+
+TEST_F(ClipRecorderTest, MakesTheWriterOnTheFirstFrameWithTheRecordingSettings) {
+    auto recorder = fakeRecorder(10);
+    EXPECT_FALSE(QFile::exists(outcomes.path));
+    EXPECT_TRUE(writer->made.empty());
+    const PixelBuffer hd = *PixelBuffer::create(1280, 720, PixelBuffer::Format::BGRA8);
+    recorder->append(sample(hd, 0.25));
+    ASSERT_EQ(writer->made.size(), 1u);
+    const auto& settings = writer->made[0];
+    EXPECT_EQ(settings.width, 1280);
+    EXPECT_EQ(settings.height, 720);
+    EXPECT_EQ(settings.averageBitRate, 4'444'444);
+    EXPECT_EQ(settings.sessionStart, hostTime(0.25));
+    EXPECT_TRUE(settings.lowLatency);
+    EXPECT_TRUE(QFile::exists(outcomes.path));
+    recorder->append(sample(hd, 0.5));
+    EXPECT_EQ(writer->made.size(), 1u);
+    EXPECT_NEAR(recorder->elapsed(), 0.25, 1e-6);
+}
+
+TEST_F(ClipRecorderTest, TooShortARecordingIsThrownAway) {
+    const struct {
+        const char* name;
+        double length;  // < 0: no frame at all
+    } cases[] = {{"no frame", -1}, {"one frame", 0}, {"4.9 s", 4.9}};
+    for (const auto& c : cases) {
+        Outcomes local;
+        local.path = dir.filePath("short.mov");
+        {
+            ClipRecorder recorder(local.path, 30, local.completion(),
+                                  ClipRecorder::Options{fakeFactory(writer), 3});
+            if (c.length >= 0)
+                feed(recorder, 0, c.length, small);
+            recorder.finish();
+            recorder.finish();
+        }
+        ASSERT_EQ(local.count(), 1u) << c.name;
+        const auto* failure = std::get_if<ClipRecorder::Failure>(&local.results[0]);
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->kind, Kind::tooShort);
+        EXPECT_EQ(failure->description(),
+                  QStringLiteral("A felvétel rövidebb 5 másodpercnél, ezért nem lett elmentve."));
+        EXPECT_TRUE(local.fileGoneWhenCalled[0]) << c.name;
+        EXPECT_FALSE(QFile::exists(local.path)) << c.name;
+    }
+}
+
+TEST_F(ClipRecorderTest, FinishingEndsTheSessionAtTheFirstFramePlusTheElapsedTime) {
+    auto recorder = fakeRecorder(60);
+    feed(*recorder, 0, 5.0, small);
+    EXPECT_DOUBLE_EQ(recorder->elapsed(), 5.0);
+    recorder->finish();
+    const Result result = outcomes.waitForOne();
+    const auto* saved = std::get_if<ClipRecorder::Saved>(&result);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->url, outcomes.path);
+    EXPECT_DOUBLE_EQ(saved->seconds, 5.0);
+    ASSERT_TRUE(writer->finishedAt);
+    EXPECT_NEAR(writer->finishedAt->seconds(), hostStart + 5.0, 1e-9);
+    EXPECT_TRUE(QFile::exists(outcomes.path));
+}
+
+TEST_F(ClipRecorderTest, StopsByItselfAtTheLimitWithoutTheFrameAtTheLimit) {
+    auto recorder = fakeRecorder(3);  // clamped to 5
+    feed(*recorder, 0, 5.5, small);
+    const Result result = outcomes.waitForOne();
+    const auto* saved = std::get_if<ClipRecorder::Saved>(&result);
+    ASSERT_TRUE(saved);
+    EXPECT_DOUBLE_EQ(saved->seconds, 5.0);
+    EXPECT_DOUBLE_EQ(recorder->elapsed(), 5.0);
+    recorder.reset();
+    ASSERT_EQ(writer->appended.size(), 150u);
+    EXPECT_NEAR(writer->appended.back(), 149 / 30.0, 1e-9);
+    EXPECT_EQ(outcomes.count(), 1u);
+}
+
+TEST_F(ClipRecorderTest, CancelRightAfterFinishDeletesTheFileAndReportsNothing) {
+    auto recorder = fakeRecorder(60);
+    feed(*recorder, 0, 6.0, small);
+    writer->hold();
+    recorder->finish();
+    recorder->cancel();
+    writer->release();
+    recorder.reset();
+    EXPECT_EQ(outcomes.count(), 0u);
+    EXPECT_FALSE(QFile::exists(outcomes.path));
+    EXPECT_TRUE(writer->finishedAt);
+}
+
+TEST_F(ClipRecorderTest, CancelDeletesTheFileAndTakesNoMoreFrames) {
+    auto recorder = fakeRecorder(60);
+    feed(*recorder, 0, 1.0, small);
+    recorder->cancel();
+    recorder->append(sample(small, 1.1));
+    recorder->finish();
+    recorder.reset();
+    EXPECT_EQ(outcomes.count(), 0u);
+    EXPECT_FALSE(QFile::exists(outcomes.path));
+    ASSERT_FALSE(writer->appended.empty());
+    EXPECT_LE(writer->appended.back(), 1.0 + 1e-9);
+    EXPECT_FALSE(writer->finishedAt);
+}
+
+TEST_F(ClipRecorderTest, DropsFramesWhileTheWriterIsBusyInsteadOfWaiting) {
+    auto recorder = fakeRecorder(60);
+    writer->hold();
+    for (int i = 0; i < 20; ++i)
+        recorder->append(sample(small, i / 30.0));
+    EXPECT_FALSE(recorder->isReadyForMoreFrames());
+    EXPECT_EQ(recorder->droppedFrames(), 17u);
+    EXPECT_NEAR(recorder->elapsed(), 19 / 30.0, 1e-6);
+    writer->release();
+    while (writer->appendedCount() < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    recorder.reset();
+    ASSERT_EQ(writer->appended.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(writer->appended[std::size_t(i)], i / 30.0, 1e-6);
+}
+
+TEST_F(ClipRecorderTest, AWriterThatCannotStartReportsWhy) {
+    const struct {
+        MovieError error;
+        QString text;
+    } cases[] = {
+        {MovieError{MovieError::Kind::system, "Nincs engedély a fájl eléréséhez."},
+         "Nem sikerült a felvétel mentése: Nincs engedély a fájl eléréséhez."},
+        {MovieError::unsupportedFormat("x"),
+         "Nem sikerült a felvétel mentése: nem támogatott képformátum"},
+        {MovieError{MovieError::Kind::system, ""},
+         "Nem sikerült a felvétel mentése: az író nem indult el"},
+    };
+    for (const auto& c : cases) {
+        auto state = std::make_shared<FakeWriterState>();
+        state->refuse = c.error;
+        Outcomes local;
+        local.path = dir.filePath("refused.mov");
+        ClipRecorder recorder(local.path, 10, local.completion(),
+                              ClipRecorder::Options{fakeFactory(state), 3});
+        recorder.append(sample(small, 0));
+        recorder.append(sample(small, 0.1));
+        ASSERT_EQ(local.count(), 1u);
+        const auto* failure = std::get_if<ClipRecorder::Failure>(&local.results[0]);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, Kind::writer);
+        EXPECT_EQ(failure->description(), c.text);
+        EXPECT_EQ(state->made.size(), 1u);
+    }
+}
+
+TEST_F(ClipRecorderTest, AWriterFailureWhileRecordingDeletesTheFileBeforeReporting) {
+    writer->failAppendAt = 10;
+    auto recorder = fakeRecorder(60);
+    for (int i = 0; i < 60 && outcomes.count() == 0; ++i) {
+        appendPatiently(*recorder, sample(small, i / 30.0));
+    }
+    recorder->finish();
+    recorder.reset();
+    ASSERT_EQ(outcomes.count(), 1u);
+    const auto* failure = std::get_if<ClipRecorder::Failure>(&outcomes.results[0]);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(),
+              QStringLiteral("Nem sikerült a felvétel mentése: betelt a lemez"));
+    EXPECT_TRUE(outcomes.fileGoneWhenCalled[0]);
+    EXPECT_FALSE(QFile::exists(outcomes.path));
+}
+
+TEST_F(ClipRecorderTest, AFailedFinishDeletesTheFileAndSaysWhatItCan) {
+    const struct {
+        QString error, text;
+    } cases[] = {{"Be- és kimeneti hiba történt.",
+                  "Nem sikerült a felvétel mentése: Be- és kimeneti hiba történt."},
+                 {"", "Nem sikerült a felvétel mentése: ismeretlen hiba"}};
+    for (const auto& c : cases) {
+        auto state = std::make_shared<FakeWriterState>();
+        state->finishError = MovieError{MovieError::Kind::system, c.error};
+        Outcomes local;
+        local.path = dir.filePath("failed.mov");
+        ClipRecorder recorder(local.path, 60, local.completion(),
+                              ClipRecorder::Options{fakeFactory(state), 3});
+        feed(recorder, 0, 5.5, small);
+        recorder.finish();
+        const Result result = local.waitForOne();
+        const auto* failure = std::get_if<ClipRecorder::Failure>(&result);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description(), c.text);
+        EXPECT_TRUE(local.fileGoneWhenCalled[0]);
+    }
+}
+
+// The movie as FFmpeg sees it.
+struct MovieFacts {
+    bool h264 = false;
+    bool quickTime = false;
+    int width = 0;
+    int height = 0;
+    double duration = 0;
+    int64_t bitRate = 0;
+    int frames = 0;
+};
+
+MovieFacts facts(const QString& path) {
+    MovieFacts facts;
+    AVFormatContext* raw = nullptr;
+    const QByteArray file = path.toUtf8();
+    if (avformat_open_input(&raw, file.constData(), nullptr, nullptr) < 0)
+        return facts;
+    FFmpeg::Input input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return facts;
+    facts.quickTime = std::string(input->iformat->name).find("mov") != std::string::npos;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* stream = input->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        facts.h264 = stream->codecpar->codec_id == AV_CODEC_ID_H264;
+        facts.width = stream->codecpar->width;
+        facts.height = stream->codecpar->height;
+        facts.duration = double(stream->duration) * av_q2d(stream->time_base);
+        facts.bitRate = stream->codecpar->bit_rate;
+        facts.frames = int(stream->nb_frames);
+    }
+    return facts;
+}
+
+PixelBuffer noise(int width, int height, unsigned seed) {
+    PixelBuffer frame = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
+    std::minstd_rand random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(frame.row(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = uint32_t(random()) | 0xFF000000u;
+    }
+    return frame;
+}
+
+TEST_F(ClipRecorderTest, RecordsAnH264QuickTimeMovieOfTheFrameSizeAndBitRate) {
+    const struct { int width, height; } cases[] = {{640, 360}, {1280, 720}};
+    for (const auto& c : cases) {
+        Outcomes local;
+        local.path = dir.filePath(QString("real%1.mov").arg(c.width));
+        auto recorder = std::make_unique<ClipRecorder>(local.path, 5, local.completion());
+        std::vector<PixelBuffer> frames;
+        for (unsigned i = 0; i < 8; ++i)
+            frames.push_back(noise(c.width, c.height, i + 1));
+        for (int i = 0; i <= 160; ++i) {
+            appendPatiently(*recorder, sample(frames[std::size_t(i) % frames.size()], i / 30.0));
+        }
+        const Result result = local.waitForOne();
+        ASSERT_TRUE(std::holds_alternative<ClipRecorder::Saved>(result)) << c.width;
+        EXPECT_EQ(recorder->droppedFrames(), 0u);
+        recorder.reset();
+
+        const MovieFacts movie = facts(local.path);
+        EXPECT_TRUE(movie.h264);
+        EXPECT_TRUE(movie.quickTime);
+        EXPECT_EQ(movie.width, c.width);
+        EXPECT_EQ(movie.height, c.height);
+        EXPECT_NEAR(movie.duration, 5.0, 1e-3);
+        EXPECT_EQ(movie.frames, 150);
+        const double target = double(ClipRecorder::bitRate(c.width, c.height));
+        EXPECT_NEAR(double(movie.bitRate), target, target * 0.2) << c.width;
+    }
+}
+
+TEST_F(ClipRecorderTest, TheSavedMovieHoldsEveryFrameBeforeTheLimit) {
+    auto recorder = realRecorder(5);
+    for (int i = 0; i <= 155; ++i) {
+        appendPatiently(*recorder, sample(testing::numberedFrame(320, 180, i), i / 30.0));
+    }
+    const Result result = outcomes.waitForOne();
+    ASSERT_TRUE(std::holds_alternative<ClipRecorder::Saved>(result));
+    recorder.reset();
+
+    auto opened = FFmpegMovie::open(outcomes.path);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<FFmpegMovie>>(opened));
+    auto movie = std::get<0>(opened);
+    EXPECT_NEAR(movie->track().duration, 5.0, 1e-3);
+    auto reader = std::move(std::get<0>(movie->makeReader()));
+    int expected = 0;
+    while (auto frame = reader->next()) {
+        EXPECT_EQ(testing::readNumber(frame->pixels), expected);
+        EXPECT_NEAR(frame->time, expected / 30.0, 1e-3);
+        ++expected;
+    }
+    EXPECT_EQ(expected, 150);
+}
+
+TEST_F(ClipRecorderTest, ARealWriterThatCannotStartLeavesNoFile) {
+    const struct {
+        QString path;
+        int width, height;
+        QString text;
+    } cases[] = {
+        {dir.filePath("odd.mov"), 641, 361,
+         "Nem sikerült a felvétel mentése: nem támogatott képformátum"},
+        {dir.filePath("nowhere/clip.mov"), 64, 36,
+         "Nem sikerült a felvétel mentése: A fájl vagy a mappa nem létezik."},
+    };
+    for (const auto& c : cases) {
+        Outcomes local;
+        local.path = c.path;
+        ClipRecorder recorder(c.path, 10, local.completion());
+        recorder.append(
+            sample(*PixelBuffer::create(c.width, c.height, PixelBuffer::Format::BGRA8), 0));
+        ASSERT_EQ(local.count(), 1u);
+        const auto* failure = std::get_if<ClipRecorder::Failure>(&local.results[0]);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description(), c.text);
+        EXPECT_FALSE(QFile::exists(c.path));
+    }
+}
+
+}  // namespace
+}  // namespace tavorix

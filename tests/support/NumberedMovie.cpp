@@ -1,0 +1,277 @@
+#include "support/NumberedMovie.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <array>
+#include <cmath>
+
+#include "playback/FFmpeg.h"
+#include "playback/FFmpegMovieWriter.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace tavorix::testing {
+
+namespace {
+
+// Segments a…g of a seven-segment digit, as (x, y, width, height) in units of the stroke.
+// A digit is 5 strokes wide and 9 strokes tall.
+struct Segment {
+    double x, y, w, h;
+};
+constexpr std::array<Segment, 7> segments{{
+    {1, 0, 3, 1},  // a: top
+    {4, 1, 1, 3},  // b: top right
+    {4, 5, 1, 3},  // c: bottom right
+    {1, 8, 3, 1},  // d: bottom
+    {0, 5, 1, 3},  // e: bottom left
+    {0, 1, 1, 3},  // f: top left
+    {1, 4, 3, 1},  // g: middle
+}};
+// Which segments each digit lights, bit i for segment i.
+constexpr std::array<int, 10> digitSegments{0b0111111, 0b0000110, 0b1011011, 0b1001111, 0b1100110,
+                                            0b1101101, 0b1111101, 0b0000111, 0b1111111, 0b1101111};
+
+struct Layout {
+    double stroke;
+    double left;
+    double top;
+    double pitch;  // from one digit to the next
+};
+
+Layout layoutFor(int width, int height) {
+    const double stroke = std::min(width / 25.0, height * 0.6 / 9.0);
+    const double pitch = stroke * 6;
+    const double left = (width - (3 * 5 * stroke + 2 * stroke)) / 2;
+    const double top = (height - 9 * stroke) / 2 + height * 0.05;
+    return {stroke, left, top, pitch};
+}
+
+QRectF segmentRect(const Layout& layout, int digit, int segment) {
+    const Segment& s = segments[std::size_t(segment)];
+    return {layout.left + digit * layout.pitch + s.x * layout.stroke,
+            layout.top + s.y * layout.stroke, s.w * layout.stroke, s.h * layout.stroke};
+}
+
+bool bright(const PixelBuffer& frame, double x, double y) {
+    int sum = 0;
+    int count = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int px = std::clamp(int(x) + dx, 0, frame.width() - 1);
+            const int py = std::clamp(int(y) + dy, 0, frame.height() - 1);
+            const uint8_t* p = frame.row(py) + 4 * px;
+            sum += p[0] + p[1] + p[2];
+            count += 3;
+        }
+    }
+    return sum / count > 128;
+}
+
+bool isRed(const PixelBuffer& frame, int x, int y) {
+    const uint8_t* p = frame.row(y) + 4 * x;
+    return p[2] > 150 && p[1] < 100 && p[0] < 100;
+}
+
+}  // namespace
+
+NumberedMovie NumberedMovie::regular(int count, double fps, double start) {
+    NumberedMovie movie;
+    for (int i = 0; i < count; ++i)
+        movie.times.push_back(start + i / fps);
+    movie.end = start + count / fps;
+    return movie;
+}
+
+PixelBuffer numberedFrame(int width, int height, int number) {
+    PixelBuffer frame = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
+    QImage canvas(frame.data(), width, height, int(frame.bytesPerRow()),
+                  QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    painter.fillRect(QRect(0, 0, width, height), Qt::black);
+    painter.fillRect(QRectF(0, 0, width / 8.0, height / 8.0), QColor(255, 0, 0));
+    const Layout layout = layoutFor(width, height);
+    const int digits[3] = {number / 100 % 10, number / 10 % 10, number % 10};
+    for (int d = 0; d < 3; ++d) {
+        for (int s = 0; s < 7; ++s) {
+            if (digitSegments[std::size_t(digits[d])] & (1 << s)) {
+                painter.fillRect(segmentRect(layout, d, s), Qt::white);
+            }
+        }
+    }
+    return frame;
+}
+
+std::optional<int> readNumber(const PixelBuffer& frame) {
+    if (!frame || frame.format() != PixelBuffer::Format::BGRA8)
+        return std::nullopt;
+    const Layout layout = layoutFor(frame.width(), frame.height());
+    int number = 0;
+    for (int d = 0; d < 3; ++d) {
+        int lit = 0;
+        for (int s = 0; s < 7; ++s) {
+            const QPointF centre = segmentRect(layout, d, s).center();
+            if (bright(frame, centre.x(), centre.y()))
+                lit |= 1 << s;
+        }
+        const auto found = std::find(digitSegments.begin(), digitSegments.end(), lit);
+        if (found == digitSegments.end())
+            return std::nullopt;
+        number = number * 10 + int(found - digitSegments.begin());
+    }
+    return number;
+}
+
+int markerCorner(const PixelBuffer& frame) {
+    const int inset = 3;
+    const int right = frame.width() - 1 - inset;
+    const int bottom = frame.height() - 1 - inset;
+    if (isRed(frame, inset, inset))
+        return 0;
+    if (isRed(frame, right, inset))
+        return 1;
+    if (isRed(frame, right, bottom))
+        return 2;
+    if (isRed(frame, inset, bottom))
+        return 3;
+    return -1;
+}
+
+bool NumberedMovie::write(const QString& path) const {
+    MovieWriter::Settings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.averageBitRate = bitRate;
+    settings.sessionStart = MediaTime::make(0, 90000);
+    settings.rotation = rotation;
+    settings.preset = "ultrafast";
+    auto made = FFmpegMovieWriter::create(path, settings);
+    if (auto* error = std::get_if<MovieError>(&made)) {
+        ADD_FAILURE() << "cannot make " << path.toStdString() << ": "
+                      << error->description.toStdString();
+        return false;
+    }
+    auto& writer = *std::get<0>(made);
+    const auto at = [](double seconds) {
+        return MediaTime::make(std::llround(seconds * 90000), 90000);
+    };
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (auto error =
+                writer.append(numberedFrame(width, height, firstNumber + int(i)), at(times[i]))) {
+            ADD_FAILURE() << "cannot write frame " << i << ": " << error->description.toStdString();
+            return false;
+        }
+    }
+    if (auto error = writer.finish(at(end))) {
+        ADD_FAILURE() << "cannot finish: " << error->description.toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool writeAudioOnlyMovie(const QString& path) {
+    const QByteArray file = path.toUtf8();
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, nullptr, "mov", file.constData()) < 0)
+        return false;
+    FFmpeg::Output output(raw);
+    AVStream* stream = avformat_new_stream(output.get(), nullptr);
+    if (stream == nullptr)
+        return false;
+    constexpr int rate = 48000;
+    stream->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    stream->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    stream->codecpar->sample_rate = rate;
+    stream->codecpar->bits_per_coded_sample = 16;
+    stream->codecpar->block_align = 2;
+    av_channel_layout_default(&stream->codecpar->ch_layout, 1);
+    stream->time_base = {1, rate};
+    if (avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE) < 0)
+        return false;
+    if (avformat_write_header(output.get(), nullptr) < 0)
+        return false;
+    FFmpeg::Packet packet = FFmpeg::makePacket();
+    constexpr int samples = rate / 10;
+    for (int i = 0; i < 10; ++i) {
+        if (av_new_packet(packet.get(), samples * 2) < 0)
+            return false;
+        for (int s = 0; s < samples; ++s) {
+            const auto value = int16_t(8000 * std::sin(2 * M_PI * 440 * (i * samples + s) / rate));
+            std::memcpy(packet->data + 2 * s, &value, 2);
+        }
+        packet->pts = packet->dts = int64_t(i) * samples;
+        packet->duration = samples;
+        packet->stream_index = 0;
+        av_packet_rescale_ts(packet.get(), AVRational{1, rate}, stream->time_base);
+        if (av_interleaved_write_frame(output.get(), packet.get()) < 0)
+            return false;
+    }
+    return av_write_trailer(output.get()) >= 0;
+}
+
+bool remuxIndexFirst(const QString& from, const QString& to) {
+    const QByteArray in = from.toUtf8();
+    const QByteArray out = to.toUtf8();
+    AVFormatContext* rawInput = nullptr;
+    if (avformat_open_input(&rawInput, in.constData(), nullptr, nullptr) < 0)
+        return false;
+    FFmpeg::Input input(rawInput);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return false;
+    AVFormatContext* rawOutput = nullptr;
+    if (avformat_alloc_output_context2(&rawOutput, nullptr, "mov", out.constData()) < 0) {
+        return false;
+    }
+    FFmpeg::Output output(rawOutput);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        AVStream* stream = avformat_new_stream(output.get(), nullptr);
+        if (stream == nullptr)
+            return false;
+        if (avcodec_parameters_copy(stream->codecpar, input->streams[i]->codecpar) < 0) {
+            return false;
+        }
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = input->streams[i]->time_base;
+    }
+    if (avio_open(&output->pb, out.constData(), AVIO_FLAG_WRITE) < 0)
+        return false;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "faststart", 0);
+    const int started = avformat_write_header(output.get(), &options);
+    av_dict_free(&options);
+    if (started < 0)
+        return false;
+    FFmpeg::Packet packet = FFmpeg::makePacket();
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        av_packet_rescale_ts(packet.get(), input->streams[index]->time_base,
+                             output->streams[index]->time_base);
+        if (av_interleaved_write_frame(output.get(), packet.get()) < 0)
+            return false;
+    }
+    return av_write_trailer(output.get()) >= 0;
+}
+
+bool truncateFile(const QString& path, double fraction) {
+    QFile file(path);
+    return file.resize(qint64(double(file.size()) * fraction));
+}
+
+bool damageFile(const QString& path, double fraction, int length) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    if (!file.seek(qint64(double(file.size()) * fraction)))
+        return false;
+    QByteArray pattern(length, '\0');
+    for (int i = 0; i < length; ++i)
+        pattern[i] = char((i * 37 + 11) & 0xFF);
+    return file.write(pattern) == length;
+}
+
+}  // namespace tavorix::testing
