@@ -7,14 +7,17 @@
 namespace tavorix {
 
 std::optional<LibraryError> moveToTrash(const QString& path) {
-    // Qt falls back to the working directory when it cannot make the home trash, because the
-    // user data folder is missing; make sure that folder exists.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        return LibraryError::fileSystem(QStringLiteral("a Kukába helyezni a fájlt"), path,
-                                        file.errorString());
+    const QString action = QStringLiteral("a Kukába helyezni a fájlt");
+    // When Qt cannot make the home trash it puts the file into a trash in the working
+    // directory instead and reports success, so the home trash must exist first.
+    const QString home =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/Trash");
+    if (!QDir().mkpath(home)) {
+        return LibraryError::fileSystem(action, path, QStringLiteral("a Kuka nem érhető el"));
     }
+    QFile file(path);
+    if (!file.moveToTrash()) return LibraryError::fileSystem(action, path, file.errorString());
     return std::nullopt;
 }
 

@@ -318,5 +318,20 @@ TEST_F(ClipStoreTest, AFailedTrashMoveChangesNothing) {
     EXPECT_EQ(readFile(indexPath()), index);
 }
 
+TEST_F(ClipStoreTest, TrashFailsWhenTheHomeTrashCannotBeMade) {
+    auto store = open();
+    auto clip = store->add(recording("a.mov"), details("a"));
+    ASSERT_TRUE(clip);
+    ASSERT_TRUE(QDir().mkpath(root_.filePath("data")));
+    writeFile(root_.filePath("data/Trash"), "not a folder");
+
+    const auto error = store->trash(*clip);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description, "Nem sikerült a Kukába helyezni a fájlt: " + clip->idText() +
+                                      ".mov (a Kuka nem érhető el).");
+    EXPECT_TRUE(QFileInfo::exists(store->videoPath(*clip)));
+    EXPECT_EQ(store->clips(), std::vector<Clip>{*clip});
+}
+
 }  // namespace
 }  // namespace tavorix
