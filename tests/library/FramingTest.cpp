@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QJsonDocument>
+
+#include "imaging/RenderContext.h"
 
 namespace tavorix {
 namespace {
@@ -131,6 +134,38 @@ TEST(FramingTest, DecodingNeedsAllThreeNumbers) {
     }
     EXPECT_TRUE(Framing::fromJson(
         QJsonDocument::fromJson(R"({"zoom": 2, "x": 0, "y": 0, "extra": 1})").object()));
+}
+
+// 1920 × 1080: a red band at the left edge, a green stripe at the centre, grey elsewhere.
+Image markedFrame() {
+    QImage bitmap(1920, 1080, QImage::Format_RGB32);
+    bitmap.fill(QColor(128, 128, 128));
+    for (int y = 0; y < 1080; ++y) {
+        for (int x = 0; x < 20; ++x)
+            bitmap.setPixelColor(x, y, QColor(255, 0, 0));
+        for (int x = 950; x < 970; ++x)
+            bitmap.setPixelColor(x, y, QColor(0, 255, 0));
+    }
+    return Image::fromBitmap(bitmap);
+}
+
+TEST(FramingTest, ApplyWithoutMagnificationIsTheVeryPicture) {
+    const Image picture = markedFrame();
+    EXPECT_TRUE(Framing().apply(picture).isSameAs(picture));
+    EXPECT_TRUE(Framing(1, 1, -1).apply(picture).isSameAs(picture));
+}
+
+TEST(FramingTest, ApplyMagnifiesWithinThePicturesOwnRectangle) {
+    const Image framed = Framing(2, 1, 0).apply(markedFrame());
+    EXPECT_EQ(framed.extent(), (Rect{0, 0, 1920, 1080}));
+    const QImage bitmap = RenderContext::renderBitmap(framed, framed.extent());
+    // The left edge stays, twice as wide; the centre stripe moves to the right edge.
+    EXPECT_EQ(bitmap.pixelColor(2, 540), QColor(255, 0, 0));
+    EXPECT_EQ(bitmap.pixelColor(35, 540), QColor(255, 0, 0));
+    EXPECT_EQ(bitmap.pixelColor(45, 540), QColor(128, 128, 128));
+    EXPECT_EQ(bitmap.pixelColor(1910, 540), QColor(0, 255, 0));
+    EXPECT_EQ(bitmap.pixelColor(1890, 540), QColor(128, 128, 128));
+    EXPECT_EQ(bitmap.pixelColor(1919, 0).alpha(), 255);
 }
 
 }  // namespace
