@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <cstdio>
+#include <string>
 
 #include "ToolCommand.h"
 
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         printUsage();
         return 2;
+    }
+    if (std::string(argv[1]) == "help") {
+        printUsage();
+        return 0;
     }
     auto& commands = tavorix::tool::ToolCommand::all();
     const auto found = commands.find(argv[1]);

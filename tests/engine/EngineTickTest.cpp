@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "support/EngineFakes.h"
+
+namespace tavorix {
+namespace {
+
+using testing::FakeLoop;
+using testing::FakeSink;
+using testing::ManualClock;
+using testing::ManualTimer;
+
+// An engine on fakes: a hand-set clock, a hand-fired timer, a recording sink.
+class EngineTickTest : public ::testing::Test {
+protected:
+    EngineTickTest() {
+        Engine::Parts parts;
+        parts.output = std::make_unique<FakeSink>(sink);
+        parts.clock = clock.source();
+        parts.hostClock = [this] { return MediaTime::fromSeconds(clock.seconds->load(), 1000000); };
+        parts.timer = ManualTimer::factory(timer);
+        engine = std::make_unique<Engine>(std::move(parts));
+        engine->setPreview([this](const SampleBuffer& s) { previews.push_back(s); });
+    }
+
+    void tick() {
+        timer->fire();
+        engine->sync([] {});
+    }
+    void sync() { engine->sync([] {}); }
+    // A camera frame published through the camera's own path.
+    void cameraDelivers(const PixelBuffer& buffer) {
+        auto& camera = engine->camera();
+        camera.queue().sync([&] { camera.receive(buffer, MediaTime::make(1, 30)); });
+    }
+    std::shared_ptr<FakeLoop> loadLoop() {
+        auto loop = std::make_shared<FakeLoop>();
+        loop->pictures.push_back(Image::fromPixelBuffer(testing::solidBuffer(1920, 1080, 0, 0, 255)));
+        engine->setClip(loop, false, std::nullopt, false, 1.0);
+        return loop;
+    }
+
+    ManualClock clock;
+    std::shared_ptr<FakeSink::State> sink = std::make_shared<FakeSink::State>();
+    std::shared_ptr<ManualTimer::Control> timer = std::make_shared<ManualTimer::Control>();
+    std::vector<SampleBuffer> previews;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(EngineTickTest, NothingIsRenderedOrDeliveredBeforeStart) {
+    engine->setBroadcasting(true);
+    cameraDelivers(testing::solidBuffer(1920, 1080, 10, 20, 30));
+    engine->setMode(SourceMode::loop);
+    loadLoop();
+    sync();
+    EXPECT_EQ(timer->created, 0);
+    EXPECT_TRUE(previews.empty());
+    EXPECT_EQ(sink->connects, 0);
+    EXPECT_TRUE(sink->sent.empty());
+}
+
+TEST_F(EngineTickTest, StartTwiceMakesOneTimerAndShutdownDisconnects) {
+    engine->start();
+    engine->start();
+    engine->setBroadcasting(true);
+    tick();
+    EXPECT_EQ(timer->created, 1);
+    EXPECT_TRUE(sink->target);
+    engine->shutdown();
+    EXPECT_FALSE(timer->running);
+    EXPECT_FALSE(sink->target);
+    EXPECT_EQ(sink->disconnects, 1);
+}
+
+TEST_F(EngineTickTest, LastFrameIsSentAgainWhenTheSourceHasNothingNew) {
+    engine->setBroadcasting(true);
+    engine->setMode(SourceMode::loop);
+    auto loop = loadLoop();
+    loop->keepLast = false;
+    engine->start();
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        clock.advance(1.0 / 30);
+    }
+    ASSERT_EQ(sink->sent.size(), 3u);
+    EXPECT_TRUE(sink->sent[0].pixelBuffer().isSameAs(sink->sent[2].pixelBuffer()));
+    EXPECT_LT(sink->sent[0].presentationTime().seconds(), sink->sent[2].presentationTime().seconds());
+    EXPECT_EQ(previews.size(), 3u);
+    EXPECT_EQ(testing::pixelAt(sink->sent[2].pixelBuffer(), 5, 5), (testing::Bgra{255, 0, 0, 255}));
+}
+
+TEST_F(EngineTickTest, BroadcastingOffNeverConnectsButThePreviewGetsEveryTick) {
+    cameraDelivers(testing::solidBuffer(1280, 720, 1, 2, 3));
+    engine->start();
+    for (int i = 0; i < 4; ++i) tick();
+    EXPECT_EQ(sink->connects, 0);
+    EXPECT_TRUE(sink->sent.empty());
+    ASSERT_EQ(previews.size(), 4u);
+    EXPECT_EQ(previews[0].pixelBuffer().width(), 1920);
+    EXPECT_EQ(previews[0].pixelBuffer().height(), 1080);
+    EXPECT_EQ(previews[0].duration(), MediaTime::make(1, 30));
+}
+
+TEST_F(EngineTickTest, ConnectionIsRetriedAfterTwoSecondsAndAtOnceWhenBroadcastingTurnsOn) {
+    sink->deviceExists = false;
+    std::vector<std::optional<VirtualCameraTarget>> reported;
+    engine->setOnTarget([&](const std::optional<VirtualCameraTarget>& t) { reported.push_back(t); });
+    engine->setBroadcasting(true);
+    engine->start();
+    tick();
+    EXPECT_EQ(sink->connects, 1);
+    clock.advance(1.0);
+    tick();
+    clock.advance(0.9);
+    tick();
+    EXPECT_EQ(sink->connects, 1);
+    clock.advance(0.2);
+    tick();
+    EXPECT_EQ(sink->connects, 2);
+    engine->setBroadcasting(true);
+    tick();
+    EXPECT_EQ(sink->connects, 3);
+    sink->deviceExists = true;
+    clock.advance(2.5);
+    tick();
+    tick();
+    EXPECT_EQ(sink->connects, 4);
+    ASSERT_EQ(reported.size(), 4u);
+    EXPECT_FALSE(reported[2]);
+    EXPECT_TRUE(reported[3]);
+    engine->setBroadcasting(false);
+    sync();
+    EXPECT_FALSE(sink->target);
+    ASSERT_EQ(reported.size(), 5u);
+    EXPECT_FALSE(reported[4]);
+}
+
+TEST_F(EngineTickTest, VanishInProgressDropsFramesWithoutMask) {
+    engine->setBroadcasting(true);
+    engine->setMode(SourceMode::loop);
+    auto loop = loadLoop();
+    engine->start();
+    tick();
+    ASSERT_EQ(sink->sent.size(), 1u);
+    const PixelBuffer first = sink->sent[0].pixelBuffer();
+    loop->pictures.push_back(Image::fromPixelBuffer(testing::solidBuffer(1920, 1080, 0, 255, 0)));
+    engine->setEffects(std::nullopt, std::nullopt, Vanish::melt, {});
+    tick();
+    tick();
+    ASSERT_EQ(sink->sent.size(), 3u);
+    EXPECT_TRUE(sink->sent[2].pixelBuffer().isSameAs(first));
+}
+
+TEST_F(EngineTickTest, PreviewOfTheCameraWithoutCameraFrameSendsNothingToThePreview) {
+    engine->setBroadcasting(true);
+    engine->setPreviewsCamera(true);
+    engine->setMode(SourceMode::loop);
+    loadLoop();
+    engine->start();
+    tick();
+    tick();
+    EXPECT_TRUE(previews.empty());
+    EXPECT_EQ(sink->sent.size(), 2u);
+    cameraDelivers(testing::solidBuffer(640, 480, 9, 9, 9));
+    tick();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].pixelBuffer().width(), 640);
+}
+
+TEST_F(EngineTickTest, SwitchLineIsReportedOncePerChangeWhenTheNewSourceIsShown) {
+    std::vector<std::pair<SourceMode, long>> switched;
+    engine->setOnSwitched([&](SourceMode m, long ms) { switched.emplace_back(m, ms); });
+    cameraDelivers(testing::solidBuffer(1920, 1080, 1, 1, 1));
+    engine->start();
+    tick();
+    EXPECT_TRUE(switched.empty());
+
+    // Loop requested while no clip is loaded: the live picture freezes, no line yet.
+    engine->setMode(SourceMode::loop);
+    sync();
+    clock.advance(0.5);
+    tick();
+    EXPECT_TRUE(switched.empty());
+    clock.advance(0.25);
+    loadLoop();
+    tick();
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_EQ(switched[0], std::make_pair(SourceMode::loop, 750L));
+    tick();
+    EXPECT_EQ(switched.size(), 1u);
+
+    // Back and forth before the first frame: the measurement restarts from the later call.
+    engine->setMode(SourceMode::live);
+    clock.advance(0.1);
+    engine->setMode(SourceMode::loop);
+    clock.advance(0.02);
+    tick();
+    ASSERT_EQ(switched.size(), 2u);
+    EXPECT_EQ(switched[1], std::make_pair(SourceMode::loop, 20L));
+}
+
+TEST_F(EngineTickTest, SetModeWithTheCurrentModeKeepsThePendingMeasurement) {
+    std::vector<long> ms;
+    engine->setOnSwitched([&](SourceMode, long m) { ms.push_back(m); });
+    engine->setMode(SourceMode::loop);
+    clock.advance(0.3);
+    engine->setMode(SourceMode::loop);
+    loadLoop();
+    engine->start();
+    tick();
+    ASSERT_EQ(ms.size(), 1u);
+    EXPECT_EQ(ms[0], 300);
+}
+
+TEST_F(EngineTickTest, SetModeOnARunningEngineRendersAtOnce) {
+    loadLoop();
+    engine->start();
+    sync();
+    EXPECT_TRUE(previews.empty());
+    engine->setMode(SourceMode::loop);
+    sync();
+    EXPECT_EQ(previews.size(), 1u);
+}
+
+TEST_F(EngineTickTest, BackToLiveKeepsTheLoopPlayingUntilTheCameraHasAFrame) {
+    std::vector<SourceMode> switched;
+    engine->setOnSwitched([&](SourceMode m, long) { switched.push_back(m); });
+    engine->setMode(SourceMode::loop);
+    auto loop = loadLoop();
+    engine->start();
+    tick();
+    engine->setMode(SourceMode::live);
+    sync();
+    const auto askedBefore = loop->asked.size();
+    tick();
+    tick();
+    EXPECT_GT(loop->asked.size(), askedBefore);
+    EXPECT_EQ(switched, std::vector<SourceMode>{SourceMode::loop});
+    cameraDelivers(testing::solidBuffer(1920, 1080, 0, 255, 0));
+    tick();
+    EXPECT_EQ(switched, (std::vector<SourceMode>{SourceMode::loop, SourceMode::live}));
+    EXPECT_EQ(testing::pixelAt(previews.back().pixelBuffer(), 0, 0), (testing::Bgra{0, 255, 0, 255}));
+}
+
+}  // namespace
+}  // namespace tavorix

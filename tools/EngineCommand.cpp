@@ -1,0 +1,44 @@
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "CountingSink.h"
+#include "SyntheticCamera.h"
+#include "TickProbe.h"
+#include "ToolCommand.h"
+#include "engine/Engine.h"
+
+namespace tavorix::tool {
+namespace {
+
+int runEngine(const std::vector<std::string>& arguments) {
+    const double seconds = std::stod(option(arguments, "seconds", "10"));
+    if (!(seconds > 0)) {
+        std::fprintf(stderr, "--seconds must be a positive number\n");
+        return 2;
+    }
+    std::atomic<long> sent{0};
+    TickProbe probe;
+    Engine::Parts parts;
+    parts.output = std::make_unique<CountingSink>(sent);
+    parts.timer = probe.timerFactory();
+    Engine engine(std::move(parts));
+    SyntheticCamera camera(engine.camera());
+    camera.start();
+    engine.start();
+    engine.setBroadcasting(true);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    engine.shutdown();
+    camera.stop();
+    std::printf("frames_sent=%ld camera_frames=%ld\n", sent.load(), camera.framesDelivered());
+    std::printf("%s\n", probe.summary().c_str());
+    return 0;
+}
+
+const ToolCommand::Registration registration(
+    "engine", "[--seconds N]  run the engine on a synthetic camera and report its timing",
+    runEngine);
+
+}  // namespace
+}  // namespace tavorix::tool

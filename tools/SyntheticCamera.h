@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "base/PixelBufferPool.h"
+#include "capture/CameraCapture.h"
+
+namespace tavorix::tool {
+
+// A stand-in camera: delivers a moving 1920 × 1080 test pattern into a CameraCapture at
+// 30 frames a second, from its own thread, through the capture queue.
+class SyntheticCamera {
+public:
+    explicit SyntheticCamera(CameraCapture& camera);
+    ~SyntheticCamera();
+
+    void start();
+    void stop();
+    long framesDelivered() const { return frames_.load(); }
+
+private:
+    void run();
+
+    CameraCapture& camera_;
+    std::shared_ptr<PixelBufferPool> pool_;
+    std::atomic<bool> running_{false};
+    std::atomic<long> frames_{0};
+    std::thread thread_;
+};
+
+// Draws frame number n of the test pattern: colour bars with a bright bar sweeping across.
+void drawTestPattern(const PixelBuffer& buffer, long n);
+
+}  // namespace tavorix::tool
