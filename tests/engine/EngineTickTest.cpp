@@ -1,52 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
-#include "support/EngineFakes.h"
+#include "support/EngineHarness.h"
 
 namespace tavorix {
 namespace {
 
-using testing::FakeLoop;
-using testing::FakeSink;
-using testing::ManualClock;
-using testing::ManualTimer;
 
-// An engine on fakes: a hand-set clock, a hand-fired timer, a recording sink.
-class EngineTickTest : public ::testing::Test {
-protected:
-    EngineTickTest() {
-        Engine::Parts parts;
-        parts.output = std::make_unique<FakeSink>(sink);
-        parts.clock = clock.source();
-        parts.hostClock = [this] { return MediaTime::fromSeconds(clock.seconds->load(), 1000000); };
-        parts.timer = ManualTimer::factory(timer);
-        engine = std::make_unique<Engine>(std::move(parts));
-        engine->setPreview([this](const SampleBuffer& s) { previews.push_back(s); });
-    }
-
-    void tick() {
-        timer->fire();
-        engine->sync([] {});
-    }
-    void sync() { engine->sync([] {}); }
-    // A camera frame published through the camera's own path.
-    void cameraDelivers(const PixelBuffer& buffer) {
-        auto& camera = engine->camera();
-        camera.queue().sync([&] { camera.receive(buffer, MediaTime::make(1, 30)); });
-    }
-    std::shared_ptr<FakeLoop> loadLoop() {
-        auto loop = std::make_shared<FakeLoop>();
-        loop->pictures.push_back(Image::fromPixelBuffer(testing::solidBuffer(1920, 1080, 0, 0, 255)));
-        engine->setClip(loop, false, std::nullopt, false, 1.0);
-        return loop;
-    }
-
-    ManualClock clock;
-    std::shared_ptr<FakeSink::State> sink = std::make_shared<FakeSink::State>();
-    std::shared_ptr<ManualTimer::Control> timer = std::make_shared<ManualTimer::Control>();
-    std::vector<SampleBuffer> previews;
-    std::unique_ptr<Engine> engine;
-};
+class EngineTickTest : public ::testing::Test, public testing::EngineHarness {};
 
 TEST_F(EngineTickTest, NothingIsRenderedOrDeliveredBeforeStart) {
     engine->setBroadcasting(true);

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "capture/BackgroundCompositor.h"
+#include "imaging/RenderContext.h"
+#include "support/EngineHarness.h"
+
+namespace tavorix {
+namespace {
+
+using testing::Bgra;
+using testing::EngineHarness;
+using testing::pixelAt;
+using testing::rectangleMask;
+using testing::solidBuffer;
+
+// The person fills the middle of the frame: mask 256 × 144, person in columns 64…191.
+PixelBuffer centreMask() { return rectangleMask(256, 144, 64, 0, 192, 144); }
+
+// A clip picture: red in the top half, blue in the bottom half.
+Image twoBandClip() {
+    PixelBuffer buffer = solidBuffer(1920, 1080, 255, 0, 0);
+    for (int y = 0; y < 540; ++y) {
+        for (int x = 0; x < 1920; ++x) {
+            buffer.row(y)[4 * x] = 0;
+            buffer.row(y)[4 * x + 2] = 255;
+        }
+    }
+    return Image::fromPixelBuffer(buffer);
+}
+
+const Image greenBackdrop() { return Image::fromPixelBuffer(solidBuffer(1920, 1080, 0, 255, 0)); }
+
+struct ZoomCase {
+    double clipZoom;
+    double zoom;
+    bool backdrop;
+    bool segmented;    // the clip is cut out and placed over the backdrop
+    bool magnified;    // the clip is enlarged
+};
+
+class LoopZoomTest : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(LoopZoomTest, ClipRecordedWithBackgroundIsShownAsRecordedUntilZoomedFurther) {
+    const ZoomCase c = GetParam();
+    EngineHarness h(centreMask());
+    h.engine->setBroadcasting(true);
+    h.engine->setMode(SourceMode::loop);
+    h.engine->setZoom(c.zoom);
+    h.loadLoop(twoBandClip(), true, c.backdrop ? std::optional(greenBackdrop()) : std::nullopt,
+               false, c.clipZoom);
+    h.engine->start();
+    h.tick();
+    ASSERT_FALSE(h.sink->sent.empty());
+    const PixelBuffer out = h.lastSent();
+    EXPECT_EQ(h.engineSegmentations->load() > 0, c.segmented);
+    // Outside the person: the backdrop when segmented, the clip's own room otherwise.
+    const Bgra corner = pixelAt(out, 10, 10);
+    EXPECT_EQ(corner, c.segmented ? Bgra{0, 255, 0, 255} : Bgra{0, 0, 255, 255});
+    // The band edge sits at row 540 unmagnified; magnified about 62 % of the height (row 410
+    // from the top), it moves up to 410 + (540 − 410) × factor.
+    const double factor = std::max(1.0, c.zoom / c.clipZoom);
+    const int edge = c.magnified ? int(410 + 130 * factor) : 540;
+    EXPECT_EQ(pixelAt(out, 960, edge - 3).r, 255);
+    EXPECT_EQ(pixelAt(out, 960, edge + 3).b, 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, LoopZoomTest,
+    ::testing::Values(ZoomCase{1.5, 1.5, true, false, false}, ZoomCase{1.5, 1.2, true, false, false},
+                      ZoomCase{1.5, 2.0, true, true, true}, ZoomCase{1.5, 1.5, false, false, false},
+                      ZoomCase{1.5, 2.0, false, false, true}));
+
+TEST(SourceSwitchingTest, RoomRecordedClipIsSegmentedAndBlurredLikeLive) {
+    EngineHarness h(centreMask());
+    const PixelBuffer frame = solidBuffer(1920, 1080, 40, 80, 120);
+    for (int y = 0; y < 1080; ++y) {
+        for (int x = 0; x < 1920; x += 7) frame.row(y)[4 * x + 1] = 250;
+    }
+    h.engine->setBackground(Background::blurred(0.5));
+    h.cameraDelivers(frame);
+    const auto live = h.engine->camera().latest();
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(live->mask);
+
+    h.engine->setBroadcasting(true);
+    h.engine->setMode(SourceMode::loop);
+    h.loadLoop(Image::fromPixelBuffer(frame), false, std::nullopt, false, 1.0);
+    h.engine->start();
+    h.tick();
+    EXPECT_GT(h.engineSegmentations->load(), 0);
+    const PixelBuffer out = h.lastSent();
+    for (int y : {5, 300, 540, 1000}) {
+        for (int x : {5, 500, 960, 1500, 1910}) {
+            EXPECT_EQ(pixelAt(out, x, y), pixelAt(live->pixels, x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(SourceSwitchingTest, NoSegmentationWithoutBackgroundOrEffects) {
+    EngineHarness h(centreMask());
+    h.engine->setMode(SourceMode::loop);
+    h.loadLoop();
+    h.engine->start();
+    for (int i = 0; i < 3; ++i) h.tick();
+    h.cameraDelivers(solidBuffer(1920, 1080, 1, 2, 3));
+    EXPECT_EQ(h.engineSegmentations->load(), 0);
+    EXPECT_EQ(h.cameraSegmentations->load(), 0);
+    EXPECT_EQ(h.previews.size(), 3u);
+}
+
+TEST(SourceSwitchingTest, EffectMemoryIsResetByZoomAndBackgroundAlwaysAndByClipOnlyWhileLoopShows) {
+    EngineHarness h;
+    auto resets = [&] {
+        std::uint64_t n = 0;
+        h.engine->sync([&] { n = h.engine->effects().memoryResets(); });
+        return n;
+    };
+    h.cameraDelivers(solidBuffer(1920, 1080, 1, 2, 3));
+    h.engine->start();
+    h.tick();  // live becomes visible: one reset
+    const auto base = resets();
+    h.engine->setZoom(1.3);
+    EXPECT_EQ(resets(), base + 1);
+    h.engine->setBackground(Background::none());
+    EXPECT_EQ(resets(), base + 2);
+    h.loadLoop();
+    h.engine->setClipBackdrop(greenBackdrop(), true);
+    EXPECT_EQ(resets(), base + 2);
+
+    h.engine->setMode(SourceMode::loop);  // loop becomes visible: one reset
+    h.sync();
+    EXPECT_EQ(resets(), base + 3);
+    h.loadLoop();
+    EXPECT_EQ(resets(), base + 4);
+    h.engine->setClipBackdrop(std::nullopt, false);
+    EXPECT_EQ(resets(), base + 5);
+    h.engine->setZoom(1.0);
+    EXPECT_EQ(resets(), base + 6);
+}
+
+TEST(SourceSwitchingTest, LiveToLoopWhileTheClipLoadsFreezesTheLastLiveFrame) {
+    EngineHarness h;
+    h.engine->setBroadcasting(true);
+    h.cameraDelivers(solidBuffer(1920, 1080, 7, 7, 7));
+    h.engine->start();
+    h.tick();
+    const PixelBuffer live = h.lastSent();
+    h.engine->setMode(SourceMode::loop);
+    h.sync();
+    h.tick();
+    h.tick();
+    ASSERT_EQ(h.sink->sent.size(), 4u);
+    for (const auto& s : h.sink->sent) EXPECT_TRUE(s.pixelBuffer().isSameAs(live));
+    h.loadLoop();
+    h.tick();
+    EXPECT_EQ(pixelAt(h.lastSent(), 0, 0), (Bgra{0, 0, 255, 255}));
+}
+
+TEST(SourceSwitchingTest, UnloadingTheClipInLoopKeepsTheLastFrameOnTheOutput) {
+    EngineHarness h;
+    h.engine->setBroadcasting(true);
+    h.engine->setMode(SourceMode::loop);
+    h.loadLoop();
+    h.engine->start();
+    h.tick();
+    const PixelBuffer shown = h.lastSent();
+    h.engine->setClip(nullptr, false, std::nullopt, false, 1.0);
+    h.tick();
+    EXPECT_TRUE(h.lastSent().isSameAs(shown));
+}
+
+TEST(SourceSwitchingTest, BackdropProviderGivesTheClipBackdropWhileARecordedBackgroundLoopShows) {
+    EngineHarness h(centreMask());
+    h.engine->setBroadcasting(true);
+    h.engine->setBackground(Background::still(Image::fromPixelBuffer(solidBuffer(1920, 1080, 9, 9, 9))));
+    h.engine->setMode(SourceMode::loop);
+    h.loadLoop(twoBandClip(), true, greenBackdrop(), true, 1.0);
+    h.engine->start();
+    h.tick();
+    // Replaced: the person over the clip backdrop, not over the live background.
+    EXPECT_EQ(pixelAt(h.lastSent(), 10, 10), (Bgra{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(h.lastSent(), 960, 10), (Bgra{0, 0, 255, 255}));
+}
+
+}  // namespace
+}  // namespace tavorix

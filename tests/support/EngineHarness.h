@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "support/EngineFakes.h"
+
+namespace tavorix::testing {
+
+// An engine on fakes: a hand-set clock, a hand-fired timer, a recording sink, and optionally a
+// segmentation with a fixed mask for both the camera side and the engine's renderer.
+class EngineHarness {
+public:
+    explicit EngineHarness(std::optional<PixelBuffer> mask = std::nullopt);
+
+    void tick();
+    void sync();
+    // A camera frame published through the camera's own path.
+    void cameraDelivers(const PixelBuffer& buffer);
+    // Loads a loop that shows `picture` (a solid red 1920 × 1080 frame by default).
+    std::shared_ptr<FakeLoop> loadLoop(std::optional<Image> picture = std::nullopt,
+                                       bool hasBackground = false,
+                                       std::optional<Image> backdrop = std::nullopt,
+                                       bool replaces = false, double zoom = 1.0);
+    // The newest frame the virtual camera got.
+    PixelBuffer lastSent() const { return sink->sent.back().pixelBuffer(); }
+
+    ManualClock clock;
+    std::shared_ptr<FakeSink::State> sink = std::make_shared<FakeSink::State>();
+    std::shared_ptr<ManualTimer::Control> timer = std::make_shared<ManualTimer::Control>();
+    std::shared_ptr<std::atomic<int>> cameraSegmentations = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> engineSegmentations = std::make_shared<std::atomic<int>>(0);
+    std::vector<SampleBuffer> previews;
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace tavorix::testing
