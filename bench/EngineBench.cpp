@@ -42,7 +42,8 @@ void BM_EngineTick(benchmark::State& state) {
     Engine engine(std::move(parts));
     auto frame = PixelBuffer::create(1920, 1080, PixelBuffer::Format::BGRA8);
     for (int y = 0; y < 1080; ++y) {
-        for (int x = 0; x < 1920 * 4; ++x) frame->row(y)[x] = uint8_t(x + y);
+        for (int x = 0; x < 1920 * 4; ++x)
+            frame->row(y)[x] = uint8_t(x + y);
     }
     engine.camera().queue().sync([&] { engine.camera().receive(*frame, MediaTime::make(0, 30)); });
     std::atomic<long> previews{0};

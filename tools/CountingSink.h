@@ -16,13 +16,15 @@ public:
         return true;
     }
     bool send(const SampleBuffer&) override {
-        if (!connected_) return false;
+        if (!connected_)
+            return false;
         ++frames_;
         return true;
     }
     void disconnect() override { connected_ = false; }
     std::optional<VirtualCameraTarget> target() const override {
-        if (!connected_) return std::nullopt;
+        if (!connected_)
+            return std::nullopt;
         return VirtualCameraTarget{"counter", "counter"};
     }
 

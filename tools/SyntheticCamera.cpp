@@ -30,16 +30,20 @@ void drawTestPattern(const PixelBuffer& buffer, long n) {
 SyntheticCamera::SyntheticCamera(CameraCapture& camera)
     : camera_(camera), pool_(PixelBufferPool::create(1920, 1080, PixelBuffer::Format::BGRA8)) {}
 
-SyntheticCamera::~SyntheticCamera() { stop(); }
+SyntheticCamera::~SyntheticCamera() {
+    stop();
+}
 
 void SyntheticCamera::start() {
-    if (running_.exchange(true)) return;
+    if (running_.exchange(true))
+        return;
     thread_ = std::thread([this] { run(); });
 }
 
 void SyntheticCamera::stop() {
     running_ = false;
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void SyntheticCamera::run() {

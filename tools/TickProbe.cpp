@@ -11,9 +11,11 @@ namespace tavorix::tool {
 namespace {
 
 double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
-    const std::size_t i = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    const std::size_t i =
+        std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
     return values[i];
 }
 
@@ -21,17 +23,17 @@ double percentile(std::vector<double> values, double p) {
 
 TickTimer::Factory TickProbe::timerFactory() {
     auto samples = samples_;
-    return [samples](SerialQueue& queue, double period, double leeway,
-                     std::function<void()> handler) {
-        return TickTimer::strict()(queue, period, leeway, [samples, handler] {
-            const double start = MediaClock::now();
-            handler();
-            const double cost = MediaClock::now() - start;
-            std::lock_guard lock(samples->mutex);
-            samples->starts.push_back(start);
-            samples->costs.push_back(cost);
-        });
-    };
+    return
+        [samples](SerialQueue& queue, double period, double leeway, std::function<void()> handler) {
+            return TickTimer::strict()(queue, period, leeway, [samples, handler] {
+                const double start = MediaClock::now();
+                handler();
+                const double cost = MediaClock::now() - start;
+                std::lock_guard lock(samples->mutex);
+                samples->starts.push_back(start);
+                samples->costs.push_back(cost);
+            });
+        };
 }
 
 std::string TickProbe::summary() const {
@@ -41,9 +43,12 @@ std::string TickProbe::summary() const {
         intervals.push_back((samples_->starts[i] - samples_->starts[i - 1]) * 1000);
     }
     const double mean =
-        intervals.empty() ? 0 : std::accumulate(intervals.begin(), intervals.end(), 0.0) / double(intervals.size());
+        intervals.empty()
+            ? 0
+            : std::accumulate(intervals.begin(), intervals.end(), 0.0) / double(intervals.size());
     std::vector<double> costs;
-    for (double c : samples_->costs) costs.push_back(c * 1000);
+    for (double c : samples_->costs)
+        costs.push_back(c * 1000);
     char line[256];
     std::snprintf(line, sizeof line,
                   "ticks=%zu mean_interval_ms=%.3f p99_interval_ms=%.3f max_interval_ms=%.3f "

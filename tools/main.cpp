@@ -14,7 +14,8 @@ std::map<std::string, ToolCommand>& ToolCommand::all() {
 std::string option(const std::vector<std::string>& arguments, const std::string& name,
                    const std::string& fallback) {
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--" + name) return arguments[i + 1];
+        if (arguments[i] == "--" + name)
+            return arguments[i + 1];
     }
     return fallback;
 }
@@ -46,7 +47,8 @@ void printUsage() {
 
 int main(int argc, char** argv) {
     // Qt's image plug-ins and fonts want an application object; no window is ever shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
         printUsage();

@@ -22,14 +22,16 @@ struct EnumTable {
 
     constexpr std::array<E, N> all() const {
         std::array<E, N> values{};
-        for (std::size_t i = 0; i < N; ++i) values[i] = cases[i].value;
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] = cases[i].value;
         return values;
     }
     constexpr std::string_view raw(E value) const { return find(value).raw; }
     constexpr std::string_view name(E value) const { return find(value).name; }
     constexpr std::optional<E> fromRaw(std::string_view raw) const {
         for (const auto& c : cases) {
-            if (c.raw == raw) return c.value;
+            if (c.raw == raw)
+                return c.value;
         }
         return std::nullopt;
     }
@@ -37,7 +39,8 @@ struct EnumTable {
 private:
     constexpr const EnumCase<E>& find(E value) const {
         for (const auto& c : cases) {
-            if (c.value == value) return c;
+            if (c.value == value)
+                return c;
         }
         return cases[0];
     }

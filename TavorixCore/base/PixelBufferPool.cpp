@@ -8,7 +8,8 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::create(int width, int height,
                                                          PixelBuffer::Format format,
                                                          std::size_t maxIdle,
                                                          std::size_t maxOutstanding) {
-    if (width <= 0 || height <= 0 || width > 1 << 15 || height > 1 << 15) return nullptr;
+    if (width <= 0 || height <= 0 || width > 1 << 15 || height > 1 << 15)
+        return nullptr;
     return std::shared_ptr<PixelBufferPool>(
         new PixelBufferPool(width, height, format, maxIdle, maxOutstanding));
 }
@@ -24,21 +25,24 @@ PixelBufferPool::PixelBufferPool(int width, int height, PixelBuffer::Format form
       maxOutstanding_(maxOutstanding) {}
 
 PixelBufferPool::~PixelBufferPool() {
-    for (void* block : idle_) std::free(block);
+    for (void* block : idle_)
+        std::free(block);
 }
 
 std::optional<PixelBuffer> PixelBufferPool::take() {
     void* block = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (maxOutstanding_ != 0 && outstanding_ >= maxOutstanding_) return std::nullopt;
+        if (maxOutstanding_ != 0 && outstanding_ >= maxOutstanding_)
+            return std::nullopt;
         if (!idle_.empty()) {
             block = idle_.back();
             idle_.pop_back();
         }
         ++outstanding_;
     }
-    if (block == nullptr) block = std::aligned_alloc(64, bytesPerRow_ * std::size_t(height_));
+    if (block == nullptr)
+        block = std::aligned_alloc(64, bytesPerRow_ * std::size_t(height_));
     if (block == nullptr) {
         std::lock_guard lock(mutex_);
         --outstanding_;

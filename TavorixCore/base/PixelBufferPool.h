@@ -43,8 +43,8 @@ private:
     const std::size_t maxIdle_;
     const std::size_t maxOutstanding_;
     mutable std::mutex mutex_;
-    std::vector<void*> idle_;         // guarded by mutex_
-    std::size_t outstanding_ = 0;     // guarded by mutex_
+    std::vector<void*> idle_;      // guarded by mutex_
+    std::size_t outstanding_ = 0;  // guarded by mutex_
 };
 
 }  // namespace tavorix

@@ -27,7 +27,9 @@ RepeatingTimer::RepeatingTimer(SerialQueue& queue, double period_s, double leewa
       cancelled_(std::make_shared<std::atomic<bool>>(false)),
       pending_(std::make_shared<std::atomic<bool>>(false)) {}
 
-RepeatingTimer::~RepeatingTimer() { cancel(); }
+RepeatingTimer::~RepeatingTimer() {
+    cancel();
+}
 
 TickTimer::Factory TickTimer::strict() {
     return [](SerialQueue& queue, double period_s, double leeway_s, std::function<void()> handler) {
@@ -38,7 +40,8 @@ TickTimer::Factory TickTimer::strict() {
 
 void RepeatingTimer::start() {
     std::lock_guard lock(mutex_);
-    if (thread_.joinable() || stopping_) return;
+    if (thread_.joinable() || stopping_)
+        return;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -49,7 +52,8 @@ void RepeatingTimer::cancel() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
 }
 
 void RepeatingTimer::run() {
@@ -62,7 +66,8 @@ void RepeatingTimer::run() {
             // The steady clock is CLOCK_MONOTONIC: this is an absolute wait on the deadline.
             const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(deadline)};
             wake_.wait_until(lock, until, [this] { return stopping_; });
-            if (stopping_) return;
+            if (stopping_)
+                return;
         }
         if (pending_->exchange(true)) {
             skipped_.fetch_add(1);
@@ -71,7 +76,8 @@ void RepeatingTimer::run() {
             auto pending = pending_;
             queue_.post([this, cancelled, pending] {
                 pending->store(false);
-                if (!cancelled->load()) handler_();
+                if (!cancelled->load())
+                    handler_();
             });
         }
         deadline += period_ns_;

@@ -4,7 +4,8 @@ namespace tavorix {
 
 std::optional<SampleBuffer> SampleBuffer::make(const PixelBuffer& pixels,
                                                MediaTime presentationTime) {
-    if (!pixels || !presentationTime.isValid()) return std::nullopt;
+    if (!pixels || !presentationTime.isValid())
+        return std::nullopt;
     return SampleBuffer(pixels, presentationTime);
 }
 

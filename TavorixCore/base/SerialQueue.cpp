@@ -19,7 +19,8 @@ SerialQueue::~SerialQueue() {
         stopping_ = true;
     }
     wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void SerialQueue::post(std::function<void()> work) {
@@ -46,7 +47,8 @@ void SerialQueue::sync(const std::function<void()>& work) {
 void SerialQueue::run(Priority priority) {
     // Thread names are limited to 15 characters: keep the label's last part.
     const auto dot = label_.rfind('.');
-    const std::string name = (dot == std::string::npos ? label_ : label_.substr(dot + 1)).substr(0, 15);
+    const std::string name =
+        (dot == std::string::npos ? label_ : label_.substr(dot + 1)).substr(0, 15);
     pthread_setname_np(pthread_self(), name.c_str());
     if (priority == Priority::Utility) {
         setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
@@ -56,7 +58,8 @@ void SerialQueue::run(Priority priority) {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !work_.empty(); });
-            if (work_.empty()) return;
+            if (work_.empty())
+                return;
             work = std::move(work_.front());
             work_.pop_front();
         }

@@ -9,21 +9,29 @@ namespace {
 // Seconds from fully visible to fully gone.
 double vanishDuration(Vanish kind) {
     switch (kind) {
-        case Vanish::wiper: return 1.5;
-        case Vanish::burn: return 3.2;
-        case Vanish::dust: return 3.2;
-        case Vanish::pixels: return 2.6;
-        case Vanish::melt: return 3.4;
+        case Vanish::wiper:
+            return 1.5;
+        case Vanish::burn:
+            return 3.2;
+        case Vanish::dust:
+            return 3.2;
+        case Vanish::pixels:
+            return 2.6;
+        case Vanish::melt:
+            return 3.4;
     }
     return 1.5;
 }
 
 }  // namespace
 
-void EffectRenderer::setCostume(std::optional<Costume> costume) { costume_ = costume; }
+void EffectRenderer::setCostume(std::optional<Costume> costume) {
+    costume_ = costume;
+}
 
 void EffectRenderer::setWalker(std::optional<Walker> walker) {
-    if (walker == walker_) return;
+    if (walker == walker_)
+        return;
     walker_ = walker;
     position_ = 0;
     rested_ = 0;
@@ -31,16 +39,21 @@ void EffectRenderer::setWalker(std::optional<Walker> walker) {
 
 void EffectRenderer::setVanish(std::optional<Vanish> vanish) {
     vanish_ = vanish;
-    if (vanish) vanishing_ = *vanish;
+    if (vanish)
+        vanishing_ = *vanish;
 }
 
-void EffectRenderer::setLooks(std::set<Look> looks) { looks_ = std::move(looks); }
+void EffectRenderer::setLooks(std::set<Look> looks) {
+    looks_ = std::move(looks);
+}
 
 bool EffectRenderer::isActive() const {
     return costume_ || walker_ || !looks_.empty() || vanish_ || vanished_ > 0;
 }
 
-void EffectRenderer::forgetSourceMemory() { ++memoryResets_; }
+void EffectRenderer::forgetSourceMemory() {
+    ++memoryResets_;
+}
 
 Image EffectRenderer::apply(const Image& image, const BackdropProvider&, const PixelBuffer&,
                             const PixelBuffer&, double now) {

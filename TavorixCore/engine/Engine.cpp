@@ -33,8 +33,10 @@ Engine::~Engine() {
 
 void Engine::start() {
     queue_.post([this] {
-        if (timer_) return;
-        if (activityFactory_) activity_ = activityFactory_("Virtuális kamera");
+        if (timer_)
+            return;
+        if (activityFactory_)
+            activity_ = activityFactory_("Virtuális kamera");
         timer_ = timerFactory_(queue_, period_s, leeway_s, [this] { tick(); });
         timer_->start();
     });
@@ -46,7 +48,8 @@ void Engine::shutdown() {
             timer_->cancel();
             timer_.reset();
         }
-        if (output_) output_->disconnect();
+        if (output_)
+            output_->disconnect();
         activity_.reset();
     });
 }
@@ -68,8 +71,10 @@ void Engine::setBroadcasting(bool on) {
         broadcasting_ = on;
         lastConnectAttempt_ = 0;
         if (!on) {
-            if (output_) output_->disconnect();
-            if (onTarget_) onTarget_(std::nullopt);
+            if (output_)
+                output_->disconnect();
+            if (onTarget_)
+                onTarget_(std::nullopt);
         }
     });
 }
@@ -81,10 +86,12 @@ void Engine::setPreviewsCamera(bool on) {
 void Engine::setMode(SourceMode mode) {
     const double requested = clock_();
     queue_.post([this, mode, requested] {
-        if (mode_ == mode) return;
+        if (mode_ == mode)
+            return;
         mode_ = mode;
         switchStart_ = requested;
-        if (timer_) tick();
+        if (timer_)
+            tick();
     });
 }
 
@@ -97,7 +104,8 @@ void Engine::setClip(std::shared_ptr<PictureSource> player, bool hasBackground,
         clipBackdrop_ = backdrop;
         replacesClipBackground_ = replaces;
         clipZoom_ = std::max(1.0, zoom);
-        if (visible_ == SourceMode::loop) resetEffectMemory();
+        if (visible_ == SourceMode::loop)
+            resetEffectMemory();
     });
 }
 
@@ -105,7 +113,8 @@ void Engine::setClipBackdrop(std::optional<Image> backdrop, bool replaces) {
     queue_.post([this, backdrop = std::move(backdrop), replaces] {
         clipBackdrop_ = backdrop;
         replacesClipBackground_ = replaces;
-        if (visible_ == SourceMode::loop) resetEffectMemory();
+        if (visible_ == SourceMode::loop)
+            resetEffectMemory();
     });
 }
 
@@ -155,7 +164,8 @@ void Engine::tick() {
         layers = this->layers(SourceMode::loop, now);
         shown = SourceMode::loop;
     }
-    if (layers && (effects_.vanish() || effects_.vanished() > 0) && !layers->mask) layers.reset();
+    if (layers && (effects_.vanish() || effects_.vanished() > 0) && !layers->mask)
+        layers.reset();
 
     if (layers) {
         if (visible_ != shown) {
@@ -164,10 +174,11 @@ void Engine::tick() {
         }
         Image picture = layers->image;
         if (effects_.isActive() && layers->person && layers->mask) {
-            picture = effects_.apply(layers->image, [this] { return backdrop(); }, *layers->person,
-                                     *layers->mask, now);
+            picture = effects_.apply(
+                layers->image, [this] { return backdrop(); }, *layers->person, *layers->mask, now);
         }
-        if (auto buffer = renderer_.render(picture)) lastFrame_ = *buffer;
+        if (auto buffer = renderer_.render(picture))
+            lastFrame_ = *buffer;
 
         if (switchStart_ && shown == mode_) {
             const long ms = static_cast<long>(std::trunc((clock_() - *switchStart_) * 1000.0));
@@ -177,12 +188,14 @@ void Engine::tick() {
                 << QStringLiteral("Váltás (%1): %2 ms")
                        .arg(QString::fromUtf8(raw.data(), qsizetype(raw.size())))
                        .arg(ms);
-            if (onSwitched_) onSwitched_(mode_, ms);
+            if (onSwitched_)
+                onSwitched_(mode_, ms);
         }
     }
 
     if (lastFrame_ && broadcasting_ && output_) {
-        if (auto s = sample(*lastFrame_, hostClock_())) output_->send(*s);
+        if (auto s = sample(*lastFrame_, hostClock_()))
+            output_->send(*s);
     }
 
     std::optional<PixelBuffer> preview = lastFrame_;
@@ -191,16 +204,19 @@ void Engine::tick() {
         preview = frame ? std::optional<PixelBuffer>(frame->pixels) : std::nullopt;
     }
     if (preview && onPreview_) {
-        if (auto s = sample(*preview, hostClock_())) onPreview_(*s);
+        if (auto s = sample(*preview, hostClock_()))
+            onPreview_(*s);
     }
 }
 
 void Engine::connectIfNeeded(double now) {
-    if (!broadcasting_ || !output_ || output_->target()) return;
+    if (!broadcasting_ || !output_ || output_->target())
+        return;
     if (now - lastConnectAttempt_ > retry_s) {
         lastConnectAttempt_ = now;
         output_->connect();
-        if (onTarget_) onTarget_(output_->target());
+        if (onTarget_)
+            onTarget_(output_->target());
     }
 }
 
@@ -210,7 +226,8 @@ std::optional<FrameRenderer::Layers> Engine::layers(SourceMode mode, double now)
 
 std::optional<FrameRenderer::Layers> Engine::liveLayers() {
     auto frame = camera_->latest();
-    if (!frame) return std::nullopt;
+    if (!frame)
+        return std::nullopt;
     return FrameRenderer::Layers{Image::fromPixelBuffer(frame->pixels).aspectFill(size),
                                  frame->person, frame->mask};
 }
@@ -223,26 +240,34 @@ std::optional<FrameRenderer::Layers> Engine::loopLayers(double now) {
                  ? Background::still(*clipBackdrop_)
                  : Background::none();
     }
-    if (!player_) return std::nullopt;
+    if (!player_)
+        return std::nullopt;
     auto image = player_->image(now);
-    if (!image) return std::nullopt;
+    if (!image)
+        return std::nullopt;
     const Image picture = image->aspectFill(size).zoomed(factor);
     const bool none = bg.kind == Background::Kind::none;
-    if (none && !effects_.isActive()) return FrameRenderer::Layers{picture, std::nullopt, std::nullopt};
+    if (none && !effects_.isActive())
+        return FrameRenderer::Layers{picture, std::nullopt, std::nullopt};
 
     auto frame = renderer_.render(picture);
-    if (!frame) return std::nullopt;
+    if (!frame)
+        return std::nullopt;
     BackgroundCompositor* compositor = renderer_.compositor();
     auto mask = compositor->personMask(*frame);
-    if (none) return FrameRenderer::Layers{picture, frame, mask};
-    if (!mask) return std::nullopt;
+    if (none)
+        return FrameRenderer::Layers{picture, frame, mask};
+    if (!mask)
+        return std::nullopt;
     auto composed = compositor->composite(*frame, bg, mask);
-    if (!composed) return std::nullopt;
+    if (!composed)
+        return std::nullopt;
     return FrameRenderer::Layers{*composed, frame, mask};
 }
 
 std::optional<Image> Engine::backdrop() {
-    if (visible_ == SourceMode::loop && clipHasBackground_) return clipBackdrop_;
+    if (visible_ == SourceMode::loop && clipHasBackground_)
+        return clipBackdrop_;
     switch (background_.kind) {
         case Background::Kind::image:
             return background_.picture;

@@ -13,11 +13,13 @@ namespace {
 TEST(SerialQueueTest, RunsWorkInCallOrderOnItsOwnThread) {
     SerialQueue queue("test.order");
     std::vector<int> order;
-    for (int i = 0; i < 100; ++i) queue.post([&order, i] { order.push_back(i); });
+    for (int i = 0; i < 100; ++i)
+        queue.post([&order, i] { order.push_back(i); });
     bool onQueue = false;
     queue.sync([&] { onQueue = queue.isCurrent(); });
     ASSERT_EQ(order.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(order[i], i);
     EXPECT_TRUE(onQueue);
     EXPECT_FALSE(queue.isCurrent());
 }
@@ -33,7 +35,8 @@ TEST(SerialQueueTest, DestructionRunsWhatIsQueued) {
     std::atomic<int> count{0};
     {
         SerialQueue queue("test.drain");
-        for (int i = 0; i < 50; ++i) queue.post([&] { ++count; });
+        for (int i = 0; i < 50; ++i)
+            queue.post([&] { ++count; });
     }
     EXPECT_EQ(count.load(), 50);
 }
@@ -43,11 +46,13 @@ TEST(RepeatingTimerTest, FiresOnItsQueueUntilCancelled) {
     std::atomic<int> fired{0};
     std::atomic<bool> wrongThread{false};
     RepeatingTimer timer(queue, 0.005, 0.002, [&] {
-        if (!queue.isCurrent()) wrongThread = true;
+        if (!queue.isCurrent())
+            wrongThread = true;
         ++fired;
     });
     timer.start();
-    while (fired.load() < 5) std::this_thread::yield();
+    while (fired.load() < 5)
+        std::this_thread::yield();
     timer.cancel();
     queue.sync([] {});
     const int atCancel = fired.load();

@@ -6,7 +6,6 @@
 namespace tavorix {
 namespace {
 
-
 class EngineTickTest : public ::testing::Test, public testing::EngineHarness {};
 
 TEST_F(EngineTickTest, NothingIsRenderedOrDeliveredBeforeStart) {
@@ -46,7 +45,8 @@ TEST_F(EngineTickTest, LastFrameIsSentAgainWhenTheSourceHasNothingNew) {
     }
     ASSERT_EQ(sink->sent.size(), 3u);
     EXPECT_TRUE(sink->sent[0].pixelBuffer().isSameAs(sink->sent[2].pixelBuffer()));
-    EXPECT_LT(sink->sent[0].presentationTime().seconds(), sink->sent[2].presentationTime().seconds());
+    EXPECT_LT(sink->sent[0].presentationTime().seconds(),
+              sink->sent[2].presentationTime().seconds());
     EXPECT_EQ(previews.size(), 3u);
     EXPECT_EQ(testing::pixelAt(sink->sent[2].pixelBuffer(), 5, 5), (testing::Bgra{255, 0, 0, 255}));
 }
@@ -54,7 +54,8 @@ TEST_F(EngineTickTest, LastFrameIsSentAgainWhenTheSourceHasNothingNew) {
 TEST_F(EngineTickTest, BroadcastingOffNeverConnectsButThePreviewGetsEveryTick) {
     cameraDelivers(testing::solidBuffer(1280, 720, 1, 2, 3));
     engine->start();
-    for (int i = 0; i < 4; ++i) tick();
+    for (int i = 0; i < 4; ++i)
+        tick();
     EXPECT_EQ(sink->connects, 0);
     EXPECT_TRUE(sink->sent.empty());
     ASSERT_EQ(previews.size(), 4u);
@@ -66,7 +67,8 @@ TEST_F(EngineTickTest, BroadcastingOffNeverConnectsButThePreviewGetsEveryTick) {
 TEST_F(EngineTickTest, ConnectionIsRetriedAfterTwoSecondsAndAtOnceWhenBroadcastingTurnsOn) {
     sink->deviceExists = false;
     std::vector<std::optional<VirtualCameraTarget>> reported;
-    engine->setOnTarget([&](const std::optional<VirtualCameraTarget>& t) { reported.push_back(t); });
+    engine->setOnTarget(
+        [&](const std::optional<VirtualCameraTarget>& t) { reported.push_back(t); });
     engine->setBroadcasting(true);
     engine->start();
     tick();
@@ -201,7 +203,8 @@ TEST_F(EngineTickTest, BackToLiveKeepsTheLoopPlayingUntilTheCameraHasAFrame) {
     cameraDelivers(testing::solidBuffer(1920, 1080, 0, 255, 0));
     tick();
     EXPECT_EQ(switched, (std::vector<SourceMode>{SourceMode::loop, SourceMode::live}));
-    EXPECT_EQ(testing::pixelAt(previews.back().pixelBuffer(), 0, 0), (testing::Bgra{0, 255, 0, 255}));
+    EXPECT_EQ(testing::pixelAt(previews.back().pixelBuffer(), 0, 0),
+              (testing::Bgra{0, 255, 0, 255}));
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ using testing::rectangleMask;
 using testing::solidBuffer;
 
 // The person fills the middle of the frame: mask 256 × 144, person in columns 64…191.
-PixelBuffer centreMask() { return rectangleMask(256, 144, 64, 0, 192, 144); }
+PixelBuffer centreMask() {
+    return rectangleMask(256, 144, 64, 0, 192, 144);
+}
 
 // A clip picture: red in the top half, blue in the bottom half.
 Image twoBandClip() {
@@ -28,14 +30,16 @@ Image twoBandClip() {
     return Image::fromPixelBuffer(buffer);
 }
 
-const Image greenBackdrop() { return Image::fromPixelBuffer(solidBuffer(1920, 1080, 0, 255, 0)); }
+const Image greenBackdrop() {
+    return Image::fromPixelBuffer(solidBuffer(1920, 1080, 0, 255, 0));
+}
 
 struct ZoomCase {
     double clipZoom;
     double zoom;
     bool backdrop;
-    bool segmented;    // the clip is cut out and placed over the backdrop
-    bool magnified;    // the clip is enlarged
+    bool segmented;  // the clip is cut out and placed over the backdrop
+    bool magnified;  // the clip is enlarged
 };
 
 class LoopZoomTest : public ::testing::TestWithParam<ZoomCase> {};
@@ -64,17 +68,19 @@ TEST_P(LoopZoomTest, ClipRecordedWithBackgroundIsShownAsRecordedUntilZoomedFurth
     EXPECT_EQ(pixelAt(out, 960, edge + 3).b, 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Factors, LoopZoomTest,
-    ::testing::Values(ZoomCase{1.5, 1.5, true, false, false}, ZoomCase{1.5, 1.2, true, false, false},
-                      ZoomCase{1.5, 2.0, true, true, true}, ZoomCase{1.5, 1.5, false, false, false},
-                      ZoomCase{1.5, 2.0, false, false, true}));
+INSTANTIATE_TEST_SUITE_P(Factors, LoopZoomTest,
+                         ::testing::Values(ZoomCase{1.5, 1.5, true, false, false},
+                                           ZoomCase{1.5, 1.2, true, false, false},
+                                           ZoomCase{1.5, 2.0, true, true, true},
+                                           ZoomCase{1.5, 1.5, false, false, false},
+                                           ZoomCase{1.5, 2.0, false, false, true}));
 
 TEST(SourceSwitchingTest, RoomRecordedClipIsSegmentedAndBlurredLikeLive) {
     EngineHarness h(centreMask());
     const PixelBuffer frame = solidBuffer(1920, 1080, 40, 80, 120);
     for (int y = 0; y < 1080; ++y) {
-        for (int x = 0; x < 1920; x += 7) frame.row(y)[4 * x + 1] = 250;
+        for (int x = 0; x < 1920; x += 7)
+            frame.row(y)[4 * x + 1] = 250;
     }
     h.engine->setBackground(Background::blurred(0.5));
     h.cameraDelivers(frame);
@@ -101,7 +107,8 @@ TEST(SourceSwitchingTest, NoSegmentationWithoutBackgroundOrEffects) {
     h.engine->setMode(SourceMode::loop);
     h.loadLoop();
     h.engine->start();
-    for (int i = 0; i < 3; ++i) h.tick();
+    for (int i = 0; i < 3; ++i)
+        h.tick();
     h.cameraDelivers(solidBuffer(1920, 1080, 1, 2, 3));
     EXPECT_EQ(h.engineSegmentations->load(), 0);
     EXPECT_EQ(h.cameraSegmentations->load(), 0);
@@ -150,7 +157,8 @@ TEST(SourceSwitchingTest, LiveToLoopWhileTheClipLoadsFreezesTheLastLiveFrame) {
     h.tick();
     h.tick();
     ASSERT_EQ(h.sink->sent.size(), 4u);
-    for (const auto& s : h.sink->sent) EXPECT_TRUE(s.pixelBuffer().isSameAs(live));
+    for (const auto& s : h.sink->sent)
+        EXPECT_TRUE(s.pixelBuffer().isSameAs(live));
     h.loadLoop();
     h.tick();
     EXPECT_EQ(pixelAt(h.lastSent(), 0, 0), (Bgra{0, 0, 255, 255}));
@@ -172,7 +180,8 @@ TEST(SourceSwitchingTest, UnloadingTheClipInLoopKeepsTheLastFrameOnTheOutput) {
 TEST(SourceSwitchingTest, BackdropProviderGivesTheClipBackdropWhileARecordedBackgroundLoopShows) {
     EngineHarness h(centreMask());
     h.engine->setBroadcasting(true);
-    h.engine->setBackground(Background::still(Image::fromPixelBuffer(solidBuffer(1920, 1080, 9, 9, 9))));
+    h.engine->setBackground(
+        Background::still(Image::fromPixelBuffer(solidBuffer(1920, 1080, 9, 9, 9))));
     h.engine->setMode(SourceMode::loop);
     h.loadLoop(twoBandClip(), true, greenBackdrop(), true, 1.0);
     h.engine->start();

@@ -19,7 +19,8 @@ PixelBuffer solidBuffer(int width, int height, uint8_t b, uint8_t g, uint8_t r) 
 PixelBuffer rectangleMask(int width, int height, int x0, int y0, int x1, int y1) {
     PixelBuffer mask = *PixelBuffer::create(width, height, PixelBuffer::Format::OneComponent8);
     for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) mask.row(y)[x] = 255;
+        for (int x = x0; x < x1; ++x)
+            mask.row(y)[x] = 255;
     }
     return mask;
 }

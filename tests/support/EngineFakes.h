@@ -36,7 +36,8 @@ public:
         bool running = false;
         int created = 0;
         void fire() {
-            if (running) queue->sync(handler);
+            if (running)
+                queue->sync(handler);
         }
     };
 
@@ -70,18 +71,22 @@ public:
 
     explicit FakeSink(std::shared_ptr<State> state) : state_(std::move(state)) {}
     bool connect() override {
-        if (state_->target) return true;
+        if (state_->target)
+            return true;
         ++state_->connects;
-        if (state_->deviceExists) state_->target = VirtualCameraTarget{"Tavorix", "Tavorix"};
+        if (state_->deviceExists)
+            state_->target = VirtualCameraTarget{"Tavorix", "Tavorix"};
         return state_->target.has_value();
     }
     bool send(const SampleBuffer& sample) override {
-        if (!state_->target) return false;
+        if (!state_->target)
+            return false;
         state_->sent.push_back(sample);
         return true;
     }
     void disconnect() override {
-        if (!state_->target) return;
+        if (!state_->target)
+            return;
         ++state_->disconnects;
         state_->target.reset();
     }
@@ -97,7 +102,8 @@ public:
     std::optional<Image> image(double now) override {
         std::lock_guard lock(mutex);
         asked.push_back(now);
-        if (pictures.empty()) return keepLast ? last : std::nullopt;
+        if (pictures.empty())
+            return keepLast ? last : std::nullopt;
         last = pictures.front();
         pictures.erase(pictures.begin());
         return last;

@@ -20,7 +20,9 @@ void EngineHarness::tick() {
     engine->sync([] {});
 }
 
-void EngineHarness::sync() { engine->sync([] {}); }
+void EngineHarness::sync() {
+    engine->sync([] {});
+}
 
 void EngineHarness::cameraDelivers(const PixelBuffer& buffer) {
     auto& camera = engine->camera();
@@ -31,8 +33,8 @@ std::shared_ptr<FakeLoop> EngineHarness::loadLoop(std::optional<Image> picture, 
                                                   std::optional<Image> backdrop, bool replaces,
                                                   double zoom) {
     auto loop = std::make_shared<FakeLoop>();
-    loop->pictures.push_back(
-        picture ? *picture : Image::fromPixelBuffer(solidBuffer(1920, 1080, 0, 0, 255)));
+    loop->pictures.push_back(picture ? *picture
+                                     : Image::fromPixelBuffer(solidBuffer(1920, 1080, 0, 0, 255)));
     engine->setClip(loop, hasBackground, std::move(backdrop), replaces, zoom);
     return loop;
 }
