@@ -15,9 +15,7 @@ CameraCapture::CameraCapture(std::unique_ptr<PersonSegmentation> segmentation,
       renderer_(outputSize, std::make_shared<BackgroundCompositor>(std::move(segmentation), clock)),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".capture") {}
 
-CameraCapture::~CameraCapture() {
-    queue_.sync([] {});
-}
+CameraCapture::~CameraCapture() { queue_.sync([] {}); }
 
 std::optional<CameraCapture::Frame> CameraCapture::latest() const {
     std::lock_guard lock(lock_);
@@ -42,18 +40,15 @@ void CameraCapture::setNeedsMask(bool on) {
 }
 
 void CameraCapture::receive(const PixelBuffer& buffer, MediaTime) {
-    if (!buffer)
-        return;
+    if (!buffer) return;
     auto frame = process(buffer);
-    if (!frame)
-        return;
+    if (!frame) return;
     publish(std::move(frame));
 }
 
 std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& buffer) {
     const bool none = background_.kind == Background::Kind::none;
-    if (none && !needsMask_ && zoom_ == 1.0)
-        return Frame{buffer, std::nullopt, std::nullopt};
+    if (none && !needsMask_ && zoom_ == 1.0) return Frame{buffer, std::nullopt, std::nullopt};
 
     const Image image = Image::fromPixelBuffer(buffer).aspectFill(outputSize).zoomed(zoom_);
     Image picture = image;
@@ -61,22 +56,18 @@ std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& bu
     std::optional<PixelBuffer> mask;
     if (!none || needsMask_) {
         person = renderer_.render(image);
-        if (!person)
-            return std::nullopt;
+        if (!person) return std::nullopt;
         BackgroundCompositor* compositor = renderer_.compositor();
         mask = compositor->personMask(*person);
         if (!none) {
-            if (!mask)
-                return std::nullopt;
+            if (!mask) return std::nullopt;
             auto composed = compositor->composite(*person, background_, mask);
-            if (!composed)
-                return std::nullopt;
+            if (!composed) return std::nullopt;
             picture = *composed;
         }
     }
     auto pixels = renderer_.render(picture);
-    if (!pixels)
-        return std::nullopt;
+    if (!pixels) return std::nullopt;
     return Frame{*pixels, person, mask};
 }
 

@@ -22,9 +22,9 @@ class CameraCapture {
 public:
     // One processed camera frame.
     struct Frame {
-        PixelBuffer pixels;                 // the finished picture (or the camera's own buffer)
-        std::optional<PixelBuffer> person;  // the zoomed picture before the background, when masked
-        std::optional<PixelBuffer> mask;    // person mask of `person`
+        PixelBuffer pixels;                // the finished picture (or the camera's own buffer)
+        std::optional<PixelBuffer> person; // the zoomed picture before the background, when masked
+        std::optional<PixelBuffer> mask;   // person mask of `person`
     };
 
     explicit CameraCapture(std::unique_ptr<PersonSegmentation> segmentation = nullptr,

@@ -15,11 +15,9 @@ FrameRenderer::FrameRenderer(Size size, std::shared_ptr<BackgroundCompositor> co
 }
 
 std::optional<PixelBuffer> FrameRenderer::render(const Image& image) {
-    if (!pool_)
-        return std::nullopt;
+    if (!pool_) return std::nullopt;
     auto buffer = pool_->take();
-    if (!buffer)
-        return std::nullopt;
+    if (!buffer) return std::nullopt;
     RenderContext::render(image, Rect::ofSize(size_), *buffer);
     buffer->setColorTags(PixelBuffer::bt709Tags());
     return buffer;
