@@ -23,8 +23,9 @@ void expectTable(const Table& table, const std::vector<std::string>& raws,
         EXPECT_EQ(table.raw(all[i]), raws[i]);
         EXPECT_EQ(table.name(all[i]), names[i]);
         EXPECT_EQ(table.fromRaw(raws[i]), all[i]);
-        if (names[i] != raws[i])
+        if (names[i] != raws[i]) {
             EXPECT_FALSE(table.fromRaw(names[i])) << names[i];
+        }
     }
     EXPECT_FALSE(table.fromRaw(""));
     EXPECT_FALSE(table.fromRaw(raws[0] + " "));

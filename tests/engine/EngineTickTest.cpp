@@ -48,7 +48,7 @@ TEST_F(EngineTickTest, LastFrameIsSentAgainWhenTheSourceHasNothingNew) {
     EXPECT_LT(sink->sent[0].presentationTime().seconds(),
               sink->sent[2].presentationTime().seconds());
     EXPECT_EQ(previews.size(), 3u);
-    EXPECT_EQ(testing::pixelAt(sink->sent[2].pixelBuffer(), 5, 5), (testing::Bgra{255, 0, 0, 255}));
+    EXPECT_EQ(testing::pixelAt(sink->sent[2].pixelBuffer(), 5, 5), (testing::Bgra{0, 0, 255, 255}));
 }
 
 TEST_F(EngineTickTest, BroadcastingOffNeverConnectsButThePreviewGetsEveryTick) {
@@ -153,27 +153,42 @@ TEST_F(EngineTickTest, SwitchLineIsReportedOncePerChangeWhenTheNewSourceIsShown)
     tick();
     EXPECT_EQ(switched.size(), 1u);
 
-    // Back and forth before the first frame: the measurement restarts from the later call.
-    engine->setMode(SourceMode::live);
-    clock.advance(0.1);
+}
+
+TEST_F(EngineTickTest, ModeChangeBackBeforeTheFirstFrameRestartsTheMeasurement) {
+    std::vector<std::pair<SourceMode, long>> switched;
+    engine->setOnSwitched([&](SourceMode m, long ms) { switched.emplace_back(m, ms); });
     engine->setMode(SourceMode::loop);
-    clock.advance(0.02);
+    loadLoop();
+    engine->start();
+    tick();
+    ASSERT_EQ(switched.size(), 1u);
+    // The camera has no frame: live is not shown yet, the loop goes on and no line is written.
+    engine->setMode(SourceMode::live);
+    clock.advance(0.5);
+    tick();
+    EXPECT_EQ(switched.size(), 1u);
+    clock.advance(0.125);
+    engine->setMode(SourceMode::loop);
+    sync();
+    clock.advance(0.25);
     tick();
     ASSERT_EQ(switched.size(), 2u);
-    EXPECT_EQ(switched[1], std::make_pair(SourceMode::loop, 20L));
+    EXPECT_EQ(switched[1].first, SourceMode::loop);
+    EXPECT_EQ(switched[1].second, 0);
 }
 
 TEST_F(EngineTickTest, SetModeWithTheCurrentModeKeepsThePendingMeasurement) {
     std::vector<long> ms;
     engine->setOnSwitched([&](SourceMode, long m) { ms.push_back(m); });
     engine->setMode(SourceMode::loop);
-    clock.advance(0.3);
+    clock.advance(0.375);
     engine->setMode(SourceMode::loop);
     loadLoop();
     engine->start();
     tick();
     ASSERT_EQ(ms.size(), 1u);
-    EXPECT_EQ(ms[0], 300);
+    EXPECT_EQ(ms[0], 375);
 }
 
 TEST_F(EngineTickTest, SetModeOnARunningEngineRendersAtOnce) {

@@ -59,7 +59,7 @@ TEST_P(LoopZoomTest, ClipRecordedWithBackgroundIsShownAsRecordedUntilZoomedFurth
     EXPECT_EQ(h.engineSegmentations->load() > 0, c.segmented);
     // Outside the person: the backdrop when segmented, the clip's own room otherwise.
     const Bgra corner = pixelAt(out, 10, 10);
-    EXPECT_EQ(corner, c.segmented ? Bgra{0, 255, 0, 255} : Bgra{0, 0, 255, 255});
+    EXPECT_EQ(corner, c.segmented ? (Bgra{0, 255, 0, 255}) : (Bgra{0, 0, 255, 255}));
     // The band edge sits at row 540 unmagnified; magnified about 62 % of the height (row 410
     // from the top), it moves up to 410 + (540 − 410) × factor.
     const double factor = std::max(1.0, c.zoom / c.clipZoom);

@@ -16,6 +16,7 @@ EngineHarness::EngineHarness(std::optional<PixelBuffer> mask) {
 }
 
 void EngineHarness::tick() {
+    engine->sync([] {});
     timer->fire();
     engine->sync([] {});
 }
