@@ -6,7 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include <sched.h>
+
 #include "ToolCommand.h"
+#include "vision/FaceDetector.h"
 #include "vision/PersonSegmenter.h"
 
 namespace tavorix::tool {
@@ -62,7 +65,91 @@ int segment(const std::vector<std::string>& arguments) {
     return 0;
 }
 
+int faces(const std::vector<std::string>& arguments) {
+    const auto files = positional(arguments);
+    if (files.size() != 1) {
+        std::fprintf(stderr, "usage: tavorix-tool faces IN\n");
+        return 2;
+    }
+    const auto frame = loadFrame(files[0]);
+    if (!frame) {
+        std::fprintf(stderr, "cannot read image: %s\n", files[0].c_str());
+        return 1;
+    }
+    auto detector = FaceDetector::create();
+    if (!detector) {
+        std::fprintf(stderr, "%s\n", detector.error().c_str());
+        return 1;
+    }
+    const auto found = (*detector)->faces(*frame);
+    if (!found) {
+        std::fprintf(stderr, "face detection failed\n");
+        return 1;
+    }
+    for (const DetectedFace& face : *found) {
+        std::printf(
+            "{\"x\": %.4f, \"y\": %.4f, \"width\": %.4f, \"height\": %.4f, \"roll\": %.4f, "
+            "\"score\": %.4f}\n",
+            face.box.x, face.box.y, face.box.width, face.box.height, face.roll, face.score);
+    }
+    return 0;
+}
+
+// A 1920 × 1080 frame with some structure in it.
+PixelBuffer benchFrame() {
+    PixelBuffer frame = *PixelBuffer::create(1920, 1080, PixelBuffer::Format::BGRA8);
+    for (int y = 0; y < frame.height(); ++y) {
+        uint8_t* row = frame.row(y);
+        for (int x = 0; x < frame.width(); ++x) {
+            row[4 * x] = uint8_t(x / 8);
+            row[4 * x + 1] = uint8_t(y / 5);
+            row[4 * x + 2] = uint8_t((x + y) / 12);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return frame;
+}
+
+// Median milliseconds of `work` over `runs`, after `warmUp` untimed runs.
+template <class Work>
+double medianMilliseconds(Work work, int warmUp = 10, int runs = 100) {
+    for (int i = 0; i < warmUp; ++i)
+        work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[std::size_t(runs / 2)];
+}
+
+int benchVision(const std::vector<std::string>&) {
+    // One core: the process stays on the core it starts on.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof(one), &one);
+
+    auto segmenter = PersonSegmenter::create();
+    auto detector = FaceDetector::create();
+    if (!segmenter || !detector) {
+        std::fprintf(stderr, "%s\n", (!segmenter ? segmenter.error() : detector.error()).c_str());
+        return 1;
+    }
+    const PixelBuffer frame = benchFrame();
+    const double segmentMs = medianMilliseconds([&] { (*segmenter)->personMask(frame); });
+    const double facesMs = medianMilliseconds([&] { (*detector)->faces(frame); });
+    std::printf("segment_ms=%.2f faces_ms=%.2f\n", segmentMs, facesMs);
+    return 0;
+}
+
 const ToolCommand::Registration segmentCommand("segment", "IN OUT.png", segment);
+const ToolCommand::Registration facesCommand("faces", "IN", faces);
+const ToolCommand::Registration benchCommand("bench-vision", "", benchVision);
 
 }  // namespace
 

@@ -81,7 +81,7 @@ PersonSegmenter::PersonSegmenter(std::unique_ptr<InferenceModel> model, std::siz
 
 float PersonSegmenter::smoothed(float confidence, float previous) {
     const float p = confidence > 0 ? std::min(confidence, 1.0f) : 0.0f;
-    const float u = uncertaintyTable()[std::size_t(std::lround(p * uncertaintySteps))];
+    const float u = uncertaintyTable()[std::size_t(p * uncertaintySteps + 0.5f)];
     return p + (previous - p) * u * smoothing;
 }
 
@@ -115,7 +115,7 @@ std::optional<PixelBuffer> PersonSegmenter::personMask(const PixelBuffer& frame)
             const float p = continuing ? smoothed(scores[i], previous_[i])
                                        : (scores[i] > 0 ? std::min(scores[i], 1.0f) : 0.0f);
             previous_[i] = p;
-            row[x] = uint8_t(std::lround(p * 255.0f));
+            row[x] = uint8_t(p * 255.0f + 0.5f);
         }
     }
     sequenceWidth_ = frame.width();

@@ -5,6 +5,36 @@
 
 namespace tavorix {
 
+namespace {
+
+// out = Σ weights[k] × rows[k], element by element. Blocks of a fixed length, summed over all
+// rows before they are stored, let the compiler vectorise it at -O2 and keep the sums in
+// registers.
+void weightedSum(float* __restrict out, const uint8_t* const* rows, const float* weights, int count,
+                 std::size_t length) {
+    constexpr std::size_t block = 16;
+    std::size_t i = 0;
+    for (; i + block <= length; i += block) {
+        float sum[block] = {};
+        for (int k = 0; k < count; ++k) {
+            const uint8_t* __restrict source = rows[k] + i;
+            const float weight = weights[k];
+            for (std::size_t j = 0; j < block; ++j)
+                sum[j] += weight * float(source[j]);
+        }
+        for (std::size_t j = 0; j < block; ++j)
+            out[i + j] = sum[j];
+    }
+    for (; i < length; ++i) {
+        float sum = 0;
+        for (int k = 0; k < count; ++k)
+            sum += weights[k] * float(rows[k][i]);
+        out[i] = sum;
+    }
+}
+
+}  // namespace
+
 TensorResampler::TensorResampler(int tensorWidth, int tensorHeight, float low, float high)
     : tensorWidth_(tensorWidth), tensorHeight_(tensorHeight), low_(low), high_(high) {}
 
@@ -82,13 +112,11 @@ bool TensorResampler::resample(const PixelBuffer& frame, const Placement& placem
     row_.resize(rowFloats);
     float* row = row_.data();
     for (int y = 0; y < placement.height; ++y) {
-        std::fill(row_.begin(), row_.end(), 0.0f);
-        for (int k = down.offset[y]; k < down.offset[y + 1]; ++k) {
-            const uint8_t* source = frame.row(down.first[y] + (k - down.offset[y]));
-            const float weight = down.weights[k];
-            for (std::size_t x = 0; x < rowFloats; ++x)
-                row[x] += weight * float(source[x]);
-        }
+        const int count = down.offset[y + 1] - down.offset[y];
+        rows_.resize(std::size_t(count));
+        for (int k = 0; k < count; ++k)
+            rows_[std::size_t(k)] = frame.row(down.first[y] + k);
+        weightedSum(row, rows_.data(), down.weights.data() + down.offset[y], count, rowFloats);
         float* out =
             tensor.data() + (std::size_t(placement.y + y) * tensorWidth_ + placement.x) * 3;
         for (int x = 0; x < placement.width; ++x) {

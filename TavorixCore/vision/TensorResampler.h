@@ -54,6 +54,7 @@ private:
     Taps horizontal_;
     Taps vertical_;
     std::vector<float> row_;  // one vertically filtered row of the frame, B G R A per pixel
+    std::vector<const uint8_t*> rows_;  // the frame rows that make it
 };
 
 }  // namespace tavorix
