@@ -1,6 +1,7 @@
 #include "base/SerialQueue.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -8,6 +9,25 @@
 #include <future>
 
 namespace tavorix {
+
+namespace {
+
+void applyPriority(SerialQueue::Priority priority) {
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    if (priority == SerialQueue::Priority::Utility) {
+        setpriority(PRIO_PROCESS, thread, 10);
+        return;
+    }
+    if (priority == SerialQueue::Priority::LatencyCritical) {
+        sched_param param{};
+        param.sched_priority = 1;
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0)
+            return;
+    }
+    setpriority(PRIO_PROCESS, thread, -10);
+}
+
+}  // namespace
 
 SerialQueue::SerialQueue(std::string label, Priority priority) : label_(std::move(label)) {
     thread_ = std::thread([this, priority] { run(priority); });
@@ -17,6 +37,7 @@ SerialQueue::~SerialQueue() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        repeating_ = nullptr;
     }
     wake_.notify_one();
     if (thread_.joinable())
@@ -44,26 +65,75 @@ void SerialQueue::sync(const std::function<void()>& work) {
     done.get_future().wait();
 }
 
+void SerialQueue::startRepeating(std::chrono::nanoseconds period, std::function<void()> handler) {
+    {
+        std::lock_guard lock(mutex_);
+        repeating_ = std::move(handler);
+        period_ = period;
+        deadline_ = std::chrono::steady_clock::now();
+    }
+    wake_.notify_one();
+}
+
+void SerialQueue::stopRepeating() {
+    {
+        std::lock_guard lock(mutex_);
+        repeating_ = nullptr;
+    }
+    wake_.notify_one();
+    // From another thread, wait out a handler that may have started just before.
+    if (!isCurrent())
+        sync([] {});
+}
+
+std::uint64_t SerialQueue::skippedDeadlines() const {
+    std::lock_guard lock(mutex_);
+    return skipped_;
+}
+
 void SerialQueue::run(Priority priority) {
     // Thread names are limited to 15 characters: keep the label's last part.
     const auto dot = label_.rfind('.');
     const std::string name =
         (dot == std::string::npos ? label_ : label_.substr(dot + 1)).substr(0, 15);
     pthread_setname_np(pthread_self(), name.c_str());
-    if (priority == Priority::Utility) {
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-    }
+    applyPriority(priority);
+
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::function<void()> work;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !work_.empty(); });
-            if (work_.empty())
-                return;
-            work = std::move(work_.front());
-            work_.pop_front();
+        if (repeating_) {
+            // The steady clock is CLOCK_MONOTONIC: an absolute wait on the deadline.
+            wake_.wait_until(lock, deadline_, [this] {
+                return stopping_ || !work_.empty() || !repeating_ ||
+                       std::chrono::steady_clock::now() >= deadline_;
+            });
+        } else {
+            wake_.wait(lock, [this] { return stopping_ || !work_.empty() || repeating_; });
         }
-        work();
+        const auto now = std::chrono::steady_clock::now();
+        if (repeating_ && now >= deadline_) {
+            auto handler = repeating_;
+            deadline_ += period_;
+            if (deadline_ <= now) {
+                const auto behind = (now - deadline_) / period_ + 1;
+                deadline_ += behind * period_;
+                skipped_ += static_cast<std::uint64_t>(behind);
+            }
+            lock.unlock();
+            handler();
+            lock.lock();
+            continue;
+        }
+        if (!work_.empty()) {
+            auto work = std::move(work_.front());
+            work_.pop_front();
+            lock.unlock();
+            work();
+            lock.lock();
+            continue;
+        }
+        if (stopping_)
+            return;
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -11,10 +13,14 @@ namespace tavorix {
 
 // One thread that runs work items one after another, in the order they were posted.
 // `post` returns at once; `sync` waits for its item (and everything posted before it).
-// Destroying the queue runs what is still queued, then joins the thread.
+// The thread can also carry one repeating handler on absolute deadlines (RepeatingTimer), so a
+// heartbeat needs no second thread to wake it. Destroying the queue runs what is still queued,
+// then joins the thread.
 class SerialQueue {
 public:
-    enum class Priority { UserInteractive, Utility };
+    // UserInteractive raises the thread's priority, LatencyCritical asks for a low real-time
+    // priority (falling back to UserInteractive), Utility lowers it; raising is best effort.
+    enum class Priority { LatencyCritical, UserInteractive, Utility };
 
     explicit SerialQueue(std::string label, Priority priority = Priority::UserInteractive);
     ~SerialQueue();
@@ -27,14 +33,26 @@ public:
     bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
     const std::string& label() const { return label_; }
 
+    // Runs handler on this queue at now + n × period, on CLOCK_MONOTONIC. A deadline that
+    // passes while the queue is busy is skipped, never made up in a burst. Replaces any earlier
+    // repeating handler.
+    void startRepeating(std::chrono::nanoseconds period, std::function<void()> handler);
+    // No repeating handler starts after this returns.
+    void stopRepeating();
+    std::uint64_t skippedDeadlines() const;
+
 private:
     void run(Priority priority);
 
     const std::string label_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> work_;  // guarded by mutex_
-    bool stopping_ = false;                   // guarded by mutex_
+    std::deque<std::function<void()>> work_;          // guarded by mutex_
+    bool stopping_ = false;                           // guarded by mutex_
+    std::function<void()> repeating_;                 // guarded by mutex_
+    std::chrono::nanoseconds period_{0};              // guarded by mutex_
+    std::chrono::steady_clock::time_point deadline_;  // guarded by mutex_
+    std::uint64_t skipped_ = 0;                       // guarded by mutex_
     std::thread thread_;
 };
 

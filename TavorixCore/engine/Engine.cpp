@@ -25,7 +25,8 @@ Engine::Engine(Parts parts)
       renderer_(size,
                 std::make_shared<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       output_(std::move(parts.output)),
-      queue_(std::string(AppIdentity::bundleIdentifier) + ".engine") {}
+      queue_(std::string(AppIdentity::bundleIdentifier) + ".engine",
+             SerialQueue::Priority::LatencyCritical) {}
 
 Engine::~Engine() {
     shutdown();
