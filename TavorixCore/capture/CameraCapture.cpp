@@ -2,20 +2,110 @@
 
 #include "base/AppIdentity.h"
 #include "capture/BackgroundCompositor.h"
+#include "capture/DeviceDiscovery.h"
 
 namespace tavorix {
 
 namespace {
+
 constexpr Size outputSize{1920, 1080};
-}
+constexpr double warmUpInterval = 1.0;
+
+}  // namespace
 
 CameraCapture::CameraCapture(std::unique_ptr<PersonSegmentation> segmentation,
-                             MediaClock::Source clock)
-    : clock_(clock),
+                             MediaClock::Source clock, std::shared_ptr<VideoDeviceLayer> devices)
+    : layer_(std::move(devices)),
+      clock_(clock),
       renderer_(outputSize, std::make_shared<BackgroundCompositor>(std::move(segmentation), clock)),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".capture") {}
 
-CameraCapture::~CameraCapture() { queue_.sync([] {}); }
+CameraCapture::~CameraCapture() {
+    queue_.sync([this] {
+        watcher_.reset();
+        session_.reset();
+    });
+}
+
+std::vector<CaptureDevice> CameraCapture::devices() const {
+    return DeviceDiscovery::devices(*layer_, {});
+}
+
+void CameraCapture::start(std::string deviceID, ErrorCallback onError) {
+    queue_.post([this, id = std::move(deviceID), onError = std::move(onError)] {
+        const bool connected = isConnected();
+        if (deviceID_ == id) {
+            if (connected && isRunning()) return;
+            if (connected) {
+                run(onError);
+                return;
+            }
+        }
+        auto device = DeviceDiscovery::find(*layer_, {}, id);
+        if (!device) {
+            if (onError) onError("A kiválasztott kamera nem elérhető.");
+            return;
+        }
+        configure(*device, onError);
+    });
+}
+
+void CameraCapture::configure(const CaptureDevice& device, const ErrorCallback& onError) {
+    auto opened = CameraSession::open(layer_, device);
+    if (auto* error = std::get_if<CameraError>(&opened)) {
+        accessDenied_ = error->kind == CameraError::Kind::accessDenied;
+        if (onError) onError("A kamera nem indult el: " + error->message);
+        return;
+    }
+    accessDenied_ = false;
+    // No frame of the previous camera survives the change.
+    publish(std::nullopt);
+    session_ = std::get<std::unique_ptr<CameraSession>>(std::move(opened));
+    deviceID_ = device.uid;
+    run(onError);
+}
+
+void CameraCapture::run(const ErrorCallback& onError) {
+    const bool running = session_->start(
+        queue_, [this](const PixelBuffer& buffer, MediaTime time) { receive(buffer, time); });
+    if (!running && onError) onError("A kamera nem indult el.");
+}
+
+void CameraCapture::stop() {
+    queue_.post([this] {
+        waiting_.reset();
+        if (session_) session_->stop();
+        publish(std::nullopt);
+    });
+}
+
+bool CameraCapture::isConnected() const { return session_ && session_->connected(); }
+
+bool CameraCapture::isRunning() const { return session_ && session_->running(); }
+
+CameraCapture::Status CameraCapture::status() {
+    Status status;
+    queue_.sync([&] {
+        status.deviceID = deviceID_;
+        status.connected = isConnected();
+        status.running = isRunning();
+        status.accessDenied = accessDenied_;
+    });
+    return status;
+}
+
+void CameraCapture::setStandby(bool on) {
+    queue_.post([this, on] {
+        if (standby_ == on) return;
+        standby_ = on;
+        std::optional<Frame> fresh;
+        if (!on && waiting_) fresh = process(*waiting_);
+        // Entering standby empties the newest frame; leaving it publishes the parked one at
+        // once, so the engine has a live frame on its next tick.
+        publish(std::move(fresh));
+        waiting_.reset();
+    });
+}
 
 std::optional<CameraCapture::Frame> CameraCapture::latest() const {
     std::lock_guard lock(lock_);
@@ -39,8 +129,29 @@ void CameraCapture::setNeedsMask(bool on) {
     queue_.post([this, on] { needsMask_ = on; });
 }
 
+void CameraCapture::setOnProgress(ProgressCallback callback) {
+    queue_.post([this, callback = std::move(callback)] { onProgress_ = callback; });
+}
+
+void CameraCapture::setOnDeviceChange(DeviceWatcher::Callback callback) {
+    queue_.post([this, callback = std::move(callback)] {
+        watcher_.reset();
+        if (callback) watcher_ = std::make_unique<DeviceWatcher>(layer_, callback);
+    });
+}
+
 void CameraCapture::receive(const PixelBuffer& buffer, MediaTime) {
     if (!buffer) return;
+    if (standby_) {
+        waiting_ = buffer;
+        const double now = clock_();
+        if (now - lastWarmUp_ > warmUpInterval) {
+            lastWarmUp_ = now;
+            // Keeps segmentation and rendering warm; nothing is published.
+            process(buffer);
+        }
+        return;
+    }
     auto frame = process(buffer);
     if (!frame) return;
     publish(std::move(frame));

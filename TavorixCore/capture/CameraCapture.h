@@ -1,44 +1,82 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/MediaClock.h"
 #include "base/MediaTime.h"
 #include "base/PixelBuffer.h"
 #include "base/SerialQueue.h"
 #include "capture/Background.h"
+#include "capture/CameraSession.h"
+#include "capture/CaptureDevice.h"
+#include "capture/DeviceWatcher.h"
+#include "capture/VideoDeviceLayer.h"
 #include "imaging/FrameRenderer.h"
 #include "vision/PersonSegmentation.h"
 
 namespace tavorix {
 
-// The camera side: turns each camera frame into a ready-to-show 1920 × 1080 frame (zoom and
-// background applied) and keeps the newest one for the engine.
+// The camera side: opens one camera, turns each of its frames into a ready-to-show
+// 1920 × 1080 frame (zoom and background applied) and keeps the newest one for the engine; can
+// park frames in standby while the loop is on screen.
 // Queue: every field lives on `queue()` ("….capture") except `latest_`, which is guarded by
-// `lock_` and read by the engine queue.
+// `lock_` and read by the engine queue. Every call but `devices`, `latest` and `status` only
+// puts a work item there and returns; the effects happen in call order.
 class CameraCapture {
 public:
     // One processed camera frame.
     struct Frame {
-        PixelBuffer pixels;                // the finished picture (or the camera's own buffer)
-        std::optional<PixelBuffer> person; // the zoomed picture before the background, when masked
-        std::optional<PixelBuffer> mask;   // person mask of `person`
+        PixelBuffer pixels;                 // the finished picture (or the camera's own buffer)
+        std::optional<PixelBuffer> person;  // the zoomed picture before the background, when masked
+        std::optional<PixelBuffer> mask;    // person mask of `person`
     };
 
-    explicit CameraCapture(std::unique_ptr<PersonSegmentation> segmentation = nullptr,
-                           MediaClock::Source clock = MediaClock::system());
-    ~CameraCapture();
+    // Where the camera stands, for the application model.
+    struct Status {
+        std::optional<std::string> deviceID;  // the configured camera
+        bool running = false;                 // frames are being delivered
+        bool connected = false;               // the configured camera is still there
+        bool accessDenied = false;            // the last start was refused the device (EACCES)
+    };
 
-    // A copy of the newest processed frame, taken under the lock.
-    std::optional<Frame> latest() const;
+    using ErrorCallback = std::function<void(const std::string& message)>;
+    using ProgressCallback = std::function<void(double seconds)>;
+
+    explicit CameraCapture(std::unique_ptr<PersonSegmentation> segmentation = nullptr,
+                           MediaClock::Source clock = MediaClock::system(),
+                           std::shared_ptr<VideoDeviceLayer> devices = VideoDeviceLayer::system());
+    ~CameraCapture();
+    CameraCapture(const CameraCapture&) = delete;
+    CameraCapture& operator=(const CameraCapture&) = delete;
+
+    // The cameras present, minus the virtual cameras this system feeds. Synchronous; any thread.
+    std::vector<CaptureDevice> devices() const;
+
+    // Opens (or reopens) the camera and runs it; onError gets the user's message, on the
+    // capture queue.
+    void start(std::string deviceID, ErrorCallback onError);
+    void stop();
+    void setStandby(bool on);
 
     void setBackground(Background background);
     void setZoom(double zoom);
     void setNeedsMask(bool on);
+    void setOnProgress(ProgressCallback callback);
+    // Told when a capture device is connected or disconnected, on the watcher's own thread;
+    // none stops watching.
+    void setOnDeviceChange(DeviceWatcher::Callback callback);
 
-    // A camera buffer with its capture time; called on the capture queue by the device layer.
+    // A copy of the newest processed frame, taken under the lock.
+    std::optional<Frame> latest() const;
+    // Waits for the work queued before it, then reports.
+    Status status();
+
+    // A camera buffer with its capture time; called on the capture queue by the session.
     void receive(const PixelBuffer& buffer, MediaTime presentationTime);
 
     SerialQueue& queue() { return queue_; }
@@ -46,12 +84,25 @@ public:
 private:
     std::optional<Frame> process(const PixelBuffer& buffer);
     void publish(std::optional<Frame> frame);
+    bool isConnected() const;
+    bool isRunning() const;
+    void configure(const CaptureDevice& device, const ErrorCallback& onError);
+    void run(const ErrorCallback& onError);
 
+    const std::shared_ptr<VideoDeviceLayer> layer_;
     MediaClock::Source clock_;
     FrameRenderer renderer_;
+    std::unique_ptr<CameraSession> session_;
+    std::optional<std::string> deviceID_;
+    bool accessDenied_ = false;
     Background background_;
     double zoom_ = 1.0;
     bool needsMask_ = false;
+    bool standby_ = false;
+    std::optional<PixelBuffer> waiting_;
+    double lastWarmUp_ = 0;
+    ProgressCallback onProgress_;
+    std::unique_ptr<DeviceWatcher> watcher_;
 
     mutable std::mutex lock_;
     std::optional<Frame> latest_;  // guarded by lock_

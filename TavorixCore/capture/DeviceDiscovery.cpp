@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/videodev2.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,14 +27,13 @@ std::optional<std::string> byIdLink(const VideoDeviceLayer::Node& node) {
     return std::nullopt;
 }
 
-bool isExcluded(const std::vector<std::string>& excluded, const std::string& uid,
+bool isExcluded(const std::set<std::string>& excluded, const std::string& uid,
                 const std::string& name) {
-    return std::find(excluded.begin(), excluded.end(), uid) != excluded.end() ||
-           std::find(excluded.begin(), excluded.end(), name) != excluded.end();
+    return excluded.count(uid) > 0 || excluded.count(name) > 0;
 }
 
 std::optional<CaptureDevice> examine(VideoDeviceLayer& layer, const VideoDeviceLayer::Node& node,
-                                     const std::vector<std::string>& excluded) {
+                                     const std::set<std::string>& excluded) {
     const int fd = layer.open(node.path, O_RDWR | O_NONBLOCK);
     if (fd < 0) {
         const bool denied = errno == EACCES || errno == EPERM;
@@ -71,7 +69,7 @@ std::optional<CaptureDevice> examine(VideoDeviceLayer& layer, const VideoDeviceL
 }  // namespace
 
 std::vector<CaptureDevice> DeviceDiscovery::devices(VideoDeviceLayer& layer,
-                                                    const std::vector<std::string>& excluded) {
+                                                    const std::set<std::string>& excluded) {
     std::vector<CaptureDevice> result;
     for (const VideoDeviceLayer::Node& node : layer.nodes()) {
         if (auto device = examine(layer, node, excluded))
@@ -81,7 +79,7 @@ std::vector<CaptureDevice> DeviceDiscovery::devices(VideoDeviceLayer& layer,
 }
 
 std::optional<CaptureDevice> DeviceDiscovery::find(VideoDeviceLayer& layer,
-                                                   const std::vector<std::string>& excluded,
+                                                   const std::set<std::string>& excluded,
                                                    const std::string& uid) {
     for (const CaptureDevice& device : devices(layer, excluded)) {
         if (device.uid == uid)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ class VideoDeviceLayer;
 class DeviceDiscovery {
 public:
     static std::vector<CaptureDevice> devices(VideoDeviceLayer& layer,
-                                              const std::vector<std::string>& excluded);
+                                              const std::set<std::string>& excluded);
     static std::optional<CaptureDevice> find(VideoDeviceLayer& layer,
-                                             const std::vector<std::string>& excluded,
+                                             const std::set<std::string>& excluded,
                                              const std::string& uid);
 
     // The driver name v4l2loopback gives its devices.

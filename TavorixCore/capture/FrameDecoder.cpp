@@ -42,7 +42,7 @@ std::unique_ptr<FrameDecoder> FrameDecoder::create(const CaptureFormat& format,
             format.pixelFormat == V4L2_PIX_FMT_YUYV ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_NV12;
         decoder->scaler_ =
             sws_getContext(format.width, format.height, source, format.width, format.height,
-                           AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+                           AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         if (!decoder->scaler_)
             return nullptr;
     }
