@@ -1,0 +1,143 @@
+#include <QImage>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "ToolCommand.h"
+#include "capture/CameraCapture.h"
+#include "vision/PersonSegmenter.h"
+
+namespace tavorix::tool {
+
+namespace {
+
+constexpr Size outputSize{1920, 1080};
+constexpr auto firstFrameTimeout = std::chrono::seconds(10);
+
+int listCameras(const std::vector<std::string>&) {
+    CameraCapture camera;
+    const auto devices = camera.devices();
+    if (devices.empty()) {
+        std::printf("no camera: this machine has no V4L2 capture device\n");
+        return 0;
+    }
+    for (const CaptureDevice& device : devices) {
+        const std::string format = device.accessDenied ? "access denied"
+                                   : device.format     ? device.format->description()
+                                                       : "-";
+        std::printf("%s\t%s\t%s\t%s\n", device.uid.c_str(), device.name.c_str(),
+                    device.path.c_str(), format.c_str());
+    }
+    return 0;
+}
+
+std::optional<Background> parseBackground(const std::string& text) {
+    if (text.empty() || text == "none")
+        return Background::none();
+    if (text.rfind("blur:", 0) == 0) {
+        char* end = nullptr;
+        const double strength = std::strtod(text.c_str() + 5, &end);
+        if (end == text.c_str() + 5 || *end != '\0')
+            return std::nullopt;
+        return Background::blurred(strength);
+    }
+    if (text.rfind("image:", 0) == 0) {
+        auto picture = Image::fromFile(QString::fromStdString(text.substr(6)));
+        if (!picture)
+            return std::nullopt;
+        return Background::still(picture->aspectFill(outputSize));
+    }
+    return std::nullopt;
+}
+
+bool writePng(const PixelBuffer& pixels, const std::string& path) {
+    const QImage image(pixels.data(), pixels.width(), pixels.height(), int(pixels.bytesPerRow()),
+                       QImage::Format_ARGB32_Premultiplied);
+    return image.save(QString::fromStdString(path), "PNG");
+}
+
+int captureFrame(const std::vector<std::string>& arguments) {
+    const auto names = positional(arguments);
+    if (names.size() != 2) {
+        std::fprintf(stderr,
+                     "usage: tavorix-tool capture ID OUT.png [--background none|blur:S|"
+                     "image:FILE] [--zoom Z]\n");
+        return 2;
+    }
+    const auto background = parseBackground(option(arguments, "background", "none"));
+    if (!background) {
+        std::fprintf(stderr, "--background must be none, blur:STRENGTH or image:FILE (readable)\n");
+        return 2;
+    }
+    char* end = nullptr;
+    const std::string zoomText = option(arguments, "zoom", "1");
+    const double zoom = std::strtod(zoomText.c_str(), &end);
+    if (*end != '\0' || !(zoom >= 1.0)) {
+        std::fprintf(stderr, "--zoom must be a number of at least 1\n");
+        return 2;
+    }
+
+    std::unique_ptr<PersonSegmentation> segmentation;
+    if (background->kind != Background::Kind::none) {
+        auto segmenter = PersonSegmenter::create();
+        if (!segmenter) {
+            std::fprintf(stderr, "%s\n", segmenter.error().c_str());
+            return 1;
+        }
+        segmentation = std::move(*segmenter);
+    }
+    CameraCapture camera(std::move(segmentation));
+    const auto devices = camera.devices();
+    if (devices.empty()) {
+        std::fprintf(stderr, "no camera: this machine has no V4L2 capture device\n");
+        return 1;
+    }
+    std::string id;
+    for (const CaptureDevice& device : devices) {
+        if (device.uid == names[0] || device.path == names[0])
+            id = device.uid;
+    }
+    if (id.empty()) {
+        std::fprintf(stderr, "no camera %s; the cameras are:\n", names[0].c_str());
+        for (const CaptureDevice& device : devices) {
+            std::fprintf(stderr, "  %s\t%s\n", device.uid.c_str(), device.name.c_str());
+        }
+        return 1;
+    }
+
+    std::atomic<bool> failed{false};
+    camera.setBackground(*background);
+    camera.setZoom(zoom);
+    camera.start(id, [&failed](const std::string& message) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        failed = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + firstFrameTimeout;
+    std::optional<CameraCapture::Frame> frame;
+    while (!failed && !(frame = camera.latest())) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "no processed frame within %lld s\n",
+                         static_cast<long long>(firstFrameTimeout.count()));
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (failed)
+        return 1;
+    if (!writePng(frame->pixels, names[1])) {
+        std::fprintf(stderr, "cannot write %s\n", names[1].c_str());
+        return 1;
+    }
+    std::printf("%s: %d×%d from %s\n", names[1].c_str(), frame->pixels.width(),
+                frame->pixels.height(), id.c_str());
+    return 0;
+}
+
+const ToolCommand::Registration camerasCommand("cameras", "", listCameras);
+const ToolCommand::Registration captureCommand(
+    "capture", "ID OUT.png [--background none|blur:S|image:FILE] [--zoom Z]", captureFrame);
+
+}  // namespace
+
+}  // namespace tavorix::tool
