@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <random>
 
+#include "capture/CameraCapture.h"
 #include "capture/FakeVideoDeviceLayer.h"
 #include "capture/FrameDecoder.h"
+#include "vision/PersonSegmenter.h"
 
 namespace tavorix {
 
@@ -54,8 +56,74 @@ void BM_CameraConvertNv12_1080p(benchmark::State& state) {
     decodeFrame(state, V4L2_PIX_FMT_NV12);
 }
 
+// The person as a fixed oval in the middle of the segmentation's 256 × 144 mask.
+class FixedMask : public PersonSegmentation {
+public:
+    FixedMask() : mask_(*PixelBuffer::create(256, 144, PixelBuffer::Format::OneComponent8)) {
+        for (int y = 0; y < 144; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const double dx = (x - 128) / 50.0;
+                const double dy = (y - 90) / 70.0;
+                mask_.row(y)[x] = dx * dx + dy * dy <= 1.0 ? 255 : 0;
+            }
+        }
+    }
+    std::optional<PixelBuffer> personMask(const PixelBuffer&) override { return mask_; }
+
+private:
+    PixelBuffer mask_;
+};
+
+// Runs one camera frame after another through the camera side, as its session would.
+void processFrames(benchmark::State& state, std::unique_ptr<PersonSegmentation> segmentation,
+                   Background background, double zoom) {
+    CameraCapture camera(std::move(segmentation), MediaClock::system(),
+                         std::make_shared<FakeVideoDeviceLayer>());
+    camera.setBackground(std::move(background));
+    camera.setZoom(zoom);
+    const PixelBuffer frame = roomPicture();
+    int64_t n = 0;
+    for (auto _ : state) {
+        camera.queue().sync([&] { camera.receive(frame, MediaTime::make(++n, 30)); });
+    }
+    if (!camera.latest())
+        state.SkipWithError("no frame published");
+}
+
+void BM_CameraProcessPassThrough1080p(benchmark::State& state) {
+    processFrames(state, nullptr, Background::none(), 1.0);
+}
+void BM_CameraProcessZoom1080p(benchmark::State& state) {
+    processFrames(state, nullptr, Background::none(), 1.5);
+}
+void BM_CameraProcessBlurFixedMask1080p(benchmark::State& state) {
+    processFrames(state, std::make_unique<FixedMask>(), Background::blurred(0.45), 1.0);
+}
+void BM_CameraProcessBlurSegmenter1080p(benchmark::State& state) {
+    auto segmenter = PersonSegmenter::create();
+    if (!segmenter) {
+        state.SkipWithError(segmenter.error().c_str());
+        return;
+    }
+    processFrames(state, std::move(*segmenter), Background::blurred(0.45), 1.0);
+}
+void BM_CameraProcessImageSegmenter1080p(benchmark::State& state) {
+    auto segmenter = PersonSegmenter::create();
+    if (!segmenter) {
+        state.SkipWithError(segmenter.error().c_str());
+        return;
+    }
+    const Image picture = Image::fromPixelBuffer(roomPicture());
+    processFrames(state, std::move(*segmenter), Background::still(picture), 1.25);
+}
+
 }  // namespace
 
+BENCHMARK(BM_CameraProcessPassThrough1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraProcessZoom1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraProcessBlurFixedMask1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraProcessBlurSegmenter1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraProcessImageSegmenter1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CameraDecodeMjpeg1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CameraConvertYuyv1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CameraConvertNv12_1080p)->Unit(benchmark::kMillisecond);
