@@ -3,6 +3,7 @@
 #include "base/AppIdentity.h"
 #include "capture/BackgroundCompositor.h"
 #include "capture/DeviceDiscovery.h"
+#include "output/VirtualCameraOutput.h"
 
 namespace tavorix {
 
@@ -14,13 +15,22 @@ constexpr double warmUpInterval = 1.0;
 }  // namespace
 
 CameraCapture::CameraCapture(std::unique_ptr<PersonSegmentation> segmentation,
-                             MediaClock::Source clock, std::shared_ptr<VideoDeviceLayer> devices)
+                             MediaClock::Source clock, std::shared_ptr<VideoDeviceLayer> devices,
+                             ClipRecorder::Options recording)
     : layer_(std::move(devices)),
       clock_(clock),
       renderer_(outputSize, std::make_shared<BackgroundCompositor>(std::move(segmentation), clock)),
-      queue_(std::string(AppIdentity::bundleIdentifier) + ".capture") {}
+      recording_(std::move(recording)),
+      anchor_(std::make_shared<Anchor>()),
+      queue_(std::string(AppIdentity::bundleIdentifier) + ".capture") {
+    anchor_->owner = this;
+}
 
 CameraCapture::~CameraCapture() {
+    {
+        std::lock_guard lock(anchor_->mutex);
+        anchor_->owner = nullptr;
+    }
     queue_.sync([this] {
         watcher_.reset();
         session_.reset();
@@ -28,22 +38,24 @@ CameraCapture::~CameraCapture() {
 }
 
 std::vector<CaptureDevice> CameraCapture::devices() const {
-    return DeviceDiscovery::devices(*layer_, {});
+    return DeviceDiscovery::devices(*layer_, VirtualCameraOutput::knownUIDs);
 }
 
 void CameraCapture::start(std::string deviceID, ErrorCallback onError) {
     queue_.post([this, id = std::move(deviceID), onError = std::move(onError)] {
         const bool connected = isConnected();
         if (deviceID_ == id) {
-            if (connected && isRunning()) return;
+            if (connected && isRunning())
+                return;
             if (connected) {
                 run(onError);
                 return;
             }
         }
-        auto device = DeviceDiscovery::find(*layer_, {}, id);
+        auto device = DeviceDiscovery::find(*layer_, VirtualCameraOutput::knownUIDs, id);
         if (!device) {
-            if (onError) onError("A kiválasztott kamera nem elérhető.");
+            if (onError)
+                onError("A kiválasztott kamera nem elérhető.");
             return;
         }
         configure(*device, onError);
@@ -54,7 +66,8 @@ void CameraCapture::configure(const CaptureDevice& device, const ErrorCallback& 
     auto opened = CameraSession::open(layer_, device);
     if (auto* error = std::get_if<CameraError>(&opened)) {
         accessDenied_ = error->kind == CameraError::Kind::accessDenied;
-        if (onError) onError("A kamera nem indult el: " + error->message);
+        if (onError)
+            onError("A kamera nem indult el: " + error->message);
         return;
     }
     accessDenied_ = false;
@@ -68,20 +81,26 @@ void CameraCapture::configure(const CaptureDevice& device, const ErrorCallback& 
 void CameraCapture::run(const ErrorCallback& onError) {
     const bool running = session_->start(
         queue_, [this](const PixelBuffer& buffer, MediaTime time) { receive(buffer, time); });
-    if (!running && onError) onError("A kamera nem indult el.");
+    if (!running && onError)
+        onError("A kamera nem indult el.");
 }
 
 void CameraCapture::stop() {
     queue_.post([this] {
         waiting_.reset();
-        if (session_) session_->stop();
+        if (session_)
+            session_->stop();
         publish(std::nullopt);
     });
 }
 
-bool CameraCapture::isConnected() const { return session_ && session_->connected(); }
+bool CameraCapture::isConnected() const {
+    return session_ && session_->connected();
+}
 
-bool CameraCapture::isRunning() const { return session_ && session_->running(); }
+bool CameraCapture::isRunning() const {
+    return session_ && session_->running();
+}
 
 CameraCapture::Status CameraCapture::status() {
     Status status;
@@ -96,10 +115,12 @@ CameraCapture::Status CameraCapture::status() {
 
 void CameraCapture::setStandby(bool on) {
     queue_.post([this, on] {
-        if (standby_ == on) return;
+        if (standby_ == on)
+            return;
         standby_ = on;
         std::optional<Frame> fresh;
-        if (!on && waiting_) fresh = process(*waiting_);
+        if (!on && waiting_)
+            fresh = process(*waiting_);
         // Entering standby empties the newest frame; leaving it publishes the parked one at
         // once, so the engine has a live frame on its next tick.
         publish(std::move(fresh));
@@ -115,6 +136,37 @@ std::optional<CameraCapture::Frame> CameraCapture::latest() const {
 void CameraCapture::publish(std::optional<Frame> frame) {
     std::lock_guard lock(lock_);
     latest_ = std::move(frame);
+}
+
+void CameraCapture::record(QString url, double seconds, ClipRecorder::Completion completion) {
+    queue_.post([this, url = std::move(url), seconds, completion = std::move(completion)] {
+        auto done = [anchor = anchor_, completion](ClipRecorder::Result result) {
+            {
+                std::lock_guard lock(anchor->mutex);
+                if (CameraCapture* owner = anchor->owner) {
+                    owner->queue_.post([owner] { owner->recorder_.reset(); });
+                }
+            }
+            if (completion)
+                completion(std::move(result));
+        };
+        recorder_ = std::make_unique<ClipRecorder>(url, seconds, std::move(done), recording_);
+    });
+}
+
+void CameraCapture::finishRecording() {
+    queue_.post([this] {
+        if (recorder_)
+            recorder_->finish();
+    });
+}
+
+void CameraCapture::cancelRecording() {
+    queue_.post([this] {
+        if (recorder_)
+            recorder_->cancel();
+        recorder_.reset();
+    });
 }
 
 void CameraCapture::setBackground(Background background) {
@@ -136,13 +188,15 @@ void CameraCapture::setOnProgress(ProgressCallback callback) {
 void CameraCapture::setOnDeviceChange(DeviceWatcher::Callback callback) {
     queue_.post([this, callback = std::move(callback)] {
         watcher_.reset();
-        if (callback) watcher_ = std::make_unique<DeviceWatcher>(layer_, callback);
+        if (callback)
+            watcher_ = std::make_unique<DeviceWatcher>(layer_, callback);
     });
 }
 
-void CameraCapture::receive(const PixelBuffer& buffer, MediaTime) {
-    if (!buffer) return;
-    if (standby_) {
+void CameraCapture::receive(const PixelBuffer& buffer, MediaTime presentationTime) {
+    if (!buffer)
+        return;
+    if (standby_ && !recorder_) {
         waiting_ = buffer;
         const double now = clock_();
         if (now - lastWarmUp_ > warmUpInterval) {
@@ -153,13 +207,25 @@ void CameraCapture::receive(const PixelBuffer& buffer, MediaTime) {
         return;
     }
     auto frame = process(buffer);
-    if (!frame) return;
+    if (!frame)
+        return;
+    const PixelBuffer pixels = frame->pixels;
     publish(std::move(frame));
+    if (!recorder_)
+        return;
+    // The clip holds what the live source shows, stamped with the camera's capture times.
+    auto sample = SampleBuffer::make(pixels, presentationTime);
+    if (!sample)
+        return;
+    recorder_->append(*sample);
+    if (onProgress_)
+        onProgress_(recorder_->elapsed());
 }
 
 std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& buffer) {
     const bool none = background_.kind == Background::Kind::none;
-    if (none && !needsMask_ && zoom_ == 1.0) return Frame{buffer, std::nullopt, std::nullopt};
+    if (none && !recorder_ && !needsMask_ && zoom_ == 1.0)
+        return Frame{buffer, std::nullopt, std::nullopt};
 
     const Image image = Image::fromPixelBuffer(buffer).aspectFill(outputSize).zoomed(zoom_);
     Image picture = image;
@@ -167,18 +233,22 @@ std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& bu
     std::optional<PixelBuffer> mask;
     if (!none || needsMask_) {
         person = renderer_.render(image);
-        if (!person) return std::nullopt;
+        if (!person)
+            return std::nullopt;
         BackgroundCompositor* compositor = renderer_.compositor();
         mask = compositor->personMask(*person);
         if (!none) {
-            if (!mask) return std::nullopt;
+            if (!mask)
+                return std::nullopt;
             auto composed = compositor->composite(*person, background_, mask);
-            if (!composed) return std::nullopt;
+            if (!composed)
+                return std::nullopt;
             picture = *composed;
         }
     }
     auto pixels = renderer_.render(picture);
-    if (!pixels) return std::nullopt;
+    if (!pixels)
+        return std::nullopt;
     return Frame{*pixels, person, mask};
 }
 

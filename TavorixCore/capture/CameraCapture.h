@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "capture/Background.h"
 #include "capture/CameraSession.h"
 #include "capture/CaptureDevice.h"
+#include "capture/ClipRecorder.h"
 #include "capture/DeviceWatcher.h"
 #include "capture/VideoDeviceLayer.h"
 #include "imaging/FrameRenderer.h"
@@ -23,7 +25,8 @@ namespace tavorix {
 
 // The camera side: opens one camera, turns each of its frames into a ready-to-show
 // 1920 × 1080 frame (zoom and background applied) and keeps the newest one for the engine; can
-// park frames in standby while the loop is on screen.
+// park frames in standby while the loop is on screen, and feeds the clip recorder while a clip
+// is being recorded.
 // Queue: every field lives on `queue()` ("….capture") except `latest_`, which is guarded by
 // `lock_` and read by the engine queue. Every call but `devices`, `latest` and `status` only
 // puts a work item there and returns; the effects happen in call order.
@@ -47,9 +50,11 @@ public:
     using ErrorCallback = std::function<void(const std::string& message)>;
     using ProgressCallback = std::function<void(double seconds)>;
 
+    // `recording` is what each clip recorder is made with (its movie writer).
     explicit CameraCapture(std::unique_ptr<PersonSegmentation> segmentation = nullptr,
                            MediaClock::Source clock = MediaClock::system(),
-                           std::shared_ptr<VideoDeviceLayer> devices = VideoDeviceLayer::system());
+                           std::shared_ptr<VideoDeviceLayer> devices = VideoDeviceLayer::system(),
+                           ClipRecorder::Options recording = {});
     ~CameraCapture();
     CameraCapture(const CameraCapture&) = delete;
     CameraCapture& operator=(const CameraCapture&) = delete;
@@ -62,6 +67,14 @@ public:
     void start(std::string deviceID, ErrorCallback onError);
     void stop();
     void setStandby(bool on);
+
+    // Records every processed frame into a new clip at url until `seconds` or
+    // `finishRecording`; completion gets the outcome on the thread where the recorder ends.
+    void record(QString url, double seconds, ClipRecorder::Completion completion);
+    // The recorder stays until it reports.
+    void finishRecording();
+    // The recorder goes at once; its file is deleted and it reports nothing.
+    void cancelRecording();
 
     void setBackground(Background background);
     void setZoom(double zoom);
@@ -82,6 +95,12 @@ public:
     SerialQueue& queue() { return queue_; }
 
 private:
+    // Lets a recorder's completion reach the capture queue only while this object exists.
+    struct Anchor {
+        std::mutex mutex;
+        CameraCapture* owner = nullptr;  // guarded by mutex
+    };
+
     std::optional<Frame> process(const PixelBuffer& buffer);
     void publish(std::optional<Frame> frame);
     bool isConnected() const;
@@ -101,6 +120,9 @@ private:
     bool standby_ = false;
     std::optional<PixelBuffer> waiting_;
     double lastWarmUp_ = 0;
+    ClipRecorder::Options recording_;
+    std::unique_ptr<ClipRecorder> recorder_;
+    std::shared_ptr<Anchor> anchor_;
     ProgressCallback onProgress_;
     std::unique_ptr<DeviceWatcher> watcher_;
 

@@ -323,6 +323,13 @@ TEST_F(CameraCaptureTest, LoopbackDevicesAreNeverListed) {
     loopback.driver = "v4l2 loopback";
     loopback.isVirtual = true;
     layer->plug(loopback);
+    // Our own output and the OBS one, even if a driver other than v4l2loopback provides them.
+    for (const char* label : {"Tavorix", "OBS Virtual Camera"}) {
+        auto output = camera(V4L2_PIX_FMT_YUYV, 1920, 1080, 30,
+                             label[0] == 'T' ? "/dev/video11" : "/dev/video12");
+        output.card = label;
+        layer->plug(output);
+    }
     const auto devices = capture->devices();
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0].path, "/dev/video0");

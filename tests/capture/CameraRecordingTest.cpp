@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <condition_variable>
+#include <mutex>
+
+#include "CameraFixtures.h"
+#include "capture/CameraCapture.h"
+
+namespace tavorix {
+namespace {
+
+using testing::solidBuffer;
+
+// What the movie writer was given; its `finish` waits until the test opens the gate.
+struct WriterLog {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool gateOpen = true;
+    std::vector<std::pair<double, int>> frames;  // capture time and width of each frame
+
+    void setGate(bool open) {
+        std::lock_guard lock(mutex);
+        gateOpen = open;
+        opened.notify_all();
+    }
+};
+
+class GatedWriter : public MovieWriter {
+public:
+    explicit GatedWriter(std::shared_ptr<WriterLog> log) : log_(std::move(log)) {}
+    std::optional<MovieError> append(const PixelBuffer& pixels, MediaTime time) override {
+        std::lock_guard lock(log_->mutex);
+        log_->frames.emplace_back(time.seconds(), pixels.width());
+        return std::nullopt;
+    }
+    std::optional<MovieError> finish(MediaTime) override {
+        std::unique_lock lock(log_->mutex);
+        log_->opened.wait(lock, [this] { return log_->gateOpen; });
+        return std::nullopt;
+    }
+
+private:
+    std::shared_ptr<WriterLog> log_;
+};
+
+// The outcome of a recording, once it arrives.
+struct Outcome {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<ClipRecorder::Result> result;
+
+    ClipRecorder::Completion completion() {
+        return [this](ClipRecorder::Result r) {
+            std::lock_guard lock(mutex);
+            result = std::move(r);
+            arrived.notify_all();
+        };
+    }
+    bool wait() {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(5),
+                                [this] { return result.has_value(); });
+    }
+};
+
+class CameraRecordingTest : public ::testing::Test {
+protected:
+    CameraRecordingTest() {
+        ClipRecorder::Options options;
+        options.writerFactory = [log = log](const QString&, const MovieWriter::Settings&) {
+            return MovieWriter::Result(std::make_unique<GatedWriter>(log));
+        };
+        // Every frame handed over is written: the test looks at what arrives.
+        options.maxPendingFrames = 1000;
+        capture = std::make_unique<CameraCapture>(
+            nullptr, clock.source(), std::make_shared<FakeVideoDeviceLayer>(), options);
+        capture->setOnProgress([this](double seconds) {
+            std::lock_guard lock(progressMutex);
+            progress.push_back(seconds);
+        });
+    }
+
+    void feed(const PixelBuffer& buffer, MediaTime time) {
+        capture->queue().sync([&] { capture->receive(buffer, time); });
+    }
+    void feed(const PixelBuffer& buffer, double seconds) {
+        feed(buffer, MediaTime::fromSeconds(seconds, MediaClock::hostTimescale));
+    }
+    void record(double seconds = 30) {
+        capture->record(dir.filePath("clip.mov"), seconds, outcome.completion());
+    }
+    // Lets the recorder's writer queue catch up with what was handed over.
+    void settleWriter(std::size_t frames) {
+        ASSERT_TRUE(testing::eventually([&] {
+            std::lock_guard lock(log->mutex);
+            return log->frames.size() >= frames;
+        }));
+    }
+    std::vector<double> takeProgress() {
+        std::lock_guard lock(progressMutex);
+        return std::exchange(progress, {});
+    }
+    bool isPassThrough(const PixelBuffer& buffer) {
+        feed(buffer, 100.0);
+        return capture->latest() && capture->latest()->pixels.isSameAs(buffer);
+    }
+
+    QTemporaryDir dir;
+    testing::ManualClock clock;
+    std::shared_ptr<WriterLog> log = std::make_shared<WriterLog>();
+    Outcome outcome;
+    std::unique_ptr<CameraCapture> capture;
+    std::mutex progressMutex;
+    std::vector<double> progress;  // guarded by progressMutex
+    const PixelBuffer cameraFrame = solidBuffer(640, 480, 30, 60, 90);
+};
+
+TEST_F(CameraRecordingTest, RecordsEachProcessedFrameAtItsCaptureTimeAndReportsProgress) {
+    record();
+    for (double t : {10.0, 10.5, 11.25})
+        feed(cameraFrame, t);
+    settleWriter(3);
+    {
+        std::lock_guard lock(log->mutex);
+        // The camera side renders full frames while recording, never the camera's own buffer.
+        EXPECT_EQ(log->frames,
+                  (std::vector<std::pair<double, int>>{{10.0, 1920}, {10.5, 1920}, {11.25, 1920}}));
+    }
+    EXPECT_EQ(takeProgress(), (std::vector<double>{0.0, 0.5, 1.25}));
+    auto shown = capture->latest();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixels.width(), 1920);
+}
+
+TEST_F(CameraRecordingTest, FrameThatCannotBeWrappedIsShownButNotRecorded) {
+    record();
+    feed(cameraFrame, 10.0);
+    feed(cameraFrame, MediaTime::invalid());
+    feed(cameraFrame, 10.5);
+    settleWriter(2);
+    std::lock_guard lock(log->mutex);
+    EXPECT_EQ(log->frames.size(), 2u);
+    EXPECT_EQ(takeProgress(), (std::vector<double>{0.0, 0.5}));
+}
+
+TEST_F(CameraRecordingTest, StandbyDuringRecordingChangesNothingUntilItEnds) {
+    record();
+    feed(cameraFrame, 10.0);
+    capture->setStandby(true);
+    feed(cameraFrame, 11.0);
+    feed(cameraFrame, 15.0);
+    settleWriter(3);
+    ASSERT_TRUE(capture->latest());
+    EXPECT_EQ(takeProgress(), (std::vector<double>{0.0, 1.0, 5.0}));
+
+    capture->finishRecording();
+    ASSERT_TRUE(outcome.wait());
+    ASSERT_TRUE(std::holds_alternative<ClipRecorder::Saved>(*outcome.result));
+    EXPECT_DOUBLE_EQ(std::get<ClipRecorder::Saved>(*outcome.result).seconds, 5.0);
+    capture->queue().sync([] {});
+
+    // Now standby holds: the next frame is parked, and published only on leaving standby.
+    const PixelBuffer parked = solidBuffer(640, 480, 1, 2, 3);
+    feed(parked, 16.0);
+    EXPECT_FALSE(capture->latest()->pixels.isSameAs(parked));
+    capture->setStandby(false);
+    capture->queue().sync([] {});
+    EXPECT_TRUE(capture->latest()->pixels.isSameAs(parked));
+    EXPECT_TRUE(takeProgress().empty());
+}
+
+TEST_F(CameraRecordingTest, FinishLeavesTheRecorderUntilItReports) {
+    record();
+    feed(cameraFrame, 10.0);
+    feed(cameraFrame, 15.0);
+    settleWriter(2);
+    log->setGate(false);
+    capture->finishRecording();
+    // Still recording as far as the camera side knows: frames are rendered, progress is told.
+    takeProgress();
+    EXPECT_FALSE(isPassThrough(cameraFrame));
+    EXPECT_EQ(takeProgress(), std::vector<double>{5.0});
+
+    log->setGate(true);
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_TRUE(std::holds_alternative<ClipRecorder::Saved>(*outcome.result));
+    capture->queue().sync([] {});
+    EXPECT_TRUE(isPassThrough(cameraFrame));
+    EXPECT_TRUE(takeProgress().empty());
+}
+
+TEST_F(CameraRecordingTest, CancelClearsTheRecorderAtOnceWithoutReport) {
+    record();
+    feed(cameraFrame, 10.0);
+    feed(cameraFrame, 12.0);
+    settleWriter(2);
+    takeProgress();
+    capture->cancelRecording();
+    EXPECT_TRUE(isPassThrough(cameraFrame));
+    EXPECT_TRUE(takeProgress().empty());
+    EXPECT_FALSE(outcome.result);
+    EXPECT_FALSE(QFile::exists(dir.filePath("clip.mov")));
+}
+
+TEST_F(CameraRecordingTest, TooShortRecordingReportsAndClearsTheRecorder) {
+    record();
+    feed(cameraFrame, 10.0);
+    feed(cameraFrame, 12.0);
+    capture->finishRecording();
+    ASSERT_TRUE(outcome.wait());
+    ASSERT_TRUE(std::holds_alternative<ClipRecorder::Failure>(*outcome.result));
+    EXPECT_EQ(std::get<ClipRecorder::Failure>(*outcome.result).description(),
+              "A felvétel rövidebb 5 másodpercnél, ezért nem lett elmentve.");
+    capture->queue().sync([] {});
+    EXPECT_TRUE(isPassThrough(cameraFrame));
+}
+
+TEST_F(CameraRecordingTest, RecorderReportingAfterTheCameraSideIsGoneIsHarmless) {
+    record();
+    feed(cameraFrame, 10.0);
+    feed(cameraFrame, 15.0);
+    settleWriter(2);
+    log->setGate(false);
+    capture->finishRecording();
+    capture->queue().sync([] {});
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log->setGate(true);
+    });
+    capture.reset();
+    release.join();
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_TRUE(std::holds_alternative<ClipRecorder::Saved>(*outcome.result));
+}
+
+}  // namespace
+}  // namespace tavorix
