@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -9,6 +10,9 @@
 #include <sched.h>
 
 #include "ToolCommand.h"
+#include "capture/BackgroundCompositor.h"
+#include "imaging/FrameRenderer.h"
+#include "imaging/RenderContext.h"
 #include "vision/FaceDetector.h"
 #include "vision/PersonSegmenter.h"
 
@@ -95,6 +99,71 @@ int faces(const std::vector<std::string>& arguments) {
     return 0;
 }
 
+// The background named on the command line: none, blur:S or image:FILE.
+std::optional<Background> parseBackground(const std::string& text, Size size) {
+    if (text == "none")
+        return Background::none();
+    if (text.rfind("blur:", 0) == 0) {
+        char* end = nullptr;
+        const double strength = std::strtod(text.c_str() + 5, &end);
+        if (end == text.c_str() + 5 || *end != '\0')
+            return std::nullopt;
+        return Background::blurred(strength);
+    }
+    if (text.rfind("image:", 0) == 0) {
+        const auto picture = Image::fromFile(QString::fromStdString(text.substr(6)));
+        if (!picture)
+            return std::nullopt;
+        return Background::still(picture->aspectFill(size));
+    }
+    return std::nullopt;
+}
+
+// Like the live camera side: the frame aspect-filled to 1920 × 1080, its person mask, the
+// background composited behind the person.
+int composite(const std::vector<std::string>& arguments) {
+    const auto files = positional(arguments);
+    const std::string usage =
+        "usage: tavorix-tool composite IN OUT.png --background none|blur:S|image:FILE\n";
+    if (files.size() != 2) {
+        std::fprintf(stderr, "%s", usage.c_str());
+        return 2;
+    }
+    const Size size{1920, 1080};
+    const auto background = parseBackground(option(arguments, "background", "none"), size);
+    if (!background) {
+        std::fprintf(stderr, "cannot use that background\n%s", usage.c_str());
+        return 2;
+    }
+    const auto input = Image::fromFile(QString::fromStdString(files[0]));
+    if (!input) {
+        std::fprintf(stderr, "cannot read image: %s\n", files[0].c_str());
+        return 1;
+    }
+    auto segmenter = PersonSegmenter::create();
+    if (!segmenter) {
+        std::fprintf(stderr, "%s\n", segmenter.error().c_str());
+        return 1;
+    }
+    FrameRenderer renderer(size, std::make_shared<BackgroundCompositor>(std::move(*segmenter)));
+    const auto person = renderer.render(input->aspectFill(size));
+    if (!person) {
+        std::fprintf(stderr, "cannot render the frame\n");
+        return 1;
+    }
+    const auto result = renderer.compositor()->composite(*person, *background, std::nullopt);
+    if (!result) {
+        std::fprintf(stderr, "no picture: segmentation failed\n");
+        return 1;
+    }
+    const QImage bitmap = RenderContext::renderBitmap(*result, Rect::ofSize(size));
+    if (!bitmap.save(QString::fromStdString(files[1]), "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", files[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
 // A 1920 × 1080 frame with some structure in it.
 PixelBuffer benchFrame() {
     PixelBuffer frame = *PixelBuffer::create(1920, 1080, PixelBuffer::Format::BGRA8);
@@ -149,6 +218,9 @@ int benchVision(const std::vector<std::string>&) {
 
 const ToolCommand::Registration segmentCommand("segment", "IN OUT.png", segment);
 const ToolCommand::Registration facesCommand("faces", "IN", faces);
+const ToolCommand::Registration compositeCommand("composite",
+                                                 "IN OUT.png --background none|blur:S|image:FILE",
+                                                 composite);
 const ToolCommand::Registration benchCommand("bench-vision", "", benchVision);
 
 }  // namespace

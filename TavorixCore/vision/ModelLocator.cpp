@@ -1,5 +1,6 @@
 #include "vision/ModelLocator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -25,17 +26,23 @@ std::vector<std::filesystem::path> ModelLocator::folders() {
 
 SetupResult<std::filesystem::path> ModelLocator::find(
     const std::string& fileName, const std::vector<std::filesystem::path>& folders) {
-    std::string searched;
+    std::vector<std::filesystem::path> searched;
     for (const auto& folder : folders) {
         std::error_code error;
         const std::filesystem::path candidate = folder / fileName;
         if (std::filesystem::is_regular_file(candidate, error)) {
             return candidate.lexically_normal();
         }
-        searched += (searched.empty() ? "" : ", ") + folder.lexically_normal().string();
+        const auto normal = folder.lexically_normal();
+        if (std::find(searched.begin(), searched.end(), normal) == searched.end()) {
+            searched.push_back(normal);
+        }
     }
+    std::string list;
+    for (const auto& folder : searched)
+        list += (list.empty() ? "" : ", ") + folder.string();
     return SetupResult<std::filesystem::path>::failure("a modellfájl nem található: " + fileName +
-                                                       " (keresve: " + searched + ")");
+                                                       " (keresve: " + list + ")");
 }
 
 }  // namespace tavorix

@@ -33,6 +33,45 @@ void weightedSum(float* __restrict out, const uint8_t* const* rows, const float*
     }
 }
 
+// The same where every row but the first and the last has the same weight (area averaging):
+// the inner rows are added as 16-bit integers, exactly, and weighted once.
+void evenWeightedSum(float* __restrict out, const uint8_t* const* rows, const float* weights,
+                     int count, std::size_t length) {
+    constexpr std::size_t block = 16;
+    const float first = weights[0], inner = weights[1], last = weights[count - 1];
+    std::size_t i = 0;
+    for (; i + block <= length; i += block) {
+        uint16_t sum[block] = {};
+        for (int k = 1; k + 1 < count; ++k) {
+            const uint8_t* __restrict source = rows[k] + i;
+            for (std::size_t j = 0; j < block; ++j)
+                sum[j] = uint16_t(sum[j] + source[j]);
+        }
+        const uint8_t* __restrict top = rows[0] + i;
+        const uint8_t* __restrict bottom = rows[count - 1] + i;
+        for (std::size_t j = 0; j < block; ++j) {
+            out[i + j] = first * float(top[j]) + inner * float(sum[j]) + last * float(bottom[j]);
+        }
+    }
+    if (i < length) {
+        std::vector<const uint8_t*> tail(rows, rows + count);
+        for (auto& row : tail)
+            row += i;
+        weightedSum(out + i, tail.data(), weights, count, length - i);
+    }
+}
+
+// Whether evenWeightedSum computes this sum.
+bool isEven(const float* weights, int count) {
+    if (count < 3 || count > 258)
+        return false;
+    for (int k = 2; k + 1 < count; ++k) {
+        if (weights[k] != weights[1])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TensorResampler::TensorResampler(int tensorWidth, int tensorHeight, float low, float high)
@@ -116,21 +155,26 @@ bool TensorResampler::resample(const PixelBuffer& frame, const Placement& placem
         rows_.resize(std::size_t(count));
         for (int k = 0; k < count; ++k)
             rows_[std::size_t(k)] = frame.row(down.first[y] + k);
-        weightedSum(row, rows_.data(), down.weights.data() + down.offset[y], count, rowFloats);
+        const float* weights = down.weights.data() + down.offset[y];
+        if (isEven(weights, count)) {
+            evenWeightedSum(row, rows_.data(), weights, count, rowFloats);
+        } else {
+            weightedSum(row, rows_.data(), weights, count, rowFloats);
+        }
         float* out =
             tensor.data() + (std::size_t(placement.y + y) * tensorWidth_ + placement.x) * 3;
         for (int x = 0; x < placement.width; ++x) {
-            float blue = 0, green = 0, red = 0;
+            // B, G, R, A summed together: four lanes of one vector.
+            float sum[4] = {};
             const float* pixel = row + std::size_t(across.first[x]) * 4;
             for (int k = across.offset[x]; k < across.offset[x + 1]; ++k, pixel += 4) {
                 const float weight = across.weights[k];
-                blue += weight * pixel[0];
-                green += weight * pixel[1];
-                red += weight * pixel[2];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += weight * pixel[c];
             }
-            out[0] = low_ + red * scale;
-            out[1] = low_ + green * scale;
-            out[2] = low_ + blue * scale;
+            out[0] = low_ + sum[2] * scale;
+            out[1] = low_ + sum[1] * scale;
+            out[2] = low_ + sum[0] * scale;
             out += 3;
         }
     }
