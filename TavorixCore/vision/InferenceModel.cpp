@@ -537,14 +537,6 @@ InferenceModel::~InferenceModel() {
         xnn_delete_runtime(runtime_);
 }
 
-const InferenceModel::Port* InferenceModel::output(const std::string& name) const {
-    for (const Port& port : outputs_) {
-        if (port.name == name)
-            return &port;
-    }
-    return nullptr;
-}
-
 bool InferenceModel::run() {
     if (xnn_invoke_runtime(runtime_) != xnn_status_success)
         return false;

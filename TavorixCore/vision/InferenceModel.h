@@ -42,8 +42,6 @@ public:
     // Fill before run(); the element count is that of the shape.
     Port& input(std::size_t index) { return inputs_[index]; }
     const Port& output(std::size_t index) const { return outputs_[index]; }
-    // The output of that name, or null.
-    const Port* output(const std::string& name) const;
 
     // Computes the outputs from the inputs; false when the backend fails.
     bool run();

@@ -679,7 +679,8 @@ std::vector<float> ModelFile::Tensor::floats() const {
     std::vector<float> values;
     if (type == ElementType::float32) {
         values.resize(data.size() / 4);
-        if (!values.empty()) std::memcpy(values.data(), data.data(), values.size() * 4);
+        if (!values.empty())
+            std::memcpy(values.data(), data.data(), values.size() * 4);
     } else if (type == ElementType::float16) {
         values.resize(data.size() / 2);
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -695,7 +696,8 @@ std::vector<int32_t> ModelFile::Tensor::integers() const {
     std::vector<int32_t> values;
     if (type == ElementType::int32) {
         values.resize(data.size() / 4);
-        if (!values.empty()) std::memcpy(values.data(), data.data(), values.size() * 4);
+        if (!values.empty())
+            std::memcpy(values.data(), data.data(), values.size() * 4);
     }
     return values;
 }

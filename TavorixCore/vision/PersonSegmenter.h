@@ -41,9 +41,6 @@ public:
     int maskWidth() const { return resampler_.tensorWidth(); }
     int maskHeight() const { return resampler_.tensorHeight(); }
 
-    // The person confidence (0…1) of the last frame, after smoothing, row by row.
-    const std::vector<float>& confidence() const { return previous_; }
-
 private:
     PersonSegmenter(std::unique_ptr<InferenceModel> model, std::size_t output);
 
