@@ -1,5 +1,7 @@
 #include "imaging/CompositeNodes.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 
 #include "imaging/Evaluator.h"
@@ -79,16 +81,17 @@ public:
                   const Tile* destination) const override {
         const Tile in = evaluator.input(*this, 0, region);
         const Tile bg = evaluator.input(*this, 1, region);
-        const Tile mask = evaluator.input(*this, 2, region);
+        const Plane mask = evaluator.inputRed(*this, 2, region);
         const Tile out = Evaluator::output(region, destination);
         for (int y = region.y; y < region.maxY(); ++y) {
             const float* s = in.row(y);
             const float* b = bg.row(y);
             const float* m = mask.row(y);
             float* d = out.row(y);
-            for (int i = 0; i < region.width; ++i, s += 4, b += 4, m += 4, d += 4) {
-                for (int c = 0; c < 4; ++c)
-                    d[c] = b[c] + (s[c] - b[c]) * m[0];
+            for (int i = 0; i < region.width; ++i, s += 4, b += 4, d += 4) {
+                const __m128 vb = _mm_loadu_ps(b);
+                const __m128 vs = _mm_loadu_ps(s);
+                _mm_storeu_ps(d, _mm_add_ps(vb, _mm_mul_ps(_mm_sub_ps(vs, vb), _mm_set1_ps(m[i]))));
             }
         }
         return out;

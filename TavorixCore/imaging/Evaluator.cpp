@@ -138,6 +138,41 @@ Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     return tile;
 }
 
+Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const {
+    const NodeState& state = states_[index_.at(&node)];
+    if (state.materialised) {
+        const Plane plane = allocatePlane(region);
+        plane.clear();
+        const PixelRect r = region.intersected(state.pixels.rect);
+        for (int y = r.y; y < r.maxY(); ++y) {
+            const float* s = state.pixels.at(r.x, y);
+            float* d = plane.at(r.x, y);
+            for (int i = 0; i < r.width; ++i)
+                d[i] = s[i * 4];
+        }
+        return plane;
+    }
+    const PixelRect inner = region.intersected(pixelsOf(node));
+    if (inner == region)
+        return node.evaluateRed(region, *this, nullptr);
+    const Plane plane = allocatePlane(region);
+    plane.clear();
+    if (!inner.isEmpty()) {
+        const Plane destination = plane.sub(inner);
+        node.evaluateRed(inner, *this, &destination);
+    }
+    return plane;
+}
+
+Plane Evaluator::output(const PixelRect& region, const Plane* destination) {
+    return destination != nullptr ? *destination : allocatePlane(region);
+}
+
+Plane Evaluator::allocatePlane(const PixelRect& region) {
+    const std::size_t floats = std::size_t(region.width) * std::size_t(region.height);
+    return Plane{region, ScratchArena::local().allocate(floats), std::ptrdiff_t(region.width)};
+}
+
 Tile Evaluator::output(const PixelRect& region, const Tile* destination) {
     return destination != nullptr ? *destination : allocate(region);
 }

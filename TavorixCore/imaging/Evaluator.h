@@ -35,10 +35,17 @@ public:
     Tile input(const ImageNode& node, std::size_t index, const PixelRect& region) const {
         return fetch(*node.inputs()[index], region);
     }
+    // The red channel alone, likewise.
+    Plane fetchRed(const ImageNode& node, const PixelRect& region) const;
+    Plane inputRed(const ImageNode& node, std::size_t index, const PixelRect& region) const {
+        return fetchRed(*node.inputs()[index], region);
+    }
 
     // The tile a node writes into: the destination when given, else new scratch.
     static Tile output(const PixelRect& region, const Tile* destination);
     static Tile allocate(const PixelRect& region);
+    static Plane output(const PixelRect& region, const Plane* destination);
+    static Plane allocatePlane(const PixelRect& region);
 
     // Runs body over tiles of region in parallel, each inside its own scratch scope.
     static void forEachTile(const PixelRect& region,

@@ -1,11 +1,15 @@
 #include "imaging/GeometryNodes.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "imaging/Evaluator.h"
+#include "imaging/Resampling.h"
+#include "imaging/ScratchArena.h"
 #include "imaging/TileSampling.h"
 
 namespace tavorix {
@@ -32,11 +36,17 @@ public:
         return reach.intersected(pixelsOf(input).outset(1, 1));
     }
 
+    Cost cost() const override { return inputs()[0]->cost(); }
+
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
         const Tile source = evaluator.input(*this, 0, inputRegion(0, region));
         const Tile out = Evaluator::output(region, destination);
         const AffineTransform& m = inverse_;
+        if (axisAligned()) {
+            resampleSeparable(source, out, m.a, m.tx, m.d, m.ty);
+            return out;
+        }
         for (int y = region.y; y < region.maxY(); ++y) {
             float* d = out.row(y);
             const double cy = y + 0.5;
@@ -48,7 +58,20 @@ public:
         return out;
     }
 
+    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
+                      const Plane* destination) const override {
+        if (!axisAligned())
+            return ImageNode::evaluateRed(region, evaluator, destination);
+        const Plane source = evaluator.inputRed(*this, 0, inputRegion(0, region));
+        const Plane out = Evaluator::output(region, destination);
+        const AffineTransform& m = inverse_;
+        resampleSeparable(source, out, m.a, m.tx, m.d, m.ty);
+        return out;
+    }
+
 private:
+    bool axisAligned() const { return inverse_.b == 0 && inverse_.c == 0; }
+
     const AffineTransform inverse_;
 };
 
@@ -72,6 +95,16 @@ public:
                   const Tile* destination) const override {
         const Tile source =
             evaluator.input(*this, 0, region.shifted(-dx_, -dy_)).relabelled(dx_, dy_);
+        if (destination == nullptr)
+            return source;
+        destination->copyFrom(source);
+        return *destination;
+    }
+
+    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
+                      const Plane* destination) const override {
+        const Plane source =
+            evaluator.inputRed(*this, 0, region.shifted(-dx_, -dy_)).relabelled(dx_, dy_);
         if (destination == nullptr)
             return source;
         destination->copyFrom(source);
@@ -140,35 +173,62 @@ public:
             out.clear();
             return out;
         }
-        const Tile source = evaluator.input(*this, 0, need);
         const AreaTaps columns(region.x, region.maxX(), sx_, tx_, need.x, need.maxX());
         const AreaTaps rows(region.y, region.maxY(), sy_, ty_, need.y, need.maxY());
-        // Horizontal pass over every input row needed, then the vertical one.
-        const Tile across = Evaluator::allocate({region.x, need.y, region.width, need.height});
-        for (int y = need.y; y < need.maxY(); ++y) {
-            float* d = across.row(y);
-            for (int i = 0; i < region.width; ++i, d += 4) {
-                float acc[4] = {0, 0, 0, 0};
-                const float* w = &columns.weights[columns.offset[i]];
-                const float* s = source.at(columns.first[i], y);
-                for (int k = 0; k < columns.count[i]; ++k, s += 4) {
-                    for (int c = 0; c < 4; ++c)
-                        acc[c] += w[k] * s[c];
-                }
-                std::memcpy(d, acc, sizeof acc);
+        // A strip of output rows at a time: its input rows, horizontal pass, vertical pass.
+        const int step = std::max(1, int(16 * sy_));
+        for (int j0 = 0; j0 < region.height; j0 += step) {
+            const int j1 = std::min(region.height, j0 + step);
+            int lo = need.maxY(), hi = need.y;
+            for (int j = j0; j < j1; ++j) {
+                if (rows.count[std::size_t(j)] == 0)
+                    continue;
+                lo = std::min(lo, rows.first[std::size_t(j)]);
+                hi = std::max(hi, rows.first[std::size_t(j)] + rows.count[std::size_t(j)]);
             }
-        }
-        for (int j = 0; j < region.height; ++j) {
-            float* d = out.row(region.y + j);
-            std::memset(d, 0, sizeof(float) * 4 * std::size_t(region.width));
-            const float* w = &rows.weights[rows.offset[j]];
-            for (int k = 0; k < rows.count[j]; ++k) {
-                const float* s = across.row(rows.first[j] + k);
-                for (int i = 0; i < region.width * 4; ++i)
-                    d[i] += w[k] * s[i];
+            if (hi <= lo) {
+                out.sub({region.x, region.y + j0, region.width, j1 - j0}).clear();
+                continue;
+            }
+            ScratchArena::Scope scope;
+            const Tile source = evaluator.input(*this, 0, {need.x, lo, need.width, hi - lo});
+            const Tile across = Evaluator::allocate({region.x, lo, region.width, hi - lo});
+            for (int y = lo; y < hi; ++y)
+                horizontal(columns, source, y, across.row(y));
+            for (int j = j0; j < j1; ++j) {
+                vertical(rows, j, across, region.width, out.row(region.y + j));
             }
         }
         return out;
+    }
+
+private:
+    static void horizontal(const AreaTaps& columns, const Tile& source, int y, float* d) {
+        const float* s0 = source.row(y) - std::ptrdiff_t(source.rect.x) * 4;
+        const std::size_t n = columns.count.size();
+        for (std::size_t i = 0; i < n; ++i, d += 4) {
+            const float* w = &columns.weights[std::size_t(columns.offset[i])];
+            const float* s = s0 + std::ptrdiff_t(columns.first[i]) * 4;
+            __m128 acc = _mm_setzero_ps();
+            for (int k = 0; k < columns.count[i]; ++k, s += 4) {
+                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(s), _mm_set1_ps(w[k])));
+            }
+            _mm_storeu_ps(d, acc);
+        }
+    }
+
+    static void vertical(const AreaTaps& rows, int j, const Tile& across, int width, float* d) {
+        const int floats = width * 4;
+        std::memset(d, 0, sizeof(float) * std::size_t(floats));
+        const float* w = &rows.weights[std::size_t(rows.offset[std::size_t(j)])];
+        for (int k = 0; k < rows.count[std::size_t(j)]; ++k) {
+            const float* s = across.row(rows.first[std::size_t(j)] + k);
+            const __m128 wk = _mm_set1_ps(w[k]);
+            for (int i = 0; i < floats; i += 4) {
+                _mm_storeu_ps(d + i,
+                              _mm_add_ps(_mm_loadu_ps(d + i), _mm_mul_ps(_mm_loadu_ps(s + i), wk)));
+            }
+        }
     }
 
 private:
@@ -208,6 +268,23 @@ public:
         const PixelRect inner = region.intersected(kept_);
         if (!inner.isEmpty())
             out.copyFrom(evaluator.input(*this, 0, inner));
+        return out;
+    }
+
+    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
+                      const Plane* destination) const override {
+        if (kept_.contains(region)) {
+            const Plane source = evaluator.inputRed(*this, 0, region);
+            if (destination == nullptr)
+                return source;
+            destination->copyFrom(source);
+            return *destination;
+        }
+        const Plane out = Evaluator::output(region, destination);
+        out.clear();
+        const PixelRect inner = region.intersected(kept_);
+        if (!inner.isEmpty())
+            out.copyFrom(evaluator.inputRed(*this, 0, inner));
         return out;
     }
 
@@ -254,6 +331,22 @@ public:
             for (int x = std::max(inside1, region.x); x < region.maxX(); ++x) {
                 std::memcpy(out.at(x, y), last, 16);
             }
+        }
+        return out;
+    }
+
+    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
+                      const Plane* destination) const override {
+        const PixelRect need = inputRegion(0, region);
+        const Plane source = evaluator.inputRed(*this, 0, need);
+        if (need == region && destination == nullptr)
+            return source;
+        const Plane out = Evaluator::output(region, destination);
+        for (int y = region.y; y < region.maxY(); ++y) {
+            const float* s = source.row(clampY(y));
+            float* d = out.row(y);
+            for (int x = region.x; x < region.maxX(); ++x)
+                d[x - region.x] = s[clampX(x) - need.x];
         }
         return out;
     }

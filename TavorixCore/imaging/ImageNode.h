@@ -6,6 +6,7 @@
 
 #include "base/PixelBuffer.h"
 #include "imaging/PixelRect.h"
+#include "imaging/Plane.h"
 #include "imaging/Rect.h"
 #include "imaging/Tile.h"
 
@@ -55,6 +56,11 @@ public:
     // the node returns a tile of its own making (scratch memory or a view of an input).
     virtual Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                           const Tile* destination) const = 0;
+
+    // The red channel alone over `region`, as evaluate gives it (the default computes all four
+    // channels and keeps the red); nodes that masks pass through do less.
+    virtual Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
+                              const Plane* destination) const;
 
     // Where the node's pixels over `region` are exactly those of a stored 8-bit buffer, that
     // buffer and the region in the buffer's own (y-up) pixel grid.

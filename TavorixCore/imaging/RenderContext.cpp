@@ -9,6 +9,7 @@
 
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
+#include "imaging/PixelConversion.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -24,35 +25,19 @@ struct Destination {
     std::uint8_t* row(int r) const { return data + std::size_t(r) * bytesPerRow; }
 };
 
-inline std::uint8_t toByte(float v) {
-    return std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 void writeRow(const float* s, int width, std::uint8_t* d, Destination::Layout layout) {
     switch (layout) {
         case Destination::Layout::bgra:
-            for (int i = 0; i < width; ++i, s += 4, d += 4) {
-                d[0] = toByte(s[2]);
-                d[1] = toByte(s[1]);
-                d[2] = toByte(s[0]);
-                d[3] = toByte(s[3]);
-            }
+            floatToBgra(s, width, d);
             break;
         case Destination::Layout::rgba:
-            for (int i = 0; i < width * 4; ++i)
-                d[i] = toByte(s[i]);
+            floatToRgba(s, width, d);
             break;
         case Destination::Layout::rgbx:
-            for (int i = 0; i < width; ++i, s += 4, d += 4) {
-                d[0] = toByte(s[0]);
-                d[1] = toByte(s[1]);
-                d[2] = toByte(s[2]);
-                d[3] = 255;
-            }
+            floatToRgbx(s, width, d);
             break;
         case Destination::Layout::red:
-            for (int i = 0; i < width; ++i, s += 4)
-                d[i] = toByte(s[0]);
+            floatRedToGray(s, width, d);
             break;
     }
 }

@@ -4,12 +4,11 @@
 #include <cstdint>
 
 #include "imaging/Evaluator.h"
+#include "imaging/PixelConversion.h"
 
 namespace tavorix {
 
 namespace {
-
-constexpr float inv255 = 1.0f / 255.0f;
 
 class PixelBufferNode final : public ImageNode {
 public:
@@ -26,22 +25,26 @@ public:
         const bool bgra = buffer_.format() == PixelBuffer::Format::BGRA8;
         for (int y = region.y; y < region.maxY(); ++y) {
             const std::uint8_t* s = buffer_.row(height - 1 - y) + region.x * (bgra ? 4 : 1);
-            float* d = out.row(y);
             if (bgra) {
-                for (int i = 0; i < region.width; ++i, s += 4, d += 4) {
-                    d[0] = float(s[2]) * inv255;
-                    d[1] = float(s[1]) * inv255;
-                    d[2] = float(s[0]) * inv255;
-                    d[3] = float(s[3]) * inv255;
-                }
+                bgraToFloat(s, region.width, out.row(y));
             } else {
-                for (int i = 0; i < region.width; ++i, ++s, d += 4) {
-                    const float v = float(*s) * inv255;
-                    d[0] = v;
-                    d[1] = v;
-                    d[2] = v;
-                    d[3] = 1;
-                }
+                grayToFloat(s, region.width, out.row(y));
+            }
+        }
+        return out;
+    }
+
+    Plane evaluateRed(const PixelRect& region, const Evaluator&,
+                      const Plane* destination) const override {
+        const Plane out = Evaluator::output(region, destination);
+        const int height = buffer_.height();
+        const bool bgra = buffer_.format() == PixelBuffer::Format::BGRA8;
+        for (int y = region.y; y < region.maxY(); ++y) {
+            const std::uint8_t* s = buffer_.row(height - 1 - y) + region.x * (bgra ? 4 : 1);
+            if (bgra) {
+                bgraRedToPlane(s, region.width, out.row(y));
+            } else {
+                grayToPlane(s, region.width, out.row(y));
             }
         }
         return out;
@@ -71,10 +74,8 @@ public:
         const Tile out = Evaluator::output(region, destination);
         const int height = bitmap_.height();
         for (int y = region.y; y < region.maxY(); ++y) {
-            const std::uint8_t* s = bitmap_.constScanLine(height - 1 - y) + region.x * 4;
-            float* d = out.row(y);
-            for (int i = 0; i < region.width * 4; ++i)
-                d[i] = float(s[i]) * inv255;
+            rgbaToFloat(bitmap_.constScanLine(height - 1 - y) + region.x * 4, region.width,
+                        out.row(y));
         }
         return out;
     }
@@ -102,6 +103,14 @@ public:
                 d[3] = color_.a;
             }
         }
+        return out;
+    }
+
+    Plane evaluateRed(const PixelRect& region, const Evaluator&,
+                      const Plane* destination) const override {
+        const Plane out = Evaluator::output(region, destination);
+        for (int y = region.y; y < region.maxY(); ++y)
+            std::fill_n(out.row(y), region.width, color_.r);
         return out;
     }
 
