@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "imaging/Evaluator.h"
+#include "imaging/RowKernels.h"
+#include "imaging/RowReader.h"
 
 namespace tavorix {
 
@@ -32,8 +34,8 @@ public:
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
-        const Tile in = evaluator.input(*this, 0, region);
-        const Tile bg = evaluator.input(*this, 1, region);
+        const RowReader in(evaluator, *inputs()[0], region);
+        const RowReader bg(evaluator, *inputs()[1], region);
         const Tile out = Evaluator::output(region, destination);
         const int n = region.width;
         for (int y = region.y; y < region.maxY(); ++y) {
@@ -79,20 +81,13 @@ public:
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
-        const Tile in = evaluator.input(*this, 0, region);
-        const Tile bg = evaluator.input(*this, 1, region);
+        const RowReader in(evaluator, *inputs()[0], region);
+        const RowReader bg(evaluator, *inputs()[1], region);
         const Plane mask = evaluator.inputRed(*this, 2, region);
         const Tile out = Evaluator::output(region, destination);
+        const RowKernels& kernels = RowKernels::best();
         for (int y = region.y; y < region.maxY(); ++y) {
-            const float* s = in.row(y);
-            const float* b = bg.row(y);
-            const float* m = mask.row(y);
-            float* d = out.row(y);
-            for (int i = 0; i < region.width; ++i, s += 4, b += 4, d += 4) {
-                const __m128 vb = _mm_loadu_ps(b);
-                const __m128 vs = _mm_loadu_ps(s);
-                _mm_storeu_ps(d, _mm_add_ps(vb, _mm_mul_ps(_mm_sub_ps(vs, vb), _mm_set1_ps(m[i]))));
-            }
+            kernels.redMaskBlend(in.row(y), bg.row(y), mask.row(y), region.width, out.row(y));
         }
         return out;
     }
@@ -105,8 +100,8 @@ public:
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
-        const Tile in = evaluator.input(*this, 0, region);
-        const Tile target = evaluator.input(*this, 1, region);
+        const RowReader in(evaluator, *inputs()[0], region);
+        const RowReader target(evaluator, *inputs()[1], region);
         const Tile out = Evaluator::output(region, destination);
         for (int y = region.y; y < region.maxY(); ++y) {
             const float* s = in.row(y);

@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,18 @@
 namespace tavorix {
 
 namespace {
+
+// Tiny values (tails of recursive filters) would otherwise cost a hundred cycles each.
+class FlushDenormals {
+public:
+    FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
+    ~FlushDenormals() { _mm_setcsr(saved_); }
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+private:
+    const unsigned saved_;
+};
 
 constexpr int tileWidth = 256;
 constexpr int tileHeight = 32;
@@ -138,6 +151,10 @@ Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     return tile;
 }
 
+bool Evaluator::isMaterialised(const ImageNode& node) const {
+    return states_[index_.at(&node)].materialised;
+}
+
 Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const {
     const NodeState& state = states_[index_.at(&node)];
     if (state.materialised) {
@@ -192,6 +209,7 @@ void Evaluator::forEachTile(const PixelRect& region,
                       [&](const tbb::blocked_range<int>& range) {
                           for (int t = range.begin(); t != range.end(); ++t) {
                               ScratchArena::Scope scope;
+                              const FlushDenormals flush;
                               const int cx = t % columns;
                               const int cy = t / columns;
                               const int x = region.x + cx * tileWidth;
@@ -209,6 +227,7 @@ void Evaluator::forEachRange(int begin, int end, int grain,
     tbb::parallel_for(tbb::blocked_range<int>(begin, end, std::max(1, grain)),
                       [&](const tbb::blocked_range<int>& range) {
                           ScratchArena::Scope scope;
+                          const FlushDenormals flush;
                           body(range.begin(), range.end());
                       });
 }

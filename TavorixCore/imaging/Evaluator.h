@@ -41,6 +41,8 @@ public:
         return fetchRed(*node.inputs()[index], region);
     }
 
+    bool isMaterialised(const ImageNode& node) const;
+
     // The tile a node writes into: the destination when given, else new scratch.
     static Tile output(const PixelRect& region, const Tile* destination);
     static Tile allocate(const PixelRect& region);

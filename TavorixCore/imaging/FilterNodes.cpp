@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/Evaluator.h"
+#include "imaging/GaussianBlur.h"
 #include "imaging/TileSampling.h"
 
 namespace tavorix {
@@ -20,64 +21,37 @@ class GaussianNode final : public ImageNode {
 public:
     GaussianNode(Ptr input, double sigma)
         : ImageNode(grown(input->extent(), 3 * sigma, 3 * sigma), {input}),
-          reach_(int(std::ceil(3 * sigma))) {
-        weights_.resize(std::size_t(2 * reach_ + 1));
-        double sum = 0;
-        for (int k = -reach_; k <= reach_; ++k) {
-            const double w = std::exp(-double(k) * k / (2 * sigma * sigma));
-            weights_[std::size_t(k + reach_)] = float(w);
-            sum += w;
-        }
-        for (float& w : weights_)
-            w = float(w / sum);
-    }
+          sigma_(sigma),
+          reach_(int(std::ceil(3 * sigma))) {}
 
     Evaluation evaluation() const override { return Evaluation::whole; }
+
+    // What the blur reads: its reach around the region; of an image that repeats its edges,
+    // only the part inside them (the filter continues the edges itself).
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
-        return region.outset(reach_, reach_);
+        const PixelRect need = region.outset(reach_, reach_);
+        const PixelRect* edges = inputs()[0]->repeatedEdges();
+        if (edges == nullptr)
+            return need;
+        const auto clampTo = [](int v, int lo, int hi) { return std::clamp(v, lo, hi - 1); };
+        const int x0 = clampTo(need.x, edges->x, edges->maxX());
+        const int x1 = clampTo(need.maxX() - 1, edges->x, edges->maxX()) + 1;
+        const int y0 = clampTo(need.y, edges->y, edges->maxY());
+        const int y1 = clampTo(need.maxY() - 1, edges->y, edges->maxY()) + 1;
+        return {x0, y0, x1 - x0, y1 - y0};
     }
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
-        const Tile source = evaluator.input(*this, 0, region.outset(reach_, reach_));
+        const Tile data = evaluator.input(*this, 0, inputRegion(0, region));
         const Tile out = Evaluator::output(region, destination);
-        const int rows = region.height + 2 * reach_;
-        const std::size_t stride = std::size_t(region.width) * 4;
-        std::vector<float> across(stride * std::size_t(rows));
-        const int taps = 2 * reach_ + 1;
-        const float* w = weights_.data();
-        Evaluator::forEachRange(0, rows, 8, [&](int begin, int end) {
-            for (int j = begin; j < end; ++j) {
-                const float* s = source.at(region.x - reach_, region.y - reach_ + j);
-                float* d = across.data() + stride * std::size_t(j);
-                for (int i = 0; i < region.width; ++i, d += 4) {
-                    float acc[4] = {0, 0, 0, 0};
-                    const float* p = s + i * 4;
-                    for (int k = 0; k < taps; ++k, p += 4) {
-                        for (int c = 0; c < 4; ++c)
-                            acc[c] += w[k] * p[c];
-                    }
-                    std::memcpy(d, acc, sizeof acc);
-                }
-            }
-        });
-        Evaluator::forEachRange(0, region.height, 8, [&](int begin, int end) {
-            for (int j = begin; j < end; ++j) {
-                float* d = out.row(region.y + j);
-                std::memset(d, 0, sizeof(float) * stride);
-                for (int k = 0; k < taps; ++k) {
-                    const float* s = across.data() + stride * std::size_t(j + k);
-                    for (std::size_t i = 0; i < stride; ++i)
-                        d[i] += w[k] * s[i];
-                }
-            }
-        });
+        gaussianBlur(data, out, sigma_);
         return out;
     }
 
 private:
+    const double sigma_;
     const int reach_;
-    std::vector<float> weights_;
 };
 
 class MorphologyMaximumNode final : public ImageNode {

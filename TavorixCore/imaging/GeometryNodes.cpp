@@ -9,6 +9,7 @@
 
 #include "imaging/Evaluator.h"
 #include "imaging/Resampling.h"
+#include "imaging/RowKernels.h"
 #include "imaging/ScratchArena.h"
 #include "imaging/TileSampling.h"
 
@@ -115,6 +116,10 @@ public:
         return inputs()[0]->storedPixels(region.shifted(-dx_, -dy_), out);
     }
 
+    bool uniformColor(const PixelRect& region, Color& out) const override {
+        return inputs()[0]->uniformColor(region.shifted(-dx_, -dy_), out);
+    }
+
 private:
     const int dx_, dy_;
 };
@@ -147,7 +152,20 @@ struct AreaTaps {
             }
             count.push_back(n);
         }
+        // Every output pixel the plain mean of the same number of whole input pixels?
+        const std::size_t n = count.size();
+        box = n > 0 ? count[0] : 0;
+        for (std::size_t i = 0; i < n && box > 0; ++i) {
+            if (count[i] != box || (i > 0 && first[i] != first[i - 1] + box))
+                box = 0;
+            for (int k = 0; k < count[i] && box > 0; ++k) {
+                if (weights[std::size_t(offset[i] + k)] != weights[0])
+                    box = 0;
+            }
+        }
     }
+
+    int box = 0;  // the number of input pixels of every output pixel, when all are plain means
 };
 
 class AreaScaleNode final : public ImageNode {
@@ -206,6 +224,11 @@ private:
     static void horizontal(const AreaTaps& columns, const Tile& source, int y, float* d) {
         const float* s0 = source.row(y) - std::ptrdiff_t(source.rect.x) * 4;
         const std::size_t n = columns.count.size();
+        if (columns.box > 0) {
+            RowKernels::best().boxSum(s0 + std::ptrdiff_t(columns.first[0]) * 4, int(n),
+                                      columns.box, columns.weights[0], d);
+            return;
+        }
         for (std::size_t i = 0; i < n; ++i, d += 4) {
             const float* w = &columns.weights[std::size_t(columns.offset[i])];
             const float* s = s0 + std::ptrdiff_t(columns.first[i]) * 4;
@@ -221,13 +244,9 @@ private:
         const int floats = width * 4;
         std::memset(d, 0, sizeof(float) * std::size_t(floats));
         const float* w = &rows.weights[std::size_t(rows.offset[std::size_t(j)])];
+        const RowKernels& kernels = RowKernels::best();
         for (int k = 0; k < rows.count[std::size_t(j)]; ++k) {
-            const float* s = across.row(rows.first[std::size_t(j)] + k);
-            const __m128 wk = _mm_set1_ps(w[k]);
-            for (int i = 0; i < floats; i += 4) {
-                _mm_storeu_ps(d + i,
-                              _mm_add_ps(_mm_loadu_ps(d + i), _mm_mul_ps(_mm_loadu_ps(s + i), wk)));
-            }
+            kernels.accumulate(across.row(rows.first[std::size_t(j)] + k), w[k], floats, d);
         }
     }
 
@@ -292,6 +311,10 @@ public:
         return kept_.contains(region) && inputs()[0]->storedPixels(region, out);
     }
 
+    bool uniformColor(const PixelRect& region, Color& out) const override {
+        return kept_.contains(region) && inputs()[0]->uniformColor(region, out);
+    }
+
 private:
     const PixelRect kept_;
 };
@@ -300,6 +323,8 @@ class ClampNode final : public ImageNode {
 public:
     explicit ClampNode(Ptr input)
         : ImageNode(Rect::infinite(), {input}), source_(pixelsOf(*input)) {}
+
+    const PixelRect* repeatedEdges() const override { return &source_; }
 
     Cost cost() const override { return inputs()[0]->cost(); }
 

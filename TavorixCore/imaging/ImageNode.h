@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/PixelBuffer.h"
+#include "imaging/Color.h"
 #include "imaging/PixelRect.h"
 #include "imaging/Plane.h"
 #include "imaging/Rect.h"
@@ -61,6 +62,16 @@ public:
     // channels and keeps the red); nodes that masks pass through do less.
     virtual Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
                               const Plane* destination) const;
+
+    // True when the node is the single colour `out` all over `region`.
+    virtual bool uniformColor(const PixelRect& region, Color& out) const {
+        (void)region;
+        (void)out;
+        return false;
+    }
+
+    // For a node that repeats the edge pixels of a rectangle outward forever: that rectangle.
+    virtual const PixelRect* repeatedEdges() const { return nullptr; }
 
     // Where the node's pixels over `region` are exactly those of a stored 8-bit buffer, that
     // buffer and the region in the buffer's own (y-up) pixel grid.

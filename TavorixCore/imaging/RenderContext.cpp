@@ -10,6 +10,7 @@
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelConversion.h"
+#include "imaging/RowKernels.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -28,7 +29,7 @@ struct Destination {
 void writeRow(const float* s, int width, std::uint8_t* d, Destination::Layout layout) {
     switch (layout) {
         case Destination::Layout::bgra:
-            floatToBgra(s, width, d);
+            RowKernels::best().floatToBgra(s, width, d);
             break;
         case Destination::Layout::rgba:
             floatToRgba(s, width, d);

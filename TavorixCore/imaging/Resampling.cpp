@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "imaging/RowKernels.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -23,17 +24,17 @@ struct Taps {
         second.resize(std::size_t(count));
         w0.resize(std::size_t(count));
         w1.resize(std::size_t(count));
-        for (int k = 0; k < count; ++k) {
-            const double u = s * (begin + k + 0.5) + t - 0.5;
+        double u = s * (begin + 0.5) + t - 0.5 - lo;
+        for (std::size_t k = 0; k < std::size_t(count); ++k, u += s) {
             const double f = std::floor(u);
             const float w = float(u - f);
-            const double a = f - lo;
-            const auto inside = [&](double i) { return i >= 0 && i < size; };
-            const auto index = [&](double i) { return int(std::clamp(i, 0.0, double(size - 1))); };
-            first[std::size_t(k)] = index(a);
-            second[std::size_t(k)] = index(a + 1);
-            w0[std::size_t(k)] = inside(a) ? 1 - w : 0;
-            w1[std::size_t(k)] = inside(a + 1) ? w : 0;
+            const long a = long(std::clamp(f, -2.0, double(size) + 1));
+            const bool firstInside = a >= 0 && a < size;
+            const bool secondInside = a + 1 >= 0 && a + 1 < size;
+            first[k] = int(std::clamp(a, 0L, long(size - 1)));
+            second[k] = int(std::clamp(a + 1, 0L, long(size - 1)));
+            w0[k] = firstInside ? 1 - w : 0;
+            w1[k] = secondInside ? w : 0;
         }
     }
     int lowest() const { return std::min(first.front(), first.back()); }
@@ -63,17 +64,6 @@ private:
     std::vector<float*> rows_;
 };
 
-void mix(const float* a, float wa, const float* b, float wb, int floats, float* out) {
-    const __m128 va = _mm_set1_ps(wa), vb = _mm_set1_ps(wb);
-    int i = 0;
-    for (; i + 4 <= floats; i += 4) {
-        _mm_storeu_ps(out + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a + i), va),
-                                          _mm_mul_ps(_mm_loadu_ps(b + i), vb)));
-    }
-    for (; i < floats; ++i)
-        out[i] = a[i] * wa + b[i] * wb;
-}
-
 }  // namespace
 
 void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx, double sy,
@@ -82,6 +72,7 @@ void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx
     const Taps across(r.x, r.width, sx, tx, source.rect.x, source.rect.width);
     const Taps down(r.y, r.height, sy, ty, source.rect.y, source.rect.height);
     RowCache<4> cache(down.lowest(), down.highest(), r.width);
+    const RowKernels& kernels = RowKernels::best();
     const auto horizontal = [&](int row, float* d) {
         const float* s = source.row(source.rect.y + row);
         for (int k = 0; k < r.width; ++k) {
@@ -95,7 +86,8 @@ void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx
     for (int k = 0; k < r.height; ++k) {
         const float* a = cache.get(down.first[std::size_t(k)], horizontal);
         const float* b = cache.get(down.second[std::size_t(k)], horizontal);
-        mix(a, down.w0[std::size_t(k)], b, down.w1[std::size_t(k)], r.width * 4, out.row(r.y + k));
+        kernels.mix(a, down.w0[std::size_t(k)], b, down.w1[std::size_t(k)], r.width * 4,
+                    out.row(r.y + k));
     }
 }
 
@@ -105,6 +97,7 @@ void resampleSeparable(const Plane& source, const Plane& out, double sx, double 
     const Taps across(r.x, r.width, sx, tx, source.rect.x, source.rect.width);
     const Taps down(r.y, r.height, sy, ty, source.rect.y, source.rect.height);
     RowCache<1> cache(down.lowest(), down.highest(), r.width);
+    const RowKernels& kernels = RowKernels::best();
     const auto horizontal = [&](int row, float* d) {
         const float* s = source.row(source.rect.y + row);
         for (int k = 0; k < r.width; ++k) {
@@ -115,7 +108,8 @@ void resampleSeparable(const Plane& source, const Plane& out, double sx, double 
     for (int k = 0; k < r.height; ++k) {
         const float* a = cache.get(down.first[std::size_t(k)], horizontal);
         const float* b = cache.get(down.second[std::size_t(k)], horizontal);
-        mix(a, down.w0[std::size_t(k)], b, down.w1[std::size_t(k)], r.width, out.row(r.y + k));
+        kernels.mix(a, down.w0[std::size_t(k)], b, down.w1[std::size_t(k)], r.width,
+                    out.row(r.y + k));
     }
 }
 

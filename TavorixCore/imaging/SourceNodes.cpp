@@ -5,6 +5,7 @@
 
 #include "imaging/Evaluator.h"
 #include "imaging/PixelConversion.h"
+#include "imaging/RowKernels.h"
 
 namespace tavorix {
 
@@ -26,7 +27,7 @@ public:
         for (int y = region.y; y < region.maxY(); ++y) {
             const std::uint8_t* s = buffer_.row(height - 1 - y) + region.x * (bgra ? 4 : 1);
             if (bgra) {
-                bgraToFloat(s, region.width, out.row(y));
+                RowKernels::best().bgraToFloat(s, region.width, out.row(y));
             } else {
                 grayToFloat(s, region.width, out.row(y));
             }
@@ -112,6 +113,11 @@ public:
         for (int y = region.y; y < region.maxY(); ++y)
             std::fill_n(out.row(y), region.width, color_.r);
         return out;
+    }
+
+    bool uniformColor(const PixelRect&, Color& out) const override {
+        out = color_;
+        return true;
     }
 
 private:

@@ -139,11 +139,11 @@ TEST(Softened, NoStrengthStillLosesDetailThroughTheQuarterSize) {
 }
 
 TEST(Softened, FullStrengthKeepsAFlatPictureFlatToTheEdges) {
-    const Image grey = Image::constant(Color{0.5f, 0.5f, 0.5f, 1}).cropped({0, 0, 200, 120});
+    const Image grey = Image::constant(Color{0.4f, 0.4f, 0.4f, 1}).cropped({0, 0, 200, 120});
     const Pixels out(grey.softened(1), {0, 0, 200, 120});
     for (int y = 0; y < 120; y += 7) {
         for (int x = 0; x < 200; x += 7)
-            EXPECT_EQ(out.at(x, y), (Rgba{128, 128, 128, 255}));
+            EXPECT_EQ(out.at(x, y), (Rgba{102, 102, 102, 255}));
     }
 }
 

@@ -94,9 +94,9 @@ TEST(RedMaskBlend, StretchedOneChannelMaskSelectsThePerson) {
 }
 
 // Reference: the blur of a vertical step edge (white for x < edge) with a sampled, normalised
-// Gaussian kernel of reach 3σ, computed directly.
+// Gaussian kernel, computed directly (reach 6σ: within rounding of the 3σ of the extent).
 double referenceStep(double sigma, int x, int edge) {
-    const int reach = int(std::ceil(3 * sigma));
+    const int reach = int(std::ceil(6 * sigma));
     double sum = 0, white = 0;
     for (int k = -reach; k <= reach; ++k) {
         const double w = std::exp(-double(k) * k / (2 * sigma * sigma));

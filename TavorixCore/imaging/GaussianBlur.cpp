@@ -1,0 +1,253 @@
+#include "imaging/GaussianBlur.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "imaging/Evaluator.h"
+#include "imaging/RowKernels.h"
+#include "imaging/ScratchArena.h"
+
+namespace tavorix {
+
+namespace {
+
+// Rows (along the filtered direction) of `lanes` floats each; index n of the sequence.
+struct Rows {
+    const float* data;
+    std::ptrdiff_t stride;
+    int count;
+    const float* row(int n) const {
+        return data + std::ptrdiff_t(std::clamp(n, 0, count - 1)) * stride;
+    }
+};
+
+struct OutRows {
+    float* data;
+    std::ptrdiff_t stride;
+    int first;  // sequence index of row 0
+    float* row(int n) const { return data + std::ptrdiff_t(n - first) * stride; }
+};
+
+// A heap block freed when it goes.
+struct Block {
+    std::unique_ptr<float[], void (*)(void*)> memory{nullptr, std::free};
+    explicit Block(std::size_t floats) {
+        void* p = std::aligned_alloc(64, ((floats * sizeof(float)) + 63) & ~std::size_t(63));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        memory.reset(static_cast<float*>(p));
+    }
+    float* get() const { return memory.get(); }
+};
+
+// The sampled, normalised kernel of reach ⌈3σ⌉.
+class SampledKernel {
+public:
+    explicit SampledKernel(double sigma) : reach_(int(std::ceil(3 * sigma))) {
+        double sum = 0;
+        for (int k = -reach_; k <= reach_; ++k) {
+            const double w = std::exp(-double(k) * k / (2 * sigma * sigma));
+            weights_.push_back(float(w));
+            sum += w;
+        }
+        for (float& w : weights_)
+            w = float(w / sum);
+    }
+
+    // out rows [o0, o1) of lanes [l0, l1).
+    void run(const Rows& in, const OutRows& out, int o0, int o1, int l0, int l1) const {
+        const RowKernels& kernels = RowKernels::best();
+        for (int n = o0; n < o1; ++n) {
+            float* d = out.row(n);
+            for (int i = l0; i < l1; i += 4)
+                _mm_storeu_ps(d + i, _mm_setzero_ps());
+            for (int k = -reach_; k <= reach_; ++k) {
+                kernels.accumulate(in.row(n + k) + l0, weights_[std::size_t(k + reach_)], l1 - l0,
+                                   d + l0);
+            }
+        }
+    }
+
+private:
+    const int reach_;
+    std::vector<float> weights_;
+};
+
+// Deriche's fourth-order recursive Gaussian: g(x) ≈ Σ Re(α e^{−λ x/σ}) over two terms, each
+// run as a second-order section (a direct fourth-order form loses its gain to float rounding
+// when σ is large), causal and anti-causal in parallel. The sum approximates the kernel within
+// 5·10⁻⁴ of its peak. Constant surroundings are exact: each section starts in the steady state
+// of the repeated edge value.
+class RecursiveKernel {
+public:
+    explicit RecursiveKernel(double sigma) {
+        using C = std::complex<double>;
+        const C alpha[2] = {{1.680, -3.735}, {-0.6803, 0.2598}};
+        const C lambda[2] = {{1.783, -0.6318}, {1.723, -1.997}};
+        double total = 0;
+        Section sections[2];
+        for (int k = 0; k < 2; ++k) {
+            const C p = std::exp(-lambda[k] / sigma);
+            const C r = alpha[k] / 2.0;
+            Section& s = sections[k];
+            // Causal: r/(1 − p z⁻¹) + conj; anti-causal: the same response for n ≥ 1.
+            s.a0 = 2 * r.real();
+            s.a1 = -2 * (r * std::conj(p)).real();
+            s.c1 = -2 * p.real();
+            s.c2 = std::norm(p);
+            s.b1 = s.a1 - s.a0 * s.c1;
+            s.b2 = -s.a0 * s.c2;
+            const double d = 1 + s.c1 + s.c2;
+            total += (s.a0 + s.a1 + s.b1 + s.b2) / d;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const Section& s = sections[k];
+            const double d = 1 + s.c1 + s.c2;
+            a0_[k] = float(s.a0 / total);
+            a1_[k] = float(s.a1 / total);
+            b1_[k] = float(s.b1 / total);
+            b2_[k] = float(s.b2 / total);
+            c1_[k] = float(s.c1);
+            c2_[k] = float(s.c2);
+            causalGain_[k] = float((s.a0 + s.a1) / total / d);
+            anticausalGain_[k] = float((s.b1 + s.b2) / total / d);
+        }
+    }
+
+    // out rows [o0, o1) of lanes [l0, l1), over the sequence extended to cover them.
+    void run(const Rows& in, const OutRows& out, int o0, int o1, int l0, int l1) const {
+        const int e0 = std::min(o0, 0);
+        const int e1 = std::max(o1, in.count);
+        const int lanes = l1 - l0;
+        // Per section, its last two outputs.
+        float* state = ScratchArena::local().allocate(std::size_t(lanes) * 4);
+
+        const auto steady = [&](const float* x, const float gains[2]) {
+            for (int k = 0; k < 2; ++k) {
+                const __m128 g = _mm_set1_ps(gains[k]);
+                float* newest = state + std::size_t(2 * k) * std::size_t(lanes);
+                float* older = newest + lanes;
+                for (int i = 0; i < lanes; i += 4) {
+                    const __m128 v = _mm_mul_ps(_mm_loadu_ps(x + i), g);
+                    _mm_storeu_ps(newest + i, v);
+                    _mm_storeu_ps(older + i, v);
+                }
+            }
+        };
+
+        const RowKernels& kernels = RowKernels::best();
+        const int steps = e1 - e0;
+        const auto rows = [&](int count) {
+            return reinterpret_cast<const float**>(
+                ScratchArena::local().allocate(std::size_t(count) * 2));
+        };
+        const float** x0 = rows(steps);
+        const float** x1 = rows(steps);
+        float** o = const_cast<float**>(rows(steps));
+        // Causal: y(n) = a0 x(n) + a1 x(n−1) − c1 y(n−1) − c2 y(n−2), n rising.
+        for (int k = 0; k < steps; ++k) {
+            const int n = e0 + k;
+            x0[k] = in.row(n) + l0;
+            x1[k] = in.row(n - 1) + l0;
+            o[k] = (n >= o0 && n < o1) ? out.row(n) + l0 : nullptr;
+        }
+        steady(in.row(e0) + l0, causalGain_);
+        const float causal[8] = {a0_[0], a1_[0], c1_[0], c2_[0], a0_[1], a1_[1], c1_[1], c2_[1]};
+        kernels.sectionsRun(x0, x1, o, steps, false, causal, state, lanes);
+        // Anti-causal: y(n) = b1 x(n+1) + b2 x(n+2) − c1 y(n+1) − c2 y(n+2), n falling, added.
+        for (int k = 0; k < steps; ++k) {
+            const int n = e1 - 1 - k;
+            x0[k] = in.row(n + 1) + l0;
+            x1[k] = in.row(n + 2) + l0;
+            o[k] = (n >= o0 && n < o1) ? out.row(n) + l0 : nullptr;
+        }
+        steady(in.row(e1 - 1) + l0, anticausalGain_);
+        const float anticausal[8] = {b1_[0], b2_[0], c1_[0], c2_[0],
+                                     b1_[1], b2_[1], c1_[1], c2_[1]};
+        kernels.sectionsRun(x0, x1, o, steps, true, anticausal, state, lanes);
+    }
+
+private:
+    struct Section {
+        double a0 = 0, a1 = 0, b1 = 0, b2 = 0, c1 = 0, c2 = 0;
+    };
+
+    float a0_[2], a1_[2];  // causal feed-forward per section
+    float b1_[2], b2_[2];  // anti-causal feed-forward
+    float c1_[2], c2_[2];  // feedback
+    float causalGain_[2], anticausalGain_[2];
+};
+
+// One pass along the rows of `in` (sequence index = row), lanes split across cores.
+template <typename Kernel>
+void filterColumns(const Kernel& kernel, const Rows& in, const OutRows& out, int o0, int o1,
+                   int lanes) {
+    constexpr int chunk = 64 * 4;  // floats of lanes per task
+    const int chunks = (lanes + chunk - 1) / chunk;
+    Evaluator::forEachRange(0, chunks, 1, [&](int begin, int end) {
+        for (int c = begin; c < end; ++c) {
+            kernel.run(in, out, o0, o1, c * chunk, std::min(lanes, (c + 1) * chunk));
+        }
+    });
+}
+
+template <typename Kernel>
+void separable(const Kernel& kernel, const Tile& data, const Tile& out) {
+    const PixelRect& D = data.rect;
+    const PixelRect& R = out.rect;
+    // Down the columns: data rows → the rows of R, over all of data's columns.
+    const std::ptrdiff_t vStride = std::ptrdiff_t(D.width) * 4;
+    Block vertical(std::size_t(vStride) * std::size_t(R.height));
+    filterColumns(kernel, Rows{data.data, data.stride, D.height},
+                  OutRows{vertical.get(), vStride, R.y - D.y}, R.y - D.y, R.maxY() - D.y,
+                  D.width * 4);
+    // Along the rows, a strip of rows at a time: gathered so that the strip's pixels at one x
+    // lie side by side, filtered as columns, scattered back.
+    constexpr int strip = 8;
+    constexpr int lanes = strip * 4;
+    const int strips = (R.height + strip - 1) / strip;
+    Evaluator::forEachRange(0, strips, 1, [&](int begin, int end) {
+        float* gathered = ScratchArena::local().allocate(std::size_t(D.width) * lanes);
+        float* filtered = ScratchArena::local().allocate(std::size_t(R.width) * lanes);
+        for (int s = begin; s < end; ++s) {
+            const int r0 = s * strip, r1 = std::min(R.height, r0 + strip);
+            for (int r = r0; r < r0 + strip; ++r) {
+                const float* src = vertical.get() + std::ptrdiff_t(std::min(r, r1 - 1)) * vStride;
+                float* dst = gathered + (r - r0) * 4;
+                for (int x = 0; x < D.width; ++x) {
+                    _mm_storeu_ps(dst + std::ptrdiff_t(x) * lanes, _mm_loadu_ps(src + x * 4));
+                }
+            }
+            kernel.run(Rows{gathered, lanes, D.width}, OutRows{filtered, lanes, R.x - D.x},
+                       R.x - D.x, R.maxX() - D.x, 0, lanes);
+            for (int r = r0; r < r1; ++r) {
+                const float* src = filtered + (r - r0) * 4;
+                float* dst = out.row(R.y + r);
+                for (int x = 0; x < R.width; ++x) {
+                    _mm_storeu_ps(dst + x * 4, _mm_loadu_ps(src + std::ptrdiff_t(x) * lanes));
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void gaussianBlur(const Tile& data, const Tile& out, double sigma) {
+    if (data.rect.isEmpty() || out.rect.isEmpty())
+        return;
+    if (sigma <= 4) {
+        separable(SampledKernel(sigma), data, out);
+    } else {
+        separable(RecursiveKernel(sigma), data, out);
+    }
+}
+
+}  // namespace tavorix

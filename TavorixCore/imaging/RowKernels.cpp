@@ -1,0 +1,105 @@
+#include "imaging/RowKernels.h"
+
+#include <emmintrin.h>
+
+#include "imaging/PixelConversion.h"
+
+namespace tavorix {
+
+namespace {
+
+void redMaskBlend(const float* in, const float* bg, const float* mask, int pixels, float* out) {
+    for (int i = 0; i < pixels; ++i) {
+        const __m128 b = _mm_loadu_ps(bg + i * 4);
+        const __m128 s = _mm_loadu_ps(in + i * 4);
+        _mm_storeu_ps(out + i * 4,
+                      _mm_add_ps(b, _mm_mul_ps(_mm_sub_ps(s, b), _mm_set1_ps(mask[i]))));
+    }
+}
+
+void mix(const float* a, float wa, const float* b, float wb, int floats, float* out) {
+    const __m128 va = _mm_set1_ps(wa), vb = _mm_set1_ps(wb);
+    int i = 0;
+    for (; i + 4 <= floats; i += 4) {
+        _mm_storeu_ps(out + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a + i), va),
+                                          _mm_mul_ps(_mm_loadu_ps(b + i), vb)));
+    }
+    for (; i < floats; ++i)
+        out[i] = a[i] * wa + b[i] * wb;
+}
+
+void accumulate(const float* s, float w, int floats, float* d) {
+    const __m128 vw = _mm_set1_ps(w);
+    int i = 0;
+    for (; i + 4 <= floats; i += 4) {
+        _mm_storeu_ps(d + i, _mm_add_ps(_mm_loadu_ps(d + i), _mm_mul_ps(_mm_loadu_ps(s + i), vw)));
+    }
+    for (; i < floats; ++i)
+        d[i] += s[i] * w;
+}
+
+void boxSum(const float* source, int pixels, int k, float w, float* out) {
+    const __m128 vw = _mm_set1_ps(w);
+    for (int i = 0; i < pixels; ++i) {
+        const float* s = source + std::ptrdiff_t(i) * k * 4;
+        __m128 acc = _mm_loadu_ps(s);
+        for (int j = 1; j < k; ++j)
+            acc = _mm_add_ps(acc, _mm_loadu_ps(s + j * 4));
+        _mm_storeu_ps(out + i * 4, _mm_mul_ps(acc, vw));
+    }
+}
+
+void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
+                 bool add, const float* c, float* state, int floats) {
+    const __m128 a0 = _mm_set1_ps(c[0]), a1 = _mm_set1_ps(c[1]), a2 = _mm_set1_ps(c[2]),
+                 a3 = _mm_set1_ps(c[3]);
+    const __m128 b0 = _mm_set1_ps(c[4]), b1 = _mm_set1_ps(c[5]), b2 = _mm_set1_ps(c[6]),
+                 b3 = _mm_set1_ps(c[7]);
+    float* sa1 = state;
+    float* sa2 = state + floats;
+    float* sb1 = state + 2 * floats;
+    float* sb2 = state + 3 * floats;
+    for (int i = 0; i < floats; i += 4) {
+        __m128 pa1 = _mm_loadu_ps(sa1 + i), pa2 = _mm_loadu_ps(sa2 + i);
+        __m128 pb1 = _mm_loadu_ps(sb1 + i), pb2 = _mm_loadu_ps(sb2 + i);
+        for (int k = 0; k < steps; ++k) {
+            const __m128 v0 = _mm_loadu_ps(x0[k] + i), v1 = _mm_loadu_ps(x1[k] + i);
+            const __m128 ya = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(a0, v0), _mm_mul_ps(a1, v1)),
+                                         _mm_add_ps(_mm_mul_ps(a2, pa1), _mm_mul_ps(a3, pa2)));
+            const __m128 yb = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(b0, v0), _mm_mul_ps(b1, v1)),
+                                         _mm_add_ps(_mm_mul_ps(b2, pb1), _mm_mul_ps(b3, pb2)));
+            pa2 = pa1;
+            pa1 = ya;
+            pb2 = pb1;
+            pb1 = yb;
+            if (float* o = out[k]) {
+                const __m128 sum = _mm_add_ps(ya, yb);
+                _mm_storeu_ps(o + i, add ? _mm_add_ps(_mm_loadu_ps(o + i), sum) : sum);
+            }
+        }
+        _mm_storeu_ps(sa1 + i, pa1);
+        _mm_storeu_ps(sa2 + i, pa2);
+        _mm_storeu_ps(sb1 + i, pb1);
+        _mm_storeu_ps(sb2 + i, pb2);
+    }
+}
+
+RowKernels choose() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return avx2RowKernels();
+    return sse2RowKernels();
+}
+
+}  // namespace
+
+RowKernels sse2RowKernels() {
+    return {bgraToFloat, floatToBgra, redMaskBlend, mix, accumulate, boxSum, sectionsRun};
+}
+
+const RowKernels& RowKernels::best() {
+    static const RowKernels kernels = choose();
+    return kernels;
+}
+
+}  // namespace tavorix

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tavorix {
+
+// The innermost loops of rendering, over rows of float RGBA pixels (1 = 255) or plain float
+// runs, in the best instruction set of the processor (AVX2 with FMA where present, else
+// SSE2). Chosen once per process.
+struct RowKernels {
+    // Stored 8-bit BGRA → float RGBA, and back (clamped to 0…1, rounded halves up).
+    void (*bgraToFloat)(const std::uint8_t* bgra, int pixels, float* rgba);
+    void (*floatToBgra)(const float* rgba, int pixels, std::uint8_t* bgra);
+    // out = bg + (in − bg) · mask, mask one float a pixel.
+    void (*redMaskBlend)(const float* in, const float* bg, const float* mask, int pixels,
+                         float* out);
+    // out = a·wa + b·wb over `floats` floats.
+    void (*mix)(const float* a, float wa, const float* b, float wb, int floats, float* out);
+    // d += s·w over `floats` floats.
+    void (*accumulate)(const float* s, float w, int floats, float* d);
+    // out pixel i = w · Σ of source pixels i·k … i·k + k − 1.
+    void (*boxSum)(const float* source, int pixels, int k, float w, float* out);
+    // Two second-order recursive sections run along `steps` rows of `floats` lanes. At step
+    // k each section computes y = c0·x0[k] + c1·x1[k] − c2·y′ − c3·y″ (section a with c[0…3],
+    // b with c[4…7]), y′ and y″ its two previous outputs; out[k], when not null, receives the
+    // sum of both, stored or (with `add`) added. `state` holds the rows a′, a″, b′, b″ on
+    // entry (updated on return).
+    void (*sectionsRun)(const float* const* x0, const float* const* x1, float* const* out,
+                        int steps, bool add, const float* c, float* state, int floats);
+
+    static const RowKernels& best();
+};
+
+RowKernels sse2RowKernels();
+// Only to be called when the processor has AVX2 and FMA.
+RowKernels avx2RowKernels();
+
+}  // namespace tavorix

@@ -1,0 +1,210 @@
+// AVX2 + FMA versions of the row kernels. Everything below the target pragma is compiled for
+// that instruction set and must not be reached on a processor without it: only plain
+// functions here (no templates or inline functions of shared headers, whose out-of-line
+// copies could be taken by the rest of the program).
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/RowKernels.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace tavorix {
+
+namespace {
+
+void bgraToFloat(const std::uint8_t* s, int pixels, float* d) {
+    const __m256 scale = _mm256_set1_ps(1.0f / 255.0f);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m128i v =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4)), order);
+        const __m256 lo = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(v));
+        const __m256 hi = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(v, 8)));
+        _mm256_storeu_ps(d + i * 4, _mm256_mul_ps(lo, scale));
+        _mm256_storeu_ps(d + i * 4 + 8, _mm256_mul_ps(hi, scale));
+    }
+    for (; i < pixels; ++i) {
+        d[i * 4 + 0] = float(s[i * 4 + 2]) * (1.0f / 255.0f);
+        d[i * 4 + 1] = float(s[i * 4 + 1]) * (1.0f / 255.0f);
+        d[i * 4 + 2] = float(s[i * 4 + 0]) * (1.0f / 255.0f);
+        d[i * 4 + 3] = float(s[i * 4 + 3]) * (1.0f / 255.0f);
+    }
+}
+
+std::uint8_t toByte(float v) {
+    const float scaled = v * 255.0f + 0.5f;
+    return scaled <= 0 ? 0 : scaled >= 255 ? 255 : std::uint8_t(scaled);
+}
+
+void floatToBgra(const float* s, int pixels, std::uint8_t* d) {
+    const __m256 scale = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256i gather = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m256 a =
+            _mm256_max_ps(_mm256_fmadd_ps(_mm256_loadu_ps(s + i * 4), scale, half), zero);
+        const __m256 b =
+            _mm256_max_ps(_mm256_fmadd_ps(_mm256_loadu_ps(s + i * 4 + 8), scale, half), zero);
+        const __m256i p16 = _mm256_packs_epi32(_mm256_cvttps_epi32(a), _mm256_cvttps_epi32(b));
+        const __m256i p8 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p16, p16), gather);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                         _mm_shuffle_epi8(_mm256_castsi256_si128(p8), order));
+    }
+    for (; i < pixels; ++i) {
+        d[i * 4 + 0] = toByte(s[i * 4 + 2]);
+        d[i * 4 + 1] = toByte(s[i * 4 + 1]);
+        d[i * 4 + 2] = toByte(s[i * 4 + 0]);
+        d[i * 4 + 3] = toByte(s[i * 4 + 3]);
+    }
+}
+
+void redMaskBlend(const float* in, const float* bg, const float* mask, int pixels, float* out) {
+    const __m256i first = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i second = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m256 m = _mm256_castps128_ps256(_mm_loadu_ps(mask + i));
+        const __m256 m01 = _mm256_permutevar8x32_ps(m, first);
+        const __m256 m23 = _mm256_permutevar8x32_ps(m, second);
+        const __m256 b0 = _mm256_loadu_ps(bg + i * 4), b1 = _mm256_loadu_ps(bg + i * 4 + 8);
+        const __m256 s0 = _mm256_loadu_ps(in + i * 4), s1 = _mm256_loadu_ps(in + i * 4 + 8);
+        _mm256_storeu_ps(out + i * 4, _mm256_fmadd_ps(_mm256_sub_ps(s0, b0), m01, b0));
+        _mm256_storeu_ps(out + i * 4 + 8, _mm256_fmadd_ps(_mm256_sub_ps(s1, b1), m23, b1));
+    }
+    for (; i < pixels; ++i) {
+        const __m128 b = _mm_loadu_ps(bg + i * 4);
+        const __m128 s = _mm_loadu_ps(in + i * 4);
+        _mm_storeu_ps(out + i * 4, _mm_fmadd_ps(_mm_sub_ps(s, b), _mm_set1_ps(mask[i]), b));
+    }
+}
+
+void mix(const float* a, float wa, const float* b, float wb, int floats, float* out) {
+    const __m256 va = _mm256_set1_ps(wa), vb = _mm256_set1_ps(wb);
+    int i = 0;
+    for (; i + 8 <= floats; i += 8) {
+        _mm256_storeu_ps(out + i, _mm256_fmadd_ps(_mm256_loadu_ps(a + i), va,
+                                                  _mm256_mul_ps(_mm256_loadu_ps(b + i), vb)));
+    }
+    for (; i < floats; ++i)
+        out[i] = a[i] * wa + b[i] * wb;
+}
+
+void accumulate(const float* s, float w, int floats, float* d) {
+    const __m256 vw = _mm256_set1_ps(w);
+    int i = 0;
+    for (; i + 8 <= floats; i += 8) {
+        _mm256_storeu_ps(d + i,
+                         _mm256_fmadd_ps(_mm256_loadu_ps(s + i), vw, _mm256_loadu_ps(d + i)));
+    }
+    for (; i < floats; ++i)
+        d[i] += s[i] * w;
+}
+
+void boxSum(const float* source, int pixels, int k, float w, float* out) {
+    const __m128 vw = _mm_set1_ps(w);
+    for (int i = 0; i < pixels; ++i) {
+        const float* s = source + std::ptrdiff_t(i) * k * 4;
+        __m256 acc = _mm256_setzero_ps();
+        int j = 0;
+        for (; j + 2 <= k; j += 2)
+            acc = _mm256_add_ps(acc, _mm256_loadu_ps(s + j * 4));
+        __m128 sum = _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
+        if (j < k)
+            sum = _mm_add_ps(sum, _mm_loadu_ps(s + j * 4));
+        _mm_storeu_ps(out + i * 4, _mm_mul_ps(sum, vw));
+    }
+}
+
+// Eight lanes of both sections over all steps, the state in registers. Only the newest
+// output of each section is on the chain from step to step.
+void sectionsRun8(const float* const* x0, const float* const* x1, float* const* out, int steps,
+                  bool add, const float* c, float* state, int floats, int i) {
+    const __m256 a0 = _mm256_set1_ps(c[0]), a1 = _mm256_set1_ps(c[1]), a2 = _mm256_set1_ps(c[2]),
+                 a3 = _mm256_set1_ps(c[3]);
+    const __m256 b0 = _mm256_set1_ps(c[4]), b1 = _mm256_set1_ps(c[5]), b2 = _mm256_set1_ps(c[6]),
+                 b3 = _mm256_set1_ps(c[7]);
+    float* sa1 = state + i;
+    float* sa2 = state + floats + i;
+    float* sb1 = state + 2 * floats + i;
+    float* sb2 = state + 3 * floats + i;
+    __m256 pa1 = _mm256_loadu_ps(sa1), pa2 = _mm256_loadu_ps(sa2);
+    __m256 pb1 = _mm256_loadu_ps(sb1), pb2 = _mm256_loadu_ps(sb2);
+    for (int k = 0; k < steps; ++k) {
+        const __m256 v0 = _mm256_loadu_ps(x0[k] + i), v1 = _mm256_loadu_ps(x1[k] + i);
+        const __m256 ta = _mm256_fmadd_ps(a0, v0, _mm256_fnmadd_ps(a3, pa2, _mm256_mul_ps(a1, v1)));
+        const __m256 tb = _mm256_fmadd_ps(b0, v0, _mm256_fnmadd_ps(b3, pb2, _mm256_mul_ps(b1, v1)));
+        const __m256 ya = _mm256_fnmadd_ps(a2, pa1, ta);
+        const __m256 yb = _mm256_fnmadd_ps(b2, pb1, tb);
+        pa2 = pa1;
+        pa1 = ya;
+        pb2 = pb1;
+        pb1 = yb;
+        if (float* o = out[k]) {
+            const __m256 sum = _mm256_add_ps(ya, yb);
+            _mm256_storeu_ps(o + i, add ? _mm256_add_ps(_mm256_loadu_ps(o + i), sum) : sum);
+        }
+    }
+    _mm256_storeu_ps(sa1, pa1);
+    _mm256_storeu_ps(sa2, pa2);
+    _mm256_storeu_ps(sb1, pb1);
+    _mm256_storeu_ps(sb2, pb2);
+}
+
+void sectionsRun4(const float* const* x0, const float* const* x1, float* const* out, int steps,
+                  bool add, const float* c, float* state, int floats, int i) {
+    const __m128 a0 = _mm_set1_ps(c[0]), a1 = _mm_set1_ps(c[1]), a2 = _mm_set1_ps(c[2]),
+                 a3 = _mm_set1_ps(c[3]);
+    const __m128 b0 = _mm_set1_ps(c[4]), b1 = _mm_set1_ps(c[5]), b2 = _mm_set1_ps(c[6]),
+                 b3 = _mm_set1_ps(c[7]);
+    float* sa1 = state + i;
+    float* sa2 = state + floats + i;
+    float* sb1 = state + 2 * floats + i;
+    float* sb2 = state + 3 * floats + i;
+    __m128 pa1 = _mm_loadu_ps(sa1), pa2 = _mm_loadu_ps(sa2);
+    __m128 pb1 = _mm_loadu_ps(sb1), pb2 = _mm_loadu_ps(sb2);
+    for (int k = 0; k < steps; ++k) {
+        const __m128 v0 = _mm_loadu_ps(x0[k] + i), v1 = _mm_loadu_ps(x1[k] + i);
+        const __m128 ya = _mm_fnmadd_ps(
+            a2, pa1, _mm_fmadd_ps(a0, v0, _mm_fnmadd_ps(a3, pa2, _mm_mul_ps(a1, v1))));
+        const __m128 yb = _mm_fnmadd_ps(
+            b2, pb1, _mm_fmadd_ps(b0, v0, _mm_fnmadd_ps(b3, pb2, _mm_mul_ps(b1, v1))));
+        pa2 = pa1;
+        pa1 = ya;
+        pb2 = pb1;
+        pb1 = yb;
+        if (float* o = out[k]) {
+            const __m128 sum = _mm_add_ps(ya, yb);
+            _mm_storeu_ps(o + i, add ? _mm_add_ps(_mm_loadu_ps(o + i), sum) : sum);
+        }
+    }
+    _mm_storeu_ps(sa1, pa1);
+    _mm_storeu_ps(sa2, pa2);
+    _mm_storeu_ps(sb1, pb1);
+    _mm_storeu_ps(sb2, pb2);
+}
+
+void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
+                 bool add, const float* c, float* state, int floats) {
+    int i = 0;
+    for (; i + 8 <= floats; i += 8)
+        sectionsRun8(x0, x1, out, steps, add, c, state, floats, i);
+    for (; i < floats; i += 4)
+        sectionsRun4(x0, x1, out, steps, add, c, state, floats, i);
+}
+
+}  // namespace
+
+RowKernels avx2RowKernels() {
+    return {bgraToFloat, floatToBgra, redMaskBlend, mix, accumulate, boxSum, sectionsRun};
+}
+
+}  // namespace tavorix
+
+#pragma GCC pop_options
