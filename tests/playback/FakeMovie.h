@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "playback/MovieAsset.h"
+
+namespace tavorix::testing {
+
+// A movie without a file: frame i is a 2 × 2 buffer whose first byte holds i, shown at
+// times[i]. Readers can be told to fail after some frames, and the asset to refuse readers.
+class FakeMovie : public MovieAsset {
+public:
+    struct Control {
+        std::mutex mutex;
+        int readersMade = 0;
+        int framesRead = 0;
+        int refuseReaders = 0;  // the next this many readers cannot be made
+        int failAfter = -1;     // a new reader fails after this many frames (−1: never)
+    };
+
+    FakeMovie(VideoTrack track, std::vector<double> times)
+        : track_(track), times_(std::move(times)), control_(std::make_shared<Control>()) {}
+
+    static std::shared_ptr<FakeMovie> regular(int count, double fps = 30, double start = 0) {
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i)
+            times.push_back(start + i / fps);
+        return std::make_shared<FakeMovie>(VideoTrack{start, count / fps, 2, 2, 0}, times);
+    }
+
+    const VideoTrack& track() const override { return track_; }
+    ReaderResult makeReader() const override {
+        std::lock_guard lock(control_->mutex);
+        ++control_->readersMade;
+        if (control_->refuseReaders > 0) {
+            --control_->refuseReaders;
+            return MovieError{MovieError::Kind::system, "nincs meg a lemez"};
+        }
+        return std::unique_ptr<MovieReader>(new Reader(*this, control_->failAfter));
+    }
+
+    Control& control() const { return *control_; }
+
+    static int number(const PixelBuffer& frame) { return frame.data()[0]; }
+
+private:
+    class Reader : public MovieReader {
+    public:
+        Reader(const FakeMovie& movie, int failAfter)
+            : times_(movie.times_), control_(movie.control_), failAfter_(failAfter) {}
+        std::optional<Frame> next() override {
+            if (failure_ || index_ >= times_.size())
+                return std::nullopt;
+            if (failAfter_ >= 0 && int(index_) == failAfter_) {
+                failure_ = MovieError{MovieError::Kind::system, "olvasási hiba"};
+                return std::nullopt;
+            }
+            PixelBuffer pixels = *PixelBuffer::create(2, 2, PixelBuffer::Format::BGRA8);
+            pixels.data()[0] = uint8_t(index_);
+            {
+                std::lock_guard lock(control_->mutex);
+                ++control_->framesRead;
+            }
+            return Frame{times_[index_++], pixels};
+        }
+        std::optional<MovieError> failure() const override { return failure_; }
+
+    private:
+        const std::vector<double>& times_;
+        std::shared_ptr<Control> control_;
+        const int failAfter_;
+        std::size_t index_ = 0;
+        std::optional<MovieError> failure_;
+    };
+
+    const VideoTrack track_;
+    const std::vector<double> times_;
+    const std::shared_ptr<Control> control_;
+};
+
+}  // namespace tavorix::testing

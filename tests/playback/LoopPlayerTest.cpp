@@ -1,0 +1,364 @@
+#include "playback/LoopPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <future>
+#include <mutex>
+
+#include "imaging/RenderContext.h"
+#include "playback/FakeMovie.h"
+#include "support/NumberedMovie.h"
+
+namespace tavorix {
+namespace {
+
+using testing::FakeMovie;
+using testing::NumberedMovie;
+using testing::readNumber;
+
+// The log lines written while a test runs.
+class LogLines {
+public:
+    LogLines() {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        previous_ = qInstallMessageHandler(&LogLines::collect);
+    }
+    ~LogLines() { qInstallMessageHandler(previous_); }
+    std::vector<QString> taken() const {
+        std::lock_guard lock(mutex());
+        return lines();
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& line) {
+        std::lock_guard lock(mutex());
+        lines().push_back(line);
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<QString>& lines() {
+        static std::vector<QString> l;
+        return l;
+    }
+    QtMessageHandler previous_;
+};
+
+MediaClock::Source clockAt(double seconds) {
+    return [seconds] { return seconds; };
+}
+
+// Movies shared by the tests, made once.
+class LoopPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        directory = new QTemporaryDir;
+        ASSERT_TRUE(NumberedMovie::regular(300).write(path("ten.mov")));
+        ASSERT_TRUE(NumberedMovie::regular(48).write(path("short.mov")));
+        ASSERT_TRUE(NumberedMovie::regular(60, 30, 2.0).write(path("late.mov")));
+        ASSERT_TRUE(NumberedMovie::regular(6).write(path("tiny.mov")));
+        NumberedMovie longer = NumberedMovie::regular(6);
+        longer.end = 0.21;
+        ASSERT_TRUE(longer.write(path("tinyplus.mov")));
+    }
+    static void TearDownTestSuite() { delete directory; }
+    static QString path(const QString& name) { return directory->filePath(name); }
+
+    static std::unique_ptr<LoopPlayer> play(const QString& name, double fade, double primeAt = 0) {
+        auto opened = LoopPlayer::open(path(name), fade, clockAt(primeAt));
+        if (auto* error = std::get_if<MovieError>(&opened)) {
+            ADD_FAILURE() << error->description.toStdString();
+            return nullptr;
+        }
+        return std::get<0>(std::move(opened));
+    }
+    static std::unique_ptr<LoopPlayer> play(std::shared_ptr<FakeMovie> movie, double fade) {
+        auto opened = LoopPlayer::open(std::move(movie), fade, clockAt(0));
+        if (auto* error = std::get_if<MovieError>(&opened)) {
+            ADD_FAILURE() << error->description.toStdString();
+            return nullptr;
+        }
+        return std::get<0>(std::move(opened));
+    }
+    // Asks at every step from `from` to `to` (both included), the last picture's number.
+    static std::optional<int> walk(LoopPlayer& player, double from, double to, double step) {
+        std::optional<int> number;
+        for (double t = from; t <= to + 1e-9; t += step) {
+            auto shown = player.picture(t);
+            number = shown ? readNumber(shown->frame) : std::nullopt;
+        }
+        return number;
+    }
+
+    static QTemporaryDir* directory;
+};
+
+QTemporaryDir* LoopPlayerTest::directory = nullptr;
+
+TEST_F(LoopPlayerTest, ClampsTheFadeToAQuarterOfTheDuration) {
+    const struct {
+        const char* movie;
+        double fade, expected, duration;
+    } cases[] = {{"short.mov", 0.5, 0.4, 1.6},
+                 {"short.mov", -1, 0, 1.6},
+                 {"ten.mov", 0.5, 0.5, 10},
+                 {"ten.mov", 0, 0, 10},
+                 {"ten.mov", 7, 2.5, 10}};
+    for (const auto& c : cases) {
+        auto player = play(c.movie, c.fade);
+        ASSERT_TRUE(player);
+        EXPECT_NEAR(player->duration(), c.duration, 1e-9) << c.movie;
+        EXPECT_NEAR(player->fade(), c.expected, 1e-9) << c.movie << " " << c.fade;
+        EXPECT_NEAR(player->period(), c.duration - c.expected, 1e-9);
+    }
+}
+
+TEST_F(LoopPlayerTest, DissolvesIntoTheNextPassAtTheSeam) {
+    auto player = play("ten.mov", 0.5);
+    ASSERT_TRUE(player);
+    EXPECT_NEAR(player->period(), 9.5, 1e-9);
+    EXPECT_EQ(walk(*player, 0, 9.5, 0.5), 285);
+    const auto fading = player->picture(9.75);
+    ASSERT_TRUE(fading);
+    EXPECT_EQ(readNumber(fading->frame), 292);
+    ASSERT_TRUE(fading->toward);
+    EXPECT_EQ(readNumber(*fading->toward), 7);
+    EXPECT_NEAR(fading->progress, 0.5, 1e-9);
+
+    const auto after = player->picture(10.0);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(readNumber(after->frame), 15);
+    EXPECT_FALSE(after->toward);
+    // The second pass runs alone until its own fade, 9.5 s after the first.
+    EXPECT_EQ(walk(*player, 10.5, 18.5, 0.5), 270);
+    const auto second = player->picture(19.25);
+    ASSERT_TRUE(second && second->toward);
+    EXPECT_EQ(readNumber(second->frame), 292);
+    EXPECT_EQ(readNumber(*second->toward), 7);
+}
+
+TEST_F(LoopPlayerTest, CutsHardAtTheEndWithoutAFade) {
+    auto player = play("ten.mov", 0);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(walk(*player, 0, 9.5, 0.5), 285);
+    const auto before = player->picture(9.99);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(readNumber(before->frame), 299);
+    EXPECT_FALSE(before->toward);
+    EXPECT_EQ(readNumber(player->picture(10.0)->frame), 0);
+    EXPECT_EQ(readNumber(player->picture(10.5)->frame), 15);
+}
+
+TEST_F(LoopPlayerTest, RequestsThirtyThreeMillisecondsApartAdvanceByThatMuch) {
+    auto player = play("ten.mov", 0.5);
+    ASSERT_TRUE(player);
+    for (int k = 0; k <= 90; ++k) {
+        const double t = k * 0.033;
+        const auto shown = player->picture(t);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(readNumber(shown->frame), int(std::floor((t + 0.002) * 30))) << "at " << t;
+    }
+}
+
+TEST_F(LoopPlayerTest, PausesWhileNobodyAsksAndWhenTheClockGoesBack) {
+    auto player = play("ten.mov", 0.5, 100);
+    ASSERT_TRUE(player);
+    double now = 100;
+    for (; now < 102; now += 0.033)
+        player->picture(now);
+    const auto before = player->picture(now);
+    ASSERT_TRUE(before);
+    const int shown = *readNumber(before->frame);
+
+    now += 5;  // the clip was off screen
+    const auto resumed = player->picture(now);
+    ASSERT_TRUE(resumed);
+    EXPECT_TRUE(resumed->frame.isSameAs(before->frame));
+    now += 0.033;
+    EXPECT_EQ(readNumber(player->picture(now)->frame), shown + 1);
+
+    now -= 3;  // a clock going back
+    const auto back = player->picture(now);
+    EXPECT_EQ(readNumber(back->frame), shown + 1);
+    EXPECT_EQ(readNumber(player->picture(now + 0.067)->frame), shown + 3);
+}
+
+TEST_F(LoopPlayerTest, ShowsTheFirstFrameOfATrackThatStartsLateAtEveryPass) {
+    auto player = play("late.mov", 0);
+    ASSERT_TRUE(player);
+    EXPECT_NEAR(player->duration(), 2.0, 1e-9);
+    EXPECT_EQ(readNumber(player->picture(0)->frame), 0);
+    EXPECT_EQ(walk(*player, 0.5, 1.99, 0.5), 45);
+    EXPECT_EQ(readNumber(player->picture(1.99)->frame), 59);
+    EXPECT_EQ(readNumber(player->picture(2.0)->frame), 0);
+    EXPECT_EQ(readNumber(player->picture(2.5)->frame), 15);
+}
+
+TEST_F(LoopPlayerTest, RefusesATrackOfAtMostATwentiethOfASecondTimesFour) {
+    auto refused = LoopPlayer::open(path("tiny.mov"), 0.5, clockAt(0));
+    ASSERT_TRUE(std::holds_alternative<MovieError>(refused));
+    EXPECT_EQ(std::get<MovieError>(refused).kind, MovieError::Kind::corruptFile);
+
+    auto player = play("tinyplus.mov", 0.5);
+    ASSERT_TRUE(player);
+    EXPECT_NEAR(player->duration(), 0.21, 1e-9);
+    EXPECT_EQ(readNumber(player->picture(0)->frame), 0);
+    EXPECT_EQ(readNumber(player->picture(0.1)->frame), 3);
+}
+
+TEST_F(LoopPlayerTest, FailsToOpenWhatIsNotAPlayableVideo) {
+    QTemporaryDir dir;
+    QFile(dir.filePath("empty.mov")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(testing::writeAudioOnlyMovie(dir.filePath("audio.mov")));
+    ASSERT_TRUE(QFile::copy(path("ten.mov"), dir.filePath("cut.mov")));
+    ASSERT_TRUE(testing::truncateFile(dir.filePath("cut.mov"), 0.7));
+    for (const char* name : {"empty.mov", "audio.mov", "cut.mov"}) {
+        auto opened = LoopPlayer::open(dir.filePath(name), 0.5, clockAt(0));
+        ASSERT_TRUE(std::holds_alternative<MovieError>(opened)) << name;
+        EXPECT_EQ(std::get<MovieError>(opened).kind, MovieError::Kind::corruptFile) << name;
+    }
+    auto missing = LoopPlayer::open(dir.filePath("missing.mov"), 0.5, clockAt(0));
+    ASSERT_TRUE(std::holds_alternative<MovieError>(missing));
+    EXPECT_EQ(std::get<MovieError>(missing).description,
+              QStringLiteral("A fájl vagy a mappa nem létezik."));
+}
+
+TEST_F(LoopPlayerTest, HoldsTheLastFrameOfATrackThatEndsEarlyUntilTheSeam) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(testing::remuxIndexFirst(path("ten.mov"), dir.filePath("front.mov")));
+    ASSERT_TRUE(testing::truncateFile(dir.filePath("front.mov"), 0.4));
+    auto opened = LoopPlayer::open(dir.filePath("front.mov"), 0, clockAt(0));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(opened));
+    auto& player = *std::get<0>(opened);
+    EXPECT_NEAR(player.duration(), 10.0, 1e-9);
+    const auto held = walk(player, 0, 8.0, 0.5);
+    ASSERT_TRUE(held);
+    EXPECT_LT(*held, 240);
+    EXPECT_EQ(walk(player, 8.5, 9.9, 0.5), held);
+    EXPECT_EQ(readNumber(player.picture(10.0)->frame), 0);
+}
+
+TEST_F(LoopPlayerTest, DecodesOnlyTheFramesUpToTheRequestedTime) {
+    auto movie = FakeMovie::regular(300);
+    auto player = play(movie, 0.5);
+    ASSERT_TRUE(player);
+    // Priming opened both passes, showed the first frame and read the one after it.
+    EXPECT_EQ(movie->control().readersMade, 2);
+    EXPECT_EQ(movie->control().framesRead, 3);
+    auto shown = player->picture(1.0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(FakeMovie::number(shown->frame), 30);
+    // Frames 0…30 shown in turn and frame 31 read ahead; the next pass still at its first.
+    EXPECT_EQ(movie->control().framesRead, 33);
+}
+
+TEST_F(LoopPlayerTest, RestartsFromTheFirstFrameWhenAReaderFails) {
+    auto movie = FakeMovie::regular(300);
+    movie->control().failAfter = 40;
+    auto player = play(movie, 0.5);
+    ASSERT_TRUE(player);
+    LogLines log;
+    EXPECT_EQ(FakeMovie::number(player->picture(1.0)->frame), 30);
+    // Reading frame 40 fails while serving 1.3 s: the last good frame is shown…
+    EXPECT_EQ(FakeMovie::number(player->picture(1.3)->frame), 39);
+    // …and the next request starts both passes again at the current player time.
+    movie->control().failAfter = -1;
+    EXPECT_EQ(FakeMovie::number(player->picture(1.4)->frame), 0);
+    EXPECT_EQ(FakeMovie::number(player->picture(1.5)->frame), 3);
+    EXPECT_EQ(movie->control().readersMade, 4);
+    EXPECT_TRUE(log.taken().empty());
+}
+
+TEST_F(LoopPlayerTest, LogsAnUnreadableClipOncePerPlayerAndKeepsTrying) {
+    auto movie = FakeMovie::regular(300);
+    movie->control().failAfter = 10;
+    auto player = play(movie, 0.5);
+    ASSERT_TRUE(player);
+    LogLines log;
+    EXPECT_EQ(FakeMovie::number(player->picture(0.5)->frame), 9);
+    movie->control().failAfter = -1;
+    movie->control().refuseReaders = 3;
+    for (double t : {0.6, 0.633, 0.666})
+        EXPECT_FALSE(player->picture(t)) << t;
+    EXPECT_EQ(log.taken(),
+              std::vector<QString>{"Tavorix: a klip nem olvasható: nincs meg a lemez"});
+    const auto recovered = player->picture(0.7);
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(FakeMovie::number(recovered->frame), 0);
+    EXPECT_EQ(log.taken().size(), 1u);
+}
+
+TEST_F(LoopPlayerTest, AClipWhoseFramesCannotBeReadIsLoggedAndGivesNoPicture) {
+    auto movie = FakeMovie::regular(300);
+    movie->control().failAfter = 0;
+    LogLines log;
+    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(opened));
+    auto& player = *std::get<0>(opened);
+    EXPECT_FALSE(player.picture(0.033));
+    EXPECT_FALSE(player.image(0.066));
+    EXPECT_EQ(log.taken(), std::vector<QString>{"Tavorix: a klip nem olvasható: olvasási hiba"});
+}
+
+// Rendered pixels of a picture the size of the test movies.
+PixelBuffer rendered(const Image& image) {
+    PixelBuffer target = *PixelBuffer::create(320, 180, PixelBuffer::Format::BGRA8);
+    EXPECT_TRUE(RenderContext::render(image, Rect::ofSize(Size{320, 180}), target));
+    return target;
+}
+
+int largestDifference(const PixelBuffer& a, const std::function<int(int, int, int)>& expected) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width() * 4; ++x) {
+            worst = std::max(worst, std::abs(int(a.row(y)[x]) - expected(x, y, a.row(y)[x])));
+        }
+    }
+    return worst;
+}
+
+TEST_F(LoopPlayerTest, TheImageIsTheFrameOrItsDissolveTowardTheNextPass) {
+    auto player = play("ten.mov", 0.5);
+    ASSERT_TRUE(player);
+    walk(*player, 0, 9.5, 0.5);
+    auto alone = player->image(9.5);
+    ASSERT_TRUE(alone);
+    const auto frame = player->picture(9.5)->frame;
+    EXPECT_EQ(
+        largestDifference(rendered(*alone), [&](int x, int y, int) { return frame.row(y)[x]; }), 0);
+
+    const auto fading = player->picture(9.75);
+    auto image = player->image(9.75);
+    ASSERT_TRUE(image && fading && fading->toward);
+    const PixelBuffer mixed = rendered(*image);
+    const PixelBuffer& from = fading->frame;
+    const PixelBuffer& to = *fading->toward;
+    EXPECT_LE(
+        largestDifference(
+            mixed, [&](int x, int y, int) { return (from.row(y)[x] + to.row(y)[x] + 1) / 2; }),
+        1);
+}
+
+TEST_F(LoopPlayerTest, CreatesThePlayerOffTheCallersThread) {
+    std::promise<LoopPlayer::Result> made;
+    LoopPlayer::create(
+        path("short.mov"), 0.5,
+        [&made](LoopPlayer::Result result) { made.set_value(std::move(result)); }, clockAt(0));
+    auto result = made.get_future().get();
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(result));
+    EXPECT_NEAR(std::get<0>(result)->fade(), 0.4, 1e-9);
+
+    std::promise<LoopPlayer::Result> failed;
+    LoopPlayer::create(
+        path("tiny.mov"), 0.5,
+        [&failed](LoopPlayer::Result result) { failed.set_value(std::move(result)); }, clockAt(0));
+    EXPECT_TRUE(std::holds_alternative<MovieError>(failed.get_future().get()));
+}
+
+}  // namespace
+}  // namespace tavorix
