@@ -12,9 +12,10 @@ namespace tavorix {
 
 namespace {
 
-// x264's fastest settings that still keep 1080p at 30 frames a second on one core, each frame
-// encoded as it arrives.
-constexpr const char* recordingPreset = "superfast";
+// x264's fastest preset, each frame encoded as it arrives: 1080p at 10 Mbit/s encodes in well
+// under a frame period on one core, and its movies (no CABAC, no deblocking) decode in about
+// half the time of the next preset's, which the loop player needs as much.
+constexpr const char* recordingPreset = "ultrafast";
 
 QString orUnknown(const QString& message) {
     return message.isEmpty() ? QStringLiteral("ismeretlen hiba") : message;

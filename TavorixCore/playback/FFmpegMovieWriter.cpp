@@ -3,6 +3,8 @@
 #include <QFile>
 #include <algorithm>
 
+#include "playback/YuvConversion.h"
+
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/opt.h>
@@ -86,14 +88,6 @@ FFmpegMovieWriter::Result FFmpegMovieWriter::create(const QString& path, const S
     if (buffered < 0)
         return MovieError::fromCode(buffered);
 
-    FFmpeg::Scaler scaler(sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA,
-                                         settings.width, settings.height, AV_PIX_FMT_YUV420P,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler)
-        return refused();
-    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-
     const int opened = avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE);
     if (opened < 0)
         return MovieError::fromCode(opened);
@@ -103,17 +97,15 @@ FFmpegMovieWriter::Result FFmpegMovieWriter::create(const QString& path, const S
         QFile::remove(path);
         return MovieError::fromCode(started);
     }
-    return std::unique_ptr<MovieWriter>(new FFmpegMovieWriter(
-        std::move(output), std::move(codec), std::move(picture), std::move(scaler), settings));
+    return std::unique_ptr<MovieWriter>(
+        new FFmpegMovieWriter(std::move(output), std::move(codec), std::move(picture), settings));
 }
 
 FFmpegMovieWriter::FFmpegMovieWriter(FFmpeg::Output output, FFmpeg::Codec codec,
-                                     FFmpeg::Frame picture, FFmpeg::Scaler scaler,
-                                     const Settings& settings)
+                                     FFmpeg::Frame picture, const Settings& settings)
     : output_(std::move(output)),
       codec_(std::move(codec)),
       picture_(std::move(picture)),
-      scaler_(std::move(scaler)),
       settings_(settings) {}
 
 FFmpegMovieWriter::~FFmpegMovieWriter() = default;
@@ -138,10 +130,7 @@ std::optional<MovieError> FFmpegMovieWriter::append(const PixelBuffer& pixels, M
     const int writable = av_frame_make_writable(picture_.get());
     if (writable < 0)
         return MovieError::fromCode(writable);
-    const uint8_t* source[4] = {pixels.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(pixels.bytesPerRow()), 0, 0, 0};
-    sws_scale(scaler_.get(), source, strides, 0, settings_.height, picture_->data,
-              picture_->linesize);
+    convertBgraToYuv420(pixels, picture_->data, picture_->linesize);
     picture_->pts = at;
     const int sent = avcodec_send_frame(codec_.get(), picture_.get());
     if (sent < 0)

@@ -24,7 +24,7 @@ public:
 
 private:
     FFmpegMovieWriter(FFmpeg::Output output, FFmpeg::Codec codec, FFmpeg::Frame picture,
-                      FFmpeg::Scaler scaler, const Settings& settings);
+                      const Settings& settings);
     std::optional<MovieError> drain();
     std::optional<MovieError> writeHeld(int64_t nextTime);
     int64_t ticks(MediaTime time) const;
@@ -32,7 +32,6 @@ private:
     FFmpeg::Output output_;
     FFmpeg::Codec codec_;
     FFmpeg::Frame picture_;
-    FFmpeg::Scaler scaler_;
     FFmpeg::Packet packet_ = FFmpeg::makePacket();
     // The newest encoded packet, written once the next one (or the end) gives its duration.
     FFmpeg::Packet held_ = FFmpeg::makePacket();

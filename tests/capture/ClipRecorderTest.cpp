@@ -411,13 +411,22 @@ MovieFacts facts(const QString& path) {
     return facts;
 }
 
-PixelBuffer noise(int width, int height, unsigned seed) {
+// A busy picture, as a camera gives: coloured squares, a bright block moving with the frame
+// number and faint noise.
+PixelBuffer busy(int width, int height, int n) {
     PixelBuffer frame = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
-    std::minstd_rand random(seed);
+    std::minstd_rand random(unsigned(n) + 1);
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(frame.row(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = uint32_t(random()) | 0xFF000000u;
+        uint8_t* row = frame.row(y);
+        for (int x = 0; x < width; ++x) {
+            const bool moving = std::abs(x - 100 - 8 * n) < 80 && std::abs(y - height / 2) < 80;
+            const int square = ((x / 24) * 37 + (y / 24) * 91) % 200;
+            for (int c = 0; c < 3; ++c) {
+                const int base = moving ? 230 : (square * (c + 1)) % 220 + 20;
+                row[4 * x + c] = uint8_t(std::clamp(base + int(random() % 7) - 3, 0, 255));
+            }
+            row[4 * x + 3] = 255;
+        }
     }
     return frame;
 }
@@ -428,11 +437,8 @@ TEST_F(ClipRecorderTest, RecordsAnH264QuickTimeMovieOfTheFrameSizeAndBitRate) {
         Outcomes local;
         local.path = dir.filePath(QString("real%1.mov").arg(c.width));
         auto recorder = std::make_unique<ClipRecorder>(local.path, 5, local.completion());
-        std::vector<PixelBuffer> frames;
-        for (unsigned i = 0; i < 8; ++i)
-            frames.push_back(noise(c.width, c.height, i + 1));
         for (int i = 0; i <= 160; ++i) {
-            appendPatiently(*recorder, sample(frames[std::size_t(i) % frames.size()], i / 30.0));
+            appendPatiently(*recorder, sample(busy(c.width, c.height, i), i / 30.0));
         }
         const Result result = local.waitForOne();
         ASSERT_TRUE(std::holds_alternative<ClipRecorder::Saved>(result)) << c.width;
@@ -447,7 +453,7 @@ TEST_F(ClipRecorderTest, RecordsAnH264QuickTimeMovieOfTheFrameSizeAndBitRate) {
         EXPECT_NEAR(movie.duration, 5.0, 1e-3);
         EXPECT_EQ(movie.frames, 150);
         const double target = double(ClipRecorder::bitRate(c.width, c.height));
-        EXPECT_NEAR(double(movie.bitRate), target, target * 0.2) << c.width;
+        EXPECT_NEAR(double(movie.bitRate), target, target * 0.1) << c.width;
     }
 }
 
