@@ -17,6 +17,7 @@
 #include "playback/FFmpegMovieReader.h"
 #include "playback/FFmpegMovieWriter.h"
 #include "playback/LoopPlayer.h"
+#include "playback/VideoBackdrop.h"
 
 namespace tavorix {
 namespace {
@@ -139,6 +140,20 @@ BENCHMARK(BM_LoopPlayerServe1080p)
     ->Args({1, 1})
     ->Args({2, 0})
     ->Unit(benchmark::kMillisecond);
+
+// A video backdrop serving one picture per 1/30 s: the loop player's work plus the recipe of
+// fill, framing and softening (rendered later by its user).
+void BM_VideoBackdropServe1080p(benchmark::State& state) {
+    auto movie = std::get<0>(FFmpegMovie::open(clipPath(0), 1));
+    VideoBackdrop backdrop(std::get<0>(LoopPlayer::open(movie, 0.5, [] { return 100.0; })), 0.5,
+                           Framing(1.5, 0.2, 0));
+    double t = 100;
+    for (auto _ : state) {
+        t += 1.0 / 30;
+        benchmark::DoNotOptimize(backdrop.image(t));
+    }
+}
+BENCHMARK(BM_VideoBackdropServe1080p)->Unit(benchmark::kMillisecond);
 
 // The same, with the picture rendered into a 1080p output buffer as the engine does.
 void BM_LoopPlayerServeAndRender1080p(benchmark::State& state) {

@@ -18,7 +18,7 @@ public:
         int readersMade = 0;
         int framesRead = 0;
         int refuseReaders = 0;  // the next this many readers cannot be made
-        int failAfter = -1;     // a new reader fails after this many frames (−1: never)
+        int failAfter = -1;     // readers fail on reading a frame index ≥ this (−1: never)
     };
 
     FakeMovie(VideoTrack track, std::vector<double> times)
@@ -39,7 +39,7 @@ public:
             --control_->refuseReaders;
             return MovieError{MovieError::Kind::system, "nincs meg a lemez"};
         }
-        return std::unique_ptr<MovieReader>(new Reader(*this, control_->failAfter));
+        return std::unique_ptr<MovieReader>(new Reader(*this));
     }
 
     Control& control() const { return *control_; }
@@ -49,21 +49,20 @@ public:
 private:
     class Reader : public MovieReader {
     public:
-        Reader(const FakeMovie& movie, int failAfter)
-            : times_(movie.times_), control_(movie.control_), failAfter_(failAfter) {}
+        explicit Reader(const FakeMovie& movie) : times_(movie.times_), control_(movie.control_) {}
         std::optional<Frame> next() override {
             if (failure_ || index_ >= times_.size())
                 return std::nullopt;
-            if (failAfter_ >= 0 && int(index_) == failAfter_) {
-                failure_ = MovieError{MovieError::Kind::system, "olvasási hiba"};
-                return std::nullopt;
+            {
+                std::lock_guard lock(control_->mutex);
+                if (control_->failAfter >= 0 && int(index_) >= control_->failAfter) {
+                    failure_ = MovieError{MovieError::Kind::system, "olvasási hiba"};
+                    return std::nullopt;
+                }
+                ++control_->framesRead;
             }
             PixelBuffer pixels = *PixelBuffer::create(2, 2, PixelBuffer::Format::BGRA8);
             pixels.data()[0] = uint8_t(index_);
-            {
-                std::lock_guard lock(control_->mutex);
-                ++control_->framesRead;
-            }
             return Frame{times_[index_++], pixels};
         }
         std::optional<MovieError> failure() const override { return failure_; }
@@ -71,7 +70,6 @@ private:
     private:
         const std::vector<double>& times_;
         std::shared_ptr<Control> control_;
-        const int failAfter_;
         std::size_t index_ = 0;
         std::optional<MovieError> failure_;
     };
