@@ -13,6 +13,13 @@ namespace tavorix {
 namespace {
 
 constexpr int poolIdleBuffers = 4;
+// Larger pictures are refused as damaged: no real movie has them, and their buffers would be
+// gigabytes.
+constexpr int largestSide = 8192;
+
+bool usableSize(int width, int height) {
+    return width > 0 && height > 0 && width <= largestSide && height <= largestSide;
+}
 
 // The first video stream that is a real track (not a cover picture), or -1.
 int firstVideoStream(const AVFormatContext& input) {
@@ -119,7 +126,7 @@ FFmpegMovieReader::Result FFmpegMovieReader::open(const QString& path, Options o
         return MovieError::corruptFile();
     AVStream* stream = input->streams[index];
     const VideoTrack track = describeTrack(*input, *stream);
-    if (track.width <= 0 || track.height <= 0)
+    if (!usableSize(track.width, track.height))
         return MovieError::corruptFile();
 
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -194,6 +201,11 @@ std::optional<MovieReader::Frame> FFmpegMovieReader::decode() {
             const int64_t stamp = frame_->best_effort_timestamp != AV_NOPTS_VALUE
                                       ? frame_->best_effort_timestamp
                                       : frame_->pts;
+            if (!usableSize(frame_->width, frame_->height)) {
+                av_frame_unref(frame_.get());
+                failure_ = MovieError::corruptFile();
+                return std::nullopt;
+            }
             auto pixels = convert(*frame_);
             av_frame_unref(frame_.get());
             if (!pixels) {
@@ -250,8 +262,6 @@ bool FFmpegMovieReader::feedPacket() {
 }
 
 std::optional<PixelBuffer> FFmpegMovieReader::convert(const AVFrame& frame) {
-    if (frame.width <= 0 || frame.height <= 0)
-        return std::nullopt;
     const QSize size = fitted(frame.width, frame.height, options_.fitWithin);
     if (!pool_ || pool_->width() != size.width() || pool_->height() != size.height()) {
         pool_ = PixelBufferPool::create(size.width(), size.height(), PixelBuffer::Format::BGRA8,

@@ -26,7 +26,8 @@ public:
     };
     using Result = std::variant<std::unique_ptr<FFmpegMovieReader>, MovieError>;
 
-    // Fails with the corrupt-file error for a file that is not a movie or has no video track.
+    // Fails with the corrupt-file error for a file that is not a movie, has no video track or
+    // one larger than 8192 pixels a side.
     static Result open(const QString& path, Options options);
     ~FFmpegMovieReader() override;
 

@@ -62,6 +62,13 @@ protected:
         ASSERT_TRUE(NumberedMovie::regular(48).write(path("short.mov")));
         ASSERT_TRUE(NumberedMovie::regular(60, 30, 2.0).write(path("late.mov")));
         ASSERT_TRUE(NumberedMovie::regular(6).write(path("tiny.mov")));
+        NumberedMovie uneven;
+        uneven.times = {0, 0.01, 0.1, 0.5, 0.51, 1.2, 1.25};
+        uneven.end = 1.3;
+        ASSERT_TRUE(uneven.write(path("uneven.mov")));
+        NumberedMovie phone = NumberedMovie::regular(30);
+        phone.rotation = 90;
+        ASSERT_TRUE(phone.write(path("phone.mov")));
         NumberedMovie longer = NumberedMovie::regular(6);
         longer.end = 0.21;
         ASSERT_TRUE(longer.write(path("tinyplus.mov")));
@@ -197,6 +204,32 @@ TEST_F(LoopPlayerTest, ShowsTheFirstFrameOfATrackThatStartsLateAtEveryPass) {
     EXPECT_EQ(readNumber(player->picture(1.99)->frame), 59);
     EXPECT_EQ(readNumber(player->picture(2.0)->frame), 0);
     EXPECT_EQ(readNumber(player->picture(2.5)->frame), 15);
+}
+
+TEST_F(LoopPlayerTest, ShowsTheNewestFrameDueWithinTwoMillisecondsAtAnUnevenFrameRate) {
+    auto player = play("uneven.mov", 0);
+    ASSERT_TRUE(player);
+    const struct {
+        double t;
+        int number;
+    } cases[] = {{0, 0},     {0.007, 0}, {0.009, 1}, {0.05, 1},  {0.1, 2}, {0.3, 2},
+                 {0.497, 2}, {0.499, 3}, {0.51, 4},  {1.0, 4},   {1.2, 5}, {1.249, 6},
+                 {1.29, 6},  {1.3, 0},   {1.31, 1},  {1.799, 3}, {2.0, 4}, {2.55, 6}};
+    for (const auto& c : cases) {
+        const auto shown = player->picture(c.t);
+        ASSERT_TRUE(shown) << c.t;
+        EXPECT_EQ(readNumber(shown->frame), c.number) << "at " << c.t;
+    }
+}
+
+TEST_F(LoopPlayerTest, PlaysARotatedMovieAsItsFramesAreStored) {
+    auto player = play("phone.mov", 0.5);
+    ASSERT_TRUE(player);
+    const auto shown = player->picture(0.5);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->frame.width(), 320);
+    EXPECT_EQ(testing::markerCorner(shown->frame), 0);
+    EXPECT_EQ(readNumber(shown->frame), 15);
 }
 
 TEST_F(LoopPlayerTest, RefusesATrackOfAtMostATwentiethOfASecondTimesFour) {
