@@ -20,7 +20,6 @@ Engine::Engine(Parts parts)
     : clock_(std::move(parts.clock)),
       hostClock_(std::move(parts.hostClock)),
       timerFactory_(std::move(parts.timer)),
-      activityFactory_(std::move(parts.activity)),
       camera_(parts.camera ? std::move(parts.camera) : std::make_unique<CameraCapture>()),
       renderer_(size,
                 std::make_shared<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
@@ -36,8 +35,6 @@ void Engine::start() {
     queue_.post([this] {
         if (timer_)
             return;
-        if (activityFactory_)
-            activity_ = activityFactory_("Virtuális kamera");
         timer_ = timerFactory_(queue_, period_s, leeway_s, [this] { tick(); });
         timer_->start();
     });
@@ -51,7 +48,6 @@ void Engine::shutdown() {
         }
         if (output_)
             output_->disconnect();
-        activity_.reset();
     });
 }
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <string_view>
 
 #include "base/MediaClock.h"
 #include "base/PixelBuffer.h"
@@ -26,7 +25,9 @@ namespace tavorix {
 // or loop), lets the effects dress it, renders a 1920 × 1080 frame and delivers it to the
 // virtual camera (while broadcasting) and to the preview.
 // Queue: every field below lives on `queue_` ("….engine"); every public call but `shutdown`
-// only puts a work item there and returns.
+// only puts a work item there and returns. The queue's thread runs at a latency-critical
+// priority for the engine's whole life: that is what keeps the 30 Hz heartbeat on time (there is
+// no sleep to prevent: the system may still sleep when idle).
 class Engine {
 public:
     static constexpr Size size{1920, 1080};
@@ -34,8 +35,6 @@ public:
     using PreviewCallback = std::function<void(const SampleBuffer&)>;
     using SwitchedCallback = std::function<void(SourceMode, long milliseconds)>;
     using TargetCallback = std::function<void(const std::optional<VirtualCameraTarget>&)>;
-    // Begins a process activity (idle inhibition); the activity lasts while the token lives.
-    using ActivityFactory = std::function<std::shared_ptr<void>(std::string_view reason)>;
 
     // What the engine is built from; everything but the output has a default.
     struct Parts {
@@ -45,7 +44,6 @@ public:
         MediaClock::Source clock = MediaClock::system();
         std::function<MediaTime()> hostClock = &MediaClock::hostTime;
         TickTimer::Factory timer = TickTimer::strict();
-        ActivityFactory activity;
     };
 
     explicit Engine(Parts parts);
@@ -54,7 +52,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     void start();
-    // Synchronous: stops the timer, disconnects the output, ends the activity.
+    // Synchronous: stops the timer and disconnects the output.
     void shutdown();
 
     void setPreview(PreviewCallback callback);
@@ -96,14 +94,12 @@ private:
     MediaClock::Source clock_;
     std::function<MediaTime()> hostClock_;
     TickTimer::Factory timerFactory_;
-    ActivityFactory activityFactory_;
 
     std::unique_ptr<CameraCapture> camera_;
     FrameRenderer renderer_;
     std::unique_ptr<FrameSink> output_;
     EffectRenderer effects_;
     std::unique_ptr<TickTimer> timer_;
-    std::shared_ptr<void> activity_;
 
     PreviewCallback onPreview_;
     SwitchedCallback onSwitched_;
