@@ -1,0 +1,133 @@
+#include <QString>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "BackgroundOption.h"
+#include "SyntheticCamera.h"
+#include "ToolCommand.h"
+#include "engine/Engine.h"
+#include "output/FrameSink.h"
+#include "playback/LoopPlayer.h"
+#include "vision/PersonSegmenter.h"
+
+namespace tavorix::tool {
+namespace {
+
+bool entirelyBlack(const PixelBuffer& frame) {
+    for (int y = 0; y < frame.height(); ++y) {
+        const uint8_t* row = frame.row(y);
+        for (int x = 0; x < frame.width(); ++x) {
+            if (row[4 * x] != 0 || row[4 * x + 1] != 0 || row[4 * x + 2] != 0) return false;
+        }
+    }
+    return true;
+}
+
+// A connected virtual camera that counts the frames it gets that are entirely black.
+// Queue: the engine queue.
+class BlackFrameSink : public FrameSink {
+public:
+    explicit BlackFrameSink(std::atomic<long>& black) : black_(black) {}
+    bool connect() override { return true; }
+    bool send(const SampleBuffer& sample) override {
+        if (entirelyBlack(sample.pixelBuffer())) ++black_;
+        return true;
+    }
+    void disconnect() override {}
+    std::optional<VirtualCameraTarget> target() const override {
+        return VirtualCameraTarget{"switch", "switch"};
+    }
+
+private:
+    std::atomic<long>& black_;
+};
+
+int runSwitch(const std::vector<std::string>& arguments) {
+    const auto files = positional(arguments);
+    if (files.size() != 1) {
+        std::fprintf(stderr,
+                     "usage: tavorix-tool switch CLIP.mov [--background none|blur:S|image:FILE] "
+                     "[--zoom Z --clip-zoom Z0]\n");
+        return 2;
+    }
+    const auto background = parseBackground(option(arguments, "background", "none"), Engine::size);
+    if (!background) {
+        std::fprintf(stderr, "--background takes none, blur:S or image:FILE (a readable picture)\n");
+        return 2;
+    }
+    const double zoom = std::stod(option(arguments, "zoom", "1"));
+    const double clipZoom = std::stod(option(arguments, "clip-zoom", "1"));
+
+    auto player = LoopPlayer::open(QString::fromStdString(files[0]), 0.5);
+    if (auto* error = std::get_if<MovieError>(&player)) {
+        std::fprintf(stderr, "A klip nem játszható le: %s\n", error->description().c_str());
+        return 1;
+    }
+    Engine::Parts parts;
+    std::atomic<long> black{0};
+    parts.output = std::make_unique<BlackFrameSink>(black);
+    if (background->kind != Background::Kind::none) {
+        auto engineSegmenter = PersonSegmenter::create();
+        auto cameraSegmenter = PersonSegmenter::create();
+        if (!engineSegmenter || !cameraSegmenter) {
+            std::fprintf(stderr, "%s\n", engineSegmenter ? cameraSegmenter.error().c_str()
+                                                         : engineSegmenter.error().c_str());
+            return 1;
+        }
+        parts.segmentation = std::move(*engineSegmenter);
+        parts.camera = std::make_unique<CameraCapture>(std::move(*cameraSegmenter));
+    }
+    Engine engine(std::move(parts));
+    std::mutex printing;
+    long switches = 0;
+    long maxMs = 0;
+    engine.setOnSwitched([&](SourceMode mode, long ms) {
+        std::lock_guard lock(printing);
+        const auto raw = sourceModeTable.raw(mode);
+        std::printf("Váltás (%.*s): %ld ms\n", int(raw.size()), raw.data(), ms);
+        std::fflush(stdout);
+        ++switches;
+        maxMs = std::max(maxMs, ms);
+    });
+
+    SyntheticCamera camera(engine.camera());
+    engine.setZoom(zoom);
+    engine.setBackground(*background);
+    engine.setClip(std::shared_ptr<PictureSource>(std::move(std::get<0>(player))), false,
+                   std::nullopt, false, clipZoom);
+    camera.start();
+    engine.start();
+    engine.setBroadcasting(true);
+
+    // Live first, then loop and back a few times, each after a random stay.
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> stay_ms(700, 2500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(stay_ms(random)));
+    for (int round = 0; round < 3; ++round) {
+        engine.camera().setStandby(true);
+        engine.setMode(SourceMode::loop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(stay_ms(random)));
+        engine.camera().setStandby(false);
+        engine.setMode(SourceMode::live);
+        std::this_thread::sleep_for(std::chrono::milliseconds(stay_ms(random)));
+    }
+    engine.shutdown();
+    camera.stop();
+    std::lock_guard lock(printing);
+    std::printf("switches=%ld max_ms=%ld black_frames=%ld\n", switches, maxMs, black.load());
+    return 0;
+}
+
+const ToolCommand::Registration registration(
+    "switch",
+    "CLIP.mov [--background none|blur:S|image:FILE] [--zoom Z --clip-zoom Z0]  switch live ↔ "
+    "loop at random moments and report the switch times",
+    runSwitch);
+
+}  // namespace
+}  // namespace tavorix::tool
