@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "BackgroundOption.h"
 #include "ToolCommand.h"
 #include "capture/CameraCapture.h"
 #include "vision/PersonSegmenter.h"
@@ -30,25 +31,6 @@ int listCameras(const std::vector<std::string>&) {
                     device.path.c_str(), format.c_str());
     }
     return 0;
-}
-
-std::optional<Background> parseBackground(const std::string& text) {
-    if (text.empty() || text == "none")
-        return Background::none();
-    if (text.rfind("blur:", 0) == 0) {
-        char* end = nullptr;
-        const double strength = std::strtod(text.c_str() + 5, &end);
-        if (end == text.c_str() + 5 || *end != '\0')
-            return std::nullopt;
-        return Background::blurred(strength);
-    }
-    if (text.rfind("image:", 0) == 0) {
-        auto picture = Image::fromFile(QString::fromStdString(text.substr(6)));
-        if (!picture)
-            return std::nullopt;
-        return Background::still(picture->aspectFill(outputSize));
-    }
-    return std::nullopt;
 }
 
 bool writePng(const PixelBuffer& pixels, const std::string& path) {

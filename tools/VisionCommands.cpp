@@ -9,6 +9,7 @@
 
 #include <sched.h>
 
+#include "BackgroundOption.h"
 #include "ToolCommand.h"
 #include "capture/BackgroundCompositor.h"
 #include "imaging/FrameRenderer.h"
@@ -97,26 +98,6 @@ int faces(const std::vector<std::string>& arguments) {
             face.box.x, face.box.y, face.box.width, face.box.height, face.roll, face.score);
     }
     return 0;
-}
-
-// The background named on the command line: none, blur:S or image:FILE.
-std::optional<Background> parseBackground(const std::string& text, Size size) {
-    if (text == "none")
-        return Background::none();
-    if (text.rfind("blur:", 0) == 0) {
-        char* end = nullptr;
-        const double strength = std::strtod(text.c_str() + 5, &end);
-        if (end == text.c_str() + 5 || *end != '\0')
-            return std::nullopt;
-        return Background::blurred(strength);
-    }
-    if (text.rfind("image:", 0) == 0) {
-        const auto picture = Image::fromFile(QString::fromStdString(text.substr(6)));
-        if (!picture)
-            return std::nullopt;
-        return Background::still(picture->aspectFill(size));
-    }
-    return std::nullopt;
 }
 
 // Like the live camera side: the frame aspect-filled to 1920 × 1080, its person mask, the
