@@ -62,17 +62,18 @@ TEST(RepeatingTimerTest, FiresOnItsQueueUntilCancelled) {
     EXPECT_FALSE(wrongThread.load());
 }
 
-TEST(RepeatingTimerTest, SkipsDeadlinesWhileTheHandlerIsBusyInsteadOfBursting) {
+TEST(RepeatingTimerTest, SkipsDeadlinesWhileTheQueueIsBusyInsteadOfBursting) {
     SerialQueue queue("test.busy");
     std::atomic<int> fired{0};
     RepeatingTimer timer(queue, 0.002, 0.001, [&] { ++fired; });
     queue.post([] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); });
     timer.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    queue.sync([] {});
+    // Work queued behind the busy item runs right after the one catch-up firing.
+    int firedAfterBusy = -1;
+    queue.sync([&] { firedAfterBusy = fired.load(); });
     timer.cancel();
-    EXPECT_LE(fired.load(), 3);
-    EXPECT_GT(timer.skippedDeadlines(), 0u);
+    EXPECT_EQ(firedAfterBusy, 1);
+    EXPECT_GE(timer.skippedDeadlines(), 10u);
 }
 
 }  // namespace
