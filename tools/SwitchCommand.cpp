@@ -65,7 +65,7 @@ int runSwitch(const std::vector<std::string>& arguments) {
 
     auto player = LoopPlayer::open(QString::fromStdString(files[0]), 0.5);
     if (auto* error = std::get_if<MovieError>(&player)) {
-        std::fprintf(stderr, "A klip nem játszható le: %s\n", error->description().c_str());
+        std::fprintf(stderr, "A klip nem játszható le: %s\n", qPrintable(error->description));
         return 1;
     }
     Engine::Parts parts;

@@ -66,8 +66,10 @@ TEST(RepeatingTimerTest, SkipsDeadlinesWhileTheQueueIsBusyInsteadOfBursting) {
     SerialQueue queue("test.busy");
     std::atomic<int> fired{0};
     RepeatingTimer timer(queue, 0.002, 0.001, [&] { ++fired; });
-    queue.post([] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); });
-    timer.start();
+    queue.post([&] {
+        timer.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    });
     // Work queued behind the busy item runs right after the one catch-up firing.
     int firedAfterBusy = -1;
     queue.sync([&] { firedAfterBusy = fired.load(); });
