@@ -3,13 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <thread>
 
 #include "BackgroundOption.h"
 #include "SyntheticCamera.h"
+#include "TickProbe.h"
 #include "ToolCommand.h"
+#include "base/Logging.h"
 #include "engine/Engine.h"
 #include "output/FrameSink.h"
 #include "playback/LoopPlayer.h"
@@ -22,7 +25,8 @@ bool entirelyBlack(const PixelBuffer& frame) {
     for (int y = 0; y < frame.height(); ++y) {
         const uint8_t* row = frame.row(y);
         for (int x = 0; x < frame.width(); ++x) {
-            if (row[4 * x] != 0 || row[4 * x + 1] != 0 || row[4 * x + 2] != 0) return false;
+            if (row[4 * x] != 0 || row[4 * x + 1] != 0 || row[4 * x + 2] != 0)
+                return false;
         }
     }
     return true;
@@ -35,7 +39,8 @@ public:
     explicit BlackFrameSink(std::atomic<long>& black) : black_(black) {}
     bool connect() override { return true; }
     bool send(const SampleBuffer& sample) override {
-        if (entirelyBlack(sample.pixelBuffer())) ++black_;
+        if (entirelyBlack(sample.pixelBuffer()))
+            ++black_;
         return true;
     }
     void disconnect() override {}
@@ -47,6 +52,20 @@ private:
     std::atomic<long>& black_;
 };
 
+// The engine's switch-timing lines go to standard output as it writes them; other messages
+// go where Qt sends them.
+QtMessageHandler standardHandler = nullptr;
+
+void printSwitchLines(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category != nullptr &&
+        std::strcmp(context.category, switchLog().categoryName()) == 0) {
+        std::printf("%s\n", qPrintable(message));
+        std::fflush(stdout);
+        return;
+    }
+    standardHandler(type, context, message);
+}
+
 int runSwitch(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
     if (files.size() != 1) {
@@ -57,7 +76,8 @@ int runSwitch(const std::vector<std::string>& arguments) {
     }
     const auto background = parseBackground(option(arguments, "background", "none"), Engine::size);
     if (!background) {
-        std::fprintf(stderr, "--background takes none, blur:S or image:FILE (a readable picture)\n");
+        std::fprintf(stderr,
+                     "--background takes none, blur:S or image:FILE (a readable picture)\n");
         return 2;
     }
     const double zoom = std::stod(option(arguments, "zoom", "1"));
@@ -68,29 +88,30 @@ int runSwitch(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "A klip nem játszható le: %s\n", qPrintable(error->description));
         return 1;
     }
+    standardHandler = qInstallMessageHandler(printSwitchLines);
     Engine::Parts parts;
+    TickProbe probe;
+    parts.timer = probe.timerFactory();
     std::atomic<long> black{0};
     parts.output = std::make_unique<BlackFrameSink>(black);
     if (background->kind != Background::Kind::none) {
         auto engineSegmenter = PersonSegmenter::create();
         auto cameraSegmenter = PersonSegmenter::create();
         if (!engineSegmenter || !cameraSegmenter) {
-            std::fprintf(stderr, "%s\n", engineSegmenter ? cameraSegmenter.error().c_str()
-                                                         : engineSegmenter.error().c_str());
+            std::fprintf(stderr, "%s\n",
+                         engineSegmenter ? cameraSegmenter.error().c_str()
+                                         : engineSegmenter.error().c_str());
             return 1;
         }
         parts.segmentation = std::move(*engineSegmenter);
         parts.camera = std::make_unique<CameraCapture>(std::move(*cameraSegmenter));
     }
     Engine engine(std::move(parts));
-    std::mutex printing;
+    std::mutex counting;
     long switches = 0;
     long maxMs = 0;
-    engine.setOnSwitched([&](SourceMode mode, long ms) {
-        std::lock_guard lock(printing);
-        const auto raw = sourceModeTable.raw(mode);
-        std::printf("Váltás (%.*s): %ld ms\n", int(raw.size()), raw.data(), ms);
-        std::fflush(stdout);
+    engine.setOnSwitched([&](SourceMode, long ms) {
+        std::lock_guard lock(counting);
         ++switches;
         maxMs = std::max(maxMs, ms);
     });
@@ -118,7 +139,8 @@ int runSwitch(const std::vector<std::string>& arguments) {
     }
     engine.shutdown();
     camera.stop();
-    std::lock_guard lock(printing);
+    std::lock_guard lock(counting);
+    std::printf("%s\n", probe.summary().c_str());
     std::printf("switches=%ld max_ms=%ld black_frames=%ld\n", switches, maxMs, black.load());
     return 0;
 }
