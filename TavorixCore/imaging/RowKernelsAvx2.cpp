@@ -9,8 +9,12 @@
 
 #include "imaging/RowKernels.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace tavorix {
 
@@ -207,4 +211,8 @@ RowKernels avx2RowKernels() {
 
 }  // namespace tavorix
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
