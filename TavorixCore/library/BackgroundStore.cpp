@@ -12,8 +12,13 @@
 #include "base/AppIdentity.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/RenderContext.h"
+#include "library/BackgroundTask.h"
+#include "library/EdgeSignature.h"
 #include "library/FileTrash.h"
 #include "library/FillDecoder.h"
+#include "library/MovieStill.h"
+#include "library/VideoImport.h"
+#include "playback/FFmpegMovie.h"
 
 namespace tavorix {
 
@@ -96,7 +101,7 @@ QStringList BackgroundStore::images() const {
 LibraryResult<QString> BackgroundStore::add(const QString& source) const {
     const auto picture = decodeFilling(source, size);
     if (!picture)
-        return LibraryError::corruptFile(source);
+        return LibraryError::corruptFile();
 
     const QDir dir(directory_);
     const QString name =
@@ -116,6 +121,15 @@ LibraryResult<QString> BackgroundStore::add(const QString& source) const {
         return LibraryError::fileSystem(QStringLiteral("elmenteni a képet"), target, error);
     }
     return target;
+}
+
+QFuture<LibraryResult<QString>> BackgroundStore::addVideo(const QString& source,
+                                                          Progress progress) const {
+    const qint64 stamp =
+        reserveStamp(QDir(directory_), {QStringLiteral("mov"), QStringLiteral("jpeg")});
+    return runInBackground([source, directory = directory_, stamp, progress = std::move(progress)] {
+        return importVideo(source, directory, stamp, progress);
+    });
 }
 
 std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {
@@ -152,6 +166,46 @@ Image BackgroundStore::prepared(const Image& image, double blur, const Framing& 
     if (!pixels)
         return result;
     return Image::fromPixelBuffer(*pixels);
+}
+
+QFuture<std::optional<QString>> BackgroundStore::match(const QString& movie, double seconds,
+                                                       const QStringList& candidates) {
+    return runInBackground([=]() -> std::optional<QString> {
+        const auto recognition = recognise(movie, seconds, candidates);
+        if (!recognition || !recognition->best)
+            return std::nullopt;
+        return candidates[*recognition->best];
+    });
+}
+
+std::optional<BackgroundStore::Recognition> BackgroundStore::recognise(
+    const QString& movie, double seconds, const QStringList& candidates) {
+    const auto opened = FFmpegMovie::open(movie);
+    if (!std::holds_alternative<std::shared_ptr<FFmpegMovie>>(opened))
+        return std::nullopt;
+    const auto frame = std::get<0>(opened)->frame(movieTicks(seconds), QSize(480, 270));
+    if (!std::holds_alternative<PixelBuffer>(frame))
+        return std::nullopt;
+    const auto reference = EdgeSignature::of(Image::fromPixelBuffer(std::get<PixelBuffer>(frame)));
+    if (!reference)
+        return std::nullopt;
+
+    Recognition recognition;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const auto picture = load(candidates[i]);
+        const auto signature = picture ? EdgeSignature::of(*picture) : std::nullopt;
+        if (!signature) {
+            recognition.scores.push_back(std::nullopt);
+            continue;
+        }
+        const double score = reference->score(*signature);
+        recognition.scores.push_back(score);
+        const bool better =
+            !recognition.best || score < *recognition.scores[std::size_t(*recognition.best)];
+        if (score < matchThreshold && better)
+            recognition.best = i;
+    }
+    return recognition;
 }
 
 }  // namespace tavorix

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "imaging/Image.h"
 #include "imaging/Size.h"
@@ -47,6 +48,11 @@ public:
     // not an image fails with the corrupt-file error and leaves nothing behind.
     LibraryResult<QString> add(const QString& source) const;
 
+    // Imports a video as a background: its first maxVideoSeconds, upright, filling the output
+    // size at 30 fps, H.264 without audio, with its poster. A movie without a video track or not
+    // longer than 0.5 s fails with the corrupt-file error. The temporary export never stays.
+    QFuture<LibraryResult<QString>> addVideo(const QString& source, Progress progress = {}) const;
+
     // Moves a background to the user's trash; a video's poster is deleted with it.
     std::optional<LibraryError> trash(const QString& path) const;
 
@@ -57,6 +63,23 @@ public:
     // The still framed and blurred (blur 0…1, sigma up to 60), rendered once into pixels so
     // that nothing is recomputed per frame; the very same image when there is nothing to do.
     static Image prepared(const Image& image, double blur, const Framing& framing);
+
+    // Which of `candidates` (stills) is the background visible in `movie` at `seconds`: the one
+    // whose edge signature is closest to that frame's, with a score below 14; the earliest on a
+    // tie. None when the frame cannot be read or nothing is close enough; unreadable candidates
+    // are passed over.
+    static QFuture<std::optional<QString>> match(const QString& movie, double seconds,
+                                                 const QStringList& candidates);
+    // What match decides on, worked out on the caller's thread: each candidate's score (mean
+    // absolute difference of the signatures, 0…255; none when it was passed over) and the index
+    // of the match. None when the frame cannot be read.
+    struct Recognition {
+        std::vector<std::optional<double>> scores;
+        std::optional<qsizetype> best;
+    };
+    static std::optional<Recognition> recognise(const QString& movie, double seconds,
+                                                const QStringList& candidates);
+    static constexpr double matchThreshold = 14;
 
     BackgroundStore(const BackgroundStore&) = delete;
     BackgroundStore& operator=(const BackgroundStore&) = delete;

@@ -9,9 +9,11 @@
 #include <filesystem>
 
 #include "base/AppIdentity.h"
+#include "library/BackgroundTask.h"
 #include "library/ClipIndex.h"
 #include "library/FileMove.h"
 #include "library/FileTrash.h"
+#include "library/MovieStill.h"
 
 namespace tavorix {
 
@@ -40,7 +42,7 @@ LibraryResult<std::unique_ptr<ClipStore>> ClipStore::open(const QString& directo
                                             file.errorString());
         }
         if (!decoded)
-            return LibraryError::corruptFile(index);
+            return LibraryError::corruptFile();
         clips = std::move(*decoded);
     }
     auto store = std::unique_ptr<ClipStore>(new ClipStore(directory, std::move(clips)));
@@ -99,6 +101,18 @@ std::optional<LibraryError> ClipStore::trash(const Clip& clip) {
     QFile::remove(thumbnailPath(clip));
     std::erase_if(clips_, [&](const Clip& other) { return other.id == clip.id; });
     return save();
+}
+
+QFuture<std::optional<LibraryError>> ClipStore::makeThumbnail(const Clip& clip) const {
+    return runInBackground(
+        [movie = videoPath(clip), out = thumbnailPath(clip), duration = clip.duration] {
+            return writeThumbnail(movie, duration, out);
+        });
+}
+
+std::optional<LibraryError> ClipStore::writeThumbnail(const QString& movie, double duration,
+                                                      const QString& out) {
+    return writeMovieStill(movie, duration * 0.5, QSize(480, 480), 0.8, out);
 }
 
 std::optional<LibraryError> ClipStore::save() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QUuid>
 #include <memory>
@@ -57,6 +58,13 @@ public:
     // Moves the movie to the user's trash (restorable), deletes the thumbnail if there is one,
     // and removes the clip from the list. When the trash move fails nothing changes.
     std::optional<LibraryError> trash(const Clip& clip);
+
+    // Writes <ID>.jpg: the frame at half the clip's duration, upright, fitted within 480 × 480,
+    // JPEG quality 0.8. Runs on a pool thread.
+    QFuture<std::optional<LibraryError>> makeThumbnail(const Clip& clip) const;
+    // The thumbnail rule for any movie of that duration, on the caller's thread.
+    static std::optional<LibraryError> writeThumbnail(const QString& movie, double duration,
+                                                      const QString& out);
 
     ClipStore(const ClipStore&) = delete;
     ClipStore& operator=(const ClipStore&) = delete;

@@ -26,14 +26,8 @@ LibraryError LibraryError::fileSystem(const QString& action, const QString& path
     return fileSystem(action, path, QString::fromStdString(code.message()));
 }
 
-LibraryError LibraryError::corruptFile(const QString& path) {
-    return {Kind::corruptFile,
-            QStringLiteral("A fájl sérült vagy nem megfelelő formátumú: %1.").arg(nameOf(path))};
-}
-
-LibraryError LibraryError::unsupportedFeature(const QString& path) {
-    return {Kind::unsupportedFeature,
-            QStringLiteral("A videó formátuma nem támogatott: %1.").arg(nameOf(path))};
+LibraryError LibraryError::corruptFile() {
+    return {Kind::corruptFile, MovieError::corruptFile().description};
 }
 
 LibraryError LibraryError::unknownWrite(const QString& path) {
@@ -41,8 +35,16 @@ LibraryError LibraryError::unknownWrite(const QString& path) {
             QStringLiteral("Ismeretlen hiba történt a fájl írásakor: %1.").arg(nameOf(path))};
 }
 
-LibraryError LibraryError::movie(const QString& message) {
-    return {Kind::movie, message};
+LibraryError LibraryError::fromMovie(const MovieError& error) {
+    switch (error.kind) {
+        case MovieError::Kind::corruptFile:
+            return corruptFile();
+        case MovieError::Kind::unsupportedFormat:
+            return {Kind::unsupportedFeature, error.description};
+        case MovieError::Kind::system:
+            break;
+    }
+    return {Kind::movie, error.description};
 }
 
 }  // namespace tavorix

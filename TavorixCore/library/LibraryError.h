@@ -3,11 +3,13 @@
 #include <QString>
 #include <system_error>
 
+#include "playback/MovieError.h"
+
 namespace tavorix {
 
 // Why a library operation (opening a library, importing, renaming, trashing, making a
-// thumbnail) failed. `description` is a whole Hungarian sentence naming the file; the
-// application shows it after its own prefix, or alone.
+// thumbnail) failed. `description` is a whole Hungarian sentence; the application shows it after
+// its own prefix, or alone. Damaged files are described in the same words as the movie reader's.
 struct LibraryError {
     enum class Kind {
         fileSystem,          // the file system refused: the system's reason is in the text
@@ -25,10 +27,10 @@ struct LibraryError {
                                    const QString& reason);
     static LibraryError fileSystem(const QString& action, const QString& path,
                                    std::error_code code);
-    static LibraryError corruptFile(const QString& path);
-    static LibraryError unsupportedFeature(const QString& path);
+    static LibraryError corruptFile();
     static LibraryError unknownWrite(const QString& path);
-    static LibraryError movie(const QString& message);
+    // A failure of the movie reader or writer, in its own words.
+    static LibraryError fromMovie(const MovieError& error);
 };
 
 }  // namespace tavorix

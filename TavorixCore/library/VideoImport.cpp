@@ -1,0 +1,178 @@
+#include "library/VideoImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "imaging/FrameRenderer.h"
+#include "library/FileMove.h"
+#include "library/MovieStill.h"
+#include "playback/FFmpegMovie.h"
+#include "playback/FFmpegMovieReader.h"
+#include "playback/FFmpegMovieWriter.h"
+
+namespace tavorix {
+
+namespace {
+
+constexpr double maxSeconds = 180;
+constexpr double shortestSeconds = 0.5;
+constexpr int framesPerSecond = 30;
+constexpr Size outputSize{1920, 1080};
+constexpr int64_t bitRate = 10'000'000;
+constexpr double posterQuality = 0.85;
+
+// Deletes the temporary export whichever way the import ends.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(QString path) : path_(std::move(path)) {}
+    ~TemporaryFile() { QFile::remove(path_); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// The display rotation of a track as a turn of a y-up picture (clockwise on screen), exact.
+AffineTransform turn(int clockwiseDegrees) {
+    switch (clockwiseDegrees) {
+        case 90:
+            return {0, -1, 1, 0, 0, 0};
+        case 180:
+            return {-1, 0, 0, -1, 0, 0};
+        case 270:
+            return {0, 1, -1, 0, 0, 0};
+        default:
+            return AffineTransform::identity();
+    }
+}
+
+// Frames wider or taller than needed are shrunk by the decoder's scaler already, to the
+// smallest size that still covers the output once turned.
+std::optional<QSize> coverSize(const VideoTrack& track) {
+    const bool quarter = track.rotation % 180 != 0;
+    const double width = quarter ? outputSize.height : outputSize.width;
+    const double height = quarter ? outputSize.width : outputSize.height;
+    const double scale = std::max(width / track.width, height / track.height);
+    if (!(scale < 1))
+        return std::nullopt;
+    return QSize(int(std::ceil(track.width * scale)), int(std::ceil(track.height * scale)));
+}
+
+// Reports progress in steps of a hundredth.
+class ProgressSteps {
+public:
+    explicit ProgressSteps(const std::function<void(double)>& report) : report_(report) {}
+    void operator()(double fraction) {
+        if (!report_)
+            return;
+        const int step = int(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
+        if (step == last_)
+            return;
+        last_ = step;
+        report_(step / 100.0);
+    }
+
+private:
+    const std::function<void(double)>& report_;
+    int last_ = -1;
+};
+
+std::optional<LibraryError> convert(const QString& source, const VideoTrack& track, double length,
+                                    const QString& out, ProgressSteps& progress) {
+    const int threads = std::max(1, QThread::idealThreadCount());
+    auto opened = FFmpegMovieReader::open(source, {threads, coverSize(track)});
+    if (const auto* error = std::get_if<MovieError>(&opened))
+        return LibraryError::fromMovie(*error);
+    FFmpegMovieReader& reader = *std::get<0>(opened);
+
+    MovieWriter::Settings settings;
+    settings.width = int(outputSize.width);
+    settings.height = int(outputSize.height);
+    settings.averageBitRate = bitRate;
+    settings.sessionStart = MediaTime::make(0, framesPerSecond);
+    settings.threads = threads;
+    auto created = FFmpegMovieWriter::create(out, settings);
+    if (const auto* error = std::get_if<MovieError>(&created))
+        return LibraryError::fromMovie(*error);
+    MovieWriter& writer = *std::get<0>(created);
+
+    std::optional<MovieReader::Frame> current = reader.next();
+    if (!current) {
+        return reader.failure() ? LibraryError::fromMovie(*reader.failure())
+                                : LibraryError::corruptFile();
+    }
+    std::optional<MovieReader::Frame> upcoming = reader.next();
+    FrameRenderer renderer(outputSize);
+    const AffineTransform upright = turn(track.rotation);
+    const int frames = int(std::ceil(length * framesPerSecond - 1e-9));
+    std::optional<PixelBuffer> rendered;
+    constexpr double sameTime = 1e-6;
+    for (int i = 0; i < frames; ++i) {
+        const double time = double(i) / framesPerSecond;
+        bool changed = !rendered;
+        while (upcoming && upcoming->time - track.start <= time + sameTime) {
+            current = std::move(upcoming);
+            upcoming = reader.next();
+            changed = true;
+        }
+        if (const auto failure = reader.failure())
+            return LibraryError::fromMovie(*failure);
+        if (changed) {
+            const Image picture =
+                Image::fromPixelBuffer(current->pixels).transformed(upright).aspectFill(outputSize);
+            rendered = renderer.render(picture);
+            if (!rendered)
+                return LibraryError::fromMovie(MovieError::fromCode(AVERROR(ENOMEM)));
+        }
+        if (auto error = writer.append(*rendered, MediaTime::make(i, framesPerSecond))) {
+            return LibraryError::fromMovie(*error);
+        }
+        progress(0.98 * (i + 1) / frames);
+    }
+    if (auto error = writer.finish(MediaTime::fromSeconds(length, 600))) {
+        return LibraryError::fromMovie(*error);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+LibraryResult<QString> importVideo(const QString& source, const QString& directory, qint64 stamp,
+                                   const std::function<void(double)>& report) {
+    ProgressSteps progress(report);
+    progress(0);
+    const TemporaryFile exported(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("hatter-%1.mov").arg(stamp)));
+    const auto opened = FFmpegMovie::open(source);
+    if (const auto* error = std::get_if<MovieError>(&opened))
+        return LibraryError::fromMovie(*error);
+    const VideoTrack track = std::get<0>(opened)->track();
+    const double length = movieTicks(std::min(track.duration, maxSeconds));
+    if (!(length > shortestSeconds))
+        return LibraryError::corruptFile();
+
+    if (auto error = convert(source, track, length, exported.path(), progress))
+        return *error;
+
+    const QDir library(directory);
+    const QString name = QString::number(stamp);
+    const QString poster = library.filePath(name + QStringLiteral(".jpeg"));
+    if (auto error = writeMovieStill(exported.path(), 0, std::nullopt, posterQuality, poster)) {
+        return *error;
+    }
+    const QString movie = library.filePath(name + QStringLiteral(".mov"));
+    if (auto error = moveFile(exported.path(), movie)) {
+        QFile::remove(poster);
+        return *error;
+    }
+    progress(1);
+    return movie;
+}
+
+}  // namespace tavorix

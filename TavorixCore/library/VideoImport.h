@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "library/LibraryResult.h"
+
+namespace tavorix {
+
+// Turns a movie into a background video of the library in `directory`: the first 180 s of its
+// first video track (refused when not longer than 0.5 s), turned upright, filling 1920 × 1080 at
+// 30 fps, H.264 in a QuickTime file without audio, named <ms>.mov, with the poster <ms>.jpeg of
+// its first frame. The movie is made as hatter-<ms>.mov in the temporary folder, which is always
+// removed. Runs on the caller's thread; `progress` is called there with the part done, 0…1.
+LibraryResult<QString> importVideo(const QString& source, const QString& directory, qint64 stamp,
+                                   const std::function<void(double)>& progress);
+
+}  // namespace tavorix

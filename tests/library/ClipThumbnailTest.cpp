@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "library/ClipStore.h"
+#include "library/TestMovies.h"
+#include "support/NumberedMovie.h"
+
+namespace tavorix {
+namespace {
+
+class ClipThumbnailTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        auto store = ClipStore::open(root_.filePath("Clips"));
+        ASSERT_TRUE(store);
+        store_ = std::move(store).value();
+    }
+
+    // Records a numbered movie into the library.
+    Clip addClip(const testing::NumberedMovie& movie, double duration) {
+        const QString source = root_.filePath("recording.mov");
+        EXPECT_TRUE(movie.write(source));
+        auto clip = store_->add(source, {.name = "clip", .duration = duration});
+        EXPECT_TRUE(clip);
+        return clip ? *clip : Clip{};
+    }
+
+    QTemporaryDir root_;
+    std::unique_ptr<ClipStore> store_;
+};
+
+TEST_F(ClipThumbnailTest, TakesTheFrameAtHalfTheDurationFittedIn480) {
+    // 12 s at 10 frames a second: the frame at 6 s is number 60.
+    testing::NumberedMovie movie = testing::NumberedMovie::regular(120, 10);
+    movie.width = 1920;
+    movie.height = 1080;
+    movie.bitRate = 4'000'000;
+    const Clip clip = addClip(movie, 12);
+    const auto error = store_->makeThumbnail(clip).result();
+    ASSERT_FALSE(error) << error->description.toStdString();
+
+    const QImage thumbnail(store_->thumbnailPath(clip));
+    ASSERT_EQ(thumbnail.size(), QSize(480, 270));
+    EXPECT_EQ(testing::readNumber(testing::bufferOf(thumbnail)), 60);
+}
+
+TEST_F(ClipThumbnailTest, ARotatedRecordingGivesAnUprightThumbnail) {
+    testing::NumberedMovie movie = testing::NumberedMovie::regular(20, 10);
+    movie.rotation = 90;
+    const Clip clip = addClip(movie, 2);
+    ASSERT_FALSE(store_->makeThumbnail(clip).result());
+
+    const QImage thumbnail(store_->thumbnailPath(clip));
+    // 320 × 180 stored, turned clockwise: upright 180 × 320, already within 480 × 480; the
+    // corner marker moves from the top left to the top right.
+    ASSERT_EQ(thumbnail.size(), QSize(180, 320));
+    EXPECT_EQ(testing::markerCorner(testing::bufferOf(thumbnail)), 1);
+}
+
+TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
+    const Clip clip = addClip(testing::NumberedMovie::regular(30, 10), 3);
+    QFile old(store_->thumbnailPath(clip));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("stale");
+    old.close();
+    ASSERT_FALSE(store_->makeThumbnail(clip).result());
+    const QImage thumbnail(store_->thumbnailPath(clip));
+    EXPECT_EQ(thumbnail.size(), QSize(320, 180));
+    EXPECT_EQ(testing::readNumber(testing::bufferOf(thumbnail)), 15);
+}
+
+TEST_F(ClipThumbnailTest, FailsWhenTheMovieCannotBeRead) {
+    const Clip clip = addClip(testing::NumberedMovie::regular(10, 10), 1);
+    QFile movie(store_->videoPath(clip));
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    movie.write("not a movie any more");
+    movie.close();
+    const auto error = store_->makeThumbnail(clip).result();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, LibraryError::Kind::corruptFile);
+    EXPECT_FALSE(QFileInfo::exists(store_->thumbnailPath(clip)));
+
+    ASSERT_TRUE(QFile::remove(store_->videoPath(clip)));
+    EXPECT_TRUE(store_->makeThumbnail(clip).result());
+}
+
+}  // namespace
+}  // namespace tavorix

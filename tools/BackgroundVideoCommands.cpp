@@ -1,0 +1,79 @@
+// Background-library commands that read movies:
+//   tavorix-tool add-video FILE DIR             imports a video into the library in DIR, printing
+//                                               its progress and then the new file's name
+//   tavorix-tool match MOVIE SECONDS CANDIDATE…  which still shows in MOVIE at SECONDS
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+
+#include "ToolCommand.h"
+#include "library/BackgroundStore.h"
+
+namespace tavorix::tool {
+namespace {
+
+int addVideo(const std::vector<std::string>& arguments) {
+    const auto files = positional(arguments);
+    if (files.size() != 2) {
+        std::fprintf(stderr, "usage: tavorix-tool add-video FILE DIR\n");
+        return 2;
+    }
+    auto store = BackgroundStore::open(QString::fromStdString(files[1]));
+    if (!store) {
+        std::fprintf(stderr, "%s\n", qPrintable(store.error().description));
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    auto future = (*store)->addVideo(QString::fromStdString(files[0]), [](double fraction) {
+        std::fprintf(stderr, "\rprogress %3.0f%%", fraction * 100);
+        std::fflush(stderr);
+    });
+    const auto added = future.result();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    std::fprintf(stderr, "\n");
+    if (!added) {
+        std::fprintf(stderr, "%s\n", qPrintable(added.error().description));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(QFileInfo(*added).fileName()));
+    std::fprintf(stderr, "import_ms=%.0f\n", ms);
+    return 0;
+}
+
+int match(const std::vector<std::string>& arguments) {
+    const auto values = positional(arguments);
+    bool isNumber = false;
+    const double seconds =
+        values.size() >= 2 ? QString::fromStdString(values[1]).toDouble(&isNumber) : 0;
+    if (values.size() < 2 || !isNumber) {
+        std::fprintf(stderr, "usage: tavorix-tool match MOVIE SECONDS CANDIDATE…\n");
+        return 2;
+    }
+    QStringList candidates;
+    for (std::size_t i = 2; i < values.size(); ++i)
+        candidates.append(QString::fromStdString(values[i]));
+    const auto recognition =
+        BackgroundStore::recognise(QString::fromStdString(values[0]), seconds, candidates);
+    if (!recognition) {
+        std::printf("none (no frame at %g s)\n", seconds);
+        return 0;
+    }
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const auto& score = recognition->scores[std::size_t(i)];
+        if (score) {
+            std::printf("%6.2f  %s\n", *score, qPrintable(candidates[i]));
+        } else {
+            std::printf("  skip  %s\n", qPrintable(candidates[i]));
+        }
+    }
+    std::printf("%s\n", recognition->best ? qPrintable(candidates[*recognition->best]) : "none");
+    return 0;
+}
+
+const ToolCommand::Registration addVideoRegistration("add-video", "FILE DIR", addVideo);
+const ToolCommand::Registration matchRegistration("match", "MOVIE SECONDS CANDIDATE…", match);
+
+}  // namespace
+}  // namespace tavorix::tool
