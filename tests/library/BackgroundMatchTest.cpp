@@ -8,6 +8,7 @@
 
 #include "library/BackgroundStore.h"
 #include "library/EdgeSignature.h"
+#include "library/QtPrinting.h"
 #include "library/TestMovies.h"
 
 namespace tavorix {

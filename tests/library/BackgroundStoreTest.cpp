@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "imaging/RenderContext.h"
+#include "library/QtPrinting.h"
 #include "library/TestPictures.h"
 
 namespace tavorix {
@@ -166,7 +167,7 @@ TEST_F(BackgroundStoreTest, AFileThatIsNotAnImageFailsAndLeavesNothing) {
         ASSERT_FALSE(added) << name;
         EXPECT_EQ(added.error().kind, LibraryError::Kind::corruptFile);
         EXPECT_EQ(added.error().description,
-                  QStringLiteral("A fájl sérült vagy nem megfelelő formátumú: %1.").arg(name));
+                  "A fájl nem nyitható meg, mert sérült vagy nem megfelelő formátumú.");
     }
     EXPECT_TRUE(filesInLibrary().isEmpty());
 }

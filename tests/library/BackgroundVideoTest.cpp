@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/BackgroundStore.h"
+#include "library/QtPrinting.h"
 #include "library/TestMovies.h"
 #include "library/TestPictures.h"
 #include "playback/FFmpeg.h"

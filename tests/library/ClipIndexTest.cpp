@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "library/ClipPrinting.h"
+#include "library/QtPrinting.h"
 
 namespace tavorix {
 namespace {

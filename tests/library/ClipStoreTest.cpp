@@ -12,6 +12,7 @@
 
 #include "library/ClipIndex.h"
 #include "library/ClipPrinting.h"
+#include "library/QtPrinting.h"
 
 namespace tavorix {
 namespace {
@@ -135,7 +136,8 @@ TEST_F(ClipStoreTest, ARecordWithoutDurationFailsAndTheIndexStaysAsItWas) {
     auto store = ClipStore::open(library_);
     ASSERT_FALSE(store);
     EXPECT_EQ(store.error().kind, LibraryError::Kind::corruptFile);
-    EXPECT_EQ(store.error().description, "A fájl sérült vagy nem megfelelő formátumú: index.json.");
+    EXPECT_EQ(store.error().description,
+              "A fájl nem nyitható meg, mert sérült vagy nem megfelelő formátumú.");
     EXPECT_EQ(readFile(indexPath()), index);
     EXPECT_EQ(filesIn(library_), QStringList{"index.json"});
 }
@@ -218,7 +220,7 @@ TEST_F(ClipStoreTest, AddMovesAcrossFileSystemsWithoutLeavingPartialFiles) {
     const QString source = elsewhere.filePath("recording.mov");
     QByteArray movie(3 << 20, '\0');
     for (int i = 0; i < movie.size(); ++i)
-        movie[i] = char(i * 7919 % 251);
+        movie[i] = char(qint64(i) * 7919 % 251);
     writeFile(source, movie);
 
     auto store = open();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "library/ClipStore.h"
+#include "library/QtPrinting.h"
 #include "library/TestMovies.h"
 #include "support/NumberedMovie.h"
 
