@@ -140,11 +140,16 @@ void CameraCapture::publish(std::optional<Frame> frame) {
 
 void CameraCapture::record(QString url, double seconds, ClipRecorder::Completion completion) {
     queue_.post([this, url = std::move(url), seconds, completion = std::move(completion)] {
-        auto done = [anchor = anchor_, completion](ClipRecorder::Result result) {
+        // The report of an earlier recording must not clear a newer recorder.
+        const std::uint64_t recording = ++recordings_;
+        auto done = [anchor = anchor_, completion, recording](ClipRecorder::Result result) {
             {
                 std::lock_guard lock(anchor->mutex);
                 if (CameraCapture* owner = anchor->owner) {
-                    owner->queue_.post([owner] { owner->recorder_.reset(); });
+                    owner->queue_.post([owner, recording] {
+                        if (owner->recordings_ == recording)
+                            owner->recorder_.reset();
+                    });
                 }
             }
             if (completion)

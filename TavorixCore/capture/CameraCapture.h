@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -122,6 +123,7 @@ private:
     double lastWarmUp_ = 0;
     ClipRecorder::Options recording_;
     std::unique_ptr<ClipRecorder> recorder_;
+    std::uint64_t recordings_ = 0;  // how many recorders were made; names the newest
     std::shared_ptr<Anchor> anchor_;
     ProgressCallback onProgress_;
     std::unique_ptr<DeviceWatcher> watcher_;

@@ -216,6 +216,24 @@ TEST_F(CameraRecordingTest, TooShortRecordingReportsAndClearsTheRecorder) {
     EXPECT_TRUE(isPassThrough(cameraFrame));
 }
 
+TEST_F(CameraRecordingTest, TheReportOfAnEarlierRecordingLeavesTheNextOneRunning) {
+    record();
+    feed(cameraFrame, 10.0);
+    // The too-short report clears its recorder through the queue, behind the next `record`.
+    capture->finishRecording();
+    Outcome second;
+    capture->record(dir.filePath("second.mov"), 30, second.completion());
+    ASSERT_TRUE(outcome.wait());
+    capture->queue().sync([] {});
+    takeProgress();
+    feed(cameraFrame, 20.0);
+    feed(cameraFrame, 26.0);
+    EXPECT_EQ(takeProgress(), (std::vector<double>{0.0, 6.0}));
+    capture->finishRecording();
+    ASSERT_TRUE(second.wait());
+    EXPECT_TRUE(std::holds_alternative<ClipRecorder::Saved>(*second.result));
+}
+
 TEST_F(CameraRecordingTest, RecorderReportingAfterTheCameraSideIsGoneIsHarmless) {
     record();
     feed(cameraFrame, 10.0);
