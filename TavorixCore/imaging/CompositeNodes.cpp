@@ -16,6 +16,8 @@ PixelRect pixelsOf(const ImageNode& node) {
     return PixelRect::covering(node.extent());
 }
 
+inline __m128 alphaOf(__m128 v) { return _mm_shuffle_ps(v, v, 0xFF); }
+
 // A node computed pixel by pixel from its inputs at the same pixel.
 class PointwiseNode : public ImageNode {
 public:
@@ -42,28 +44,34 @@ public:
             const float* s = in.row(y);
             const float* b = bg.row(y);
             float* d = out.row(y);
+            const __m128 one = _mm_set1_ps(1);
             switch (mode_) {
                 case BlendMode::sourceOver:
                     for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
-                        const float k = 1 - s[3];
-                        for (int c = 0; c < 4; ++c)
-                            d[c] = s[c] + b[c] * k;
+                        const __m128 vs = _mm_loadu_ps(s);
+                        const __m128 k = _mm_sub_ps(one, alphaOf(vs));
+                        _mm_storeu_ps(d, _mm_add_ps(vs, _mm_mul_ps(_mm_loadu_ps(b), k)));
                     }
                     break;
                 case BlendMode::multiply:
                     for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
-                        const float ks = 1 - s[3], kb = 1 - b[3];
-                        for (int c = 0; c < 4; ++c)
-                            d[c] = s[c] * b[c] + s[c] * kb + b[c] * ks;
+                        const __m128 vs = _mm_loadu_ps(s), vb = _mm_loadu_ps(b);
+                        const __m128 ks = _mm_sub_ps(one, alphaOf(vs));
+                        const __m128 kb = _mm_sub_ps(one, alphaOf(vb));
+                        _mm_storeu_ps(d, _mm_add_ps(_mm_mul_ps(vs, _mm_add_ps(vb, kb)),
+                                                    _mm_mul_ps(vb, ks)));
                     }
                     break;
                 case BlendMode::addition:
-                    for (int i = 0; i < n * 4; ++i)
-                        d[i] = s[i] + b[i];
+                    for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
+                        _mm_storeu_ps(d, _mm_add_ps(_mm_loadu_ps(s), _mm_loadu_ps(b)));
+                    }
                     break;
                 case BlendMode::screen:
-                    for (int i = 0; i < n * 4; ++i)
-                        d[i] = s[i] + b[i] - s[i] * b[i];
+                    for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
+                        const __m128 vs = _mm_loadu_ps(s), vb = _mm_loadu_ps(b);
+                        _mm_storeu_ps(d, _mm_sub_ps(_mm_add_ps(vs, vb), _mm_mul_ps(vs, vb)));
+                    }
                     break;
             }
         }
@@ -117,17 +125,21 @@ private:
     const float t_;
 };
 
-// Un-premultiplied colour of a premultiplied pixel (transparent gives all zero).
-inline void unpremultiplied(const float* p, float* out) {
-    if (p[3] > 0) {
-        const float k = 1 / p[3];
-        out[0] = p[0] * k;
-        out[1] = p[1] * k;
-        out[2] = p[2] * k;
-        out[3] = p[3];
-    } else {
-        out[0] = out[1] = out[2] = out[3] = 0;
-    }
+// Un-premultiplied colour of a premultiplied pixel, its alpha kept (transparent gives zero).
+inline __m128 unpremultiplied(__m128 v) {
+    const __m128 alpha = alphaOf(v);
+    const __m128 positive = _mm_cmpgt_ps(alpha, _mm_setzero_ps());
+    const __m128 inverse = _mm_and_ps(positive, _mm_div_ps(_mm_set1_ps(1), alpha));
+    const __m128 colour = _mm_mul_ps(v, inverse);
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    return _mm_or_ps(_mm_andnot_ps(alphaLane, colour), _mm_and_ps(alphaLane, v));
+}
+
+// Premultiplied by its own alpha clamped to 0…1 (which it keeps).
+inline __m128 premultiplied(__m128 v) {
+    const __m128 alpha = _mm_min_ps(_mm_max_ps(alphaOf(v), _mm_setzero_ps()), _mm_set1_ps(1));
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    return _mm_or_ps(_mm_andnot_ps(alphaLane, _mm_mul_ps(v, alpha)), _mm_and_ps(alphaLane, alpha));
 }
 
 class ColorMatrixNode final : public PointwiseNode {
@@ -141,23 +153,22 @@ public:
                   const Tile* destination) const override {
         const Tile in = evaluator.input(*this, 0, region);
         const Tile out = Evaluator::output(region, destination);
-        const float bias[4] = {bias_.x, bias_.y, bias_.z, bias_.w};
+        // Columns of the matrix: what each un-premultiplied channel adds to (R, G, B, A).
+        const __m128 r = _mm_setr_ps(rows_[0].x, rows_[1].x, rows_[2].x, rows_[3].x);
+        const __m128 g = _mm_setr_ps(rows_[0].y, rows_[1].y, rows_[2].y, rows_[3].y);
+        const __m128 b = _mm_setr_ps(rows_[0].z, rows_[1].z, rows_[2].z, rows_[3].z);
+        const __m128 a = _mm_setr_ps(rows_[0].w, rows_[1].w, rows_[2].w, rows_[3].w);
+        const __m128 bias = _mm_setr_ps(bias_.x, bias_.y, bias_.z, bias_.w);
         for (int y = region.y; y < region.maxY(); ++y) {
             const float* s = in.row(y);
             float* d = out.row(y);
             for (int i = 0; i < region.width; ++i, s += 4, d += 4) {
-                float c[4];
-                unpremultiplied(s, c);
-                float o[4];
-                for (int k = 0; k < 4; ++k) {
-                    const Vec4& v = rows_[k];
-                    o[k] = v.x * c[0] + v.y * c[1] + v.z * c[2] + v.w * c[3] + bias[k];
-                }
-                const float alpha = std::clamp(o[3], 0.0f, 1.0f);
-                d[0] = o[0] * alpha;
-                d[1] = o[1] * alpha;
-                d[2] = o[2] * alpha;
-                d[3] = alpha;
+                const __m128 c = unpremultiplied(_mm_loadu_ps(s));
+                __m128 o = _mm_add_ps(bias, _mm_mul_ps(r, _mm_shuffle_ps(c, c, 0x00)));
+                o = _mm_add_ps(o, _mm_mul_ps(g, _mm_shuffle_ps(c, c, 0x55)));
+                o = _mm_add_ps(o, _mm_mul_ps(b, _mm_shuffle_ps(c, c, 0xAA)));
+                o = _mm_add_ps(o, _mm_mul_ps(a, _mm_shuffle_ps(c, c, 0xFF)));
+                _mm_storeu_ps(d, premultiplied(o));
             }
         }
         return out;
@@ -179,18 +190,17 @@ public:
                   const Tile* destination) const override {
         const Tile in = evaluator.input(*this, 0, region);
         const Tile out = Evaluator::output(region, destination);
+        const __m128 low = _mm_loadu_ps(min_), high = _mm_loadu_ps(max_);
+        const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
         for (int y = region.y; y < region.maxY(); ++y) {
             const float* s = in.row(y);
             float* d = out.row(y);
             for (int i = 0; i < region.width; ++i, s += 4, d += 4) {
-                float c[4];
-                unpremultiplied(s, c);
-                for (int k = 0; k < 4; ++k)
-                    c[k] = std::min(std::max(c[k], min_[k]), max_[k]);
-                d[0] = c[0] * c[3];
-                d[1] = c[1] * c[3];
-                d[2] = c[2] * c[3];
-                d[3] = c[3];
+                const __m128 c =
+                    _mm_min_ps(_mm_max_ps(unpremultiplied(_mm_loadu_ps(s)), low), high);
+                const __m128 scaled = _mm_mul_ps(c, alphaOf(c));
+                _mm_storeu_ps(d, _mm_or_ps(_mm_andnot_ps(alphaLane, scaled),
+                                           _mm_and_ps(alphaLane, c)));
             }
         }
         return out;

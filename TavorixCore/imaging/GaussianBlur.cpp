@@ -189,7 +189,7 @@ private:
 template <typename Kernel>
 void filterColumns(const Kernel& kernel, const Rows& in, const OutRows& out, int o0, int o1,
                    int lanes) {
-    constexpr int chunk = 64 * 4;  // floats of lanes per task
+    constexpr int chunk = 16 * 4;  // floats of lanes per task: a few cache lines
     const int chunks = (lanes + chunk - 1) / chunk;
     Evaluator::forEachRange(0, chunks, 1, [&](int begin, int end) {
         for (int c = begin; c < end; ++c) {

@@ -1,7 +1,5 @@
 #include "imaging/Resampling.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -16,29 +14,31 @@ namespace {
 // For each output pixel along one axis: the two source pixels (as offsets into the source
 // view, always inside it) and their weights (zero for a pixel outside the view).
 struct Taps {
-    std::vector<int> first, second;
-    std::vector<float> w0, w1;
+    int* first;
+    int* second;
+    float* w0;
+    float* w1;
+    int count;
 
-    Taps(int begin, int count, double s, double t, int lo, int size) {
-        first.resize(std::size_t(count));
-        second.resize(std::size_t(count));
-        w0.resize(std::size_t(count));
-        w1.resize(std::size_t(count));
+    Taps(int begin, int count, double s, double t, int lo, int size) : count(count) {
+        ScratchArena& arena = ScratchArena::local();
+        first = reinterpret_cast<int*>(arena.allocate(std::size_t(count)));
+        second = reinterpret_cast<int*>(arena.allocate(std::size_t(count)));
+        w0 = arena.allocate(std::size_t(count));
+        w1 = arena.allocate(std::size_t(count));
         double u = s * (begin + 0.5) + t - 0.5 - lo;
-        for (std::size_t k = 0; k < std::size_t(count); ++k, u += s) {
+        for (int k = 0; k < count; ++k, u += s) {
             const double f = std::floor(u);
             const float w = float(u - f);
-            const long a = long(std::clamp(f, -2.0, double(size) + 1));
-            const bool firstInside = a >= 0 && a < size;
-            const bool secondInside = a + 1 >= 0 && a + 1 < size;
-            first[k] = int(std::clamp(a, 0L, long(size - 1)));
-            second[k] = int(std::clamp(a + 1, 0L, long(size - 1)));
-            w0[k] = firstInside ? 1 - w : 0;
-            w1[k] = secondInside ? w : 0;
+            const int a = int(std::clamp(f, -2.0, double(size) + 1));
+            first[k] = std::clamp(a, 0, size - 1);
+            second[k] = std::clamp(a + 1, 0, size - 1);
+            w0[k] = a >= 0 && a < size ? 1 - w : 0;
+            w1[k] = a + 1 >= 0 && a + 1 < size ? w : 0;
         }
     }
-    int lowest() const { return std::min(first.front(), first.back()); }
-    int highest() const { return std::max(second.front(), second.back()); }
+    int lowest() const { return std::min(first[0], first[count - 1]); }
+    int highest() const { return std::max(second[0], second[count - 1]); }
 };
 
 // Rows of the horizontal pass, made on first use.
@@ -74,19 +74,13 @@ void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx
     RowCache<4> cache(down.lowest(), down.highest(), r.width);
     const RowKernels& kernels = RowKernels::best();
     const auto horizontal = [&](int row, float* d) {
-        const float* s = source.row(source.rect.y + row);
-        for (int k = 0; k < r.width; ++k) {
-            const __m128 a = _mm_loadu_ps(s + across.first[std::size_t(k)] * 4);
-            const __m128 b = _mm_loadu_ps(s + across.second[std::size_t(k)] * 4);
-            _mm_storeu_ps(d + k * 4,
-                          _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(across.w0[std::size_t(k)])),
-                                     _mm_mul_ps(b, _mm_set1_ps(across.w1[std::size_t(k)]))));
-        }
+        kernels.resample4(source.row(source.rect.y + row), across.first, across.second, across.w0,
+                          across.w1, r.width, d);
     };
     for (int k = 0; k < r.height; ++k) {
-        const float* a = cache.get(down.first[std::size_t(k)], horizontal);
-        const float* b = cache.get(down.second[std::size_t(k)], horizontal);
-        kernels.mix(a, down.w0[std::size_t(k)], b, down.w1[std::size_t(k)], r.width * 4,
+        const float* a = cache.get(down.first[k], horizontal);
+        const float* b = cache.get(down.second[k], horizontal);
+        kernels.mix(a, down.w0[k], b, down.w1[k], r.width * 4,
                     out.row(r.y + k));
     }
 }
@@ -99,16 +93,13 @@ void resampleSeparable(const Plane& source, const Plane& out, double sx, double 
     RowCache<1> cache(down.lowest(), down.highest(), r.width);
     const RowKernels& kernels = RowKernels::best();
     const auto horizontal = [&](int row, float* d) {
-        const float* s = source.row(source.rect.y + row);
-        for (int k = 0; k < r.width; ++k) {
-            d[k] = s[across.first[std::size_t(k)]] * across.w0[std::size_t(k)] +
-                   s[across.second[std::size_t(k)]] * across.w1[std::size_t(k)];
-        }
+        kernels.resample1(source.row(source.rect.y + row), across.first, across.second, across.w0,
+                          across.w1, r.width, d);
     };
     for (int k = 0; k < r.height; ++k) {
-        const float* a = cache.get(down.first[std::size_t(k)], horizontal);
-        const float* b = cache.get(down.second[std::size_t(k)], horizontal);
-        kernels.mix(a, down.w0[std::size_t(k)], b, down.w1[std::size_t(k)], r.width,
+        const float* a = cache.get(down.first[k], horizontal);
+        const float* b = cache.get(down.second[k], horizontal);
+        kernels.mix(a, down.w0[k], b, down.w1[k], r.width,
                     out.row(r.y + k));
     }
 }

@@ -49,6 +49,21 @@ void boxSum(const float* source, int pixels, int k, float w, float* out) {
     }
 }
 
+void resample4(const float* source, const int* first, const int* second, const float* w0,
+               const float* w1, int pixels, float* out) {
+    for (int k = 0; k < pixels; ++k) {
+        const __m128 a = _mm_loadu_ps(source + first[k] * 4);
+        const __m128 b = _mm_loadu_ps(source + second[k] * 4);
+        _mm_storeu_ps(out + k * 4,
+                      _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(w0[k])), _mm_mul_ps(b, _mm_set1_ps(w1[k]))));
+    }
+}
+
+void resample1(const float* source, const int* first, const int* second, const float* w0,
+               const float* w1, int pixels, float* out) {
+    for (int k = 0; k < pixels; ++k) out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
+}
+
 void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
                  bool add, const float* c, float* state, int floats) {
     const __m128 a0 = _mm_set1_ps(c[0]), a1 = _mm_set1_ps(c[1]), a2 = _mm_set1_ps(c[2]),
@@ -94,7 +109,7 @@ RowKernels choose() {
 }  // namespace
 
 RowKernels sse2RowKernels() {
-    return {bgraToFloat, floatToBgra, redMaskBlend, mix, accumulate, boxSum, sectionsRun};
+    return {bgraToFloat, floatToBgra, redMaskBlend, mix, accumulate, boxSum, resample4, resample1, sectionsRun};
 }
 
 const RowKernels& RowKernels::best() {

@@ -20,6 +20,12 @@ struct RowKernels {
     void (*accumulate)(const float* s, float w, int floats, float* d);
     // out pixel i = w · Σ of source pixels i·k … i·k + k − 1.
     void (*boxSum)(const float* source, int pixels, int k, float w, float* out);
+    // Bilinear along a row: out pixel k = w0[k]·source[first[k]] + w1[k]·source[second[k]]
+    // (indices in pixels), for RGBA pixels and for one float a pixel.
+    void (*resample4)(const float* source, const int* first, const int* second, const float* w0,
+                      const float* w1, int pixels, float* out);
+    void (*resample1)(const float* source, const int* first, const int* second, const float* w0,
+                      const float* w1, int pixels, float* out);
     // Two second-order recursive sections run along `steps` rows of `floats` lanes. At step
     // k each section computes y = c0·x0[k] + c1·x1[k] − c2·y′ − c3·y″ (section a with c[0…3],
     // b with c[4…7]), y′ and y″ its two previous outputs; out[k], when not null, receives the

@@ -126,39 +126,88 @@ void boxSum(const float* source, int pixels, int k, float w, float* out) {
     }
 }
 
-// Eight lanes of both sections over all steps, the state in registers. Only the newest
-// output of each section is on the chain from step to step.
-void sectionsRun8(const float* const* x0, const float* const* x1, float* const* out, int steps,
-                  bool add, const float* c, float* state, int floats, int i) {
+void resample4(const float* source, const int* first, const int* second, const float* w0,
+               const float* w1, int pixels, float* out) {
+    int k = 0;
+    for (; k + 2 <= pixels; k += 2) {
+        const __m256 a = _mm256_insertf128_ps(
+            _mm256_castps128_ps256(_mm_loadu_ps(source + first[k] * 4)),
+            _mm_loadu_ps(source + first[k + 1] * 4), 1);
+        const __m256 b = _mm256_insertf128_ps(
+            _mm256_castps128_ps256(_mm_loadu_ps(source + second[k] * 4)),
+            _mm_loadu_ps(source + second[k + 1] * 4), 1);
+        const __m256 wa = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(w0[k])),
+                                               _mm_set1_ps(w0[k + 1]), 1);
+        const __m256 wb = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(w1[k])),
+                                               _mm_set1_ps(w1[k + 1]), 1);
+        _mm256_storeu_ps(out + k * 4, _mm256_fmadd_ps(a, wa, _mm256_mul_ps(b, wb)));
+    }
+    for (; k < pixels; ++k) {
+        const __m128 a = _mm_loadu_ps(source + first[k] * 4);
+        const __m128 b = _mm_loadu_ps(source + second[k] * 4);
+        _mm_storeu_ps(out + k * 4,
+                      _mm_fmadd_ps(a, _mm_set1_ps(w0[k]), _mm_mul_ps(b, _mm_set1_ps(w1[k]))));
+    }
+}
+
+void resample1(const float* source, const int* first, const int* second, const float* w0,
+               const float* w1, int pixels, float* out) {
+    int k = 0;
+    for (; k + 8 <= pixels; k += 8) {
+        const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k));
+        const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + k));
+        const __m256 a = _mm256_i32gather_ps(source, i0, 4);
+        const __m256 b = _mm256_i32gather_ps(source, i1, 4);
+        _mm256_storeu_ps(out + k, _mm256_fmadd_ps(a, _mm256_loadu_ps(w0 + k),
+                                                  _mm256_mul_ps(b, _mm256_loadu_ps(w1 + k))));
+    }
+    for (; k < pixels; ++k) out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
+}
+
+// Sixteen lanes (a cache line) of both sections over all steps, the state in registers. Only
+// the newest output of each section is on the chain from step to step.
+void sectionsRun16(const float* const* x0, const float* const* x1, float* const* out, int steps,
+                   bool add, const float* c, float* state, int floats, int i) {
     const __m256 a0 = _mm256_set1_ps(c[0]), a1 = _mm256_set1_ps(c[1]), a2 = _mm256_set1_ps(c[2]),
                  a3 = _mm256_set1_ps(c[3]);
     const __m256 b0 = _mm256_set1_ps(c[4]), b1 = _mm256_set1_ps(c[5]), b2 = _mm256_set1_ps(c[6]),
                  b3 = _mm256_set1_ps(c[7]);
-    float* sa1 = state + i;
-    float* sa2 = state + floats + i;
-    float* sb1 = state + 2 * floats + i;
-    float* sb2 = state + 3 * floats + i;
-    __m256 pa1 = _mm256_loadu_ps(sa1), pa2 = _mm256_loadu_ps(sa2);
-    __m256 pb1 = _mm256_loadu_ps(sb1), pb2 = _mm256_loadu_ps(sb2);
+    float* s[4] = {state + i, state + floats + i, state + 2 * floats + i,
+                   state + 3 * floats + i};
+    __m256 pa1[2], pa2[2], pb1[2], pb2[2];
+    for (int h = 0; h < 2; ++h) {
+        pa1[h] = _mm256_loadu_ps(s[0] + h * 8);
+        pa2[h] = _mm256_loadu_ps(s[1] + h * 8);
+        pb1[h] = _mm256_loadu_ps(s[2] + h * 8);
+        pb2[h] = _mm256_loadu_ps(s[3] + h * 8);
+    }
     for (int k = 0; k < steps; ++k) {
-        const __m256 v0 = _mm256_loadu_ps(x0[k] + i), v1 = _mm256_loadu_ps(x1[k] + i);
-        const __m256 ta = _mm256_fmadd_ps(a0, v0, _mm256_fnmadd_ps(a3, pa2, _mm256_mul_ps(a1, v1)));
-        const __m256 tb = _mm256_fmadd_ps(b0, v0, _mm256_fnmadd_ps(b3, pb2, _mm256_mul_ps(b1, v1)));
-        const __m256 ya = _mm256_fnmadd_ps(a2, pa1, ta);
-        const __m256 yb = _mm256_fnmadd_ps(b2, pb1, tb);
-        pa2 = pa1;
-        pa1 = ya;
-        pb2 = pb1;
-        pb1 = yb;
-        if (float* o = out[k]) {
-            const __m256 sum = _mm256_add_ps(ya, yb);
-            _mm256_storeu_ps(o + i, add ? _mm256_add_ps(_mm256_loadu_ps(o + i), sum) : sum);
+        float* o = out[k];
+        for (int h = 0; h < 2; ++h) {
+            const int j = i + h * 8;
+            const __m256 v0 = _mm256_loadu_ps(x0[k] + j), v1 = _mm256_loadu_ps(x1[k] + j);
+            const __m256 ta =
+                _mm256_fmadd_ps(a0, v0, _mm256_fnmadd_ps(a3, pa2[h], _mm256_mul_ps(a1, v1)));
+            const __m256 tb =
+                _mm256_fmadd_ps(b0, v0, _mm256_fnmadd_ps(b3, pb2[h], _mm256_mul_ps(b1, v1)));
+            const __m256 ya = _mm256_fnmadd_ps(a2, pa1[h], ta);
+            const __m256 yb = _mm256_fnmadd_ps(b2, pb1[h], tb);
+            pa2[h] = pa1[h];
+            pa1[h] = ya;
+            pb2[h] = pb1[h];
+            pb1[h] = yb;
+            if (o != nullptr) {
+                const __m256 sum = _mm256_add_ps(ya, yb);
+                _mm256_storeu_ps(o + j, add ? _mm256_add_ps(_mm256_loadu_ps(o + j), sum) : sum);
+            }
         }
     }
-    _mm256_storeu_ps(sa1, pa1);
-    _mm256_storeu_ps(sa2, pa2);
-    _mm256_storeu_ps(sb1, pb1);
-    _mm256_storeu_ps(sb2, pb2);
+    for (int h = 0; h < 2; ++h) {
+        _mm256_storeu_ps(s[0] + h * 8, pa1[h]);
+        _mm256_storeu_ps(s[1] + h * 8, pa2[h]);
+        _mm256_storeu_ps(s[2] + h * 8, pb1[h]);
+        _mm256_storeu_ps(s[3] + h * 8, pb2[h]);
+    }
 }
 
 void sectionsRun4(const float* const* x0, const float* const* x1, float* const* out, int steps,
@@ -197,8 +246,8 @@ void sectionsRun4(const float* const* x0, const float* const* x1, float* const* 
 void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
                  bool add, const float* c, float* state, int floats) {
     int i = 0;
-    for (; i + 8 <= floats; i += 8)
-        sectionsRun8(x0, x1, out, steps, add, c, state, floats, i);
+    for (; i + 16 <= floats; i += 16)
+        sectionsRun16(x0, x1, out, steps, add, c, state, floats, i);
     for (; i < floats; i += 4)
         sectionsRun4(x0, x1, out, steps, add, c, state, floats, i);
 }
@@ -206,7 +255,7 @@ void sectionsRun(const float* const* x0, const float* const* x1, float* const* o
 }  // namespace
 
 RowKernels avx2RowKernels() {
-    return {bgraToFloat, floatToBgra, redMaskBlend, mix, accumulate, boxSum, sectionsRun};
+    return {bgraToFloat, floatToBgra, redMaskBlend, mix, accumulate, boxSum, resample4, resample1, sectionsRun};
 }
 
 }  // namespace tavorix
