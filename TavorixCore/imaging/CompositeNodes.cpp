@@ -16,7 +16,9 @@ PixelRect pixelsOf(const ImageNode& node) {
     return PixelRect::covering(node.extent());
 }
 
-inline __m128 alphaOf(__m128 v) { return _mm_shuffle_ps(v, v, 0xFF); }
+inline __m128 alphaOf(__m128 v) {
+    return _mm_shuffle_ps(v, v, 0xFF);
+}
 
 // A node computed pixel by pixel from its inputs at the same pixel.
 class PointwiseNode : public ImageNode {
@@ -58,8 +60,8 @@ public:
                         const __m128 vs = _mm_loadu_ps(s), vb = _mm_loadu_ps(b);
                         const __m128 ks = _mm_sub_ps(one, alphaOf(vs));
                         const __m128 kb = _mm_sub_ps(one, alphaOf(vb));
-                        _mm_storeu_ps(d, _mm_add_ps(_mm_mul_ps(vs, _mm_add_ps(vb, kb)),
-                                                    _mm_mul_ps(vb, ks)));
+                        _mm_storeu_ps(
+                            d, _mm_add_ps(_mm_mul_ps(vs, _mm_add_ps(vb, kb)), _mm_mul_ps(vb, ks)));
                     }
                     break;
                 case BlendMode::addition:
@@ -199,8 +201,8 @@ public:
                 const __m128 c =
                     _mm_min_ps(_mm_max_ps(unpremultiplied(_mm_loadu_ps(s)), low), high);
                 const __m128 scaled = _mm_mul_ps(c, alphaOf(c));
-                _mm_storeu_ps(d, _mm_or_ps(_mm_andnot_ps(alphaLane, scaled),
-                                           _mm_and_ps(alphaLane, c)));
+                _mm_storeu_ps(
+                    d, _mm_or_ps(_mm_andnot_ps(alphaLane, scaled), _mm_and_ps(alphaLane, c)));
             }
         }
         return out;

@@ -7,6 +7,7 @@
 
 #include "imaging/Evaluator.h"
 #include "imaging/GaussianBlur.h"
+#include "imaging/ScratchArena.h"
 #include "imaging/TileSampling.h"
 
 namespace tavorix {
@@ -75,10 +76,9 @@ public:
         const Tile out = Evaluator::output(region, destination);
         const int rows = region.height + 2 * reach_;
         // Horizontal maxima over each half-width in use, then the maximum down the disc.
-        std::vector<const float*> across(std::size_t(reach_ + 1), nullptr);
         std::vector<Tile> tiles(std::size_t(reach_ + 1));
         for (int w : halfWidths_) {
-            if (across[std::size_t(w)] != nullptr)
+            if (tiles[std::size_t(w)].data != nullptr)
                 continue;
             const Tile t = Evaluator::allocate({region.x, region.y - reach_, region.width, rows});
             for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
@@ -96,7 +96,6 @@ public:
                 }
             }
             tiles[std::size_t(w)] = t;
-            across[std::size_t(w)] = t.data;
         }
         for (int y = region.y; y < region.maxY(); ++y) {
             float* d = out.row(y);
@@ -117,6 +116,9 @@ private:
     std::vector<int> halfWidths_;  // per row offset −reach … reach
 };
 
+// The mean of 2n + 1 bilinear samples at even steps along the direction, n = ⌈radius⌉. Along
+// an axis with whole-pixel steps (a whole radius) the samples are pixels, and the mean runs as
+// a sliding sum over the whole region.
 class MotionBlurNode final : public ImageNode {
 public:
     MotionBlurNode(Ptr input, double radius, double angle)
@@ -125,9 +127,20 @@ public:
                     {input}),
           steps_(int(std::ceil(radius))),
           dx_(radius * std::cos(angle) / steps_),
-          dy_(radius * std::sin(angle) / steps_) {}
+          dy_(radius * std::sin(angle) / steps_),
+          axis_(wholeSteps(dx_, dy_)   ? Axis::x
+                : wholeSteps(dy_, dx_) ? Axis::y
+                                       : Axis::none) {}
+
+    Evaluation evaluation() const override {
+        return axis_ == Axis::none ? Evaluation::tiled : Evaluation::whole;
+    }
 
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
+        if (axis_ == Axis::x)
+            return region.outset(steps_, 0);
+        if (axis_ == Axis::y)
+            return region.outset(0, steps_);
         return region.outset(int(std::ceil(std::abs(dx_) * steps_)) + 1,
                              int(std::ceil(std::abs(dy_) * steps_)) + 1);
     }
@@ -137,6 +150,14 @@ public:
         const Tile source = evaluator.input(*this, 0, inputRegion(0, region));
         const Tile out = Evaluator::output(region, destination);
         const float k = 1.0f / float(2 * steps_ + 1);
+        if (axis_ == Axis::y) {
+            slideDown(source, out, k);
+            return out;
+        }
+        if (axis_ == Axis::x) {
+            slideAcross(source, out, k);
+            return out;
+        }
         for (int y = region.y; y < region.maxY(); ++y) {
             float* d = out.row(y);
             for (int x = region.x; x < region.maxX(); ++x, d += 4) {
@@ -155,8 +176,68 @@ public:
     }
 
 private:
+    enum class Axis { none, x, y };
+
+    static bool wholeSteps(double along, double across) {
+        return std::abs(std::abs(along) - 1) < 1e-9 && std::abs(across) < 1e-9;
+    }
+
+    // Columns in parallel chunks; each output row is the running sum of 2n + 1 input rows.
+    void slideDown(const Tile& source, const Tile& out, float k) const {
+        const PixelRect& r = out.rect;
+        const int floats = r.width * 4;
+        constexpr int chunk = 256;
+        Evaluator::forEachRange(0, (floats + chunk - 1) / chunk, 1, [&](int begin, int end) {
+            const int l0 = begin * chunk, l1 = std::min(floats, end * chunk);
+            float* sum = ScratchArena::local().allocate(std::size_t(l1 - l0));
+            std::fill(sum, sum + (l1 - l0), 0.0f);
+            for (int j = -steps_; j <= steps_; ++j) {
+                const float* s = source.at(r.x, r.y + j) + l0;
+                for (int i = 0; i < l1 - l0; ++i)
+                    sum[i] += s[i];
+            }
+            for (int y = r.y; y < r.maxY(); ++y) {
+                float* d = out.row(y) + l0;
+                for (int i = 0; i < l1 - l0; ++i)
+                    d[i] = sum[i] * k;
+                if (y + 1 == r.maxY())
+                    break;
+                const float* enter = source.at(r.x, y + 1 + steps_) + l0;
+                const float* leave = source.at(r.x, y - steps_) + l0;
+                for (int i = 0; i < l1 - l0; ++i)
+                    sum[i] += enter[i] - leave[i];
+            }
+        });
+    }
+
+    // Rows in parallel; along each row a running sum of 2n + 1 pixels.
+    void slideAcross(const Tile& source, const Tile& out, float k) const {
+        const PixelRect& r = out.rect;
+        Evaluator::forEachRange(r.y, r.maxY(), 4, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                const float* s = source.row(y);  // pixel r.x − n
+                float* d = out.row(y);
+                float sum[4] = {0, 0, 0, 0};
+                for (int j = 0; j <= 2 * steps_; ++j) {
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += s[j * 4 + c];
+                }
+                for (int x = 0; x < r.width; ++x) {
+                    for (int c = 0; c < 4; ++c)
+                        d[x * 4 + c] = sum[c] * k;
+                    if (x + 1 == r.width)
+                        break;
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += s[(x + 1 + 2 * steps_) * 4 + c] - s[x * 4 + c];
+                    }
+                }
+            }
+        });
+    }
+
     const int steps_;
     const double dx_, dy_;
+    const Axis axis_;
 };
 
 }  // namespace

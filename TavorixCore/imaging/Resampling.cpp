@@ -80,8 +80,7 @@ void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx
     for (int k = 0; k < r.height; ++k) {
         const float* a = cache.get(down.first[k], horizontal);
         const float* b = cache.get(down.second[k], horizontal);
-        kernels.mix(a, down.w0[k], b, down.w1[k], r.width * 4,
-                    out.row(r.y + k));
+        kernels.mix(a, down.w0[k], b, down.w1[k], r.width * 4, out.row(r.y + k));
     }
 }
 
@@ -99,8 +98,7 @@ void resampleSeparable(const Plane& source, const Plane& out, double sx, double 
     for (int k = 0; k < r.height; ++k) {
         const float* a = cache.get(down.first[k], horizontal);
         const float* b = cache.get(down.second[k], horizontal);
-        kernels.mix(a, down.w0[k], b, down.w1[k], r.width,
-                    out.row(r.y + k));
+        kernels.mix(a, down.w0[k], b, down.w1[k], r.width, out.row(r.y + k));
     }
 }
 

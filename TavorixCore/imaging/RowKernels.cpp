@@ -54,14 +54,15 @@ void resample4(const float* source, const int* first, const int* second, const f
     for (int k = 0; k < pixels; ++k) {
         const __m128 a = _mm_loadu_ps(source + first[k] * 4);
         const __m128 b = _mm_loadu_ps(source + second[k] * 4);
-        _mm_storeu_ps(out + k * 4,
-                      _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(w0[k])), _mm_mul_ps(b, _mm_set1_ps(w1[k]))));
+        _mm_storeu_ps(out + k * 4, _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(w0[k])),
+                                              _mm_mul_ps(b, _mm_set1_ps(w1[k]))));
     }
 }
 
 void resample1(const float* source, const int* first, const int* second, const float* w0,
                const float* w1, int pixels, float* out) {
-    for (int k = 0; k < pixels; ++k) out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
+    for (int k = 0; k < pixels; ++k)
+        out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
 }
 
 void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
@@ -109,7 +110,8 @@ RowKernels choose() {
 }  // namespace
 
 RowKernels sse2RowKernels() {
-    return {bgraToFloat, floatToBgra, redMaskBlend, mix, accumulate, boxSum, resample4, resample1, sectionsRun};
+    return {bgraToFloat, floatToBgra, redMaskBlend, mix,        accumulate,
+            boxSum,      resample4,   resample1,    sectionsRun};
 }
 
 const RowKernels& RowKernels::best() {

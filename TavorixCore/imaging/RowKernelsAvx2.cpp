@@ -130,12 +130,12 @@ void resample4(const float* source, const int* first, const int* second, const f
                const float* w1, int pixels, float* out) {
     int k = 0;
     for (; k + 2 <= pixels; k += 2) {
-        const __m256 a = _mm256_insertf128_ps(
-            _mm256_castps128_ps256(_mm_loadu_ps(source + first[k] * 4)),
-            _mm_loadu_ps(source + first[k + 1] * 4), 1);
-        const __m256 b = _mm256_insertf128_ps(
-            _mm256_castps128_ps256(_mm_loadu_ps(source + second[k] * 4)),
-            _mm_loadu_ps(source + second[k + 1] * 4), 1);
+        const __m256 a =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(source + first[k] * 4)),
+                                 _mm_loadu_ps(source + first[k + 1] * 4), 1);
+        const __m256 b =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(source + second[k] * 4)),
+                                 _mm_loadu_ps(source + second[k + 1] * 4), 1);
         const __m256 wa = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(w0[k])),
                                                _mm_set1_ps(w0[k + 1]), 1);
         const __m256 wb = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(w1[k])),
@@ -161,7 +161,8 @@ void resample1(const float* source, const int* first, const int* second, const f
         _mm256_storeu_ps(out + k, _mm256_fmadd_ps(a, _mm256_loadu_ps(w0 + k),
                                                   _mm256_mul_ps(b, _mm256_loadu_ps(w1 + k))));
     }
-    for (; k < pixels; ++k) out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
+    for (; k < pixels; ++k)
+        out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
 }
 
 // Sixteen lanes (a cache line) of both sections over all steps, the state in registers. Only
@@ -172,8 +173,7 @@ void sectionsRun16(const float* const* x0, const float* const* x1, float* const*
                  a3 = _mm256_set1_ps(c[3]);
     const __m256 b0 = _mm256_set1_ps(c[4]), b1 = _mm256_set1_ps(c[5]), b2 = _mm256_set1_ps(c[6]),
                  b3 = _mm256_set1_ps(c[7]);
-    float* s[4] = {state + i, state + floats + i, state + 2 * floats + i,
-                   state + 3 * floats + i};
+    float* s[4] = {state + i, state + floats + i, state + 2 * floats + i, state + 3 * floats + i};
     __m256 pa1[2], pa2[2], pb1[2], pb2[2];
     for (int h = 0; h < 2; ++h) {
         pa1[h] = _mm256_loadu_ps(s[0] + h * 8);
@@ -255,7 +255,8 @@ void sectionsRun(const float* const* x0, const float* const* x1, float* const* o
 }  // namespace
 
 RowKernels avx2RowKernels() {
-    return {bgraToFloat, floatToBgra, redMaskBlend, mix, accumulate, boxSum, resample4, resample1, sectionsRun};
+    return {bgraToFloat, floatToBgra, redMaskBlend, mix,        accumulate,
+            boxSum,      resample4,   resample1,    sectionsRun};
 }
 
 }  // namespace tavorix

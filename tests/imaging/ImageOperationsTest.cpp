@@ -319,6 +319,19 @@ TEST(MotionBlur, AveragesAlongTheDirection) {
     }
 }
 
+TEST(MotionBlur, AlongAnAxisMatchesTheSampledAverage) {
+    const PixelBuffer pattern = makeBuffer(64, 48, [](int x, int y) {
+        return Rgba{(x * 37 + y * 11) % 256, (x * y) % 256, (y * 23) % 256, 255};
+    });
+    const Image image = Image::fromPixelBuffer(pattern);
+    for (double angle : {0.0, M_PI / 2, M_PI}) {
+        // A hair off the axis takes the general path of bilinear samples.
+        const Pixels fast(image.motionBlurred(7, angle), {-8, -8, 80, 64});
+        const Pixels sampled(image.motionBlurred(7, angle + 1e-7), {-8, -8, 80, 64});
+        EXPECT_LE(test::maxDifference(fast, sampled), 1) << angle;
+    }
+}
+
 Color mirrored(const KernelArguments& arguments, Point p) {
     // Samples its input at the mirror point and adds the first number to the blue.
     const Rect e = arguments.inputExtent(0);
