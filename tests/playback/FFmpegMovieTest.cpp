@@ -6,6 +6,7 @@
 
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieReader.h"
+#include "playback/FFmpegMovieWriter.h"
 #include "support/NumberedMovie.h"
 
 namespace tavorix {
@@ -54,6 +55,51 @@ TEST_F(FFmpegMovieTest, ReadsEveryFrameBackInOrderWithItsTime) {
     }
     EXPECT_FALSE(reader.next());
     EXPECT_FALSE(reader.failure());
+}
+
+TEST_F(FFmpegMovieTest, TheTrackEndsWhereTheWriterWasToldAlsoWithReorderedFrames) {
+    // 60 frames at 30 fps; the encoder either takes each frame as it comes or reorders them
+    // (B-frames), which puts its decode times ahead of the shown times.
+    const struct {
+        bool lowLatency;
+        double end;
+        int frames;
+    } cases[] = {{true, 2.0, 60},
+                 {false, 2.0, 60},
+                 {true, 2.5, 60},
+                 {false, 2.5, 60},
+                 {false, 59 / 30.0, 59}};
+    for (const auto& c : cases) {
+        const QString file = path("written.mov");
+        MovieWriter::Settings settings;
+        settings.width = 320;
+        settings.height = 180;
+        settings.averageBitRate = 2'000'000;
+        settings.sessionStart = MediaTime::make(0, 30);
+        settings.preset = "veryfast";
+        settings.lowLatency = c.lowLatency;
+        {
+            auto made = FFmpegMovieWriter::create(file, settings);
+            ASSERT_TRUE(std::holds_alternative<std::unique_ptr<MovieWriter>>(made));
+            auto& writer = *std::get<0>(made);
+            for (int i = 0; i < 60; ++i) {
+                ASSERT_FALSE(
+                    writer.append(testing::numberedFrame(320, 180, i), MediaTime::make(i, 30)));
+            }
+            ASSERT_FALSE(writer.finish(MediaTime::fromSeconds(c.end, 600)));
+        }
+        auto movie = open(file);
+        ASSERT_TRUE(movie);
+        EXPECT_NEAR(movie->track().duration, c.end, 1e-3)
+            << "low latency " << c.lowLatency << ", end " << c.end;
+        auto reader = std::move(std::get<0>(movie->makeReader()));
+        int count = 0;
+        while (auto frame = reader->next()) {
+            EXPECT_EQ(readNumber(frame->pixels), count);
+            ++count;
+        }
+        EXPECT_EQ(count, c.frames) << "low latency " << c.lowLatency << ", end " << c.end;
+    }
 }
 
 TEST_F(FFmpegMovieTest, KeepsTheTimesOfAVariableFrameRate) {
