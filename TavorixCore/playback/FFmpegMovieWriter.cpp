@@ -146,8 +146,6 @@ std::optional<MovieError> FFmpegMovieWriter::drain() {
             return std::nullopt;
         if (received < 0)
             return MovieError::fromCode(received);
-        if (!reorderDelay_)
-            reorderDelay_ = packet_->pts - packet_->dts;
         if (holding_) {
             if (auto error = writeHeld(packet_->dts))
                 return error;
@@ -179,12 +177,11 @@ std::optional<MovieError> FFmpegMovieWriter::finish(MediaTime end) {
         return error;
     if (holding_) {
         // A last frame that would be shown for no time at all is left out; the track then ends
-        // where it was to start. Packets go in decode order, which runs ahead of the shown times
-        // by the encoder's reordering delay, so the end is moved back by as much.
-        const int64_t until =
-            end.isValid() ? ticks(end) - reorderDelay_.value_or(0) : held_->dts + defaultFrameTicks;
-        if (until > held_->dts) {
-            if (auto error = writeHeld(until))
+        // where it was to start. With reordered frames a packet is decoded before it is shown,
+        // so the last one's duration runs from the time it is shown.
+        const int64_t until = end.isValid() ? ticks(end) : held_->pts + defaultFrameTicks;
+        if (until > held_->pts) {
+            if (auto error = writeHeld(held_->dts + (until - held_->pts)))
                 return error;
         } else {
             holding_ = false;

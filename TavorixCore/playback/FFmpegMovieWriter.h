@@ -36,8 +36,6 @@ private:
     // The newest encoded packet, written once the next one (or the end) gives its duration.
     FFmpeg::Packet held_ = FFmpeg::makePacket();
     bool holding_ = false;
-    // The first packet's pts − dts: how far decoding runs ahead of showing (encoder ticks).
-    std::optional<int64_t> reorderDelay_;
     const Settings settings_;
     std::optional<int64_t> lastTime_;  // in encoder ticks
     bool finished_ = false;

@@ -58,18 +58,20 @@ TEST_F(FFmpegMovieTest, ReadsEveryFrameBackInOrderWithItsTime) {
 }
 
 TEST_F(FFmpegMovieTest, TheTrackEndsWhereTheWriterWasToldAlsoWithReorderedFrames) {
-    // 60 frames at 30 fps; the encoder either takes each frame as it comes or reorders them
-    // (B-frames), which puts its decode times ahead of the shown times.
+    // Frames at 30 fps; the encoder either takes each frame as it comes or reorders them
+    // (B-frames), so that a packet is decoded before it is shown. With 55 frames the last packet
+    // in decode order is not the last one shown.
     const struct {
         bool lowLatency;
+        int count;
         double end;
-        int frames;
-    } cases[] = {{true, 2.0, 60},
-                 {false, 2.0, 60},
-                 {true, 2.5, 60},
-                 {false, 2.5, 60},
-                 {false, 59 / 30.0, 59}};
+        int frames;  // read back
+    } cases[] = {{true, 60, 2.0, 60},       {false, 60, 2.0, 60}, {false, 55, 55 / 30.0, 55},
+                 {true, 60, 2.5, 60},       {false, 60, 2.5, 60}, {false, 55, 2.5, 55},
+                 {false, 60, 59 / 30.0, 59}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "low latency " << c.lowLatency << ", " << c.count
+                                          << " frames, end " << c.end);
         const QString file = path("written.mov");
         MovieWriter::Settings settings;
         settings.width = 320;
@@ -82,7 +84,7 @@ TEST_F(FFmpegMovieTest, TheTrackEndsWhereTheWriterWasToldAlsoWithReorderedFrames
             auto made = FFmpegMovieWriter::create(file, settings);
             ASSERT_TRUE(std::holds_alternative<std::unique_ptr<MovieWriter>>(made));
             auto& writer = *std::get<0>(made);
-            for (int i = 0; i < 60; ++i) {
+            for (int i = 0; i < c.count; ++i) {
                 ASSERT_FALSE(
                     writer.append(testing::numberedFrame(320, 180, i), MediaTime::make(i, 30)));
             }
@@ -90,15 +92,14 @@ TEST_F(FFmpegMovieTest, TheTrackEndsWhereTheWriterWasToldAlsoWithReorderedFrames
         }
         auto movie = open(file);
         ASSERT_TRUE(movie);
-        EXPECT_NEAR(movie->track().duration, c.end, 1e-3)
-            << "low latency " << c.lowLatency << ", end " << c.end;
+        EXPECT_NEAR(movie->track().duration, c.end, 1e-3);
         auto reader = std::move(std::get<0>(movie->makeReader()));
         int count = 0;
         while (auto frame = reader->next()) {
             EXPECT_EQ(readNumber(frame->pixels), count);
             ++count;
         }
-        EXPECT_EQ(count, c.frames) << "low latency " << c.lowLatency << ", end " << c.end;
+        EXPECT_EQ(count, c.frames);
     }
 }
 
