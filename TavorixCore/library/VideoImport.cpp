@@ -164,6 +164,7 @@ LibraryResult<QString> importVideo(const QString& source, const QString& directo
     const QString name = QString::number(stamp);
     const QString poster = library.filePath(name + QStringLiteral(".jpeg"));
     if (auto error = writeMovieStill(exported.path(), 0, std::nullopt, posterQuality, poster)) {
+        QFile::remove(poster);
         return *error;
     }
     const QString movie = library.filePath(name + QStringLiteral(".mov"));

@@ -11,6 +11,7 @@
 #include "library/QtPrinting.h"
 #include "library/TestMovies.h"
 #include "library/TestPictures.h"
+#include "library/VideoImport.h"
 #include "playback/FFmpeg.h"
 #include "playback/FFmpegMovie.h"
 #include "support/NumberedMovie.h"
@@ -208,6 +209,18 @@ TEST_F(BackgroundVideoTest, AFailureAfterTheExportStillRemovesIt) {
     ASSERT_FALSE(added);
     EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(store_->directory()));
+}
+
+TEST_F(BackgroundVideoTest, APosterThatCannotBeWrittenIsNotLeftBehind) {
+    testing::NumberedMovie source = testing::NumberedMovie::regular(30, 30);
+    ASSERT_TRUE(source.write(path("source.mov")));
+    // The poster's place leads to a device that is always full: its writing fails part-way.
+    const QString poster = QDir(store_->directory()).filePath("1234.jpeg");
+    ASSERT_TRUE(QFile::link("/dev/full", poster));
+    auto added = importVideo(path("source.mov"), store_->directory(), 1234, {});
+    ASSERT_FALSE(added);
+    EXPECT_TRUE(library().isEmpty()) << library().join(' ').toStdString();
+    EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(' ').toStdString();
 }
 
 struct TurnCase {
