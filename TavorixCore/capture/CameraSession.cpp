@@ -207,6 +207,8 @@ bool CameraSession::beginStreaming() {
         noteGone(errno);
         return false;
     }
+    requested_ = true;
+    uint32_t queued = 0;
     for (uint32_t index = 0; index < request.count; ++index) {
         v4l2_buffer buffer{};
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -220,9 +222,10 @@ bool CameraSession::beginStreaming() {
         mappings_.push_back({address, buffer.length});
         if (layer_->ioctl(fd_, VIDIOC_QBUF, &buffer) != 0)
             break;
+        ++queued;
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (mappings_.size() != request.count || layer_->ioctl(fd_, VIDIOC_STREAMON, &type) != 0) {
+    if (queued != request.count || layer_->ioctl(fd_, VIDIOC_STREAMON, &type) != 0) {
         noteGone(errno);
         endStreaming();
         return false;
@@ -231,8 +234,9 @@ bool CameraSession::beginStreaming() {
 }
 
 void CameraSession::endStreaming() {
-    if (mappings_.empty())
+    if (!requested_)
         return;
+    requested_ = false;
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     layer_->ioctl(fd_, VIDIOC_STREAMOFF, &type);
     for (const Mapping& mapping : mappings_)

@@ -79,6 +79,7 @@ private:
     const CaptureFormat format_;
     std::unique_ptr<FrameDecoder> decoder_;  // capture thread while streaming
     std::vector<Mapping> mappings_;          // set up before the thread starts, torn down after
+    bool requested_ = false;                 // the driver holds buffers for this handle
     std::shared_ptr<Mailbox> mailbox_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include "CameraFixtures.h"
@@ -175,6 +177,59 @@ TEST_F(CameraSessionTest, OpenFailuresCarryTheirKind) {
     ASSERT_TRUE(std::holds_alternative<CameraError>(second));
     EXPECT_EQ(std::get<CameraError>(second).kind, CameraError::Kind::busy);
 }
+
+// A fake camera whose driver refuses one buffer call: the `call`-th `request` (from 0) fails.
+class RefusingLayer : public FakeVideoDeviceLayer {
+public:
+    RefusingLayer(unsigned long request, int call) : request_(request), call_(call) {}
+
+    int ioctl(int fd, unsigned long request, void* argument) override {
+        if (request == request_ && calls_++ == call_) {
+            errno = EIO;
+            return -1;
+        }
+        return FakeVideoDeviceLayer::ioctl(fd, request, argument);
+    }
+
+private:
+    const unsigned long request_;
+    const int call_;
+    std::atomic<int> calls_{0};
+};
+
+struct RefusedBufferCase {
+    const char* name;
+    unsigned long request;
+    int call;
+};
+
+class CameraSessionRefusedBuffers : public ::testing::TestWithParam<RefusedBufferCase> {};
+
+TEST_P(CameraSessionRefusedBuffers, StartFailsAndGivesEveryBufferBack) {
+    auto layer = std::make_shared<RefusingLayer>(GetParam().request, GetParam().call);
+    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
+    layer->plug(spec);
+    const auto device = DeviceDiscovery::find(*layer, {}, spec.byId);
+    ASSERT_TRUE(device);
+    auto opened = CameraSession::open(layer, *device);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(opened));
+    auto session = std::get<std::unique_ptr<CameraSession>>(std::move(opened));
+    SerialQueue queue{"test.capture"};
+    Received received;
+    EXPECT_FALSE(session->start(queue, received.handler()));
+    EXPECT_FALSE(session->running());
+    EXPECT_FALSE(layer->isStreaming(spec.path));
+    // The driver holds nothing for the failed handle: another reader takes the camera.
+    auto other = CameraSession::open(layer, *device);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(other));
+    EXPECT_TRUE(std::get<std::unique_ptr<CameraSession>>(other)->start(queue, received.handler()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CameraSessionRefusedBuffers,
+                         ::testing::Values(RefusedBufferCase{"FirstQuery", VIDIOC_QUERYBUF, 0},
+                                           RefusedBufferCase{"SecondQueue", VIDIOC_QBUF, 1},
+                                           RefusedBufferCase{"LastQueue", VIDIOC_QBUF, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavorix
