@@ -54,6 +54,7 @@ void CameraCapture::start(std::string deviceID, ErrorCallback onError) {
         }
         auto device = DeviceDiscovery::find(*layer_, VirtualCameraOutput::knownUIDs, id);
         if (!device) {
+            accessDenied_ = false;
             if (onError)
                 onError("A kiválasztott kamera nem elérhető.");
             return;

@@ -300,6 +300,18 @@ TEST_F(CameraCaptureTest, RefusedCameraIsAVisibleState) {
     EXPECT_FALSE(status.deviceID);
 }
 
+TEST_F(CameraCaptureTest, RefusalIsForgottenWhenTheNextStartFailsForAnotherReason) {
+    auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
+    spec.denied = true;
+    layer->plug(spec);
+    start(spec.byId);
+    ASSERT_TRUE(capture->status().accessDenied);
+    takeErrors();
+    start("/dev/v4l/by-id/usb-Nobody-video-index0");
+    EXPECT_EQ(takeErrors(), std::vector<std::string>{"A kiválasztott kamera nem elérhető."});
+    EXPECT_FALSE(capture->status().accessDenied);
+}
+
 TEST_F(CameraCaptureTest, CorruptMjpegFrameIsDroppedAndTheLastGoodOneStays) {
     const auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
     layer->plug(spec);
