@@ -95,6 +95,33 @@ TEST(FrameDecoderTest, DropsCorruptJpeg) {
     EXPECT_TRUE(decoder->decode(good.data(), good.size()));
 }
 
+// The frame without its Huffman table segments (DHT), as many webcams send MJPEG.
+std::vector<uint8_t> withoutHuffmanTables(const std::vector<uint8_t>& jpeg) {
+    std::vector<uint8_t> result(jpeg.begin(), jpeg.begin() + 2);
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xff && jpeg[at + 1] != 0xda) {
+        const std::size_t length = std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (jpeg[at + 1] != 0xc4)
+            result.insert(result.end(), jpeg.begin() + long(at),
+                          jpeg.begin() + long(at + 2 + length));
+        at += 2 + length;
+    }
+    result.insert(result.end(), jpeg.begin() + long(at), jpeg.end());
+    return result;
+}
+
+TEST(FrameDecoderTest, DecodesMjpegThatLeavesOutTheHuffmanTables) {
+    auto decoder = FrameDecoder::create({V4L2_PIX_FMT_MJPEG, 96, 64, 1, 30}, 0);
+    const auto full = FakeVideoDeviceLayer::encode(quadrants(96, 64), V4L2_PIX_FMT_MJPEG);
+    const auto bare = withoutHuffmanTables(full);
+    ASSERT_LT(bare.size(), full.size());
+    auto expected = decoder->decode(full.data(), full.size());
+    auto decoded = decoder->decode(bare.data(), bare.size());
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(largestDifference(*decoded, *expected), 0);
+}
+
 TEST(FrameDecoderTest, DropsJpegOfAnotherSize) {
     auto decoder = FrameDecoder::create({V4L2_PIX_FMT_MJPEG, 96, 64, 1, 30}, 0);
     const auto other = FakeVideoDeviceLayer::encode(quadrants(64, 48), V4L2_PIX_FMT_MJPEG);
