@@ -43,6 +43,7 @@ std::vector<CaptureDevice> CameraCapture::devices() const {
 
 void CameraCapture::start(std::string deviceID, ErrorCallback onError) {
     queue_.post([this, id = std::move(deviceID), onError = std::move(onError)] {
+        accessDenied_ = false;
         const bool connected = isConnected();
         if (deviceID_ == id) {
             if (connected && isRunning())
@@ -54,7 +55,6 @@ void CameraCapture::start(std::string deviceID, ErrorCallback onError) {
         }
         auto device = DeviceDiscovery::find(*layer_, VirtualCameraOutput::knownUIDs, id);
         if (!device) {
-            accessDenied_ = false;
             if (onError)
                 onError("A kiválasztott kamera nem elérhető.");
             return;
@@ -71,7 +71,6 @@ void CameraCapture::configure(const CaptureDevice& device, const ErrorCallback& 
             onError("A kamera nem indult el: " + error->message);
         return;
     }
-    accessDenied_ = false;
     // No frame of the previous camera survives the change.
     publish(std::nullopt);
     session_ = std::get<std::unique_ptr<CameraSession>>(std::move(opened));

@@ -300,11 +300,21 @@ TEST_F(CameraCaptureTest, RefusedCameraIsAVisibleState) {
     EXPECT_FALSE(status.deviceID);
 }
 
-TEST_F(CameraCaptureTest, RefusalIsForgottenWhenTheNextStartFailsForAnotherReason) {
-    auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
-    spec.denied = true;
-    layer->plug(spec);
-    start(spec.byId);
+TEST_F(CameraCaptureTest, RefusalIsForgottenByTheNextStart) {
+    const auto running = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30, "/dev/video0");
+    auto refused = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30, "/dev/video2");
+    refused.denied = true;
+    layer->plug(running);
+    layer->plug(refused);
+    start(running.byId);
+    start(refused.byId);
+    ASSERT_TRUE(capture->status().accessDenied);
+    // The running camera asked for again: nothing to do, and nothing refused.
+    start(running.byId);
+    EXPECT_FALSE(capture->status().accessDenied);
+    EXPECT_TRUE(capture->status().running);
+
+    start(refused.byId);
     ASSERT_TRUE(capture->status().accessDenied);
     takeErrors();
     start("/dev/v4l/by-id/usb-Nobody-video-index0");
