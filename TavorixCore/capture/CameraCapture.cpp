@@ -71,7 +71,8 @@ void CameraCapture::configure(const CaptureDevice& device, const ErrorCallback& 
             onError("A kamera nem indult el: " + error->message);
         return;
     }
-    // No frame of the previous camera survives the change.
+    // No frame of the previous camera survives the change, not even a parked one.
+    waiting_.reset();
     publish(std::nullopt);
     session_ = std::get<std::unique_ptr<CameraSession>>(std::move(opened));
     deviceID_ = device.uid;

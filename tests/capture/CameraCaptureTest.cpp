@@ -251,6 +251,25 @@ TEST_F(CameraCaptureTest, SwitchingCamerasDropsTheOldFrameAndFeedsFromTheNewOne)
     EXPECT_EQ(capture->status().deviceID, second.byId);
 }
 
+TEST_F(CameraCaptureTest, FrameParkedFromThePreviousCameraIsNotPublishedAfterTheSwitch) {
+    const auto first = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30, "/dev/video0");
+    const auto second = camera(V4L2_PIX_FMT_YUYV, 32, 24, 30, "/dev/video2");
+    layer->plug(first);
+    layer->plug(second);
+    start(first.byId);
+    capture->setStandby(true);
+    deliver(first.path,
+            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV));
+    start(second.byId);
+    capture->setStandby(false);
+    capture->queue().sync([] {});
+    EXPECT_FALSE(capture->latest());
+    deliver(second.path,
+            FakeVideoDeviceLayer::encode(solidBuffer(32, 24, 0, 0, 0), V4L2_PIX_FMT_YUYV));
+    ASSERT_TRUE(capture->latest());
+    EXPECT_EQ(capture->latest()->pixels.width(), 32);
+}
+
 TEST_F(CameraCaptureTest, UnknownCameraIsReportedAndThePreviousOneKeepsRunning) {
     const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48);
     layer->plug(spec);
