@@ -69,6 +69,19 @@ std::optional<PixelBuffer> FrameDecoder::decode(const uint8_t* data, std::size_t
 }
 
 std::optional<PixelBuffer> FrameDecoder::decodeJpeg(const uint8_t* data, std::size_t size) {
+    // Some webcams leave out the end-of-image marker. Given the marker, a complete frame decodes
+    // cleanly; a cut-off one still ends early and is dropped below. Zeros after the marker are
+    // padding (zeros before it may be stuffed entropy bytes, so nothing is trimmed).
+    std::size_t last = size;
+    while (last > 2 && data[last - 1] == 0)
+        --last;
+    if (size >= 2 && !(data[last - 2] == 0xff && data[last - 1] == 0xd9)) {
+        ended_.assign(data, data + size);
+        ended_.push_back(0xff);
+        ended_.push_back(0xd9);
+        data = ended_.data();
+        size = ended_.size();
+    }
     auto buffer = readJpeg(data, size);
     if (!buffer) {
         // A failed read can leave the decompressor in a state that spoils the next frame.

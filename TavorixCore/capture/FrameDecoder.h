@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/PixelBuffer.h"
 #include "base/PixelBufferPool.h"
@@ -40,6 +41,7 @@ private:
     const std::size_t bytesPerLine_;
     std::shared_ptr<PixelBufferPool> pool_;
     void* jpeg_ = nullptr;          // turbojpeg decompressor, MJPEG only
+    std::vector<uint8_t> ended_;    // a frame given its missing end marker
     SwsContext* scaler_ = nullptr;  // raw formats only
 };
 

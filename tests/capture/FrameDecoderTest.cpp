@@ -95,6 +95,23 @@ TEST(FrameDecoderTest, DropsCorruptJpeg) {
     EXPECT_TRUE(decoder->decode(good.data(), good.size()));
 }
 
+TEST(FrameDecoderTest, DecodesJpegWithoutEndMarkerOrWithPaddingAfterIt) {
+    auto decoder = FrameDecoder::create({V4L2_PIX_FMT_MJPEG, 96, 64, 1, 30}, 0);
+    const auto good = FakeVideoDeviceLayer::encode(quadrants(96, 64), V4L2_PIX_FMT_MJPEG);
+    ASSERT_EQ(good[good.size() - 2], 0xff);
+    ASSERT_EQ(good[good.size() - 1], 0xd9);
+    const auto whole = decoder->decode(good.data(), good.size());
+    ASSERT_TRUE(whole);
+    std::vector<uint8_t> unended(good.begin(), good.end() - 2);
+    std::vector<uint8_t> padded = good;
+    padded.resize(padded.size() + 300, 0);
+    for (const auto* frame : {&unended, &padded}) {
+        const auto decoded = decoder->decode(frame->data(), frame->size());
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(largestDifference(*decoded, *whole), 0);
+    }
+}
+
 // The frame without its Huffman table segments (DHT), as many webcams send MJPEG.
 std::vector<uint8_t> withoutHuffmanTables(const std::vector<uint8_t>& jpeg) {
     std::vector<uint8_t> result(jpeg.begin(), jpeg.begin() + 2);
