@@ -3,10 +3,12 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "imaging/Evaluator.h"
 #include "imaging/RowKernels.h"
-#include "imaging/RowReader.h"
+#include "imaging/ScratchArena.h"
 
 namespace tavorix {
 
@@ -20,7 +22,8 @@ inline __m128 alphaOf(__m128 v) {
     return _mm_shuffle_ps(v, v, 0xFF);
 }
 
-// A node computed pixel by pixel from its inputs at the same pixel.
+// A node computed pixel by pixel from its inputs at the same pixel, one row at a time: as a
+// tile, or as rows streamed into its consumer.
 class PointwiseNode : public ImageNode {
 public:
     PointwiseNode(Rect extent, std::vector<Ptr> inputs) : ImageNode(extent, std::move(inputs)) {}
@@ -28,7 +31,74 @@ public:
     PixelRect inputRegion(std::size_t index, const PixelRect& region) const override {
         return region.intersected(pixelsOf(*inputs()[index]));
     }
+
+    // Floats a pixel that combine reads of input `index`: 4, or 1 for a mask's red.
+    virtual int inputChannels(std::size_t index) const {
+        (void)index;
+        return 4;
+    }
+    // One row of `pixels` pixels from the inputs' rows at the same place.
+    virtual void combine(const float* const* in, int pixels, float* out) const = 0;
+
+    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                  const Tile* destination) const override;
+    RowSource::Ptr rows(const PixelRect& region, int channels,
+                        const Evaluator& evaluator) const override;
+
+protected:
+    // The node's rows over region, four channels.
+    virtual RowSource::Ptr makeRows(const PixelRect& region, const Evaluator& evaluator) const;
 };
+
+class PointwiseRows final : public RowSource {
+public:
+    PointwiseRows(const PointwiseNode& node, const PixelRect& region, const Evaluator& evaluator)
+        : RowSource(region, 4), node_(node) {
+        const std::size_t n = node.inputs().size();
+        for (std::size_t i = 0; i < n; ++i) {
+            inputs_.push_back(evaluator.inputRows(node, i, region, node.inputChannels(i)));
+        }
+        rows_.resize(n);
+        row_ = ScratchArena::local().allocate(std::size_t(floats()));
+    }
+
+    const float* row(int y) override {
+        rowInto(y, row_);
+        return row_;
+    }
+
+    void rowInto(int y, float* out) override {
+        for (std::size_t i = 0; i < inputs_.size(); ++i)
+            rows_[i] = inputs_[i]->row(y);
+        node_.combine(rows_.data(), region().width, out);
+    }
+
+private:
+    const PointwiseNode& node_;
+    std::vector<RowSource::Ptr> inputs_;
+    std::vector<const float*> rows_;
+    float* row_ = nullptr;
+};
+
+Tile PointwiseNode::evaluate(const PixelRect& region, const Evaluator& evaluator,
+                             const Tile* destination) const {
+    const RowSource::Ptr rows = makeRows(region, evaluator);
+    const Tile out = Evaluator::output(region, destination);
+    for (int y = region.y; y < region.maxY(); ++y)
+        rows->rowInto(y, out.row(y));
+    return out;
+}
+
+RowSource::Ptr PointwiseNode::rows(const PixelRect& region, int channels,
+                                   const Evaluator& evaluator) const {
+    if (channels != 4)
+        return nullptr;
+    return makeRows(region, evaluator);
+}
+
+RowSource::Ptr PointwiseNode::makeRows(const PixelRect& region, const Evaluator& evaluator) const {
+    return std::make_unique<PointwiseRows>(*this, region, evaluator);
+}
 
 class BlendNode final : public PointwiseNode {
 public:
@@ -36,48 +106,38 @@ public:
         : PointwiseNode(input->extent().united(background->extent()), {input, background}),
           mode_(mode) {}
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
-                  const Tile* destination) const override {
-        const RowReader in(evaluator, *inputs()[0], region);
-        const RowReader bg(evaluator, *inputs()[1], region);
-        const Tile out = Evaluator::output(region, destination);
-        const int n = region.width;
-        for (int y = region.y; y < region.maxY(); ++y) {
-            const float* s = in.row(y);
-            const float* b = bg.row(y);
-            float* d = out.row(y);
-            const __m128 one = _mm_set1_ps(1);
-            switch (mode_) {
-                case BlendMode::sourceOver:
-                    for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
-                        const __m128 vs = _mm_loadu_ps(s);
-                        const __m128 k = _mm_sub_ps(one, alphaOf(vs));
-                        _mm_storeu_ps(d, _mm_add_ps(vs, _mm_mul_ps(_mm_loadu_ps(b), k)));
-                    }
-                    break;
-                case BlendMode::multiply:
-                    for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
-                        const __m128 vs = _mm_loadu_ps(s), vb = _mm_loadu_ps(b);
-                        const __m128 ks = _mm_sub_ps(one, alphaOf(vs));
-                        const __m128 kb = _mm_sub_ps(one, alphaOf(vb));
-                        _mm_storeu_ps(
-                            d, _mm_add_ps(_mm_mul_ps(vs, _mm_add_ps(vb, kb)), _mm_mul_ps(vb, ks)));
-                    }
-                    break;
-                case BlendMode::addition:
-                    for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
-                        _mm_storeu_ps(d, _mm_add_ps(_mm_loadu_ps(s), _mm_loadu_ps(b)));
-                    }
-                    break;
-                case BlendMode::screen:
-                    for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
-                        const __m128 vs = _mm_loadu_ps(s), vb = _mm_loadu_ps(b);
-                        _mm_storeu_ps(d, _mm_sub_ps(_mm_add_ps(vs, vb), _mm_mul_ps(vs, vb)));
-                    }
-                    break;
-            }
+    void combine(const float* const* in, int n, float* d) const override {
+        const float* s = in[0];
+        const float* b = in[1];
+        const __m128 one = _mm_set1_ps(1);
+        switch (mode_) {
+            case BlendMode::sourceOver:
+                for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
+                    const __m128 vs = _mm_loadu_ps(s);
+                    const __m128 k = _mm_sub_ps(one, alphaOf(vs));
+                    _mm_storeu_ps(d, _mm_add_ps(vs, _mm_mul_ps(_mm_loadu_ps(b), k)));
+                }
+                break;
+            case BlendMode::multiply:
+                for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
+                    const __m128 vs = _mm_loadu_ps(s), vb = _mm_loadu_ps(b);
+                    const __m128 ks = _mm_sub_ps(one, alphaOf(vs));
+                    const __m128 kb = _mm_sub_ps(one, alphaOf(vb));
+                    _mm_storeu_ps(
+                        d, _mm_add_ps(_mm_mul_ps(vs, _mm_add_ps(vb, kb)), _mm_mul_ps(vb, ks)));
+                }
+                break;
+            case BlendMode::addition:
+                for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4)
+                    _mm_storeu_ps(d, _mm_add_ps(_mm_loadu_ps(s), _mm_loadu_ps(b)));
+                break;
+            case BlendMode::screen:
+                for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
+                    const __m128 vs = _mm_loadu_ps(s), vb = _mm_loadu_ps(b);
+                    _mm_storeu_ps(d, _mm_sub_ps(_mm_add_ps(vs, vb), _mm_mul_ps(vs, vb)));
+                }
+                break;
         }
-        return out;
     }
 
 private:
@@ -89,38 +149,86 @@ public:
     RedMaskBlendNode(Ptr input, Ptr background, Ptr mask)
         : PointwiseNode(input->extent().united(background->extent()), {input, background, mask}) {}
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
-                  const Tile* destination) const override {
-        const RowReader in(evaluator, *inputs()[0], region);
-        const RowReader bg(evaluator, *inputs()[1], region);
-        const Plane mask = evaluator.inputRed(*this, 2, region);
-        const Tile out = Evaluator::output(region, destination);
-        const RowKernels& kernels = RowKernels::best();
-        for (int y = region.y; y < region.maxY(); ++y) {
-            kernels.redMaskBlend(in.row(y), bg.row(y), mask.row(y), region.width, out.row(y));
-        }
-        return out;
+    int inputChannels(std::size_t index) const override { return index == 2 ? 1 : 4; }
+
+    void combine(const float* const* in, int n, float* out) const override {
+        RowKernels::best().redMaskBlend(in[0], in[1], in[2], n, out);
     }
+
+protected:
+    RowSource::Ptr makeRows(const PixelRect& region, const Evaluator& evaluator) const override;
 };
+
+// Rows of a red-mask blend. A stored input over any background, and one colour over a stored
+// background, run as one fused pass from the stored bytes (and, for the first, straight to
+// BGRA); anything else reads the three rows and combines them.
+class RedMaskBlendRows final : public RowSource {
+public:
+    RedMaskBlendRows(const RedMaskBlendNode& node, const PixelRect& region,
+                     const Evaluator& evaluator)
+        : RowSource(region, 4),
+          node_(node),
+          in_(evaluator.inputRows(node, 0, region, 4)),
+          bg_(evaluator.inputRows(node, 1, region, 4)),
+          mask_(evaluator.inputRows(node, 2, region, 1)),
+          kernels_(RowKernels::best()),
+          row_(ScratchArena::local().allocate(std::size_t(floats()))) {}
+
+    const float* row(int y) override {
+        rowInto(y, row_);
+        return row_;
+    }
+
+    void rowInto(int y, float* out) override {
+        const int n = region().width;
+        const float* m = mask_->row(y);
+        if (const std::uint8_t* s = in_->storedBgra(y)) {
+            const Mix b = bg_->mix(y);
+            kernels_.blendStoredOverMix(s, b.a, b.wa, b.b, b.wb, m, n, out);
+            return;
+        }
+        if (const float* color = in_->uniformColor()) {
+            if (const std::uint8_t* b = bg_->storedBgra(y)) {
+                kernels_.blendColorOverStored(color, b, m, n, out);
+                return;
+            }
+        }
+        const float* rows[3] = {in_->row(y), bg_->row(y), m};
+        node_.combine(rows, n, out);
+    }
+
+    void rowBgra(int y, std::uint8_t* out) override {
+        if (const std::uint8_t* s = in_->storedBgra(y)) {
+            const float* m = mask_->row(y);
+            const Mix b = bg_->mix(y);
+            kernels_.blendStoredOverMixToBgra(s, b.a, b.wa, b.b, b.wb, m, region().width, out);
+            return;
+        }
+        RowSource::rowBgra(y, out);
+    }
+
+private:
+    const RedMaskBlendNode& node_;
+    const RowSource::Ptr in_, bg_, mask_;
+    const RowKernels& kernels_;
+    float* const row_;
+};
+
+RowSource::Ptr RedMaskBlendNode::makeRows(const PixelRect& region,
+                                          const Evaluator& evaluator) const {
+    return std::make_unique<RedMaskBlendRows>(*this, region, evaluator);
+}
 
 class DissolveNode final : public PointwiseNode {
 public:
     DissolveNode(Ptr input, Ptr target, float t)
         : PointwiseNode(input->extent().united(target->extent()), {input, target}), t_(t) {}
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
-                  const Tile* destination) const override {
-        const RowReader in(evaluator, *inputs()[0], region);
-        const RowReader target(evaluator, *inputs()[1], region);
-        const Tile out = Evaluator::output(region, destination);
-        for (int y = region.y; y < region.maxY(); ++y) {
-            const float* s = in.row(y);
-            const float* t = target.row(y);
-            float* d = out.row(y);
-            for (int i = 0; i < region.width * 4; ++i)
-                d[i] = s[i] + (t[i] - s[i]) * t_;
-        }
-        return out;
+    void combine(const float* const* in, int n, float* d) const override {
+        const float* s = in[0];
+        const float* t = in[1];
+        for (int i = 0; i < n * 4; ++i)
+            d[i] = s[i] + (t[i] - s[i]) * t_;
     }
 
 private:
@@ -137,48 +245,20 @@ inline __m128 unpremultiplied(__m128 v) {
     return _mm_or_ps(_mm_andnot_ps(alphaLane, colour), _mm_and_ps(alphaLane, v));
 }
 
-// Premultiplied by its own alpha clamped to 0…1 (which it keeps).
-inline __m128 premultiplied(__m128 v) {
-    const __m128 alpha = _mm_min_ps(_mm_max_ps(alphaOf(v), _mm_setzero_ps()), _mm_set1_ps(1));
-    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-    return _mm_or_ps(_mm_andnot_ps(alphaLane, _mm_mul_ps(v, alpha)), _mm_and_ps(alphaLane, alpha));
-}
-
 class ColorMatrixNode final : public PointwiseNode {
 public:
     ColorMatrixNode(Ptr input, Vec4 r, Vec4 g, Vec4 b, Vec4 a, Vec4 bias)
         : PointwiseNode(bias.w > 0 ? Rect::infinite() : input->extent(), {input}),
-          rows_{r, g, b, a},
-          bias_(bias) {}
+          // Columns of the matrix: what each un-premultiplied channel adds to (R, G, B, A).
+          columns_{r.x, g.x, b.x, a.x, r.y, g.y, b.y,    a.y,    r.z,    g.z,
+                   b.z, a.z, r.w, g.w, b.w, a.w, bias.x, bias.y, bias.z, bias.w} {}
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
-                  const Tile* destination) const override {
-        const Tile in = evaluator.input(*this, 0, region);
-        const Tile out = Evaluator::output(region, destination);
-        // Columns of the matrix: what each un-premultiplied channel adds to (R, G, B, A).
-        const __m128 r = _mm_setr_ps(rows_[0].x, rows_[1].x, rows_[2].x, rows_[3].x);
-        const __m128 g = _mm_setr_ps(rows_[0].y, rows_[1].y, rows_[2].y, rows_[3].y);
-        const __m128 b = _mm_setr_ps(rows_[0].z, rows_[1].z, rows_[2].z, rows_[3].z);
-        const __m128 a = _mm_setr_ps(rows_[0].w, rows_[1].w, rows_[2].w, rows_[3].w);
-        const __m128 bias = _mm_setr_ps(bias_.x, bias_.y, bias_.z, bias_.w);
-        for (int y = region.y; y < region.maxY(); ++y) {
-            const float* s = in.row(y);
-            float* d = out.row(y);
-            for (int i = 0; i < region.width; ++i, s += 4, d += 4) {
-                const __m128 c = unpremultiplied(_mm_loadu_ps(s));
-                __m128 o = _mm_add_ps(bias, _mm_mul_ps(r, _mm_shuffle_ps(c, c, 0x00)));
-                o = _mm_add_ps(o, _mm_mul_ps(g, _mm_shuffle_ps(c, c, 0x55)));
-                o = _mm_add_ps(o, _mm_mul_ps(b, _mm_shuffle_ps(c, c, 0xAA)));
-                o = _mm_add_ps(o, _mm_mul_ps(a, _mm_shuffle_ps(c, c, 0xFF)));
-                _mm_storeu_ps(d, premultiplied(o));
-            }
-        }
-        return out;
+    void combine(const float* const* in, int n, float* d) const override {
+        RowKernels::best().colorMatrix(in[0], columns_, n, d);
     }
 
 private:
-    const Vec4 rows_[4];
-    const Vec4 bias_;
+    const float columns_[20];
 };
 
 class ColorClampNode final : public PointwiseNode {
@@ -188,24 +268,15 @@ public:
           min_{min.x, min.y, min.z, min.w},
           max_{max.x, max.y, max.z, max.w} {}
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
-                  const Tile* destination) const override {
-        const Tile in = evaluator.input(*this, 0, region);
-        const Tile out = Evaluator::output(region, destination);
+    void combine(const float* const* in, int n, float* d) const override {
         const __m128 low = _mm_loadu_ps(min_), high = _mm_loadu_ps(max_);
         const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-        for (int y = region.y; y < region.maxY(); ++y) {
-            const float* s = in.row(y);
-            float* d = out.row(y);
-            for (int i = 0; i < region.width; ++i, s += 4, d += 4) {
-                const __m128 c =
-                    _mm_min_ps(_mm_max_ps(unpremultiplied(_mm_loadu_ps(s)), low), high);
-                const __m128 scaled = _mm_mul_ps(c, alphaOf(c));
-                _mm_storeu_ps(
-                    d, _mm_or_ps(_mm_andnot_ps(alphaLane, scaled), _mm_and_ps(alphaLane, c)));
-            }
+        const float* s = in[0];
+        for (int i = 0; i < n; ++i, s += 4, d += 4) {
+            const __m128 c = _mm_min_ps(_mm_max_ps(unpremultiplied(_mm_loadu_ps(s)), low), high);
+            const __m128 scaled = _mm_mul_ps(c, alphaOf(c));
+            _mm_storeu_ps(d, _mm_or_ps(_mm_andnot_ps(alphaLane, scaled), _mm_and_ps(alphaLane, c)));
         }
-        return out;
     }
 
 private:

@@ -5,8 +5,6 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "imaging/ScratchArena.h"
 
@@ -28,6 +26,9 @@ private:
 
 constexpr int tileWidth = 256;
 constexpr int tileHeight = 32;
+// Rows of a band: whole rows stream through the memory prefetchers; tall enough that the rows
+// a band shares with its neighbours (resampling reads one beyond) cost little.
+constexpr int band = 64;
 
 PixelRect pixelsOf(const ImageNode& node) {
     return PixelRect::covering(node.extent());
@@ -76,6 +77,8 @@ Evaluator::Evaluator(const ImageNode& root, const PixelRect& region) {
             input.region = input.region.united(node.inputRegion(k, inner));
             if (node.needsWholeInputs())
                 input.materialised = true;
+            if (node.rereadsInputs() && input.node->cost() != ImageNode::Cost::cheap)
+                input.materialised = true;
         }
     }
 }
@@ -106,11 +109,8 @@ void Evaluator::materialise() {
 void Evaluator::compute(NodeState& state) {
     const PixelRect& region = state.region;
     const std::size_t floats = std::size_t(region.width) * std::size_t(region.height) * 4;
-    void* memory = std::aligned_alloc(64, ((floats * sizeof(float)) + 63) & ~std::size_t(63));
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    state.memory = {static_cast<float*>(memory), std::free};
-    state.pixels = Tile{region, state.memory.get(), std::ptrdiff_t(region.width) * 4};
+    state.pixels =
+        Tile{region, ScratchArena::local().allocate(floats), std::ptrdiff_t(region.width) * 4};
     const PixelRect inner = region.intersected(pixelsOf(*state.node));
     clearOutside(state.pixels, inner);
     if (inner.isEmpty())
@@ -151,8 +151,26 @@ Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     return tile;
 }
 
-bool Evaluator::isMaterialised(const ImageNode& node) const {
-    return states_[index_.at(&node)].materialised;
+RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, int channels) const {
+    const NodeState& state = states_[index_.at(&node)];
+    if (state.materialised) {
+        if (state.pixels.rect.contains(region))
+            return RowSource::ofTile(state.pixels.sub(region), channels);
+    } else if (pixelsOf(node).contains(region)) {
+        if (RowSource::Ptr own = node.rows(region, channels, *this))
+            return own;
+    } else {
+        const PixelRect inner = region.intersected(pixelsOf(node));
+        if (inner.isEmpty()) {
+            const float clear[4] = {0, 0, 0, 0};
+            return RowSource::uniform(clear, region, channels);
+        }
+        if (RowSource::Ptr own = node.rows(inner, channels, *this))
+            return RowSource::padded(std::move(own), inner, region, channels);
+    }
+    if (channels == 1)
+        return RowSource::ofPlane(fetchRed(node, region));
+    return RowSource::ofTile(fetch(node, region), 4);
 }
 
 Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const {
@@ -218,6 +236,17 @@ void Evaluator::forEachTile(const PixelRect& region,
                                     std::min(tileHeight, region.maxY() - y)});
                           }
                       });
+}
+
+void Evaluator::forEachBand(const PixelRect& region,
+                            const std::function<void(const PixelRect&)>& body) {
+    forEachRange(0, (region.height + band - 1) / band, 1, [&](int begin, int end) {
+        for (int b = begin; b < end; ++b) {
+            ScratchArena::Scope scope;
+            const int y = region.y + b * band;
+            body({region.x, y, region.width, std::min(band, region.maxY() - y)});
+        }
+    });
 }
 
 void Evaluator::forEachRange(int begin, int end, int grain,

@@ -8,6 +8,8 @@
 
 #include "imaging/ImageNode.h"
 #include "imaging/PixelRect.h"
+#include "imaging/RowSource.h"
+#include "imaging/ScratchArena.h"
 #include "imaging/Tile.h"
 
 namespace tavorix {
@@ -20,6 +22,7 @@ namespace tavorix {
 // Thread safety: after `materialise`, `fetch` may be called from any number of threads.
 class Evaluator {
 public:
+    // Made, materialised and destroyed on one thread.
     Evaluator(const ImageNode& root, const PixelRect& region);
     ~Evaluator();
     Evaluator(const Evaluator&) = delete;
@@ -41,7 +44,13 @@ public:
         return fetchRed(*node.inputs()[index], region);
     }
 
-    bool isMaterialised(const ImageNode& node) const;
+    // The node's rows over `region`, transparent outside its extent, `channels` (4 or 1) floats
+    // a pixel: streamed through the node's own rows where it has them, else from a tile.
+    RowSource::Ptr rows(const ImageNode& node, const PixelRect& region, int channels) const;
+    RowSource::Ptr inputRows(const ImageNode& node, std::size_t index, const PixelRect& region,
+                             int channels) const {
+        return rows(*node.inputs()[index], region, channels);
+    }
 
     // The tile a node writes into: the destination when given, else new scratch.
     static Tile output(const PixelRect& region, const Tile* destination);
@@ -51,6 +60,9 @@ public:
 
     // Runs body over tiles of region in parallel, each inside its own scratch scope.
     static void forEachTile(const PixelRect& region,
+                            const std::function<void(const PixelRect&)>& body);
+    // Runs body over bands of whole rows of region in parallel (for work that streams rows).
+    static void forEachBand(const PixelRect& region,
                             const std::function<void(const PixelRect&)>& body);
     // Runs body over [begin, end) in parallel chunks of at least `grain` (each inside its own
     // scratch scope).
@@ -63,13 +75,15 @@ private:
         PixelRect region;  // everything any consumer asks of it
         int consumers = 0;
         bool materialised = false;
-        std::unique_ptr<float[], void (*)(void*)> memory{nullptr, nullptr};
         Tile pixels;
     };
 
     void collect(const ImageNode& node);
     void compute(NodeState& state);
 
+    // Materialised pixels come from the constructing thread's scratch arena (so that the same
+    // memory serves render after render), given back when the evaluator goes.
+    ScratchArena::Scope scope_;
     std::vector<NodeState> states_;  // inputs before their consumers
     std::unordered_map<const ImageNode*, std::size_t> index_;
 };

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdlib>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "imaging/Evaluator.h"
@@ -33,18 +30,6 @@ struct OutRows {
     std::ptrdiff_t stride;
     int first;  // sequence index of row 0
     float* row(int n) const { return data + std::ptrdiff_t(n - first) * stride; }
-};
-
-// A heap block freed when it goes.
-struct Block {
-    std::unique_ptr<float[], void (*)(void*)> memory{nullptr, std::free};
-    explicit Block(std::size_t floats) {
-        void* p = std::aligned_alloc(64, ((floats * sizeof(float)) + 63) & ~std::size_t(63));
-        if (p == nullptr)
-            throw std::bad_alloc();
-        memory.reset(static_cast<float*>(p));
-    }
-    float* get() const { return memory.get(); }
 };
 
 // The sampled, normalised kernel of reach ⌈3σ⌉.
@@ -204,10 +189,10 @@ void separable(const Kernel& kernel, const Tile& data, const Tile& out) {
     const PixelRect& R = out.rect;
     // Down the columns: data rows → the rows of R, over all of data's columns.
     const std::ptrdiff_t vStride = std::ptrdiff_t(D.width) * 4;
-    Block vertical(std::size_t(vStride) * std::size_t(R.height));
+    float* const vertical =
+        ScratchArena::local().allocate(std::size_t(vStride) * std::size_t(R.height));
     filterColumns(kernel, Rows{data.data, data.stride, D.height},
-                  OutRows{vertical.get(), vStride, R.y - D.y}, R.y - D.y, R.maxY() - D.y,
-                  D.width * 4);
+                  OutRows{vertical, vStride, R.y - D.y}, R.y - D.y, R.maxY() - D.y, D.width * 4);
     // Along the rows, a strip of rows at a time: gathered so that the strip's pixels at one x
     // lie side by side, filtered as columns, scattered back.
     constexpr int strip = 8;
@@ -219,7 +204,7 @@ void separable(const Kernel& kernel, const Tile& data, const Tile& out) {
         for (int s = begin; s < end; ++s) {
             const int r0 = s * strip, r1 = std::min(R.height, r0 + strip);
             for (int r = r0; r < r0 + strip; ++r) {
-                const float* src = vertical.get() + std::ptrdiff_t(std::min(r, r1 - 1)) * vStride;
+                const float* src = vertical + std::ptrdiff_t(std::min(r, r1 - 1)) * vStride;
                 float* dst = gathered + (r - r0) * 4;
                 for (int x = 0; x < D.width; ++x) {
                     _mm_storeu_ps(dst + std::ptrdiff_t(x) * lanes, _mm_loadu_ps(src + x * 4));

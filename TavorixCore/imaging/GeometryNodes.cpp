@@ -39,6 +39,11 @@ public:
 
     Cost cost() const override { return inputs()[0]->cost(); }
 
+    bool rereadsInputs() const override {
+        const AffineTransform& m = inverse_;
+        return std::hypot(m.a, m.b) < 1 || std::hypot(m.c, m.d) < 1;
+    }
+
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
         const Tile source = evaluator.input(*this, 0, inputRegion(0, region));
@@ -70,10 +75,38 @@ public:
         return out;
     }
 
+    RowSource::Ptr rows(const PixelRect& region, int channels,
+                        const Evaluator& evaluator) const override {
+        if (!axisAligned())
+            return nullptr;
+        const ImageNode& input = *inputs()[0];
+        const AffineTransform& m = inverse_;
+        return resampledRows(evaluator, input, inputRegion(0, region).intersected(pixelsOf(input)),
+                             region, channels, m.a, m.tx, m.d, m.ty);
+    }
+
 private:
     bool axisAligned() const { return inverse_.b == 0 && inverse_.c == 0; }
 
     const AffineTransform inverse_;
+};
+
+// The rows of a region moved up by dy.
+class ShiftedRows final : public RowSource {
+public:
+    ShiftedRows(RowSource::Ptr input, const PixelRect& region, int channels, int dy)
+        : RowSource(region, channels), input_(std::move(input)), dy_(dy) {}
+
+    const float* row(int y) override { return input_->row(y - dy_); }
+    void rowInto(int y, float* out) override { input_->rowInto(y - dy_, out); }
+    void rowBgra(int y, std::uint8_t* out) override { input_->rowBgra(y - dy_, out); }
+    Mix mix(int y) override { return input_->mix(y - dy_); }
+    const std::uint8_t* storedBgra(int y) override { return input_->storedBgra(y - dy_); }
+    const float* uniformColor() const override { return input_->uniformColor(); }
+
+private:
+    const RowSource::Ptr input_;
+    const int dy_;
 };
 
 class TranslateNode final : public ImageNode {
@@ -112,13 +145,17 @@ public:
         return *destination;
     }
 
+    RowSource::Ptr rows(const PixelRect& region, int channels,
+                        const Evaluator& evaluator) const override {
+        return std::make_unique<ShiftedRows>(
+            evaluator.inputRows(*this, 0, region.shifted(-dx_, -dy_), channels), region, channels,
+            dy_);
+    }
+
     bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
         return inputs()[0]->storedPixels(region.shifted(-dx_, -dy_), out);
     }
 
-    bool uniformColor(const PixelRect& region, Color& out) const override {
-        return inputs()[0]->uniformColor(region.shifted(-dx_, -dy_), out);
-    }
 
 private:
     const int dx_, dy_;
@@ -194,6 +231,7 @@ public:
         const AreaTaps columns(region.x, region.maxX(), sx_, tx_, need.x, need.maxX());
         const AreaTaps rows(region.y, region.maxY(), sy_, ty_, need.y, need.maxY());
         // A strip of output rows at a time: its input rows, horizontal pass, vertical pass.
+        const RowSource::Ptr source = evaluator.inputRows(*this, 0, need, 4);
         const int step = std::max(1, int(16 * sy_));
         for (int j0 = 0; j0 < region.height; j0 += step) {
             const int j1 = std::min(region.height, j0 + step);
@@ -209,10 +247,9 @@ public:
                 continue;
             }
             ScratchArena::Scope scope;
-            const Tile source = evaluator.input(*this, 0, {need.x, lo, need.width, hi - lo});
             const Tile across = Evaluator::allocate({region.x, lo, region.width, hi - lo});
             for (int y = lo; y < hi; ++y)
-                horizontal(columns, source, y, across.row(y));
+                horizontal(columns, source->row(y) - std::ptrdiff_t(need.x) * 4, across.row(y));
             for (int j = j0; j < j1; ++j) {
                 vertical(rows, j, across, region.width, out.row(region.y + j));
             }
@@ -221,8 +258,8 @@ public:
     }
 
 private:
-    static void horizontal(const AreaTaps& columns, const Tile& source, int y, float* d) {
-        const float* s0 = source.row(y) - std::ptrdiff_t(source.rect.x) * 4;
+    // s0: the input row, addressed by absolute x.
+    static void horizontal(const AreaTaps& columns, const float* s0, float* d) {
         const std::size_t n = columns.count.size();
         if (columns.box > 0) {
             RowKernels::best().boxSum(s0 + std::ptrdiff_t(columns.first[0]) * 4, int(n),
@@ -307,16 +344,65 @@ public:
         return out;
     }
 
+    RowSource::Ptr rows(const PixelRect& region, int channels,
+                        const Evaluator& evaluator) const override {
+        if (!kept_.contains(region))
+            return nullptr;
+        return evaluator.inputRows(*this, 0, region, channels);
+    }
+
     bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
         return kept_.contains(region) && inputs()[0]->storedPixels(region, out);
     }
 
-    bool uniformColor(const PixelRect& region, Color& out) const override {
-        return kept_.contains(region) && inputs()[0]->uniformColor(region, out);
-    }
 
 private:
     const PixelRect kept_;
+};
+
+// Rows of `inner` (over need, inside the repeated rectangle) continued outward with their edge
+// pixels.
+class ClampedRows final : public RowSource {
+public:
+    ClampedRows(RowSource::Ptr inner, const PixelRect& need, const PixelRect& region, int channels)
+        : RowSource(region, channels),
+          inner_(std::move(inner)),
+          need_(need),
+          row_(ScratchArena::local().allocate(std::size_t(floats()))) {}
+
+    const float* row(int y) override {
+        if (need_.x == region().x && need_.width == region().width)
+            return inner_->row(clampY(y));
+        rowInto(y, row_);
+        return row_;
+    }
+
+    // The inner row goes straight to its place in out; the edge pixels are then repeated.
+    void rowInto(int y, float* out) override {
+        const std::size_t c = std::size_t(channels());
+        const PixelRect& r = region();
+        const auto fill = [&](float* begin, float* end, const float* pixel) {
+            for (float* d = begin; d < end; d += c)
+                std::memcpy(d, pixel, sizeof(float) * c);
+        };
+        if (need_.x < r.x || need_.maxX() > r.maxX()) {
+            // Beside the repeated rectangle: all one edge column.
+            fill(out, out + r.width * c, inner_->row(clampY(y)));
+            return;
+        }
+        float* first = out + std::size_t(need_.x - r.x) * c;
+        float* last = first + std::size_t(need_.width - 1) * c;
+        inner_->rowInto(clampY(y), first);
+        fill(out, first, first);
+        fill(last + c, out + r.width * c, last);
+    }
+
+private:
+    int clampY(int y) const { return std::clamp(y, need_.y, need_.maxY() - 1); }
+
+    const RowSource::Ptr inner_;
+    const PixelRect need_;
+    float* const row_;
 };
 
 class ClampNode final : public ImageNode {
@@ -374,6 +460,13 @@ public:
                 d[x - region.x] = s[clampX(x) - need.x];
         }
         return out;
+    }
+
+    RowSource::Ptr rows(const PixelRect& region, int channels,
+                        const Evaluator& evaluator) const override {
+        const PixelRect need = inputRegion(0, region);
+        return std::make_unique<ClampedRows>(evaluator.inputRows(*this, 0, need, channels), need,
+                                             region, channels);
     }
 
 private:

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/PixelBuffer.h"
-#include "imaging/Color.h"
 #include "imaging/PixelRect.h"
 #include "imaging/Plane.h"
 #include "imaging/Rect.h"
+#include "imaging/RowSource.h"
 #include "imaging/Tile.h"
 
 namespace tavorix {
@@ -49,6 +49,10 @@ public:
     // True when every input must be kept whole for this node (it samples them anywhere).
     virtual bool needsWholeInputs() const { return evaluation() == Evaluation::whole; }
 
+    // True when the node reads every pixel of its inputs for several of its own (it enlarges
+    // them): inputs that are not cheap are then computed once and kept.
+    virtual bool rereadsInputs() const { return false; }
+
     // The pixels of input `index` that computing `region` of this node reads.
     virtual PixelRect inputRegion(std::size_t index, const PixelRect& region) const = 0;
 
@@ -63,11 +67,15 @@ public:
     virtual Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
                               const Plane* destination) const;
 
-    // True when the node is the single colour `out` all over `region`.
-    virtual bool uniformColor(const PixelRect& region, Color& out) const {
+    // The rows of `region` (inside the pixels of the extent) one at a time, `channels` (4 or
+    // 1) floats a pixel, for a node that makes them without a tile of the whole region; none
+    // otherwise (the evaluator then computes a tile).
+    virtual RowSource::Ptr rows(const PixelRect& region, int channels,
+                                const Evaluator& evaluator) const {
         (void)region;
-        (void)out;
-        return false;
+        (void)channels;
+        (void)evaluator;
+        return nullptr;
     }
 
     // For a node that repeats the edge pixels of a rectangle outward forever: that rectangle.

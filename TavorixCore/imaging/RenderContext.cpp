@@ -10,7 +10,6 @@
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelConversion.h"
-#include "imaging/RowKernels.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -26,19 +25,19 @@ struct Destination {
     std::uint8_t* row(int r) const { return data + std::size_t(r) * bytesPerRow; }
 };
 
-void writeRow(const float* s, int width, std::uint8_t* d, Destination::Layout layout) {
+void writeRow(RowSource& rows, int y, int width, std::uint8_t* d, Destination::Layout layout) {
     switch (layout) {
         case Destination::Layout::bgra:
-            RowKernels::best().floatToBgra(s, width, d);
+            rows.rowBgra(y, d);
             break;
         case Destination::Layout::rgba:
-            floatToRgba(s, width, d);
+            floatToRgba(rows.row(y), width, d);
             break;
         case Destination::Layout::rgbx:
-            floatToRgbx(s, width, d);
+            floatToRgbx(rows.row(y), width, d);
             break;
         case Destination::Layout::red:
-            floatRedToGray(s, width, d);
+            floatRedToGray(rows.row(y), width, d);
             break;
     }
 }
@@ -89,13 +88,12 @@ bool renderInto(const Image& image, const PixelRect& region, const Destination& 
             return true;
         Evaluator evaluator(root, region);
         evaluator.materialise();
-        Evaluator::forEachTile(region, [&](const PixelRect& tile) {
-            const Tile pixels = evaluator.fetch(root, tile);
-            for (int y = tile.y; y < tile.maxY(); ++y) {
-                const int r = region.maxY() - 1 - y;
-                const std::size_t offset = std::size_t(tile.x - region.x) *
-                                           (to.layout == Destination::Layout::red ? 1 : 4);
-                writeRow(pixels.row(y), tile.width, to.row(r) + offset, to.layout);
+        Evaluator::forEachBand(region, [&](const PixelRect& band) {
+            const RowSource::Ptr rows = evaluator.rows(root, band, 4);
+            const std::size_t offset =
+                std::size_t(band.x - region.x) * (to.layout == Destination::Layout::red ? 1 : 4);
+            for (int y = band.y; y < band.maxY(); ++y) {
+                writeRow(*rows, y, band.width, to.row(region.maxY() - 1 - y) + offset, to.layout);
             }
         });
     } catch (const std::bad_alloc&) {

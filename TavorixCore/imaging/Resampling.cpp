@@ -64,7 +64,120 @@ private:
     std::vector<float*> rows_;
 };
 
+// Rows of an axis-aligned bilinear map. Enlarging vertically, each input row serves several
+// output rows: the input rows are resampled across once and the output rows mixed from them.
+// Otherwise each output row first mixes its two input rows, then resamples the mix across.
+// Either way the two input rows in use are kept.
+class ResampledRows final : public RowSource {
+public:
+    ResampledRows(RowSource::Ptr input, const PixelRect& source, const PixelRect& region,
+                  int channels, double sx, double tx, double sy, double ty)
+        : RowSource(region, channels),
+          input_(std::move(input)),
+          sourceY_(source.y),
+          sourceFloats_(source.width * channels),
+          acrossFirst_(std::abs(sy) < 1),
+          across_(region.x, region.width, sx, tx, source.x, source.width),
+          down_(region.y, region.height, sy, ty, source.y, source.height),
+          kernels_(RowKernels::best()) {
+        ScratchArena& arena = ScratchArena::local();
+        const std::size_t slot = std::size_t(acrossFirst_ ? floats() : sourceFloats_);
+        for (float*& b : cached_)
+            b = arena.allocate(slot);
+        if (!acrossFirst_)
+            mixed_ = arena.allocate(std::size_t(sourceFloats_));
+        row_ = arena.allocate(std::size_t(floats()));
+    }
+
+    const float* row(int y) override {
+        rowInto(y, row_);
+        return row_;
+    }
+
+    Mix mix(int y) override {
+        if (!acrossFirst_)
+            return RowSource::mix(y);
+        const int k = y - region().y;
+        const float* a = sourceRow(down_.first[k], missing);
+        const float* b = sourceRow(down_.second[k], down_.first[k]);
+        return {a, down_.w0[k], b, down_.w1[k]};
+    }
+
+    void rowBgra(int y, std::uint8_t* out) override {
+        if (channels() != 4 || !acrossFirst_) {
+            RowSource::rowBgra(y, out);
+            return;
+        }
+        const Mix m = mix(y);
+        kernels_.mixToBgra(m.a, m.wa, m.b, m.wb, region().width, out);
+    }
+
+    void rowInto(int y, float* out) override {
+        const int k = y - region().y;
+        const float* a = sourceRow(down_.first[k], missing);
+        const float* b = sourceRow(down_.second[k], down_.first[k]);
+        if (acrossFirst_) {
+            kernels_.mix(a, down_.w0[k], b, down_.w1[k], floats(), out);
+            return;
+        }
+        kernels_.mix(a, down_.w0[k], b, down_.w1[k], sourceFloats_, mixed_);
+        across(mixed_, out);
+    }
+
+private:
+    static constexpr int missing = -1;
+
+    void across(const float* s, float* out) const {
+        if (channels() == 4) {
+            kernels_.resample4(s, across_.first, across_.second, across_.w0, across_.w1,
+                               region().width, out);
+        } else {
+            kernels_.resample1(s, across_.first, across_.second, across_.w0, across_.w1,
+                               region().width, out);
+        }
+    }
+
+    // Input row `index` (from the top of the source), resampled across when that comes first,
+    // kept in a slot that does not hold row `keep`.
+    const float* sourceRow(int index, int keep) {
+        for (int s = 0; s < 2; ++s) {
+            if (keys_[s] == index)
+                return cached_[s];
+        }
+        const int s = keys_[0] == keep ? 1 : 0;
+        if (acrossFirst_)
+            across(input_->row(sourceY_ + index), cached_[s]);
+        else
+            input_->rowInto(sourceY_ + index, cached_[s]);
+        keys_[s] = index;
+        return cached_[s];
+    }
+
+    const RowSource::Ptr input_;
+    const int sourceY_;
+    const int sourceFloats_;
+    const bool acrossFirst_;
+    const Taps across_;
+    const Taps down_;
+    const RowKernels& kernels_;
+    float* cached_[2] = {nullptr, nullptr};
+    int keys_[2] = {missing, missing};
+    float* mixed_ = nullptr;
+    float* row_ = nullptr;
+};
+
 }  // namespace
+
+RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& input,
+                             const PixelRect& source, const PixelRect& region, int channels,
+                             double sx, double tx, double sy, double ty) {
+    if (source.isEmpty()) {
+        const float clear[4] = {0, 0, 0, 0};
+        return RowSource::uniform(clear, region, channels);
+    }
+    return std::make_unique<ResampledRows>(evaluator.rows(input, source, channels), source, region,
+                                           channels, sx, tx, sy, ty);
+}
 
 void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx, double sy,
                        double ty) {

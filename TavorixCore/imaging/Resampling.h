@@ -1,6 +1,9 @@
 #pragma once
 
+#include "imaging/Evaluator.h"
+#include "imaging/ImageNode.h"
 #include "imaging/Plane.h"
+#include "imaging/RowSource.h"
 #include "imaging/Tile.h"
 
 namespace tavorix {
@@ -12,5 +15,12 @@ void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx
                        double ty);
 void resampleSeparable(const Plane& source, const Plane& out, double sx, double tx, double sy,
                        double ty);
+
+// The same map as rows of `region`: each row mixes the two input rows it falls between, then
+// resamples that mixed row across (exact bilinear, in the other order of the two passes).
+// `source` is the part of input's pixels the region reads (pixels beyond it are transparent).
+RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& input,
+                             const PixelRect& source, const PixelRect& region, int channels,
+                             double sx, double tx, double sy, double ty);
 
 }  // namespace tavorix

@@ -65,6 +65,75 @@ void resample1(const float* source, const int* first, const int* second, const f
         out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
 }
 
+void colorMatrix(const float* in, const float* m, int pixels, float* out) {
+    const __m128 r = _mm_loadu_ps(m), g = _mm_loadu_ps(m + 4), b = _mm_loadu_ps(m + 8),
+                 a = _mm_loadu_ps(m + 12), bias = _mm_loadu_ps(m + 16);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1);
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    for (int i = 0; i < pixels; ++i) {
+        const __m128 v = _mm_loadu_ps(in + i * 4);
+        const __m128 alpha = _mm_shuffle_ps(v, v, 0xFF);
+        const __m128 inverse = _mm_and_ps(_mm_cmpgt_ps(alpha, zero), _mm_div_ps(one, alpha));
+        const __m128 c =
+            _mm_or_ps(_mm_andnot_ps(alphaLane, _mm_mul_ps(v, inverse)), _mm_and_ps(alphaLane, v));
+        __m128 o = _mm_add_ps(bias, _mm_mul_ps(r, _mm_shuffle_ps(c, c, 0x00)));
+        o = _mm_add_ps(o, _mm_mul_ps(g, _mm_shuffle_ps(c, c, 0x55)));
+        o = _mm_add_ps(o, _mm_mul_ps(b, _mm_shuffle_ps(c, c, 0xAA)));
+        o = _mm_add_ps(o, _mm_mul_ps(a, _mm_shuffle_ps(c, c, 0xFF)));
+        const __m128 oa = _mm_min_ps(_mm_max_ps(_mm_shuffle_ps(o, o, 0xFF), zero), one);
+        _mm_storeu_ps(out + i * 4, _mm_or_ps(_mm_andnot_ps(alphaLane, _mm_mul_ps(o, oa)),
+                                             _mm_and_ps(alphaLane, oa)));
+    }
+}
+
+constexpr float inv255 = 1.0f / 255.0f;
+
+void mixToBgra(const float* a, float wa, const float* b, float wb, int pixels, std::uint8_t* bgra) {
+    float mixed[64 * 4];
+    for (int i = 0; i < pixels; i += 64) {
+        const int n = pixels - i < 64 ? pixels - i : 64;
+        mix(a + i * 4, wa, b + i * 4, wb, n * 4, mixed);
+        floatToBgra(mixed, n, bgra + i * 4);
+    }
+}
+
+inline __m128 storedPixel(const std::uint8_t* p) {
+    return _mm_setr_ps(float(p[2]) * inv255, float(p[1]) * inv255, float(p[0]) * inv255,
+                       float(p[3]) * inv255);
+}
+
+void blendStoredOverMix(const std::uint8_t* in, const float* a, float wa, const float* b, float wb,
+                        const float* mask, int pixels, float* out) {
+    const __m128 va = _mm_set1_ps(wa), vb = _mm_set1_ps(wb);
+    for (int i = 0; i < pixels; ++i) {
+        const __m128 bg = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a + i * 4), va),
+                                     _mm_mul_ps(_mm_loadu_ps(b + i * 4), vb));
+        const __m128 s = storedPixel(in + i * 4);
+        _mm_storeu_ps(out + i * 4,
+                      _mm_add_ps(bg, _mm_mul_ps(_mm_sub_ps(s, bg), _mm_set1_ps(mask[i]))));
+    }
+}
+
+void blendStoredOverMixToBgra(const std::uint8_t* in, const float* a, float wa, const float* b,
+                              float wb, const float* mask, int pixels, std::uint8_t* bgra) {
+    float blended[64 * 4];
+    for (int i = 0; i < pixels; i += 64) {
+        const int n = pixels - i < 64 ? pixels - i : 64;
+        blendStoredOverMix(in + i * 4, a + i * 4, wa, b + i * 4, wb, mask + i, n, blended);
+        floatToBgra(blended, n, bgra + i * 4);
+    }
+}
+
+void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* mask, int pixels,
+                          float* out) {
+    const __m128 s = _mm_loadu_ps(in);
+    for (int i = 0; i < pixels; ++i) {
+        const __m128 b = storedPixel(bg + i * 4);
+        _mm_storeu_ps(out + i * 4,
+                      _mm_add_ps(b, _mm_mul_ps(_mm_sub_ps(s, b), _mm_set1_ps(mask[i]))));
+    }
+}
+
 void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
                  bool add, const float* c, float* state, int floats) {
     const __m128 a0 = _mm_set1_ps(c[0]), a1 = _mm_set1_ps(c[1]), a2 = _mm_set1_ps(c[2]),
@@ -110,8 +179,10 @@ RowKernels choose() {
 }  // namespace
 
 RowKernels sse2RowKernels() {
-    return {bgraToFloat, floatToBgra, redMaskBlend, mix,        accumulate,
-            boxSum,      resample4,   resample1,    sectionsRun};
+    return {bgraToFloat,          floatToBgra, redMaskBlend,       mix,
+            accumulate,           boxSum,      resample4,          resample1,
+            colorMatrix,          mixToBgra,   blendStoredOverMix, blendStoredOverMixToBgra,
+            blendColorOverStored, sectionsRun};
 }
 
 const RowKernels& RowKernels::best() {

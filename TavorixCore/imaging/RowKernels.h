@@ -26,6 +26,25 @@ struct RowKernels {
                       const float* w1, int pixels, float* out);
     void (*resample1)(const float* source, const int* first, const int* second, const float* w0,
                       const float* w1, int pixels, float* out);
+    // The colour matrix on premultiplied pixels: each pixel un-premultiplied (transparent gives
+    // zero), out = R·m[0…3] + G·m[4…7] + B·m[8…11] + A·m[12…15] + m[16…19], premultiplied again
+    // by its own alpha clamped to 0…1.
+    void (*colorMatrix)(const float* in, const float* m, int pixels, float* out);
+    // Fused rows of the commonest recipes, each exactly the steps it replaces (a stored row
+    // converted, two rows mixed, a red-mask blend, a conversion back):
+    // bgra = a·wa + b·wb, converted.
+    void (*mixToBgra)(const float* a, float wa, const float* b, float wb, int pixels,
+                      std::uint8_t* bgra);
+    // out = bg + (in − bg) · mask with in a stored BGRA row and bg = a·wa + b·wb; as floats, or
+    // converted to BGRA.
+    void (*blendStoredOverMix)(const std::uint8_t* in, const float* a, float wa, const float* b,
+                               float wb, const float* mask, int pixels, float* out);
+    void (*blendStoredOverMixToBgra)(const std::uint8_t* in, const float* a, float wa,
+                                     const float* b, float wb, const float* mask, int pixels,
+                                     std::uint8_t* bgra);
+    // out = bg + (in − bg) · mask with in one colour (four floats) and bg a stored BGRA row.
+    void (*blendColorOverStored)(const float* in, const std::uint8_t* bg, const float* mask,
+                                 int pixels, float* out);
     // Two second-order recursive sections run along `steps` rows of `floats` lanes. At step
     // k each section computes y = c0·x0[k] + c1·x1[k] − c2·y′ − c3·y″ (section a with c[0…3],
     // b with c[4…7]), y′ and y″ its two previous outputs; out[k], when not null, receives the

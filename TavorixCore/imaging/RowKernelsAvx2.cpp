@@ -69,6 +69,171 @@ void floatToBgra(const float* s, int pixels, std::uint8_t* d) {
     }
 }
 
+void colorMatrix(const float* in, const float* m, int pixels, float* out) {
+    const auto column = [&](int k) {
+        return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m + k * 4));
+    };
+    const __m256 r = column(0), g = column(1), b = column(2), a = column(3), bias = column(4);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+    const __m256 alphaLane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+    const auto pixel2 = [&](__m256 v) {
+        const __m256 alpha = _mm256_permute_ps(v, 0xFF);
+        const __m256 inverse =
+            _mm256_and_ps(_mm256_cmp_ps(alpha, zero, _CMP_GT_OQ), _mm256_div_ps(one, alpha));
+        const __m256 c = _mm256_blendv_ps(_mm256_mul_ps(v, inverse), v, alphaLane);
+        __m256 o = _mm256_fmadd_ps(r, _mm256_permute_ps(c, 0x00), bias);
+        o = _mm256_fmadd_ps(g, _mm256_permute_ps(c, 0x55), o);
+        o = _mm256_fmadd_ps(b, _mm256_permute_ps(c, 0xAA), o);
+        o = _mm256_fmadd_ps(a, _mm256_permute_ps(c, 0xFF), o);
+        const __m256 oa = _mm256_min_ps(_mm256_max_ps(_mm256_permute_ps(o, 0xFF), zero), one);
+        return _mm256_blendv_ps(_mm256_mul_ps(o, oa), oa, alphaLane);
+    };
+    int i = 0;
+    for (; i + 2 <= pixels; i += 2)
+        _mm256_storeu_ps(out + i * 4, pixel2(_mm256_loadu_ps(in + i * 4)));
+    if (i < pixels) {
+        float pair[8] = {};
+        for (int c = 0; c < 4; ++c)
+            pair[c] = in[i * 4 + c];
+        _mm256_storeu_ps(pair, pixel2(_mm256_loadu_ps(pair)));
+        for (int c = 0; c < 4; ++c)
+            out[i * 4 + c] = pair[c];
+    }
+}
+
+// Four stored BGRA pixels as two registers of two float RGBA pixels each.
+void loadStored4(const std::uint8_t* s, __m256& lo, __m256& hi) {
+    const __m256 scale = _mm256_set1_ps(1.0f / 255.0f);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), order);
+    lo = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(v)), scale);
+    hi = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(v, 8))), scale);
+}
+
+// Four float RGBA pixels (two registers) stored as BGRA, clamped and rounded.
+void storeBgra4(__m256 lo, __m256 hi, std::uint8_t* d) {
+    const __m256 scale = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256i gather = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256 a = _mm256_max_ps(_mm256_fmadd_ps(lo, scale, half), zero);
+    const __m256 b = _mm256_max_ps(_mm256_fmadd_ps(hi, scale, half), zero);
+    const __m256i p16 = _mm256_packs_epi32(_mm256_cvttps_epi32(a), _mm256_cvttps_epi32(b));
+    const __m256i p8 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p16, p16), gather);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_shuffle_epi8(_mm256_castsi256_si128(p8), order));
+}
+
+void storeBgra1(__m128 v, std::uint8_t* d) {
+    float c[4];
+    _mm_storeu_ps(c, v);
+    d[0] = toByte(c[2]);
+    d[1] = toByte(c[1]);
+    d[2] = toByte(c[0]);
+    d[3] = toByte(c[3]);
+}
+
+__m128 storedPixel(const std::uint8_t* p) {
+    return _mm_mul_ps(_mm_setr_ps(float(p[2]), float(p[1]), float(p[0]), float(p[3])),
+                      _mm_set1_ps(1.0f / 255.0f));
+}
+
+// The mask values of four pixels spread over the pixels' channels.
+void spreadMask4(const float* mask, __m256& lo, __m256& hi) {
+    const __m256 m = _mm256_castps128_ps256(_mm_loadu_ps(mask));
+    lo = _mm256_permutevar8x32_ps(m, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    hi = _mm256_permutevar8x32_ps(m, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
+}
+
+void mixToBgra(const float* a, float wa, const float* b, float wb, int pixels, std::uint8_t* bgra) {
+    const __m256 va = _mm256_set1_ps(wa), vb = _mm256_set1_ps(wb);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const float* pa = a + i * 4;
+        const float* pb = b + i * 4;
+        const __m256 lo =
+            _mm256_fmadd_ps(_mm256_loadu_ps(pa), va, _mm256_mul_ps(_mm256_loadu_ps(pb), vb));
+        const __m256 hi = _mm256_fmadd_ps(_mm256_loadu_ps(pa + 8), va,
+                                          _mm256_mul_ps(_mm256_loadu_ps(pb + 8), vb));
+        storeBgra4(lo, hi, bgra + i * 4);
+    }
+    for (; i < pixels; ++i) {
+        const __m128 v = _mm_fmadd_ps(_mm_loadu_ps(a + i * 4), _mm_set1_ps(wa),
+                                      _mm_mul_ps(_mm_loadu_ps(b + i * 4), _mm_set1_ps(wb)));
+        storeBgra1(v, bgra + i * 4);
+    }
+}
+
+// Four pixels of bg + (in − bg)·mask, in stored, bg = a·wa + b·wb.
+void blendStoredOverMix4(const std::uint8_t* in, const float* a, __m256 va, const float* b,
+                         __m256 vb, const float* mask, __m256& lo, __m256& hi) {
+    const __m256 bg0 =
+        _mm256_fmadd_ps(_mm256_loadu_ps(a), va, _mm256_mul_ps(_mm256_loadu_ps(b), vb));
+    const __m256 bg1 =
+        _mm256_fmadd_ps(_mm256_loadu_ps(a + 8), va, _mm256_mul_ps(_mm256_loadu_ps(b + 8), vb));
+    __m256 s0, s1, m0, m1;
+    loadStored4(in, s0, s1);
+    spreadMask4(mask, m0, m1);
+    lo = _mm256_fmadd_ps(_mm256_sub_ps(s0, bg0), m0, bg0);
+    hi = _mm256_fmadd_ps(_mm256_sub_ps(s1, bg1), m1, bg1);
+}
+
+__m128 blendStoredOverMix1(const std::uint8_t* in, const float* a, float wa, const float* b,
+                           float wb, float mask) {
+    const __m128 bg = _mm_fmadd_ps(_mm_loadu_ps(a), _mm_set1_ps(wa),
+                                   _mm_mul_ps(_mm_loadu_ps(b), _mm_set1_ps(wb)));
+    return _mm_fmadd_ps(_mm_sub_ps(storedPixel(in), bg), _mm_set1_ps(mask), bg);
+}
+
+void blendStoredOverMix(const std::uint8_t* in, const float* a, float wa, const float* b, float wb,
+                        const float* mask, int pixels, float* out) {
+    const __m256 va = _mm256_set1_ps(wa), vb = _mm256_set1_ps(wb);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        __m256 lo, hi;
+        blendStoredOverMix4(in + i * 4, a + i * 4, va, b + i * 4, vb, mask + i, lo, hi);
+        _mm256_storeu_ps(out + i * 4, lo);
+        _mm256_storeu_ps(out + i * 4 + 8, hi);
+    }
+    for (; i < pixels; ++i) {
+        _mm_storeu_ps(out + i * 4,
+                      blendStoredOverMix1(in + i * 4, a + i * 4, wa, b + i * 4, wb, mask[i]));
+    }
+}
+
+void blendStoredOverMixToBgra(const std::uint8_t* in, const float* a, float wa, const float* b,
+                              float wb, const float* mask, int pixels, std::uint8_t* bgra) {
+    const __m256 va = _mm256_set1_ps(wa), vb = _mm256_set1_ps(wb);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        __m256 lo, hi;
+        blendStoredOverMix4(in + i * 4, a + i * 4, va, b + i * 4, vb, mask + i, lo, hi);
+        storeBgra4(lo, hi, bgra + i * 4);
+    }
+    for (; i < pixels; ++i) {
+        storeBgra1(blendStoredOverMix1(in + i * 4, a + i * 4, wa, b + i * 4, wb, mask[i]),
+                   bgra + i * 4);
+    }
+}
+
+void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* mask, int pixels,
+                          float* out) {
+    const __m256 s = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(in));
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        __m256 b0, b1, m0, m1;
+        loadStored4(bg + i * 4, b0, b1);
+        spreadMask4(mask + i, m0, m1);
+        _mm256_storeu_ps(out + i * 4, _mm256_fmadd_ps(_mm256_sub_ps(s, b0), m0, b0));
+        _mm256_storeu_ps(out + i * 4 + 8, _mm256_fmadd_ps(_mm256_sub_ps(s, b1), m1, b1));
+    }
+    for (; i < pixels; ++i) {
+        const __m128 b = storedPixel(bg + i * 4);
+        _mm_storeu_ps(out + i * 4, _mm_fmadd_ps(_mm_sub_ps(_mm256_castps256_ps128(s), b),
+                                                _mm_set1_ps(mask[i]), b));
+    }
+}
+
 void redMaskBlend(const float* in, const float* bg, const float* mask, int pixels, float* out) {
     const __m256i first = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const __m256i second = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
@@ -255,8 +420,10 @@ void sectionsRun(const float* const* x0, const float* const* x1, float* const* o
 }  // namespace
 
 RowKernels avx2RowKernels() {
-    return {bgraToFloat, floatToBgra, redMaskBlend, mix,        accumulate,
-            boxSum,      resample4,   resample1,    sectionsRun};
+    return {bgraToFloat,          floatToBgra, redMaskBlend,       mix,
+            accumulate,           boxSum,      resample4,          resample1,
+            colorMatrix,          mixToBgra,   blendStoredOverMix, blendStoredOverMixToBgra,
+            blendColorOverStored, sectionsRun};
 }
 
 }  // namespace tavorix

@@ -2,14 +2,65 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "imaging/Evaluator.h"
 #include "imaging/PixelConversion.h"
 #include "imaging/RowKernels.h"
+#include "imaging/ScratchArena.h"
 
 namespace tavorix {
 
 namespace {
+
+// Rows of a stored 8-bit buffer (BGRA or one channel), converted as they are read.
+class StoredRows final : public RowSource {
+public:
+    StoredRows(const PixelBuffer& buffer, const PixelRect& region, int channels)
+        : RowSource(region, channels),
+          buffer_(buffer),
+          row_(ScratchArena::local().allocate(std::size_t(floats()))) {}
+
+    const float* row(int y) override {
+        rowInto(y, row_);
+        return row_;
+    }
+
+    const std::uint8_t* storedBgra(int y) override {
+        if (buffer_.format() != PixelBuffer::Format::BGRA8 || channels() != 4)
+            return nullptr;
+        return buffer_.row(buffer_.height() - 1 - y) + std::size_t(region().x) * 4;
+    }
+
+    void rowBgra(int y, std::uint8_t* out) override {
+        if (const std::uint8_t* s = storedBgra(y))
+            std::memcpy(out, s, std::size_t(region().width) * 4);
+        else
+            RowSource::rowBgra(y, out);
+    }
+
+    void rowInto(int y, float* out) override {
+        const bool bgra = buffer_.format() == PixelBuffer::Format::BGRA8;
+        const std::uint8_t* s =
+            buffer_.row(buffer_.height() - 1 - y) + std::size_t(region().x) * (bgra ? 4 : 1);
+        const int n = region().width;
+        if (bgra) {
+            if (channels() == 4)
+                RowKernels::best().bgraToFloat(s, n, out);
+            else
+                bgraRedToPlane(s, n, out);
+        } else {
+            if (channels() == 4)
+                grayToFloat(s, n, out);
+            else
+                grayToPlane(s, n, out);
+        }
+    }
+
+private:
+    const PixelBuffer& buffer_;
+    float* const row_;
+};
 
 class PixelBufferNode final : public ImageNode {
 public:
@@ -49,6 +100,10 @@ public:
             }
         }
         return out;
+    }
+
+    RowSource::Ptr rows(const PixelRect& region, int channels, const Evaluator&) const override {
+        return std::make_unique<StoredRows>(buffer_, region, channels);
     }
 
     bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
@@ -115,10 +170,11 @@ public:
         return out;
     }
 
-    bool uniformColor(const PixelRect&, Color& out) const override {
-        out = color_;
-        return true;
+    RowSource::Ptr rows(const PixelRect& region, int channels, const Evaluator&) const override {
+        const float rgba[4] = {color_.r, color_.g, color_.b, color_.a};
+        return RowSource::uniform(rgba, region, channels);
     }
+
 
 private:
     const Color color_;

@@ -1,0 +1,189 @@
+// Rows streamed through fused kernels must give what the same operations give computed one
+// tile at a time. An identity kernel around an image forces the tile path for it: a kernel
+// keeps its inputs whole, so they are computed as tiles, and it reads them as they are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+
+#include "ImagingTestSupport.h"
+#include "capture/BackgroundCompositor.h"
+#include "imaging/Image.h"
+#include "imaging/KernelArguments.h"
+#include "imaging/RenderContext.h"
+
+namespace tavorix {
+namespace {
+
+using test::makeBuffer;
+using test::makeMask;
+using test::Rgba;
+
+Color passThrough(const KernelArguments& arguments, Point p) {
+    return arguments.sample(0, p);
+}
+
+// image, computed as tiles.
+Image apart(const Image& image) {
+    return Image::kernel(passThrough, image.extent(), {image}, {});
+}
+
+// in, background and mask each computed as tiles, blended pixel by pixel.
+Color redMaskBlendOfSamples(const KernelArguments& arguments, Point p) {
+    const Color s = arguments.sample(0, p), b = arguments.sample(1, p);
+    const float m = arguments.sample(2, p).r;
+    return {b.r + (s.r - b.r) * m, b.g + (s.g - b.g) * m, b.b + (s.b - b.b) * m,
+            b.a + (s.a - b.a) * m};
+}
+
+Image blendApart(const Image& in, const Image& background, const Image& mask) {
+    return Image::kernel(redMaskBlendOfSamples, in.extent().united(background.extent()),
+                         {in, background, mask}, {});
+}
+
+PixelBuffer randomFrame(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    return makeBuffer(width, height, [&](int, int) {
+        const int a = std::uniform_int_distribution<int>(0, 255)(random);
+        std::uniform_int_distribution<int> colour(0, a);
+        return Rgba{colour(random), colour(random), colour(random), a};
+    });
+}
+
+PixelBuffer randomMask(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    return makeMask(width, height,
+                    [&](int, int) { return std::uniform_int_distribution<int>(0, 255)(random); });
+}
+
+// The mask as the compositor stretches it over a frame.
+Image stretched(const PixelBuffer& mask, const Rect& frame) {
+    return Image::fromPixelBuffer(mask)
+        .clampedToExtent()
+        .transformed(
+            AffineTransform::scale(frame.width / mask.width(), frame.height / mask.height()))
+        .cropped(frame);
+}
+
+// Renders into BGRA, as a frame renderer does.
+PixelBuffer renderBgra(const Image& image, int width, int height) {
+    const PixelBuffer out = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
+    EXPECT_TRUE(RenderContext::render(image, {0, 0, double(width), double(height)}, out));
+    return out;
+}
+
+int maxDifference(const PixelBuffer& a, const PixelBuffer& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int i = 0; i < a.width() * 4; ++i)
+            worst = std::max(worst, std::abs(int(a.row(y)[i]) - int(b.row(y)[i])));
+    }
+    return worst;
+}
+
+// Sizes that leave partial vector steps at the ends of rows and bands.
+constexpr int width = 203;
+constexpr int height = 141;
+const Rect frameRect{0, 0, width, height};
+
+TEST(RowFusion, StoredFrameOverAnEnlargedPictureMatchesTheBlendOfItsParts) {
+    const PixelBuffer frame = randomFrame(width, height, 1);
+    const PixelBuffer small = randomFrame(51, 36, 2);
+    const PixelBuffer mask = randomMask(37, 23, 3);
+    const Image in = Image::fromPixelBuffer(frame);
+    const Image back =
+        Image::fromPixelBuffer(small).transformed(AffineTransform::scale(4, 4)).cropped(frameRect);
+    const Image m = stretched(mask, frameRect);
+    const Image fused = in.blendedWithRedMask(back, m);
+    const Image reference = blendApart(in, back, m);
+    // Straight to BGRA, and as float rows read by a further operation.
+    EXPECT_LE(maxDifference(renderBgra(fused, width, height), renderBgra(reference, width, height)),
+              1);
+    const Image black = Image::constant(Color::black()).cropped(frameRect);
+    EXPECT_LE(test::maxDifference(test::Pixels(fused.composited(black), frameRect),
+                                  test::Pixels(reference.composited(black), frameRect)),
+              1);
+}
+
+TEST(RowFusion, HoleInAStoredFrameMatchesTheBlendOfItsPartsAlsoWhenShrunk) {
+    const PixelBuffer frame = randomFrame(width, height, 4);
+    const PixelBuffer mask = randomMask(29, 17, 5);
+    const Image in = Image::constant(Color::clear()).cropped(frameRect);
+    const Image room = Image::fromPixelBuffer(frame);
+    const Image m = stretched(mask, frameRect);
+    const Image fused = in.blendedWithRedMask(room, m);
+    const Image reference = blendApart(in, room, m);
+    EXPECT_LE(
+        test::maxDifference(test::Pixels(fused, frameRect), test::Pixels(reference, frameRect)), 1);
+    const AffineTransform quarter = AffineTransform::scale(0.25, 0.25);
+    const Rect small{0, 0, width / 4, height / 4};
+    EXPECT_LE(test::maxDifference(test::Pixels(fused.transformed(quarter, true), small),
+                                  test::Pixels(reference.transformed(quarter, true), small)),
+              1);
+}
+
+TEST(RowFusion, BlurBackgroundCompositeMatchesTheTilePath) {
+    const PixelBuffer frame = randomFrame(width, height, 6);
+    const PixelBuffer mask = randomMask(64, 36, 7);
+    BackgroundCompositor compositor(nullptr);
+    for (double strength : {0.0, 1.0}) {
+        const Image fused = *compositor.composite(frame, Background::blurred(strength), mask);
+        // The same recipe over the frame and the mask computed as tiles.
+        const Image in = apart(Image::fromPixelBuffer(frame));
+        const Image m = apart(stretched(mask, frameRect));
+        const double sigma = BackgroundCompositor::blurSigma(strength);
+        const Image reference =
+            in.blendedWithRedMask(BackgroundCompositor::blurred(in, m, sigma), m);
+        EXPECT_LE(
+            maxDifference(renderBgra(fused, width, height), renderBgra(reference, width, height)),
+            1)
+            << strength;
+    }
+}
+
+struct ResamplingCase {
+    const char* name;
+    Image (*recipe)(const Image& frame);
+};
+
+class RowResamplingTest : public testing::TestWithParam<ResamplingCase> {};
+
+TEST_P(RowResamplingTest, MatchesTheTilePath) {
+    const Image frame = Image::fromPixelBuffer(randomFrame(width, height, 8));
+    const Image recipe = GetParam().recipe(frame);
+    EXPECT_LE(
+        maxDifference(renderBgra(recipe, width, height), renderBgra(apart(recipe), width, height)),
+        1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, RowResamplingTest,
+    testing::Values(
+        ResamplingCase{"Zoom", [](const Image& f) { return f.zoomed(1.5); }},
+        ResamplingCase{"AspectFillOfASmallerFrame",
+                       [](const Image& f) {
+                           return f.cropped({0, 0, 135, 94}).aspectFill({width, height});
+                       }},
+        ResamplingCase{
+            "BilinearShrink",
+            [](const Image& f) {
+                return f.transformed(AffineTransform::scale(0.6, 0.7)).cropped(frameRect);
+            }},
+        ResamplingCase{"Mirror",
+                       [](const Image& f) {
+                           return f
+                               .transformed(AffineTransform::scale(-1.25, 1).then(
+                                   AffineTransform::translation(width, 0)))
+                               .cropped(frameRect);
+                       }},
+        ResamplingCase{"OverTheEdges",
+                       [](const Image& f) {
+                           return f.transformed(AffineTransform::scale(1.3, 1.2).then(
+                               AffineTransform::translation(-20, 9)));
+                       }}),
+    [](const testing::TestParamInfo<ResamplingCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tavorix
