@@ -186,15 +186,15 @@ TEST_F(CameraCaptureTest, StandbyWarmsThePipelineAtMostOnceASecond) {
 // --- devices and sessions ---
 
 TEST_F(CameraCaptureTest, RunsTheChosenCameraEndToEnd) {
-    const auto spec = camera(V4L2_PIX_FMT_MJPEG, 640, 480);
-    layer->plug(spec);
-    start(spec.byId);
+    const auto fake = camera(V4L2_PIX_FMT_MJPEG, 640, 480);
+    layer->plug(fake);
+    start(fake.byId);
     EXPECT_TRUE(takeErrors().empty());
     const auto status = capture->status();
-    EXPECT_EQ(status.deviceID, spec.byId);
+    EXPECT_EQ(status.deviceID, fake.byId);
     EXPECT_TRUE(status.running);
     EXPECT_TRUE(status.connected);
-    deliver(spec.path,
+    deliver(fake.path,
             FakeVideoDeviceLayer::encode(solidBuffer(640, 480, 0, 0, 200), V4L2_PIX_FMT_MJPEG));
     auto frame = capture->latest();
     ASSERT_TRUE(frame);
@@ -204,31 +204,31 @@ TEST_F(CameraCaptureTest, RunsTheChosenCameraEndToEnd) {
 }
 
 TEST_F(CameraCaptureTest, StartWithTheRunningCameraDoesNothingAndAfterStopOnlyRestarts) {
-    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48);
-    layer->plug(spec);
-    start(spec.byId);
-    const int opens = layer->opens(spec.path);
+    const auto fake = camera(V4L2_PIX_FMT_YUYV, 64, 48);
+    layer->plug(fake);
+    start(fake.byId);
+    const int opens = layer->opens(fake.path);
     const auto frame =
         FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV);
-    deliver(spec.path, frame);
+    deliver(fake.path, frame);
     const auto before = capture->latest();
     ASSERT_TRUE(before);
 
-    start(spec.byId);
-    EXPECT_EQ(layer->opens(spec.path), opens);
+    start(fake.byId);
+    EXPECT_EQ(layer->opens(fake.path), opens);
     EXPECT_TRUE(capture->latest()->pixels.isSameAs(before->pixels));
 
     capture->stop();
     capture->queue().sync([] {});
     EXPECT_FALSE(capture->latest());
-    EXPECT_FALSE(layer->isStreaming(spec.path));
+    EXPECT_FALSE(layer->isStreaming(fake.path));
     EXPECT_FALSE(capture->status().running);
     EXPECT_TRUE(capture->status().connected);
 
-    start(spec.byId);
-    EXPECT_EQ(layer->opens(spec.path), opens);
-    EXPECT_TRUE(layer->isStreaming(spec.path));
-    deliver(spec.path, frame);
+    start(fake.byId);
+    EXPECT_EQ(layer->opens(fake.path), opens);
+    EXPECT_TRUE(layer->isStreaming(fake.path));
+    deliver(fake.path, frame);
     EXPECT_TRUE(capture->latest());
     EXPECT_TRUE(takeErrors().empty());
 }
@@ -271,45 +271,45 @@ TEST_F(CameraCaptureTest, FrameParkedFromThePreviousCameraIsNotPublishedAfterThe
 }
 
 TEST_F(CameraCaptureTest, UnknownCameraIsReportedAndThePreviousOneKeepsRunning) {
-    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48);
-    layer->plug(spec);
-    start(spec.byId);
+    const auto fake = camera(V4L2_PIX_FMT_YUYV, 64, 48);
+    layer->plug(fake);
+    start(fake.byId);
     start("/dev/v4l/by-id/usb-Nobody-video-index0");
     EXPECT_EQ(takeErrors(), std::vector<std::string>{"A kiválasztott kamera nem elérhető."});
-    EXPECT_EQ(capture->status().deviceID, spec.byId);
+    EXPECT_EQ(capture->status().deviceID, fake.byId);
     EXPECT_TRUE(capture->status().running);
 }
 
 TEST_F(CameraCaptureTest, UnpluggedCameraIsReportedNotConnectedAndCannotBeStarted) {
-    const auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
-    layer->plug(spec);
-    start(spec.byId);
-    layer->unplug(spec.path);
+    const auto fake = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
+    layer->plug(fake);
+    start(fake.byId);
+    layer->unplug(fake.path);
     EXPECT_TRUE(testing::eventually([&] { return !capture->status().running; }));
     EXPECT_FALSE(capture->status().connected);
     EXPECT_TRUE(capture->devices().empty());
 
-    start(spec.byId);
+    start(fake.byId);
     EXPECT_EQ(takeErrors(), std::vector<std::string>{"A kiválasztott kamera nem elérhető."});
 
     // Plugged back in (maybe on another node), the same identifier finds it again.
-    auto back = spec;
+    auto back = fake;
     back.path = "/dev/video3";
     layer->plug(back);
-    start(spec.byId);
+    start(fake.byId);
     EXPECT_TRUE(takeErrors().empty());
     EXPECT_TRUE(capture->status().running);
     EXPECT_TRUE(capture->status().connected);
 }
 
 TEST_F(CameraCaptureTest, RefusedCameraIsAVisibleState) {
-    auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
-    spec.denied = true;
-    layer->plug(spec);
+    auto fake = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
+    fake.denied = true;
+    layer->plug(fake);
     const auto devices = capture->devices();
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_TRUE(devices[0].accessDenied);
-    start(spec.byId);
+    start(fake.byId);
     EXPECT_EQ(takeErrors(),
               std::vector<std::string>{
                   "A kamera nem indult el: nincs jogosultság a kamera használatához"});
@@ -342,16 +342,16 @@ TEST_F(CameraCaptureTest, RefusalIsForgottenByTheNextStart) {
 }
 
 TEST_F(CameraCaptureTest, CorruptMjpegFrameIsDroppedAndTheLastGoodOneStays) {
-    const auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
-    layer->plug(spec);
-    start(spec.byId);
+    const auto fake = camera(V4L2_PIX_FMT_MJPEG, 64, 48);
+    layer->plug(fake);
+    start(fake.byId);
     const auto good =
         FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 200, 0), V4L2_PIX_FMT_MJPEG);
-    deliver(spec.path, good);
+    deliver(fake.path, good);
     const auto shown = capture->latest();
     ASSERT_TRUE(shown);
     std::vector<uint8_t> corrupt(good.begin(), good.begin() + long(good.size() / 2));
-    deliver(spec.path, corrupt);
+    deliver(fake.path, corrupt);
     ASSERT_TRUE(capture->latest());
     EXPECT_TRUE(capture->latest()->pixels.isSameAs(shown->pixels));
 }

@@ -34,9 +34,9 @@ struct Received {
 
 class CameraSessionTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CameraSession> open(const FakeVideoDeviceLayer::Camera& spec) {
-        layer->plug(spec);
-        auto device = DeviceDiscovery::find(*layer, {}, spec.byId);
+    std::unique_ptr<CameraSession> open(const FakeVideoDeviceLayer::Camera& fake) {
+        layer->plug(fake);
+        auto device = DeviceDiscovery::find(*layer, {}, fake.byId);
         EXPECT_TRUE(device);
         if (!device)
             return nullptr;
@@ -58,25 +58,25 @@ protected:
 };
 
 TEST_F(CameraSessionTest, SetsTheChosenFormatAndRate) {
-    auto spec = camera(V4L2_PIX_FMT_MJPEG, 1920, 1080, 15);
-    spec.modes = {{V4L2_PIX_FMT_MJPEG, 1920, 1080, {15, 30}}, {V4L2_PIX_FMT_YUYV, 640, 480, {30}}};
-    auto session = open(spec);
+    auto fake = camera(V4L2_PIX_FMT_MJPEG, 1920, 1080, 15);
+    fake.modes = {{V4L2_PIX_FMT_MJPEG, 1920, 1080, {15, 30}}, {V4L2_PIX_FMT_YUYV, 640, 480, {30}}};
+    auto session = open(fake);
     ASSERT_TRUE(session);
     const CaptureFormat expected{V4L2_PIX_FMT_MJPEG, 1920, 1080, 1, 30};
-    EXPECT_EQ(layer->format(spec.path), expected);
+    EXPECT_EQ(layer->format(fake.path), expected);
     EXPECT_EQ(session->format(), expected);
 }
 
 TEST_F(CameraSessionTest, DeliversFramesStampedAtTheCameraRate) {
-    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 25);
-    auto session = open(spec);
+    const auto fake = camera(V4L2_PIX_FMT_YUYV, 64, 48, 25);
+    auto session = open(fake);
     ASSERT_TRUE(session->start(queue, received.handler()));
     EXPECT_TRUE(session->running());
-    EXPECT_TRUE(layer->isStreaming(spec.path));
+    EXPECT_TRUE(layer->isStreaming(fake.path));
     const auto frame =
         FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 10, 200, 30), V4L2_PIX_FMT_YUYV);
     for (int i = 0; i < 3; ++i)
-        deliverAndSettle(spec.path, frame);
+        deliverAndSettle(fake.path, frame);
     ASSERT_EQ(received.count(), 3u);
     const PixelBuffer& first = received.frames[0].first;
     EXPECT_EQ(first.width(), 64);
@@ -89,17 +89,17 @@ TEST_F(CameraSessionTest, DeliversFramesStampedAtTheCameraRate) {
 }
 
 TEST_F(CameraSessionTest, PassesOnOnlyTheNewestOfSeveralWaitingFrames) {
-    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
-    auto session = open(spec);
+    const auto fake = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
+    auto session = open(fake);
     ASSERT_TRUE(session->start(queue, received.handler()));
-    layer->hold(spec.path, true);
+    layer->hold(fake.path, true);
     for (uint8_t red : {50, 100, 150}) {
         ASSERT_TRUE(layer->deliver(
-            spec.path,
+            fake.path,
             FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, red), V4L2_PIX_FMT_YUYV)));
     }
-    layer->hold(spec.path, false);
-    ASSERT_TRUE(layer->waitUntilTaken(spec.path));
+    layer->hold(fake.path, false);
+    ASSERT_TRUE(layer->waitUntilTaken(fake.path));
     queue.sync([] {});
     ASSERT_EQ(received.count(), 1u);
     EXPECT_NEAR(received.frames[0].first.row(10)[4 * 10 + 2], 150, 4);
@@ -107,47 +107,47 @@ TEST_F(CameraSessionTest, PassesOnOnlyTheNewestOfSeveralWaitingFrames) {
 }
 
 TEST_F(CameraSessionTest, DropsCorruptMjpegAndGoesOn) {
-    const auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
-    auto session = open(spec);
+    const auto fake = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
+    auto session = open(fake);
     ASSERT_TRUE(session->start(queue, received.handler()));
     auto good = FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 200), V4L2_PIX_FMT_MJPEG);
     const std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() * 2 / 3));
-    deliverAndSettle(spec.path, truncated);
+    deliverAndSettle(fake.path, truncated);
     EXPECT_EQ(received.count(), 0u);
     EXPECT_EQ(session->corruptFrames(), 1u);
-    deliverAndSettle(spec.path, good);
+    deliverAndSettle(fake.path, good);
     EXPECT_EQ(received.count(), 1u);
     EXPECT_TRUE(session->running());
 }
 
 TEST_F(CameraSessionTest, StopGivesTheBuffersBackAndRestartDeliversAgain) {
-    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
-    auto session = open(spec);
+    const auto fake = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
+    auto session = open(fake);
     const auto frame =
         FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV);
     ASSERT_TRUE(session->start(queue, received.handler()));
-    deliverAndSettle(spec.path, frame);
+    deliverAndSettle(fake.path, frame);
     session->stop();
     EXPECT_FALSE(session->running());
     EXPECT_TRUE(session->connected());
-    EXPECT_FALSE(layer->isStreaming(spec.path));
-    EXPECT_FALSE(layer->deliver(spec.path, frame));
+    EXPECT_FALSE(layer->isStreaming(fake.path));
+    EXPECT_FALSE(layer->deliver(fake.path, frame));
     // Another reader may take the device now that the buffers are back.
-    auto device = DeviceDiscovery::find(*layer, {}, spec.byId);
+    auto device = DeviceDiscovery::find(*layer, {}, fake.byId);
     auto other = CameraSession::open(layer, *device);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(other));
     std::get<std::unique_ptr<CameraSession>>(other).reset();
 
     ASSERT_TRUE(session->start(queue, received.handler()));
-    deliverAndSettle(spec.path, frame);
+    deliverAndSettle(fake.path, frame);
     EXPECT_EQ(received.count(), 2u);
 }
 
 TEST_F(CameraSessionTest, UnpluggedCameraStopsAndReportsNotConnected) {
-    const auto spec = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
-    auto session = open(spec);
+    const auto fake = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
+    auto session = open(fake);
     ASSERT_TRUE(session->start(queue, received.handler()));
-    layer->unplug(spec.path);
+    layer->unplug(fake.path);
     EXPECT_TRUE(testing::eventually([&] { return !session->running(); }));
     EXPECT_FALSE(session->connected());
     EXPECT_FALSE(session->start(queue, received.handler()));
@@ -207,9 +207,9 @@ class CameraSessionRefusedBuffers : public ::testing::TestWithParam<RefusedBuffe
 
 TEST_P(CameraSessionRefusedBuffers, StartFailsAndGivesEveryBufferBack) {
     auto layer = std::make_shared<RefusingLayer>(GetParam().request, GetParam().call);
-    const auto spec = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
-    layer->plug(spec);
-    const auto device = DeviceDiscovery::find(*layer, {}, spec.byId);
+    const auto fake = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
+    layer->plug(fake);
+    const auto device = DeviceDiscovery::find(*layer, {}, fake.byId);
     ASSERT_TRUE(device);
     auto opened = CameraSession::open(layer, *device);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(opened));
@@ -218,7 +218,7 @@ TEST_P(CameraSessionRefusedBuffers, StartFailsAndGivesEveryBufferBack) {
     Received received;
     EXPECT_FALSE(session->start(queue, received.handler()));
     EXPECT_FALSE(session->running());
-    EXPECT_FALSE(layer->isStreaming(spec.path));
+    EXPECT_FALSE(layer->isStreaming(fake.path));
     // The driver holds nothing for the failed handle: another reader takes the camera.
     auto other = CameraSession::open(layer, *device);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(other));
