@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/Evaluator.h"
+#include "imaging/Resampling.h"
 #include "imaging/RowKernels.h"
 #include "imaging/ScratchArena.h"
 
@@ -223,6 +224,51 @@ void separable(const Kernel& kernel, const Tile& data, const Tile& out) {
     });
 }
 
+// A wide blur on a grid `step` times coarser: data averaged over step × step blocks, blurred
+// there, and resampled bilinearly back. The block mean (variance (step² − 1)/12) and the
+// bilinear resampling (step²/6 on average) widen the blur a little; the coarse sigma leaves
+// that much out. The blocks reach one block past data on every side, over data's repeated
+// edges, so that the coarse grid's own repeated edges are data's. For sigma ≥ 6·step the result
+// is the plain blur's within a few hundredths of a level, also for noise.
+void coarseBlur(const Tile& data, const Tile& out, double sigma, int step) {
+    const PixelRect& D = data.rect;
+    const PixelRect& R = out.rect;
+    const int f = step;
+    const int ox = D.x - f, oy = D.y - f;  // where block (0, 0) starts
+    const Tile coarse =
+        Evaluator::allocate({0, 0, (D.width + f - 1) / f + 2, (D.height + f - 1) / f + 2});
+    const float weight = 1.0f / float(f * f);
+    Evaluator::forEachRange(0, coarse.rect.height, 8, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+            float* d = coarse.row(j);
+            for (int i = 0; i < coarse.rect.width; ++i, d += 4) {
+                __m128 sum = _mm_setzero_ps();
+                for (int dy = 0; dy < f; ++dy) {
+                    const float* row = data.row(std::clamp(oy + j * f + dy, D.y, D.maxY() - 1));
+                    for (int dx = 0; dx < f; ++dx) {
+                        const int x = std::clamp(ox + i * f + dx, D.x, D.maxX() - 1);
+                        sum = _mm_add_ps(sum, _mm_loadu_ps(row + (x - D.x) * 4));
+                    }
+                }
+                _mm_storeu_ps(d, _mm_mul_ps(sum, _mm_set1_ps(weight)));
+            }
+        }
+    });
+    // Block i is centred at ox + f·(i + ½); the blocks on both sides of every output pixel.
+    const auto coarseIndex = [f](int v, int origin) {
+        return int(std::floor((v + 0.5 - origin) / f - 0.5));
+    };
+    const int i0 = coarseIndex(R.x, ox), i1 = coarseIndex(R.maxX() - 1, ox) + 2;
+    const int j0 = coarseIndex(R.y, oy), j1 = coarseIndex(R.maxY() - 1, oy) + 2;
+    const Tile blurred = Evaluator::allocate({i0, j0, i1 - i0, j1 - j0});
+    const double coarseSigma = std::sqrt(sigma * sigma - (f * f - 1) / 12.0 - f * f / 6.0) / f;
+    separable(RecursiveKernel(coarseSigma), coarse, blurred);
+    Evaluator::forEachRange(R.y, R.maxY(), 16, [&](int begin, int end) {
+        resampleSeparable(blurred, out.sub({R.x, begin, R.width, end - begin}), 1.0 / f,
+                          -double(ox) / f, 1.0 / f, -double(oy) / f);
+    });
+}
+
 }  // namespace
 
 void gaussianBlur(const Tile& data, const Tile& out, double sigma) {
@@ -230,6 +276,10 @@ void gaussianBlur(const Tile& data, const Tile& out, double sigma) {
         return;
     if (sigma <= 4) {
         separable(SampledKernel(sigma), data, out);
+    } else if (sigma >= 24) {
+        coarseBlur(data, out, sigma, 4);
+    } else if (sigma >= 12) {
+        coarseBlur(data, out, sigma, 2);
     } else {
         separable(RecursiveKernel(sigma), data, out);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +119,60 @@ TEST(GaussianBlur, MatchesAReferenceKernelForSmallAndLargeSigmas) {
             EXPECT_NEAR(out.at(x, 4).r, referenceStep(sigma, x, edge), 1.01)
                 << "sigma " << sigma << " x " << x;
         }
+    }
+}
+
+TEST(GaussianBlur, WideBlursOfNoiseMatchADirectlySampledKernel) {
+    // Noise has detail at every scale, the hardest case for a blur computed on a coarser grid.
+    const int width = 150, height = 90;
+    std::vector<int> grey(std::size_t(width * height));
+    unsigned state = 12345;
+    for (int& v : grey) {
+        state = state * 1103515245u + 12345u;
+        v = int((state >> 16) % 256);
+    }
+    const Image noise = Image::fromPixelBuffer(makeBuffer(width, height, [&](int x, int y) {
+                            const int v = grey[std::size_t(y * width + x)];
+                            return Rgba{v, v, v, 255};
+                        })).clampedToExtent();
+    for (double sigma : {6.0, 12.0, 24.0, 45.0}) {
+        // The sampled kernel along x, then along y, over the edge-repeated picture.
+        const int reach = int(std::ceil(6 * sigma));
+        std::vector<double> w;
+        double sum = 0;
+        for (int k = -reach; k <= reach; ++k)
+            sum += w.emplace_back(std::exp(-double(k) * k / (2 * sigma * sigma)));
+        const auto at = [&](const std::vector<double>& p, int x, int y) {
+            return p[std::size_t(std::clamp(y, 0, height - 1) * width +
+                                 std::clamp(x, 0, width - 1))];
+        };
+        std::vector<double> picture(grey.begin(), grey.end()), across(picture.size()),
+            expected(picture.size());
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                double a = 0;
+                for (int k = -reach; k <= reach; ++k)
+                    a += w[std::size_t(k + reach)] * at(picture, x + k, y);
+                across[std::size_t(y * width + x)] = a / sum;
+            }
+        }
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                double a = 0;
+                for (int k = -reach; k <= reach; ++k)
+                    a += w[std::size_t(k + reach)] * at(across, x, y + k);
+                expected[std::size_t(y * width + x)] = a / sum;
+            }
+        }
+        const Pixels out(noise.gaussianBlurred(sigma), {0, 0, double(width), double(height)});
+        double worst = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                worst = std::max(worst,
+                                 std::abs(out.at(x, y).r - expected[std::size_t(y * width + x)]));
+            }
+        }
+        EXPECT_LE(worst, 1.0) << "sigma " << sigma;
     }
 }
 
