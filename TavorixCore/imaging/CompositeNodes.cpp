@@ -197,6 +197,17 @@ public:
         node_.combine(rows, n, out);
     }
 
+    void rowBoxSums(int y, int offset, int k, float w, int pixels, float* out) override {
+        if (const float* color = in_->uniformColor()) {
+            if (const std::uint8_t* b = bg_->storedBgra(y)) {
+                kernels_.blendColorOverStoredBoxSums(color, b + std::ptrdiff_t(offset) * 4,
+                                                     mask_->row(y) + offset, k, w, pixels, out);
+                return;
+            }
+        }
+        RowSource::rowBoxSums(y, offset, k, w, pixels, out);
+    }
+
     void rowBgra(int y, std::uint8_t* out) override {
         if (const std::uint8_t* s = in_->storedBgra(y)) {
             const float* m = mask_->row(y);

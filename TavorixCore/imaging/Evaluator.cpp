@@ -229,7 +229,7 @@ void Evaluator::forEachTile(const PixelRect& region,
                               ScratchArena::Scope scope;
                               const FlushDenormals flush;
                               const int cx = t % columns;
-                              const int cy = t / columns;
+                              const int cy = rows - 1 - t / columns;
                               const int x = region.x + cx * tileWidth;
                               const int y = region.y + cy * tileHeight;
                               body({x, y, std::min(tileWidth, region.maxX() - x),
@@ -243,8 +243,9 @@ void Evaluator::forEachBand(const PixelRect& region,
     forEachRange(0, (region.height + band - 1) / band, 1, [&](int begin, int end) {
         for (int b = begin; b < end; ++b) {
             ScratchArena::Scope scope;
-            const int y = region.y + b * band;
-            body({region.x, y, region.width, std::min(band, region.maxY() - y)});
+            const int top = region.maxY() - b * band;
+            const int y = std::max(region.y, top - band);
+            body({region.x, y, region.width, top - y});
         }
     });
 }

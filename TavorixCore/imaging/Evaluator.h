@@ -58,7 +58,8 @@ public:
     static Plane output(const PixelRect& region, const Plane* destination);
     static Plane allocatePlane(const PixelRect& region);
 
-    // Runs body over tiles of region in parallel, each inside its own scratch scope.
+    // Runs body over tiles of region in parallel, each inside its own scratch scope. Bands and
+    // tiles go from the top of the region down, the way stored buffers lie in memory.
     static void forEachTile(const PixelRect& region,
                             const std::function<void(const PixelRect&)>& body);
     // Runs body over bands of whole rows of region in parallel (for work that streams rows).

@@ -101,6 +101,9 @@ public:
     void rowInto(int y, float* out) override { input_->rowInto(y - dy_, out); }
     void rowBgra(int y, std::uint8_t* out) override { input_->rowBgra(y - dy_, out); }
     Mix mix(int y) override { return input_->mix(y - dy_); }
+    void rowBoxSums(int y, int offset, int k, float w, int pixels, float* out) override {
+        input_->rowBoxSums(y - dy_, offset, k, w, pixels, out);
+    }
     const std::uint8_t* storedBgra(int y) override { return input_->storedBgra(y - dy_); }
     const float* uniformColor() const override { return input_->uniformColor(); }
 
@@ -155,7 +158,6 @@ public:
     bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
         return inputs()[0]->storedPixels(region.shifted(-dx_, -dy_), out);
     }
-
 
 private:
     const int dx_, dy_;
@@ -230,11 +232,12 @@ public:
         }
         const AreaTaps columns(region.x, region.maxX(), sx_, tx_, need.x, need.maxX());
         const AreaTaps rows(region.y, region.maxY(), sy_, ty_, need.y, need.maxY());
-        // A strip of output rows at a time: its input rows, horizontal pass, vertical pass.
+        // A strip of output rows at a time, from the top: its input rows (top first), horizontal
+        // pass, vertical pass.
         const RowSource::Ptr source = evaluator.inputRows(*this, 0, need, 4);
         const int step = std::max(1, int(16 * sy_));
-        for (int j0 = 0; j0 < region.height; j0 += step) {
-            const int j1 = std::min(region.height, j0 + step);
+        for (int j1 = region.height; j1 > 0; j1 -= step) {
+            const int j0 = std::max(0, j1 - step);
             int lo = need.maxY(), hi = need.y;
             for (int j = j0; j < j1; ++j) {
                 if (rows.count[std::size_t(j)] == 0)
@@ -248,8 +251,8 @@ public:
             }
             ScratchArena::Scope scope;
             const Tile across = Evaluator::allocate({region.x, lo, region.width, hi - lo});
-            for (int y = lo; y < hi; ++y)
-                horizontal(columns, source->row(y) - std::ptrdiff_t(need.x) * 4, across.row(y));
+            for (int y = hi - 1; y >= lo; --y)
+                horizontal(columns, *source, need.x, y, across.row(y));
             for (int j = j0; j < j1; ++j) {
                 vertical(rows, j, across, region.width, out.row(region.y + j));
             }
@@ -258,14 +261,14 @@ public:
     }
 
 private:
-    // s0: the input row, addressed by absolute x.
-    static void horizontal(const AreaTaps& columns, const float* s0, float* d) {
+    // Row y of source (whose rows begin at x0) averaged across.
+    static void horizontal(const AreaTaps& columns, RowSource& source, int x0, int y, float* d) {
         const std::size_t n = columns.count.size();
         if (columns.box > 0) {
-            RowKernels::best().boxSum(s0 + std::ptrdiff_t(columns.first[0]) * 4, int(n),
-                                      columns.box, columns.weights[0], d);
+            source.rowBoxSums(y, columns.first[0] - x0, columns.box, columns.weights[0], int(n), d);
             return;
         }
+        const float* s0 = source.row(y) - std::ptrdiff_t(x0) * 4;
         for (std::size_t i = 0; i < n; ++i, d += 4) {
             const float* w = &columns.weights[std::size_t(columns.offset[i])];
             const float* s = s0 + std::ptrdiff_t(columns.first[i]) * 4;
@@ -354,7 +357,6 @@ public:
     bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
         return kept_.contains(region) && inputs()[0]->storedPixels(region, out);
     }
-
 
 private:
     const PixelRect kept_;

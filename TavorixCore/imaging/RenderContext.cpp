@@ -92,7 +92,8 @@ bool renderInto(const Image& image, const PixelRect& region, const Destination& 
             const RowSource::Ptr rows = evaluator.rows(root, band, 4);
             const std::size_t offset =
                 std::size_t(band.x - region.x) * (to.layout == Destination::Layout::red ? 1 : 4);
-            for (int y = band.y; y < band.maxY(); ++y) {
+            // Top row first: rows of stored buffers run upward through memory from the top.
+            for (int y = band.maxY() - 1; y >= band.y; --y) {
                 writeRow(*rows, y, band.width, to.row(region.maxY() - 1 - y) + offset, to.layout);
             }
         });

@@ -98,7 +98,7 @@ public:
         if (!acrossFirst_)
             return RowSource::mix(y);
         const int k = y - region().y;
-        const float* a = sourceRow(down_.first[k], missing);
+        const float* a = sourceRow(down_.first[k], down_.second[k]);
         const float* b = sourceRow(down_.second[k], down_.first[k]);
         return {a, down_.w0[k], b, down_.w1[k]};
     }
@@ -114,7 +114,7 @@ public:
 
     void rowInto(int y, float* out) override {
         const int k = y - region().y;
-        const float* a = sourceRow(down_.first[k], missing);
+        const float* a = sourceRow(down_.first[k], down_.second[k]);
         const float* b = sourceRow(down_.second[k], down_.first[k]);
         if (acrossFirst_) {
             kernels_.mix(a, down_.w0[k], b, down_.w1[k], floats(), out);
@@ -137,8 +137,8 @@ private:
         }
     }
 
-    // Input row `index` (from the top of the source), resampled across when that comes first,
-    // kept in a slot that does not hold row `keep`.
+    // Input row `index` (counted from the source's first row), resampled across when that comes
+    // first, kept in a slot that does not hold row `keep`.
     const float* sourceRow(int index, int keep) {
         for (int s = 0; s < 2; ++s) {
             if (keys_[s] == index)

@@ -134,6 +134,20 @@ void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* 
     }
 }
 
+void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const float* mask, int k,
+                                 float w, int pixels, float* out) {
+    const __m128 s = _mm_loadu_ps(in);
+    for (int i = 0; i < pixels; ++i) {
+        __m128 sum = _mm_setzero_ps();
+        for (int j = i * k; j < i * k + k; ++j) {
+            const __m128 b = storedPixel(bg + j * 4);
+            sum =
+                _mm_add_ps(sum, _mm_add_ps(b, _mm_mul_ps(_mm_sub_ps(s, b), _mm_set1_ps(mask[j]))));
+        }
+        _mm_storeu_ps(out + i * 4, _mm_mul_ps(sum, _mm_set1_ps(w)));
+    }
+}
+
 void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
                  bool add, const float* c, float* state, int floats) {
     const __m128 a0 = _mm_set1_ps(c[0]), a1 = _mm_set1_ps(c[1]), a2 = _mm_set1_ps(c[2]),
@@ -179,10 +193,21 @@ RowKernels choose() {
 }  // namespace
 
 RowKernels sse2RowKernels() {
-    return {bgraToFloat,          floatToBgra, redMaskBlend,       mix,
-            accumulate,           boxSum,      resample4,          resample1,
-            colorMatrix,          mixToBgra,   blendStoredOverMix, blendStoredOverMixToBgra,
-            blendColorOverStored, sectionsRun};
+    return {bgraToFloat,
+            floatToBgra,
+            redMaskBlend,
+            mix,
+            accumulate,
+            boxSum,
+            resample4,
+            resample1,
+            colorMatrix,
+            mixToBgra,
+            blendStoredOverMix,
+            blendStoredOverMixToBgra,
+            blendColorOverStored,
+            blendColorOverStoredBoxSums,
+            sectionsRun};
 }
 
 const RowKernels& RowKernels::best() {

@@ -45,6 +45,10 @@ struct RowKernels {
     // out = bg + (in − bg) · mask with in one colour (four floats) and bg a stored BGRA row.
     void (*blendColorOverStored)(const float* in, const std::uint8_t* bg, const float* mask,
                                  int pixels, float* out);
+    // The same summed over runs of k pixels: out pixel i = w · Σ of blended pixels i·k …
+    // i·k + k − 1, for `pixels` runs.
+    void (*blendColorOverStoredBoxSums)(const float* in, const std::uint8_t* bg, const float* mask,
+                                        int k, float w, int pixels, float* out);
     // Two second-order recursive sections run along `steps` rows of `floats` lanes. At step
     // k each section computes y = c0·x0[k] + c1·x1[k] − c2·y′ − c3·y″ (section a with c[0…3],
     // b with c[4…7]), y′ and y″ its two previous outputs; out[k], when not null, receives the

@@ -234,6 +234,32 @@ void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* 
     }
 }
 
+void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const float* mask, int k,
+                                 float w, int pixels, float* out) {
+    const __m256 s = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(in));
+    const __m128 vw = _mm_set1_ps(w);
+    for (int i = 0; i < pixels; ++i) {
+        const std::uint8_t* b = bg + std::ptrdiff_t(i) * k * 4;
+        const float* m = mask + std::ptrdiff_t(i) * k;
+        __m256 sum = _mm256_setzero_ps();
+        int j = 0;
+        for (; j + 4 <= k; j += 4) {
+            __m256 b0, b1, m0, m1;
+            loadStored4(b + j * 4, b0, b1);
+            spreadMask4(m + j, m0, m1);
+            sum = _mm256_add_ps(sum, _mm256_fmadd_ps(_mm256_sub_ps(s, b0), m0, b0));
+            sum = _mm256_add_ps(sum, _mm256_fmadd_ps(_mm256_sub_ps(s, b1), m1, b1));
+        }
+        __m128 total = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+        for (; j < k; ++j) {
+            const __m128 p = storedPixel(b + j * 4);
+            total = _mm_add_ps(total, _mm_fmadd_ps(_mm_sub_ps(_mm256_castps256_ps128(s), p),
+                                                   _mm_set1_ps(m[j]), p));
+        }
+        _mm_storeu_ps(out + i * 4, _mm_mul_ps(total, vw));
+    }
+}
+
 void redMaskBlend(const float* in, const float* bg, const float* mask, int pixels, float* out) {
     const __m256i first = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const __m256i second = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
@@ -420,10 +446,21 @@ void sectionsRun(const float* const* x0, const float* const* x1, float* const* o
 }  // namespace
 
 RowKernels avx2RowKernels() {
-    return {bgraToFloat,          floatToBgra, redMaskBlend,       mix,
-            accumulate,           boxSum,      resample4,          resample1,
-            colorMatrix,          mixToBgra,   blendStoredOverMix, blendStoredOverMixToBgra,
-            blendColorOverStored, sectionsRun};
+    return {bgraToFloat,
+            floatToBgra,
+            redMaskBlend,
+            mix,
+            accumulate,
+            boxSum,
+            resample4,
+            resample1,
+            colorMatrix,
+            mixToBgra,
+            blendStoredOverMix,
+            blendStoredOverMixToBgra,
+            blendColorOverStored,
+            blendColorOverStoredBoxSums,
+            sectionsRun};
 }
 
 }  // namespace tavorix

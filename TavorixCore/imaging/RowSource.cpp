@@ -96,6 +96,10 @@ void RowSource::rowBgra(int y, std::uint8_t* out) {
     RowKernels::best().floatToBgra(row(y), region_.width, out);
 }
 
+void RowSource::rowBoxSums(int y, int offset, int k, float w, int pixels, float* out) {
+    RowKernels::best().boxSum(row(y) + std::ptrdiff_t(offset) * 4, pixels, k, w, out);
+}
+
 RowSource::Mix RowSource::mix(int y) {
     const float* r = row(y);
     return {r, 1, r, 0};

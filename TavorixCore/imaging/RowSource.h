@@ -28,6 +28,10 @@ public:
     // Row y (four channels) converted to BGRA bytes.
     virtual void rowBgra(int y, std::uint8_t* out);
 
+    // Row y (four channels) summed over runs of k pixels: out pixel i = w · Σ of the row's
+    // pixels offset + i·k … offset + i·k + k − 1, for `pixels` runs.
+    virtual void rowBoxSums(int y, int offset, int k, float w, int pixels, float* out);
+
     // What fused kernels read instead of a float row. Each is valid until the next call.
     // Row y as the mix a·wa + b·wb of two float rows (any row is itself with weights 1 and 0).
     struct Mix {
@@ -49,8 +53,7 @@ public:
     static Ptr ofTile(const Tile& tile, int channels);
     static Ptr ofPlane(const Plane& plane);
     // The rows of `inner` (inside region) with transparent pixels around them.
-    static Ptr padded(Ptr inner, const PixelRect& innerRect, const PixelRect& region,
-                      int channels);
+    static Ptr padded(Ptr inner, const PixelRect& innerRect, const PixelRect& region, int channels);
     // A single colour over region.
     static Ptr uniform(const float rgba[4], const PixelRect& region, int channels);
 

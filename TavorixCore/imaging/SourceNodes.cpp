@@ -175,7 +175,6 @@ public:
         return RowSource::uniform(rgba, region, channels);
     }
 
-
 private:
     const Color color_;
 };
