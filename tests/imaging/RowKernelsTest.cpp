@@ -1,0 +1,213 @@
+// The SSE2 and the AVX2 row kernels compute the same thing; where the processor has AVX2 the
+// SSE2 ones would otherwise never run in a test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "imaging/RowKernels.h"
+
+namespace tavorix {
+namespace {
+
+bool hasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+class RowKernelsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!hasAvx2())
+            GTEST_SKIP() << "no AVX2 on this processor";
+    }
+
+    // Premultiplied RGBA floats, some slightly out of 0…1 as blends can make them.
+    std::vector<float> pixels(int count) {
+        std::uniform_real_distribution<float> unit(-0.02f, 1.02f);
+        std::vector<float> v(std::size_t(count) * 4);
+        for (int i = 0; i < count; ++i) {
+            const float a = std::clamp(unit(random_), 0.0f, 1.0f);
+            for (int c = 0; c < 3; ++c)
+                v[std::size_t(i * 4 + c)] = unit(random_) * a;
+            v[std::size_t(i * 4 + 3)] = i % 7 == 0 ? 0.0f : a;
+        }
+        return v;
+    }
+    std::vector<float> floats(int count) {
+        std::uniform_real_distribution<float> unit(0, 1);
+        std::vector<float> v(static_cast<std::size_t>(count));
+        for (float& f : v)
+            f = unit(random_);
+        return v;
+    }
+    std::vector<std::uint8_t> bytes(int count) {
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(count));
+        for (auto& b : v)
+            b = std::uint8_t(byte(random_));
+        return v;
+    }
+
+    const RowKernels sse2 = sse2RowKernels();
+    const RowKernels avx2 = avx2RowKernels();
+    std::mt19937 random_{11};
+};
+
+void expectNear(const std::vector<float>& a, const std::vector<float>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_NEAR(a[i], b[i], 1e-5f * (1 + std::abs(a[i]))) << "at " << i;
+}
+
+void expectWithinOne(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_LE(std::abs(int(a[i]) - int(b[i])), 1) << "at " << i;
+}
+
+// Lengths with every remainder of the vector steps.
+const int lengths[] = {1, 2, 3, 5, 8, 13, 67};
+
+TEST_F(RowKernelsTest, ConversionsAgree) {
+    for (int n : lengths) {
+        const auto stored = bytes(n * 4);
+        std::vector<float> a(std::size_t(n) * 4), b(a.size());
+        sse2.bgraToFloat(stored.data(), n, a.data());
+        avx2.bgraToFloat(stored.data(), n, b.data());
+        expectNear(a, b);
+        const auto rgba = pixels(n);
+        std::vector<std::uint8_t> x(std::size_t(n) * 4), y(x.size());
+        sse2.floatToBgra(rgba.data(), n, x.data());
+        avx2.floatToBgra(rgba.data(), n, y.data());
+        expectWithinOne(x, y);
+    }
+}
+
+TEST_F(RowKernelsTest, BlendsMixesAndSumsAgree) {
+    for (int n : lengths) {
+        const auto in = pixels(n), bg = pixels(n), other = pixels(n);
+        const auto mask = floats(n * 4);
+        std::vector<float> a(std::size_t(n) * 4), b(a.size());
+        sse2.redMaskBlend(in.data(), bg.data(), mask.data(), n, a.data());
+        avx2.redMaskBlend(in.data(), bg.data(), mask.data(), n, b.data());
+        expectNear(a, b);
+        sse2.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, a.data());
+        avx2.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, b.data());
+        expectNear(a, b);
+        a = other;
+        b = other;
+        sse2.accumulate(in.data(), 0.4f, n * 4, a.data());
+        avx2.accumulate(in.data(), 0.4f, n * 4, b.data());
+        expectNear(a, b);
+        const auto matrix = floats(20);
+        sse2.colorMatrix(in.data(), matrix.data(), n, a.data());
+        avx2.colorMatrix(in.data(), matrix.data(), n, b.data());
+        expectNear(a, b);
+        for (int k : {1, 3, 4}) {
+            const auto wide = pixels(n * k);
+            std::vector<float> c(std::size_t(n) * 4), d(c.size());
+            sse2.boxSum(wide.data(), n, k, 1.0f / float(k), c.data());
+            avx2.boxSum(wide.data(), n, k, 1.0f / float(k), d.data());
+            expectNear(c, d);
+        }
+    }
+}
+
+TEST_F(RowKernelsTest, ResamplingAgrees) {
+    for (int n : lengths) {
+        const int size = n + 3;
+        const auto source4 = pixels(size), source1 = floats(size), w0 = floats(n);
+        std::vector<int> first(static_cast<std::size_t>(n)), second(static_cast<std::size_t>(n));
+        std::vector<float> w1(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            first[std::size_t(k)] = (k * size) / (n + 1);
+            second[std::size_t(k)] = std::min(size - 1, first[std::size_t(k)] + 1);
+            w1[std::size_t(k)] = 1 - w0[std::size_t(k)];
+        }
+        std::vector<float> a(std::size_t(n) * 4), b(a.size());
+        sse2.resample4(source4.data(), first.data(), second.data(), w0.data(), w1.data(), n,
+                       a.data());
+        avx2.resample4(source4.data(), first.data(), second.data(), w0.data(), w1.data(), n,
+                       b.data());
+        expectNear(a, b);
+        std::vector<float> c(static_cast<std::size_t>(n)), d(c.size());
+        sse2.resample1(source1.data(), first.data(), second.data(), w0.data(), w1.data(), n,
+                       c.data());
+        avx2.resample1(source1.data(), first.data(), second.data(), w0.data(), w1.data(), n,
+                       d.data());
+        expectNear(c, d);
+    }
+}
+
+TEST_F(RowKernelsTest, FusedRowsAgree) {
+    for (int n : lengths) {
+        const auto stored = bytes(n * 4);
+        const auto a = pixels(n), b = pixels(n), mask = floats(n);
+        const float color[4] = {0.1f, 0.2f, 0.3f, 0.5f};
+        std::vector<float> x(std::size_t(n) * 4), y(x.size());
+        std::vector<std::uint8_t> p(std::size_t(n) * 4), q(p.size());
+        sse2.mixToBgra(a.data(), 0.25f, b.data(), 0.75f, n, p.data());
+        avx2.mixToBgra(a.data(), 0.25f, b.data(), 0.75f, n, q.data());
+        expectWithinOne(p, q);
+        sse2.blendStoredOverMix(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
+                                x.data());
+        avx2.blendStoredOverMix(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
+                                y.data());
+        expectNear(x, y);
+        sse2.blendStoredOverMixToBgra(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
+                                      p.data());
+        avx2.blendStoredOverMixToBgra(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
+                                      q.data());
+        expectWithinOne(p, q);
+        sse2.blendColorOverStored(color, stored.data(), mask.data(), n, x.data());
+        avx2.blendColorOverStored(color, stored.data(), mask.data(), n, y.data());
+        expectNear(x, y);
+        for (int k : {1, 2, 4, 5}) {
+            const int runs = n / k;
+            if (runs == 0)
+                continue;
+            std::vector<float> s(std::size_t(runs) * 4), t(s.size());
+            sse2.blendColorOverStoredBoxSums(color, stored.data(), mask.data(), k, 0.5f, runs,
+                                             s.data());
+            avx2.blendColorOverStoredBoxSums(color, stored.data(), mask.data(), k, 0.5f, runs,
+                                             t.data());
+            expectNear(s, t);
+        }
+    }
+}
+
+TEST_F(RowKernelsTest, RecursiveSectionsAgree) {
+    for (int lanes : {4, 16, 20, 68}) {
+        const int steps = 9;
+        std::vector<std::vector<float>> rows;
+        for (int k = 0; k < steps + 1; ++k)
+            rows.push_back(floats(lanes));
+        std::vector<const float*> x0, x1;
+        for (int k = 0; k < steps; ++k) {
+            x0.push_back(rows[std::size_t(k + 1)].data());
+            x1.push_back(rows[std::size_t(k)].data());
+        }
+        const float c[8] = {0.3f, 0.2f, -0.5f, 0.1f, 0.25f, -0.1f, -0.3f, 0.05f};
+        std::vector<float> sa = floats(lanes * 4), sb = sa;
+        std::vector<std::vector<float>> oa(static_cast<std::size_t>(steps), floats(lanes)), ob = oa;
+        std::vector<float*> pa, pb;
+        for (int k = 0; k < steps; ++k) {
+            pa.push_back(k % 3 == 1 ? nullptr : oa[std::size_t(k)].data());
+            pb.push_back(k % 3 == 1 ? nullptr : ob[std::size_t(k)].data());
+        }
+        for (bool add : {false, true}) {
+            sse2.sectionsRun(x0.data(), x1.data(), pa.data(), steps, add, c, sa.data(), lanes);
+            avx2.sectionsRun(x0.data(), x1.data(), pb.data(), steps, add, c, sb.data(), lanes);
+            expectNear(sa, sb);
+            for (int k = 0; k < steps; ++k)
+                expectNear(oa[std::size_t(k)], ob[std::size_t(k)]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavorix
