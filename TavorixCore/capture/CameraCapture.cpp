@@ -238,7 +238,7 @@ std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& bu
     std::optional<PixelBuffer> person;
     std::optional<PixelBuffer> mask;
     if (!none || needsMask_) {
-        person = renderer_.render(image);
+        person = renderer_.pixels(image);
         if (!person)
             return std::nullopt;
         BackgroundCompositor* compositor = renderer_.compositor();

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "imaging/ImageNode.h"
 #include "imaging/RenderContext.h"
 
 namespace tavorix {
@@ -15,12 +16,26 @@ FrameRenderer::FrameRenderer(Size size, std::shared_ptr<BackgroundCompositor> co
 }
 
 std::optional<PixelBuffer> FrameRenderer::render(const Image& image) {
-    if (!pool_) return std::nullopt;
+    if (!pool_)
+        return std::nullopt;
     auto buffer = pool_->take();
-    if (!buffer) return std::nullopt;
+    if (!buffer)
+        return std::nullopt;
     RenderContext::render(image, Rect::ofSize(size_), *buffer);
     buffer->setColorTags(PixelBuffer::bt709Tags());
     return buffer;
+}
+
+std::optional<PixelBuffer> FrameRenderer::pixels(const Image& image) {
+    const PixelRect whole{0, 0, int(size_.width), int(size_.height)};
+    ImageNode::StoredPixels stored;
+    if (image.node() && image.extent() == whole.rect() &&
+        image.node()->storedPixels(whole, stored) && stored.region == whole &&
+        stored.buffer.format() == PixelBuffer::Format::BGRA8 &&
+        stored.buffer.width() == whole.width && stored.buffer.height() == whole.height) {
+        return stored.buffer;
+    }
+    return render(image);
 }
 
 }  // namespace tavorix

@@ -32,6 +32,10 @@ public:
     // A buffer of exactly `size` holding image over (0, 0) … size, or none when the pool is
     // missing or exhausted. The buffer returns to the pool when its last copy goes.
     std::optional<PixelBuffer> render(const Image& image);
+    // The image's pixels in a buffer of exactly `size`: when the image is nothing but a stored
+    // BGRA buffer of that size at the origin, that very buffer (nothing is copied; it is not one
+    // of the pool's), else `render(image)`.
+    std::optional<PixelBuffer> pixels(const Image& image);
 
     Size size() const { return size_; }
     BackgroundCompositor* compositor() const { return compositor_.get(); }

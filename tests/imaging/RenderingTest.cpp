@@ -81,6 +81,26 @@ TEST(FrameRenderer, IdentityRenderOfAFrameCopiesItExactly) {
     }
 }
 
+TEST(FrameRenderer, PixelsOfAStoredFrameOfItsSizeAreThatFrameAndOfAnythingElseARender) {
+    const PixelBuffer frame = pattern(64, 48);
+    FrameRenderer renderer({64, 48});
+    const auto same = renderer.pixels(Image::fromPixelBuffer(frame).aspectFill({64, 48}));
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->isSameAs(frame));
+    EXPECT_EQ(renderer.pool()->outstandingCount(), 0u);
+
+    const Image moved =
+        Image::fromPixelBuffer(frame).transformed(AffineTransform::translation(1, 0));
+    const Image part = Image::fromPixelBuffer(pattern(80, 48)).cropped({0, 0, 64, 48});
+    for (const Image& image : {moved, part, Image::fromPixelBuffer(pattern(32, 24))}) {
+        const auto rendered = renderer.pixels(image);
+        ASSERT_TRUE(rendered);
+        EXPECT_FALSE(rendered->isSameAs(frame));
+        EXPECT_EQ(Pixels(Image::fromPixelBuffer(*rendered), {0, 0, 64, 48}),
+                  Pixels(image, {0, 0, 64, 48}));
+    }
+}
+
 TEST(RenderContext, OneChannelTargetGetsTheRed) {
     const PixelBuffer target = *PixelBuffer::create(8, 4, PixelBuffer::Format::OneComponent8);
     const Image image = Image::constant(Color{0.5f, 1, 0, 1});
