@@ -113,11 +113,11 @@ void loadStored4(const std::uint8_t* s, __m256& lo, __m256& hi) {
 // Four float RGBA pixels (two registers) stored as BGRA, clamped and rounded.
 void storeBgra4(__m256 lo, __m256 hi, std::uint8_t* d) {
     const __m256 scale = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
-    const __m256 zero = _mm256_setzero_ps();
     const __m256i gather = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    const __m256 a = _mm256_max_ps(_mm256_fmadd_ps(lo, scale, half), zero);
-    const __m256 b = _mm256_max_ps(_mm256_fmadd_ps(hi, scale, half), zero);
+    // Below zero truncates to zero or less, which the unsigned pack takes to 0.
+    const __m256 a = _mm256_fmadd_ps(lo, scale, half);
+    const __m256 b = _mm256_fmadd_ps(hi, scale, half);
     const __m256i p16 = _mm256_packs_epi32(_mm256_cvttps_epi32(a), _mm256_cvttps_epi32(b));
     const __m256i p8 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p16, p16), gather);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
@@ -234,11 +234,38 @@ void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* 
     }
 }
 
+// Runs of four: two runs (eight pixels) a step, every step independent of the last.
+int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const float* mask, float w,
+                                 int pixels, float* out) {
+    const __m256 vw = _mm256_set1_ps(w);
+    int i = 0;
+    for (; i + 2 <= pixels; i += 2) {
+        const std::uint8_t* b = bg + i * 16;
+        const float* m = mask + i * 4;
+        __m256 b0, b1, b2, b3, m0, m1, m2, m3;
+        loadStored4(b, b0, b1);
+        loadStored4(b + 16, b2, b3);
+        spreadMask4(m, m0, m1);
+        spreadMask4(m + 4, m2, m3);
+        const __m256 h0 = _mm256_fmadd_ps(_mm256_sub_ps(s, b0), m0, b0);
+        const __m256 h1 = _mm256_fmadd_ps(_mm256_sub_ps(s, b1), m1, b1);
+        const __m256 h2 = _mm256_fmadd_ps(_mm256_sub_ps(s, b2), m2, b2);
+        const __m256 h3 = _mm256_fmadd_ps(_mm256_sub_ps(s, b3), m3, b3);
+        // Pixels (0 1 | 2 3) and (4 5 | 6 7) to (0+2 1+3 | 4+6 5+7), then the halves of each run.
+        const __m256 a = _mm256_add_ps(h0, h1), c = _mm256_add_ps(h2, h3);
+        const __m256 runs =
+            _mm256_add_ps(_mm256_permute2f128_ps(a, c, 0x20), _mm256_permute2f128_ps(a, c, 0x31));
+        _mm256_storeu_ps(out + i * 4, _mm256_mul_ps(runs, vw));
+    }
+    return i;
+}
+
 void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const float* mask, int k,
                                  float w, int pixels, float* out) {
     const __m256 s = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(in));
     const __m128 vw = _mm_set1_ps(w);
-    for (int i = 0; i < pixels; ++i) {
+    const int done = k == 4 ? blendColorOverStoredBoxSums4(s, bg, mask, w, pixels, out) : 0;
+    for (int i = done; i < pixels; ++i) {
         const std::uint8_t* b = bg + std::ptrdiff_t(i) * k * 4;
         const float* m = mask + std::ptrdiff_t(i) * k;
         __m256 sum = _mm256_setzero_ps();
