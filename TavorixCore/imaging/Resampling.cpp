@@ -132,8 +132,8 @@ private:
             kernels_.resample4(s, across_.first, across_.second, across_.w0, across_.w1,
                                region().width, out);
         } else {
-            kernels_.resample1(s, across_.first, across_.second, across_.w0, across_.w1,
-                               region().width, out);
+            kernels_.resample1(s, sourceFloats_, across_.first, across_.second, across_.w0,
+                               across_.w1, region().width, out);
         }
     }
 
@@ -205,8 +205,8 @@ void resampleSeparable(const Plane& source, const Plane& out, double sx, double 
     RowCache<1> cache(down.lowest(), down.highest(), r.width);
     const RowKernels& kernels = RowKernels::best();
     const auto horizontal = [&](int row, float* d) {
-        kernels.resample1(source.row(source.rect.y + row), across.first, across.second, across.w0,
-                          across.w1, r.width, d);
+        kernels.resample1(source.row(source.rect.y + row), source.rect.width, across.first,
+                          across.second, across.w0, across.w1, r.width, d);
     };
     for (int k = 0; k < r.height; ++k) {
         const float* a = cache.get(down.first[k], horizontal);

@@ -59,7 +59,7 @@ void resample4(const float* source, const int* first, const int* second, const f
     }
 }
 
-void resample1(const float* source, const int* first, const int* second, const float* w0,
+void resample1(const float* source, int, const int* first, const int* second, const float* w0,
                const float* w1, int pixels, float* out) {
     for (int k = 0; k < pixels; ++k)
         out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];

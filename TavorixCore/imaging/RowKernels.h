@@ -24,8 +24,9 @@ struct RowKernels {
     // (indices in pixels), for RGBA pixels and for one float a pixel.
     void (*resample4)(const float* source, const int* first, const int* second, const float* w0,
                       const float* w1, int pixels, float* out);
-    void (*resample1)(const float* source, const int* first, const int* second, const float* w0,
-                      const float* w1, int pixels, float* out);
+    // resample1's source holds sourcePixels floats.
+    void (*resample1)(const float* source, int sourcePixels, const int* first, const int* second,
+                      const float* w0, const float* w1, int pixels, float* out);
     // The colour matrix on premultiplied pixels: each pixel un-premultiplied (transparent gives
     // zero), out = R·m[0…3] + G·m[4…7] + B·m[8…11] + A·m[12…15] + m[16…19], premultiplied again
     // by its own alpha clamped to 0…1.

@@ -368,14 +368,27 @@ void resample4(const float* source, const int* first, const int* second, const f
     }
 }
 
-void resample1(const float* source, const int* first, const int* second, const float* w0,
-               const float* w1, int pixels, float* out) {
+void resample1(const float* source, int sourcePixels, const int* first, const int* second,
+               const float* w0, const float* w1, int pixels, float* out) {
     int k = 0;
     for (; k + 8 <= pixels; k += 8) {
         const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k));
         const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + k));
-        const __m256 a = _mm256_i32gather_ps(source, i0, 4);
-        const __m256 b = _mm256_i32gather_ps(source, i1, 4);
+        // Enlarging, eight outputs read at most eight neighbouring inputs: one load and two
+        // permutes instead of two gathers. Taps run either way; the lowest and highest of the
+        // eight are at the ends.
+        const int lo = first[k] < first[k + 7] ? first[k] : first[k + 7];
+        const int hi = second[k] > second[k + 7] ? second[k] : second[k + 7];
+        __m256 a, b;
+        if (hi - lo < 8 && lo + 8 <= sourcePixels) {
+            const __m256 window = _mm256_loadu_ps(source + lo);
+            const __m256i base = _mm256_set1_epi32(lo);
+            a = _mm256_permutevar8x32_ps(window, _mm256_sub_epi32(i0, base));
+            b = _mm256_permutevar8x32_ps(window, _mm256_sub_epi32(i1, base));
+        } else {
+            a = _mm256_i32gather_ps(source, i0, 4);
+            b = _mm256_i32gather_ps(source, i1, 4);
+        }
         _mm256_storeu_ps(out + k, _mm256_fmadd_ps(a, _mm256_loadu_ps(w0 + k),
                                                   _mm256_mul_ps(b, _mm256_loadu_ps(w1 + k))));
     }

@@ -118,28 +118,31 @@ TEST_F(RowKernelsTest, BlendsMixesAndSumsAgree) {
 }
 
 TEST_F(RowKernelsTest, ResamplingAgrees) {
+    // Shrinking a little, and enlarging about four times up to the last input pixel.
     for (int n : lengths) {
-        const int size = n + 3;
-        const auto source4 = pixels(size), source1 = floats(size), w0 = floats(n);
-        std::vector<int> first(static_cast<std::size_t>(n)), second(static_cast<std::size_t>(n));
-        std::vector<float> w1(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) {
-            first[std::size_t(k)] = (k * size) / (n + 1);
-            second[std::size_t(k)] = std::min(size - 1, first[std::size_t(k)] + 1);
-            w1[std::size_t(k)] = 1 - w0[std::size_t(k)];
+        for (int size : {n + 3, n / 4 + 2}) {
+            const auto source4 = pixels(size), source1 = floats(size), w0 = floats(n);
+            std::vector<int> first(static_cast<std::size_t>(n)),
+                second(static_cast<std::size_t>(n));
+            std::vector<float> w1(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                first[std::size_t(k)] = (k * size) / (n + 1);
+                second[std::size_t(k)] = std::min(size - 1, first[std::size_t(k)] + 1);
+                w1[std::size_t(k)] = 1 - w0[std::size_t(k)];
+            }
+            std::vector<float> a(std::size_t(n) * 4), b(a.size());
+            sse2.resample4(source4.data(), first.data(), second.data(), w0.data(), w1.data(), n,
+                           a.data());
+            avx2.resample4(source4.data(), first.data(), second.data(), w0.data(), w1.data(), n,
+                           b.data());
+            expectNear(a, b);
+            std::vector<float> c(static_cast<std::size_t>(n)), d(c.size());
+            sse2.resample1(source1.data(), size, first.data(), second.data(), w0.data(), w1.data(),
+                           n, c.data());
+            avx2.resample1(source1.data(), size, first.data(), second.data(), w0.data(), w1.data(),
+                           n, d.data());
+            expectNear(c, d);
         }
-        std::vector<float> a(std::size_t(n) * 4), b(a.size());
-        sse2.resample4(source4.data(), first.data(), second.data(), w0.data(), w1.data(), n,
-                       a.data());
-        avx2.resample4(source4.data(), first.data(), second.data(), w0.data(), w1.data(), n,
-                       b.data());
-        expectNear(a, b);
-        std::vector<float> c(static_cast<std::size_t>(n)), d(c.size());
-        sse2.resample1(source1.data(), first.data(), second.data(), w0.data(), w1.data(), n,
-                       c.data());
-        avx2.resample1(source1.data(), first.data(), second.data(), w0.data(), w1.data(), n,
-                       d.data());
-        expectNear(c, d);
     }
 }
 
