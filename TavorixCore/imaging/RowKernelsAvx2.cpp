@@ -201,10 +201,51 @@ void blendStoredOverMix(const std::uint8_t* in, const float* a, float wa, const 
     }
 }
 
+// How eight mask values stand: all 1 (the input alone shows), all 0 (the background alone), or
+// mixed.
+enum class Cover { input, background, mixed };
+Cover coverOf8(const float* mask) {
+    const __m256 m = _mm256_loadu_ps(mask);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(m, _mm256_set1_ps(1), _CMP_EQ_OQ)) == 0xFF)
+        return Cover::input;
+    if (_mm256_movemask_ps(_mm256_cmp_ps(m, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xFF)
+        return Cover::background;
+    return Cover::mixed;
+}
+
+// Where the mask is 1 or 0 the blend is the input or the background exactly: eight pixels at a
+// time, those are copied or converted without the other.
 void blendStoredOverMixToBgra(const std::uint8_t* in, const float* a, float wa, const float* b,
                               float wb, const float* mask, int pixels, std::uint8_t* bgra) {
     const __m256 va = _mm256_set1_ps(wa), vb = _mm256_set1_ps(wb);
     int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        switch (coverOf8(mask + i)) {
+            case Cover::input:
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(bgra + i * 4),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4)));
+                break;
+            case Cover::background:
+                for (int j = i; j < i + 8; j += 4) {
+                    const float* pa = a + j * 4;
+                    const float* pb = b + j * 4;
+                    storeBgra4(_mm256_fmadd_ps(_mm256_loadu_ps(pa), va,
+                                               _mm256_mul_ps(_mm256_loadu_ps(pb), vb)),
+                               _mm256_fmadd_ps(_mm256_loadu_ps(pa + 8), va,
+                                               _mm256_mul_ps(_mm256_loadu_ps(pb + 8), vb)),
+                               bgra + j * 4);
+                }
+                break;
+            case Cover::mixed:
+                for (int j = i; j < i + 8; j += 4) {
+                    __m256 lo, hi;
+                    blendStoredOverMix4(in + j * 4, a + j * 4, va, b + j * 4, vb, mask + j, lo, hi);
+                    storeBgra4(lo, hi, bgra + j * 4);
+                }
+                break;
+        }
+    }
     for (; i + 4 <= pixels; i += 4) {
         __m256 lo, hi;
         blendStoredOverMix4(in + i * 4, a + i * 4, va, b + i * 4, vb, mask + i, lo, hi);
@@ -238,19 +279,29 @@ void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* 
 int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const float* mask, float w,
                                  int pixels, float* out) {
     const __m256 vw = _mm256_set1_ps(w);
+    // Two runs all input: four times the colour each.
+    const __m256 allInput = _mm256_mul_ps(s, _mm256_set1_ps(4 * w));
     int i = 0;
     for (; i + 2 <= pixels; i += 2) {
         const std::uint8_t* b = bg + i * 16;
         const float* m = mask + i * 4;
-        __m256 b0, b1, b2, b3, m0, m1, m2, m3;
-        loadStored4(b, b0, b1);
-        loadStored4(b + 16, b2, b3);
-        spreadMask4(m, m0, m1);
-        spreadMask4(m + 4, m2, m3);
-        const __m256 h0 = _mm256_fmadd_ps(_mm256_sub_ps(s, b0), m0, b0);
-        const __m256 h1 = _mm256_fmadd_ps(_mm256_sub_ps(s, b1), m1, b1);
-        const __m256 h2 = _mm256_fmadd_ps(_mm256_sub_ps(s, b2), m2, b2);
-        const __m256 h3 = _mm256_fmadd_ps(_mm256_sub_ps(s, b3), m3, b3);
+        const Cover cover = coverOf8(m);
+        if (cover == Cover::input) {
+            _mm256_storeu_ps(out + i * 4, allInput);
+            continue;
+        }
+        __m256 h0, h1, h2, h3;
+        loadStored4(b, h0, h1);
+        loadStored4(b + 16, h2, h3);
+        if (cover == Cover::mixed) {
+            __m256 m0, m1, m2, m3;
+            spreadMask4(m, m0, m1);
+            spreadMask4(m + 4, m2, m3);
+            h0 = _mm256_fmadd_ps(_mm256_sub_ps(s, h0), m0, h0);
+            h1 = _mm256_fmadd_ps(_mm256_sub_ps(s, h1), m1, h1);
+            h2 = _mm256_fmadd_ps(_mm256_sub_ps(s, h2), m2, h2);
+            h3 = _mm256_fmadd_ps(_mm256_sub_ps(s, h3), m3, h3);
+        }
         // Pixels (0 1 | 2 3) and (4 5 | 6 7) to (0+2 1+3 | 4+6 5+7), then the halves of each run.
         const __m256 a = _mm256_add_ps(h0, h1), c = _mm256_add_ps(h2, h3);
         const __m256 runs =

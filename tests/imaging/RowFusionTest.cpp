@@ -52,10 +52,15 @@ PixelBuffer randomFrame(int width, int height, unsigned seed) {
     });
 }
 
+// Blocks of person (255), of room (0) and of random values, as the edge of a person has.
 PixelBuffer randomMask(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
-    return makeMask(width, height,
-                    [&](int, int) { return std::uniform_int_distribution<int>(0, 255)(random); });
+    return makeMask(width, height, [&](int x, int y) {
+        const int block = (x / 4 + y / 3) % 3;
+        return block == 0   ? 255
+               : block == 1 ? 0
+                            : std::uniform_int_distribution<int>(0, 255)(random);
+    });
 }
 
 // The mask as the compositor stretches it over a frame.

@@ -44,6 +44,17 @@ protected:
             f = unit(random_);
         return v;
     }
+    // A mask with runs all 1 and all 0 between mixed values, as a person mask has.
+    std::vector<float> mask(int count) {
+        std::vector<float> v = floats(count);
+        for (int i = 0; i < count; ++i) {
+            if ((i / 8) % 3 == 0)
+                v[std::size_t(i)] = 1;
+            else if ((i / 8) % 3 == 1)
+                v[std::size_t(i)] = 0;
+        }
+        return v;
+    }
     std::vector<std::uint8_t> bytes(int count) {
         std::uniform_int_distribution<int> byte(0, 255);
         std::vector<std::uint8_t> v(static_cast<std::size_t>(count));
@@ -70,7 +81,7 @@ void expectWithinOne(const std::vector<std::uint8_t>& a, const std::vector<std::
 }
 
 // Lengths with every remainder of the vector steps.
-const int lengths[] = {1, 2, 3, 5, 8, 13, 67};
+const int lengths[] = {1, 2, 3, 5, 8, 13, 67, 100};
 
 TEST_F(RowKernelsTest, ConversionsAgree) {
     for (int n : lengths) {
@@ -149,7 +160,7 @@ TEST_F(RowKernelsTest, ResamplingAgrees) {
 TEST_F(RowKernelsTest, FusedRowsAgree) {
     for (int n : lengths) {
         const auto stored = bytes(n * 4);
-        const auto a = pixels(n), b = pixels(n), mask = floats(n);
+        const auto a = pixels(n), b = pixels(n), mask = this->mask(n);
         const float color[4] = {0.1f, 0.2f, 0.3f, 0.5f};
         std::vector<float> x(std::size_t(n) * 4), y(x.size());
         std::vector<std::uint8_t> p(std::size_t(n) * 4), q(p.size());
