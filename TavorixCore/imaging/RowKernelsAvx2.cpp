@@ -276,9 +276,22 @@ void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* 
 }
 
 // Runs of four: two runs (eight pixels) a step, every step independent of the last.
+// The channel sums (R, G, B, A) of two runs of four stored BGRA pixels, in whole levels: bytes
+// of one channel side by side, added in pairs and the pairs in pairs.
+__m256 storedRunSums(const std::uint8_t* b) {
+    const __m256i order = _mm256_setr_epi8(2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15, 2,
+                                           6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15);
+    const __m256i v =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), order);
+    const __m256i pairs = _mm256_maddubs_epi16(v, _mm256_set1_epi8(1));
+    return _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, _mm256_set1_epi16(1)));
+}
+
 int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const float* mask, float w,
                                  int pixels, float* out) {
     const __m256 vw = _mm256_set1_ps(w);
+    // Runs all background: their stored sums, scaled to 0…1 and weighted.
+    const __m256 stored = _mm256_set1_ps(w / 255.0f);
     // Two runs all input: four times the colour each.
     const __m256 allInput = _mm256_mul_ps(s, _mm256_set1_ps(4 * w));
     int i = 0;
@@ -290,18 +303,19 @@ int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const float* 
             _mm256_storeu_ps(out + i * 4, allInput);
             continue;
         }
-        __m256 h0, h1, h2, h3;
-        loadStored4(b, h0, h1);
-        loadStored4(b + 16, h2, h3);
-        if (cover == Cover::mixed) {
-            __m256 m0, m1, m2, m3;
-            spreadMask4(m, m0, m1);
-            spreadMask4(m + 4, m2, m3);
-            h0 = _mm256_fmadd_ps(_mm256_sub_ps(s, h0), m0, h0);
-            h1 = _mm256_fmadd_ps(_mm256_sub_ps(s, h1), m1, h1);
-            h2 = _mm256_fmadd_ps(_mm256_sub_ps(s, h2), m2, h2);
-            h3 = _mm256_fmadd_ps(_mm256_sub_ps(s, h3), m3, h3);
+        if (cover == Cover::background) {
+            _mm256_storeu_ps(out + i * 4, _mm256_mul_ps(storedRunSums(b), stored));
+            continue;
         }
+        __m256 b0, b1, b2, b3, m0, m1, m2, m3;
+        loadStored4(b, b0, b1);
+        loadStored4(b + 16, b2, b3);
+        spreadMask4(m, m0, m1);
+        spreadMask4(m + 4, m2, m3);
+        const __m256 h0 = _mm256_fmadd_ps(_mm256_sub_ps(s, b0), m0, b0);
+        const __m256 h1 = _mm256_fmadd_ps(_mm256_sub_ps(s, b1), m1, b1);
+        const __m256 h2 = _mm256_fmadd_ps(_mm256_sub_ps(s, b2), m2, b2);
+        const __m256 h3 = _mm256_fmadd_ps(_mm256_sub_ps(s, b3), m3, b3);
         // Pixels (0 1 | 2 3) and (4 5 | 6 7) to (0+2 1+3 | 4+6 5+7), then the halves of each run.
         const __m256 a = _mm256_add_ps(h0, h1), c = _mm256_add_ps(h2, h3);
         const __m256 runs =
