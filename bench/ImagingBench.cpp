@@ -12,6 +12,7 @@
 #include "capture/BackgroundCompositor.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/Image.h"
+#include "imaging/RenderContext.h"
 
 namespace tavorix {
 namespace {
@@ -84,6 +85,25 @@ void BM_Softened1(benchmark::State& state) {
     renderEach(state, [&] { return Image::fromPixelBuffer(f).softened(1); });
 }
 BENCHMARK(BM_Softened1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The blurs of the blur background: a quarter-size frame, clamped, at σ/100 quarter pixels.
+void BM_GaussianQuarterFrame(benchmark::State& state) {
+    const PixelBuffer f = frame(480, 270);
+    const double sigma = double(state.range(0)) / 100;
+    const Image small = Image::fromPixelBuffer(f).clampedToExtent();
+    const Rect e = Image::fromPixelBuffer(f).extent();
+    const PixelBuffer out = *PixelBuffer::create(480, 270, PixelBuffer::Format::BGRA8);
+    for (auto _ : state)
+        RenderContext::render(small.gaussianBlurred(sigma).cropped(e), e, out);
+}
+BENCHMARK(BM_GaussianQuarterFrame)
+    ->Arg(75)
+    ->Arg(675)
+    ->Arg(1500)
+    ->Arg(1650)
+    ->Arg(4500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RedMaskBlendQuarterMask(benchmark::State& state) {
     const PixelBuffer f = frame(1920, 1080);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <vector>
 
 #include "imaging/Evaluator.h"
@@ -47,19 +48,9 @@ public:
             w = float(w / sum);
     }
 
-    // out rows [o0, o1) of lanes [l0, l1).
-    void run(const Rows& in, const OutRows& out, int o0, int o1, int l0, int l1) const {
-        const RowKernels& kernels = RowKernels::best();
-        for (int n = o0; n < o1; ++n) {
-            float* d = out.row(n);
-            for (int i = l0; i < l1; i += 4)
-                _mm_storeu_ps(d + i, _mm_setzero_ps());
-            for (int k = -reach_; k <= reach_; ++k) {
-                kernels.accumulate(in.row(n + k) + l0, weights_[std::size_t(k + reach_)], l1 - l0,
-                                   d + l0);
-            }
-        }
-    }
+    int reach() const { return reach_; }
+    // The weights of offsets −reach … reach.
+    const float* weights() const { return weights_.data(); }
 
 private:
     const int reach_;
@@ -224,6 +215,53 @@ void separable(const Kernel& kernel, const Tile& data, const Tile& out) {
     });
 }
 
+// A narrow kernel needs no transposing: down the columns, rows of output in parallel, each the
+// weighted sum of whole input rows; along the rows, each row the weighted sum of itself shifted
+// (its edge pixels repeated at both ends).
+void sampledSeparable(const SampledKernel& kernel, const Tile& data, const Tile& out) {
+    const PixelRect& D = data.rect;
+    const PixelRect& R = out.rect;
+    const int reach = kernel.reach(), taps = 2 * reach + 1;
+    const std::ptrdiff_t vStride = std::ptrdiff_t(D.width) * 4;
+    float* const vertical =
+        ScratchArena::local().allocate(std::size_t(vStride) * std::size_t(R.height));
+    const Rows in{data.data, data.stride, D.height};
+    const RowKernels& kernels = RowKernels::best();
+    Evaluator::forEachRange(R.y, R.maxY(), 8, [&](int begin, int end) {
+        std::vector<const float*> rows(std::size_t(taps), nullptr);
+        for (int y = begin; y < end; ++y) {
+            for (int k = 0; k < taps; ++k)
+                rows[std::size_t(k)] = in.row(y - D.y + k - reach);
+            kernels.weightedSum(rows.data(), kernel.weights(), taps, int(vStride),
+                                vertical + std::ptrdiff_t(y - R.y) * vStride);
+        }
+    });
+    // Along a row: the pixels from R.x − reach to R.maxX() + reach, clamped into data.
+    const int x0 = R.x - reach, span = R.width + 2 * reach;
+    const int inside0 = std::clamp(D.x - x0, 0, span), inside1 = std::clamp(D.maxX() - x0, 0, span);
+    Evaluator::forEachRange(R.y, R.maxY(), 8, [&](int begin, int end) {
+        float* extended = ScratchArena::local().allocate(std::size_t(span) * 4);
+        std::vector<const float*> rows(std::size_t(taps), nullptr);
+        for (int k = 0; k < taps; ++k)
+            rows[std::size_t(k)] = extended + k * 4;
+        for (int y = begin; y < end; ++y) {
+            const float* v = vertical + std::ptrdiff_t(y - R.y) * vStride;
+            const float* first = v + std::ptrdiff_t(std::clamp(x0, D.x, D.maxX() - 1) - D.x) * 4;
+            const float* last =
+                v + std::ptrdiff_t(std::clamp(x0 + span - 1, D.x, D.maxX() - 1) - D.x) * 4;
+            for (int i = 0; i < inside0; ++i)
+                std::memcpy(extended + i * 4, first, sizeof(float) * 4);
+            if (inside1 > inside0) {
+                std::memcpy(extended + inside0 * 4, v + std::ptrdiff_t(x0 + inside0 - D.x) * 4,
+                            sizeof(float) * 4 * std::size_t(inside1 - inside0));
+            }
+            for (int i = std::max(inside0, inside1); i < span; ++i)
+                std::memcpy(extended + i * 4, last, sizeof(float) * 4);
+            kernels.weightedSum(rows.data(), kernel.weights(), taps, R.width * 4, out.row(y));
+        }
+    });
+}
+
 // A wide blur on a grid `step` times coarser: data averaged over step × step blocks, blurred
 // there, and resampled bilinearly back. The block mean (variance (step² − 1)/12) and the
 // bilinear resampling (step²/6 on average) widen the blur a little; the coarse sigma leaves
@@ -275,7 +313,7 @@ void gaussianBlur(const Tile& data, const Tile& out, double sigma) {
     if (data.rect.isEmpty() || out.rect.isEmpty())
         return;
     if (sigma <= 4) {
-        separable(SampledKernel(sigma), data, out);
+        sampledSeparable(SampledKernel(sigma), data, out);
     } else if (sigma >= 24) {
         coarseBlur(data, out, sigma, 4);
     } else if (sigma >= 12) {

@@ -38,6 +38,22 @@ void accumulate(const float* s, float w, int floats, float* d) {
         d[i] += s[i] * w;
 }
 
+void weightedSum(const float* const* rows, const float* w, int taps, int floats, float* out) {
+    int i = 0;
+    for (; i + 4 <= floats; i += 4) {
+        __m128 acc = _mm_mul_ps(_mm_loadu_ps(rows[0] + i), _mm_set1_ps(w[0]));
+        for (int k = 1; k < taps; ++k)
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(rows[k] + i), _mm_set1_ps(w[k])));
+        _mm_storeu_ps(out + i, acc);
+    }
+    for (; i < floats; ++i) {
+        float acc = rows[0][i] * w[0];
+        for (int k = 1; k < taps; ++k)
+            acc += rows[k][i] * w[k];
+        out[i] = acc;
+    }
+}
+
 void boxSum(const float* source, int pixels, int k, float w, float* out) {
     const __m128 vw = _mm_set1_ps(w);
     for (int i = 0; i < pixels; ++i) {
@@ -198,6 +214,7 @@ RowKernels sse2RowKernels() {
             redMaskBlend,
             mix,
             accumulate,
+            weightedSum,
             boxSum,
             resample4,
             resample1,

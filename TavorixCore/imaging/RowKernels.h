@@ -18,6 +18,8 @@ struct RowKernels {
     void (*mix)(const float* a, float wa, const float* b, float wb, int floats, float* out);
     // d += s·w over `floats` floats.
     void (*accumulate)(const float* s, float w, int floats, float* d);
+    // out = Σ rows[k]·w[k] over `taps` rows of `floats` floats.
+    void (*weightedSum)(const float* const* rows, const float* w, int taps, int floats, float* out);
     // out pixel i = w · Σ of source pixels i·k … i·k + k − 1.
     void (*boxSum)(const float* source, int pixels, int k, float w, float* out);
     // Bilinear along a row: out pixel k = w0[k]·source[first[k]] + w1[k]·source[second[k]]

@@ -394,6 +394,27 @@ void accumulate(const float* s, float w, int floats, float* d) {
         d[i] += s[i] * w;
 }
 
+void weightedSum(const float* const* rows, const float* w, int taps, int floats, float* out) {
+    int i = 0;
+    for (; i + 16 <= floats; i += 16) {
+        __m256 a = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + i), _mm256_broadcast_ss(w));
+        __m256 b = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + i + 8), _mm256_broadcast_ss(w));
+        for (int k = 1; k < taps; ++k) {
+            const __m256 vw = _mm256_broadcast_ss(w + k);
+            a = _mm256_fmadd_ps(_mm256_loadu_ps(rows[k] + i), vw, a);
+            b = _mm256_fmadd_ps(_mm256_loadu_ps(rows[k] + i + 8), vw, b);
+        }
+        _mm256_storeu_ps(out + i, a);
+        _mm256_storeu_ps(out + i + 8, b);
+    }
+    for (; i < floats; ++i) {
+        float acc = rows[0][i] * w[0];
+        for (int k = 1; k < taps; ++k)
+            acc += rows[k][i] * w[k];
+        out[i] = acc;
+    }
+}
+
 void boxSum(const float* source, int pixels, int k, float w, float* out) {
     const __m128 vw = _mm_set1_ps(w);
     for (int i = 0; i < pixels; ++i) {
@@ -556,6 +577,7 @@ RowKernels avx2RowKernels() {
             redMaskBlend,
             mix,
             accumulate,
+            weightedSum,
             boxSum,
             resample4,
             resample1,

@@ -118,6 +118,11 @@ TEST_F(RowKernelsTest, BlendsMixesAndSumsAgree) {
         sse2.colorMatrix(in.data(), matrix.data(), n, a.data());
         avx2.colorMatrix(in.data(), matrix.data(), n, b.data());
         expectNear(a, b);
+        const auto third = pixels(n), weights = floats(3);
+        const float* rows[3] = {in.data(), bg.data(), third.data()};
+        sse2.weightedSum(rows, weights.data(), 3, n * 4, a.data());
+        avx2.weightedSum(rows, weights.data(), 3, n * 4, b.data());
+        expectNear(a, b);
         for (int k : {1, 3, 4}) {
             const auto wide = pixels(n * k);
             std::vector<float> c(std::size_t(n) * 4), d(c.size());
