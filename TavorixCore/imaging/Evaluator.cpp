@@ -151,6 +151,16 @@ Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     return tile;
 }
 
+void Evaluator::fetchInto(const ImageNode& node, const PixelRect& region,
+                          const Tile& destination) const {
+    const NodeState& state = states_[index_.at(&node)];
+    if (!state.materialised && pixelsOf(node).contains(region)) {
+        node.evaluate(region, *this, &destination);
+        return;
+    }
+    destination.copyFrom(fetch(node, region));
+}
+
 RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, int channels) const {
     const NodeState& state = states_[index_.at(&node)];
     if (state.materialised) {

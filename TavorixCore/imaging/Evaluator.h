@@ -38,6 +38,13 @@ public:
     Tile input(const ImageNode& node, std::size_t index, const PixelRect& region) const {
         return fetch(*node.inputs()[index], region);
     }
+    // The same written into destination (a view of exactly region), without a tile between
+    // where the node can compute straight into it.
+    void fetchInto(const ImageNode& node, const PixelRect& region, const Tile& destination) const;
+    void inputInto(const ImageNode& node, std::size_t index, const PixelRect& region,
+                   const Tile& destination) const {
+        fetchInto(*node.inputs()[index], region, destination);
+    }
     // The red channel alone, likewise.
     Plane fetchRed(const ImageNode& node, const PixelRect& region) const;
     Plane inputRed(const ImageNode& node, std::size_t index, const PixelRect& region) const {

@@ -125,30 +125,30 @@ public:
             return reinterpret_cast<const float**>(
                 ScratchArena::local().allocate(std::size_t(count) * 2));
         };
-        const float** x0 = rows(steps);
-        const float** x1 = rows(steps);
+        // Step k reads x[k + 1] and x[k].
+        const float** x = rows(steps + 1);
         float** o = const_cast<float**>(rows(steps));
         // Causal: y(n) = a0 x(n) + a1 x(n−1) − c1 y(n−1) − c2 y(n−2), n rising.
+        for (int j = 0; j <= steps; ++j)
+            x[j] = in.row(e0 + j - 1) + l0;
         for (int k = 0; k < steps; ++k) {
             const int n = e0 + k;
-            x0[k] = in.row(n) + l0;
-            x1[k] = in.row(n - 1) + l0;
             o[k] = (n >= o0 && n < o1) ? out.row(n) + l0 : nullptr;
         }
         steady(in.row(e0) + l0, causalGain_);
         const float causal[8] = {a0_[0], a1_[0], c1_[0], c2_[0], a0_[1], a1_[1], c1_[1], c2_[1]};
-        kernels.sectionsRun(x0, x1, o, steps, false, causal, state, lanes);
+        kernels.sectionsRun(x, o, steps, false, causal, state, lanes);
         // Anti-causal: y(n) = b1 x(n+1) + b2 x(n+2) − c1 y(n+1) − c2 y(n+2), n falling, added.
+        for (int j = 0; j <= steps; ++j)
+            x[j] = in.row(e1 + 1 - j) + l0;
         for (int k = 0; k < steps; ++k) {
             const int n = e1 - 1 - k;
-            x0[k] = in.row(n + 1) + l0;
-            x1[k] = in.row(n + 2) + l0;
             o[k] = (n >= o0 && n < o1) ? out.row(n) + l0 : nullptr;
         }
         steady(in.row(e1 - 1) + l0, anticausalGain_);
         const float anticausal[8] = {b1_[0], b2_[0], c1_[0], c2_[0],
                                      b1_[1], b2_[1], c1_[1], c2_[1]};
-        kernels.sectionsRun(x0, x1, o, steps, true, anticausal, state, lanes);
+        kernels.sectionsRun(x, o, steps, true, anticausal, state, lanes);
     }
 
 private:

@@ -130,11 +130,10 @@ public:
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
-        const Tile source =
-            evaluator.input(*this, 0, region.shifted(-dx_, -dy_)).relabelled(dx_, dy_);
         if (destination == nullptr)
-            return source;
-        destination->copyFrom(source);
+            return evaluator.input(*this, 0, region.shifted(-dx_, -dy_)).relabelled(dx_, dy_);
+        evaluator.inputInto(*this, 0, region.shifted(-dx_, -dy_),
+                            destination->relabelled(-dx_, -dy_));
         return *destination;
     }
 
@@ -316,10 +315,9 @@ public:
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
         if (kept_.contains(region)) {
-            const Tile source = evaluator.input(*this, 0, region);
             if (destination == nullptr)
-                return source;
-            destination->copyFrom(source);
+                return evaluator.input(*this, 0, region);
+            evaluator.inputInto(*this, 0, region, *destination);
             return *destination;
         }
         const Tile out = Evaluator::output(region, destination);
@@ -425,6 +423,10 @@ public:
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
         const PixelRect need = inputRegion(0, region);
+        if (need == region && destination != nullptr) {
+            evaluator.inputInto(*this, 0, region, *destination);
+            return *destination;
+        }
         const Tile source = evaluator.input(*this, 0, need);
         if (need == region && destination == nullptr)
             return source;

@@ -164,8 +164,8 @@ void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const 
     }
 }
 
-void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
-                 bool add, const float* c, float* state, int floats) {
+void sectionsRun(const float* const* x, float* const* out, int steps, bool add, const float* c,
+                 float* state, int floats) {
     const __m128 a0 = _mm_set1_ps(c[0]), a1 = _mm_set1_ps(c[1]), a2 = _mm_set1_ps(c[2]),
                  a3 = _mm_set1_ps(c[3]);
     const __m128 b0 = _mm_set1_ps(c[4]), b1 = _mm_set1_ps(c[5]), b2 = _mm_set1_ps(c[6]),
@@ -178,7 +178,7 @@ void sectionsRun(const float* const* x0, const float* const* x1, float* const* o
         __m128 pa1 = _mm_loadu_ps(sa1 + i), pa2 = _mm_loadu_ps(sa2 + i);
         __m128 pb1 = _mm_loadu_ps(sb1 + i), pb2 = _mm_loadu_ps(sb2 + i);
         for (int k = 0; k < steps; ++k) {
-            const __m128 v0 = _mm_loadu_ps(x0[k] + i), v1 = _mm_loadu_ps(x1[k] + i);
+            const __m128 v0 = _mm_loadu_ps(x[k + 1] + i), v1 = _mm_loadu_ps(x[k] + i);
             const __m128 ya = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(a0, v0), _mm_mul_ps(a1, v1)),
                                          _mm_add_ps(_mm_mul_ps(a2, pa1), _mm_mul_ps(a3, pa2)));
             const __m128 yb = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(b0, v0), _mm_mul_ps(b1, v1)),

@@ -53,12 +53,12 @@ struct RowKernels {
     void (*blendColorOverStoredBoxSums)(const float* in, const std::uint8_t* bg, const float* mask,
                                         int k, float w, int pixels, float* out);
     // Two second-order recursive sections run along `steps` rows of `floats` lanes. At step
-    // k each section computes y = c0·x0[k] + c1·x1[k] − c2·y′ − c3·y″ (section a with c[0…3],
-    // b with c[4…7]), y′ and y″ its two previous outputs; out[k], when not null, receives the
-    // sum of both, stored or (with `add`) added. `state` holds the rows a′, a″, b′, b″ on
-    // entry (updated on return).
-    void (*sectionsRun)(const float* const* x0, const float* const* x1, float* const* out,
-                        int steps, bool add, const float* c, float* state, int floats);
+    // k each section computes y = c0·x[k + 1] + c1·x[k] − c2·y′ − c3·y″ (section a with
+    // c[0…3], b with c[4…7]), y′ and y″ its two previous outputs; out[k], when not null,
+    // receives the sum of both, stored or (with `add`) added. `state` holds the rows a′, a″, b′,
+    // b″ on entry (updated on return).
+    void (*sectionsRun)(const float* const* x, float* const* out, int steps, bool add,
+                        const float* c, float* state, int floats);
 
     static const RowKernels& best();
 };

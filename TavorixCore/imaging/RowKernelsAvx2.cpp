@@ -483,26 +483,29 @@ void resample1(const float* source, int sourcePixels, const int* first, const in
 }
 
 // Sixteen lanes (a cache line) of both sections over all steps, the state in registers. Only
-// the newest output of each section is on the chain from step to step.
-void sectionsRun16(const float* const* x0, const float* const* x1, float* const* out, int steps,
-                   bool add, const float* c, float* state, int floats, int i) {
+// the newest output of each section is on the chain from step to step; each input row is loaded
+// once and kept for the next step.
+void sectionsRun16(const float* const* x, float* const* out, int steps, bool add, const float* c,
+                   float* state, int floats, int i) {
     const __m256 a0 = _mm256_set1_ps(c[0]), a1 = _mm256_set1_ps(c[1]), a2 = _mm256_set1_ps(c[2]),
                  a3 = _mm256_set1_ps(c[3]);
     const __m256 b0 = _mm256_set1_ps(c[4]), b1 = _mm256_set1_ps(c[5]), b2 = _mm256_set1_ps(c[6]),
                  b3 = _mm256_set1_ps(c[7]);
     float* s[4] = {state + i, state + floats + i, state + 2 * floats + i, state + 3 * floats + i};
-    __m256 pa1[2], pa2[2], pb1[2], pb2[2];
+    __m256 pa1[2], pa2[2], pb1[2], pb2[2], previous[2];
     for (int h = 0; h < 2; ++h) {
         pa1[h] = _mm256_loadu_ps(s[0] + h * 8);
         pa2[h] = _mm256_loadu_ps(s[1] + h * 8);
         pb1[h] = _mm256_loadu_ps(s[2] + h * 8);
         pb2[h] = _mm256_loadu_ps(s[3] + h * 8);
+        previous[h] = _mm256_loadu_ps(x[0] + i + h * 8);
     }
     for (int k = 0; k < steps; ++k) {
         float* o = out[k];
+        const float* next = x[k + 1] + i;
         for (int h = 0; h < 2; ++h) {
-            const int j = i + h * 8;
-            const __m256 v0 = _mm256_loadu_ps(x0[k] + j), v1 = _mm256_loadu_ps(x1[k] + j);
+            const __m256 v0 = _mm256_loadu_ps(next + h * 8), v1 = previous[h];
+            previous[h] = v0;
             const __m256 ta =
                 _mm256_fmadd_ps(a0, v0, _mm256_fnmadd_ps(a3, pa2[h], _mm256_mul_ps(a1, v1)));
             const __m256 tb =
@@ -514,6 +517,7 @@ void sectionsRun16(const float* const* x0, const float* const* x1, float* const*
             pb2[h] = pb1[h];
             pb1[h] = yb;
             if (o != nullptr) {
+                const int j = i + h * 8;
                 const __m256 sum = _mm256_add_ps(ya, yb);
                 _mm256_storeu_ps(o + j, add ? _mm256_add_ps(_mm256_loadu_ps(o + j), sum) : sum);
             }
@@ -527,8 +531,8 @@ void sectionsRun16(const float* const* x0, const float* const* x1, float* const*
     }
 }
 
-void sectionsRun4(const float* const* x0, const float* const* x1, float* const* out, int steps,
-                  bool add, const float* c, float* state, int floats, int i) {
+void sectionsRun4(const float* const* x, float* const* out, int steps, bool add, const float* c,
+                  float* state, int floats, int i) {
     const __m128 a0 = _mm_set1_ps(c[0]), a1 = _mm_set1_ps(c[1]), a2 = _mm_set1_ps(c[2]),
                  a3 = _mm_set1_ps(c[3]);
     const __m128 b0 = _mm_set1_ps(c[4]), b1 = _mm_set1_ps(c[5]), b2 = _mm_set1_ps(c[6]),
@@ -540,7 +544,7 @@ void sectionsRun4(const float* const* x0, const float* const* x1, float* const* 
     __m128 pa1 = _mm_loadu_ps(sa1), pa2 = _mm_loadu_ps(sa2);
     __m128 pb1 = _mm_loadu_ps(sb1), pb2 = _mm_loadu_ps(sb2);
     for (int k = 0; k < steps; ++k) {
-        const __m128 v0 = _mm_loadu_ps(x0[k] + i), v1 = _mm_loadu_ps(x1[k] + i);
+        const __m128 v0 = _mm_loadu_ps(x[k + 1] + i), v1 = _mm_loadu_ps(x[k] + i);
         const __m128 ya = _mm_fnmadd_ps(
             a2, pa1, _mm_fmadd_ps(a0, v0, _mm_fnmadd_ps(a3, pa2, _mm_mul_ps(a1, v1))));
         const __m128 yb = _mm_fnmadd_ps(
@@ -560,13 +564,13 @@ void sectionsRun4(const float* const* x0, const float* const* x1, float* const* 
     _mm_storeu_ps(sb2, pb2);
 }
 
-void sectionsRun(const float* const* x0, const float* const* x1, float* const* out, int steps,
-                 bool add, const float* c, float* state, int floats) {
+void sectionsRun(const float* const* x, float* const* out, int steps, bool add, const float* c,
+                 float* state, int floats) {
     int i = 0;
     for (; i + 16 <= floats; i += 16)
-        sectionsRun16(x0, x1, out, steps, add, c, state, floats, i);
+        sectionsRun16(x, out, steps, add, c, state, floats, i);
     for (; i < floats; i += 4)
-        sectionsRun4(x0, x1, out, steps, add, c, state, floats, i);
+        sectionsRun4(x, out, steps, add, c, state, floats, i);
 }
 
 }  // namespace

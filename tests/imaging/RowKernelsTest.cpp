@@ -205,11 +205,9 @@ TEST_F(RowKernelsTest, RecursiveSectionsAgree) {
         std::vector<std::vector<float>> rows;
         for (int k = 0; k < steps + 1; ++k)
             rows.push_back(floats(lanes));
-        std::vector<const float*> x0, x1;
-        for (int k = 0; k < steps; ++k) {
-            x0.push_back(rows[std::size_t(k + 1)].data());
-            x1.push_back(rows[std::size_t(k)].data());
-        }
+        std::vector<const float*> x;
+        for (int k = 0; k <= steps; ++k)
+            x.push_back(rows[std::size_t(k)].data());
         const float c[8] = {0.3f, 0.2f, -0.5f, 0.1f, 0.25f, -0.1f, -0.3f, 0.05f};
         std::vector<float> sa = floats(lanes * 4), sb = sa;
         std::vector<std::vector<float>> oa(static_cast<std::size_t>(steps), floats(lanes)), ob = oa;
@@ -219,8 +217,8 @@ TEST_F(RowKernelsTest, RecursiveSectionsAgree) {
             pb.push_back(k % 3 == 1 ? nullptr : ob[std::size_t(k)].data());
         }
         for (bool add : {false, true}) {
-            sse2.sectionsRun(x0.data(), x1.data(), pa.data(), steps, add, c, sa.data(), lanes);
-            avx2.sectionsRun(x0.data(), x1.data(), pb.data(), steps, add, c, sb.data(), lanes);
+            sse2.sectionsRun(x.data(), pa.data(), steps, add, c, sa.data(), lanes);
+            avx2.sectionsRun(x.data(), pb.data(), steps, add, c, sb.data(), lanes);
             expectNear(sa, sb);
             for (int k = 0; k < steps; ++k)
                 expectNear(oa[std::size_t(k)], ob[std::size_t(k)]);
