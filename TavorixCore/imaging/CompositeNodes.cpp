@@ -112,11 +112,7 @@ public:
         const __m128 one = _mm_set1_ps(1);
         switch (mode_) {
             case BlendMode::sourceOver:
-                for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {
-                    const __m128 vs = _mm_loadu_ps(s);
-                    const __m128 k = _mm_sub_ps(one, alphaOf(vs));
-                    _mm_storeu_ps(d, _mm_add_ps(vs, _mm_mul_ps(_mm_loadu_ps(b), k)));
-                }
+                RowKernels::best().sourceOver(s, b, n, d);
                 break;
             case BlendMode::multiply:
                 for (int i = 0; i < n; ++i, s += 4, b += 4, d += 4) {

@@ -17,6 +17,15 @@ void redMaskBlend(const float* in, const float* bg, const float* mask, int pixel
     }
 }
 
+void sourceOver(const float* in, const float* bg, int pixels, float* out) {
+    const __m128 one = _mm_set1_ps(1);
+    for (int i = 0; i < pixels; ++i) {
+        const __m128 s = _mm_loadu_ps(in + i * 4);
+        const __m128 k = _mm_sub_ps(one, _mm_shuffle_ps(s, s, 0xFF));
+        _mm_storeu_ps(out + i * 4, _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(bg + i * 4), k)));
+    }
+}
+
 void mix(const float* a, float wa, const float* b, float wb, int floats, float* out) {
     const __m128 va = _mm_set1_ps(wa), vb = _mm_set1_ps(wb);
     int i = 0;
@@ -212,6 +221,7 @@ RowKernels sse2RowKernels() {
     return {bgraToFloat,
             floatToBgra,
             redMaskBlend,
+            sourceOver,
             mix,
             accumulate,
             weightedSum,

@@ -14,6 +14,8 @@ struct RowKernels {
     // out = bg + (in − bg) · mask, mask one float a pixel.
     void (*redMaskBlend)(const float* in, const float* bg, const float* mask, int pixels,
                          float* out);
+    // Source-over: out = in + bg · (1 − in.alpha).
+    void (*sourceOver)(const float* in, const float* bg, int pixels, float* out);
     // out = a·wa + b·wb over `floats` floats.
     void (*mix)(const float* a, float wa, const float* b, float wb, int floats, float* out);
     // d += s·w over `floats` floats.

@@ -372,6 +372,21 @@ void redMaskBlend(const float* in, const float* bg, const float* mask, int pixel
     }
 }
 
+void sourceOver(const float* in, const float* bg, int pixels, float* out) {
+    const __m256 one = _mm256_set1_ps(1);
+    int i = 0;
+    for (; i + 2 <= pixels; i += 2) {
+        const __m256 s = _mm256_loadu_ps(in + i * 4);
+        const __m256 k = _mm256_sub_ps(one, _mm256_permute_ps(s, 0xFF));
+        _mm256_storeu_ps(out + i * 4, _mm256_fmadd_ps(_mm256_loadu_ps(bg + i * 4), k, s));
+    }
+    if (i < pixels) {
+        const __m128 s = _mm_loadu_ps(in + i * 4);
+        const __m128 k = _mm_sub_ps(_mm256_castps256_ps128(one), _mm_permute_ps(s, 0xFF));
+        _mm_storeu_ps(out + i * 4, _mm_fmadd_ps(_mm_loadu_ps(bg + i * 4), k, s));
+    }
+}
+
 void mix(const float* a, float wa, const float* b, float wb, int floats, float* out) {
     const __m256 va = _mm256_set1_ps(wa), vb = _mm256_set1_ps(wb);
     int i = 0;
@@ -579,6 +594,7 @@ RowKernels avx2RowKernels() {
     return {bgraToFloat,
             floatToBgra,
             redMaskBlend,
+            sourceOver,
             mix,
             accumulate,
             weightedSum,

@@ -106,6 +106,9 @@ TEST_F(RowKernelsTest, BlendsMixesAndSumsAgree) {
         sse2.redMaskBlend(in.data(), bg.data(), mask.data(), n, a.data());
         avx2.redMaskBlend(in.data(), bg.data(), mask.data(), n, b.data());
         expectNear(a, b);
+        sse2.sourceOver(in.data(), bg.data(), n, a.data());
+        avx2.sourceOver(in.data(), bg.data(), n, b.data());
+        expectNear(a, b);
         sse2.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, a.data());
         avx2.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, b.data());
         expectNear(a, b);
