@@ -280,13 +280,18 @@ private:
     }
 
     static void vertical(const AreaTaps& rows, int j, const Tile& across, int width, float* d) {
-        const int floats = width * 4;
-        std::memset(d, 0, sizeof(float) * std::size_t(floats));
-        const float* w = &rows.weights[std::size_t(rows.offset[std::size_t(j)])];
-        const RowKernels& kernels = RowKernels::best();
-        for (int k = 0; k < rows.count[std::size_t(j)]; ++k) {
-            kernels.accumulate(across.row(rows.first[std::size_t(j)] + k), w[k], floats, d);
+        const std::size_t i = std::size_t(j);
+        const int count = rows.count[i];
+        if (count == 0) {
+            std::memset(d, 0, sizeof(float) * 4 * std::size_t(width));
+            return;
         }
+        const float** sources =
+            reinterpret_cast<const float**>(ScratchArena::local().allocate(std::size_t(count) * 2));
+        for (int k = 0; k < count; ++k)
+            sources[k] = across.row(rows.first[i] + k);
+        RowKernels::best().weightedSum(sources, &rows.weights[std::size_t(rows.offset[i])], count,
+                                       width * 4, d);
     }
 
 private:

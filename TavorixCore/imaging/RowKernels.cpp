@@ -37,16 +37,6 @@ void mix(const float* a, float wa, const float* b, float wb, int floats, float* 
         out[i] = a[i] * wa + b[i] * wb;
 }
 
-void accumulate(const float* s, float w, int floats, float* d) {
-    const __m128 vw = _mm_set1_ps(w);
-    int i = 0;
-    for (; i + 4 <= floats; i += 4) {
-        _mm_storeu_ps(d + i, _mm_add_ps(_mm_loadu_ps(d + i), _mm_mul_ps(_mm_loadu_ps(s + i), vw)));
-    }
-    for (; i < floats; ++i)
-        d[i] += s[i] * w;
-}
-
 void weightedSum(const float* const* rows, const float* w, int taps, int floats, float* out) {
     int i = 0;
     for (; i + 4 <= floats; i += 4) {
@@ -223,7 +213,6 @@ RowKernels sse2RowKernels() {
             redMaskBlend,
             sourceOver,
             mix,
-            accumulate,
             weightedSum,
             boxSum,
             resample4,

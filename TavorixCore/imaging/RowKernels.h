@@ -18,8 +18,6 @@ struct RowKernels {
     void (*sourceOver)(const float* in, const float* bg, int pixels, float* out);
     // out = a·wa + b·wb over `floats` floats.
     void (*mix)(const float* a, float wa, const float* b, float wb, int floats, float* out);
-    // d += s·w over `floats` floats.
-    void (*accumulate)(const float* s, float w, int floats, float* d);
     // out = Σ rows[k]·w[k] over `taps` rows of `floats` floats.
     void (*weightedSum)(const float* const* rows, const float* w, int taps, int floats, float* out);
     // out pixel i = w · Σ of source pixels i·k … i·k + k − 1.

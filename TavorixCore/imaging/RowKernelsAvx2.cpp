@@ -398,17 +398,6 @@ void mix(const float* a, float wa, const float* b, float wb, int floats, float* 
         out[i] = a[i] * wa + b[i] * wb;
 }
 
-void accumulate(const float* s, float w, int floats, float* d) {
-    const __m256 vw = _mm256_set1_ps(w);
-    int i = 0;
-    for (; i + 8 <= floats; i += 8) {
-        _mm256_storeu_ps(d + i,
-                         _mm256_fmadd_ps(_mm256_loadu_ps(s + i), vw, _mm256_loadu_ps(d + i)));
-    }
-    for (; i < floats; ++i)
-        d[i] += s[i] * w;
-}
-
 void weightedSum(const float* const* rows, const float* w, int taps, int floats, float* out) {
     int i = 0;
     for (; i + 16 <= floats; i += 16) {
@@ -596,7 +585,6 @@ RowKernels avx2RowKernels() {
             redMaskBlend,
             sourceOver,
             mix,
-            accumulate,
             weightedSum,
             boxSum,
             resample4,

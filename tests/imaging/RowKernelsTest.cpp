@@ -100,7 +100,7 @@ TEST_F(RowKernelsTest, ConversionsAgree) {
 
 TEST_F(RowKernelsTest, BlendsMixesAndSumsAgree) {
     for (int n : lengths) {
-        const auto in = pixels(n), bg = pixels(n), other = pixels(n);
+        const auto in = pixels(n), bg = pixels(n);
         const auto mask = floats(n * 4);
         std::vector<float> a(std::size_t(n) * 4), b(a.size());
         sse2.redMaskBlend(in.data(), bg.data(), mask.data(), n, a.data());
@@ -111,11 +111,6 @@ TEST_F(RowKernelsTest, BlendsMixesAndSumsAgree) {
         expectNear(a, b);
         sse2.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, a.data());
         avx2.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, b.data());
-        expectNear(a, b);
-        a = other;
-        b = other;
-        sse2.accumulate(in.data(), 0.4f, n * 4, a.data());
-        avx2.accumulate(in.data(), 0.4f, n * 4, b.data());
         expectNear(a, b);
         const auto matrix = floats(20);
         sse2.colorMatrix(in.data(), matrix.data(), n, a.data());
