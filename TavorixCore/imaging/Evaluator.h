@@ -16,10 +16,13 @@ namespace tavorix {
 
 // One render of one recipe over one region. Planning walks the graph once: it counts the
 // consumers of every node and gathers, inputs after consumers, the region each node must
-// deliver. Nodes that are shared (and not cheap), that compute whole regions, or whose
-// consumer samples them anywhere are materialised once, inputs first, each split into tiles
-// across all cores; every other node is computed inside its consumer's tiles, in scratch memory.
-// Thread safety: after `materialise`, `fetch` may be called from any number of threads.
+// deliver. Nodes that are shared (and not cheap), that compute whole regions, whose consumer
+// samples them anywhere, or that an enlarging consumer reads again and again are materialised
+// once, inputs first, each split into tiles across all cores; every other node is computed
+// inside its consumer's tiles or streamed row by row into its consumer's rows, in scratch
+// memory.
+// Thread safety: after `materialise`, `fetch`, `fetchInto`, `fetchRed` and `rows` may be called
+// from any number of threads.
 class Evaluator {
 public:
     // Made, materialised and destroyed on one thread.
@@ -65,11 +68,11 @@ public:
     static Plane output(const PixelRect& region, const Plane* destination);
     static Plane allocatePlane(const PixelRect& region);
 
-    // Runs body over tiles of region in parallel, each inside its own scratch scope. Bands and
-    // tiles go from the top of the region down, the way stored buffers lie in memory.
+    // Runs body over tiles of region in parallel, each inside its own scratch scope, from the
+    // top of the region down (the way stored buffers lie in memory).
     static void forEachTile(const PixelRect& region,
                             const std::function<void(const PixelRect&)>& body);
-    // Runs body over bands of whole rows of region in parallel (for work that streams rows).
+    // The same over bands of whole rows (for work that streams rows), from the top down.
     static void forEachBand(const PixelRect& region,
                             const std::function<void(const PixelRect&)>& body);
     // Runs body over [begin, end) in parallel chunks of at least `grain` (each inside its own

@@ -21,7 +21,7 @@ public:
     virtual ~RowSource() = default;
 
     // Row y (absolute) of the region, region.width pixels; valid until the next call. Rows may
-    // be asked for in any order; rising order is the fast one.
+    // be asked for in any order; neighbouring rows one after the other are the fast one.
     virtual const float* row(int y) = 0;
     // Row y written into out (region.width pixels).
     virtual void rowInto(int y, float* out);
