@@ -37,6 +37,23 @@ struct Taps {
             w1[k] = a + 1 >= 0 && a + 1 < size ? w : 0;
         }
     }
+    // The weights four times over each, for four channels.
+    struct Spread {
+        float* w0;
+        float* w1;
+    };
+    Spread spread() const {
+        ScratchArena& arena = ScratchArena::local();
+        const Spread out{arena.allocate(std::size_t(count) * 4),
+                         arena.allocate(std::size_t(count) * 4)};
+        for (int k = 0; k < count; ++k) {
+            for (int c = 0; c < 4; ++c) {
+                out.w0[k * 4 + c] = w0[k];
+                out.w1[k * 4 + c] = w1[k];
+            }
+        }
+        return out;
+    }
     int lowest() const { return std::min(first[0], first[count - 1]); }
     int highest() const { return std::max(second[0], second[count - 1]); }
 };
@@ -78,6 +95,7 @@ public:
           sourceFloats_(source.width * channels),
           acrossFirst_(std::abs(sy) < 1),
           across_(region.x, region.width, sx, tx, source.x, source.width),
+          spread_(channels == 4 ? across_.spread() : Taps::Spread{across_.w0, across_.w1}),
           down_(region.y, region.height, sy, ty, source.y, source.height),
           kernels_(RowKernels::best()) {
         ScratchArena& arena = ScratchArena::local();
@@ -129,7 +147,7 @@ private:
 
     void across(const float* s, float* out) const {
         if (channels() == 4) {
-            kernels_.resample4(s, across_.first, across_.second, across_.w0, across_.w1,
+            kernels_.resample4(s, across_.first, across_.second, spread_.w0, spread_.w1,
                                region().width, out);
         } else {
             kernels_.resample1(s, sourceFloats_, across_.first, across_.second, across_.w0,
@@ -158,6 +176,7 @@ private:
     const int sourceFloats_;
     const bool acrossFirst_;
     const Taps across_;
+    const Taps::Spread spread_;  // across_'s weights as resample4 takes them
     const Taps down_;
     const RowKernels& kernels_;
     float* cached_[2] = {nullptr, nullptr};
@@ -183,12 +202,13 @@ void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx
                        double ty) {
     const PixelRect& r = out.rect;
     const Taps across(r.x, r.width, sx, tx, source.rect.x, source.rect.width);
+    const Taps::Spread spread = across.spread();
     const Taps down(r.y, r.height, sy, ty, source.rect.y, source.rect.height);
     RowCache<4> cache(down.lowest(), down.highest(), r.width);
     const RowKernels& kernels = RowKernels::best();
     const auto horizontal = [&](int row, float* d) {
-        kernels.resample4(source.row(source.rect.y + row), across.first, across.second, across.w0,
-                          across.w1, r.width, d);
+        kernels.resample4(source.row(source.rect.y + row), across.first, across.second, spread.w0,
+                          spread.w1, r.width, d);
     };
     for (int k = 0; k < r.height; ++k) {
         const float* a = cache.get(down.first[k], horizontal);

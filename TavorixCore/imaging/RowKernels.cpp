@@ -69,8 +69,8 @@ void resample4(const float* source, const int* first, const int* second, const f
     for (int k = 0; k < pixels; ++k) {
         const __m128 a = _mm_loadu_ps(source + first[k] * 4);
         const __m128 b = _mm_loadu_ps(source + second[k] * 4);
-        _mm_storeu_ps(out + k * 4, _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(w0[k])),
-                                              _mm_mul_ps(b, _mm_set1_ps(w1[k]))));
+        _mm_storeu_ps(out + k * 4, _mm_add_ps(_mm_mul_ps(a, _mm_loadu_ps(w0 + k * 4)),
+                                              _mm_mul_ps(b, _mm_loadu_ps(w1 + k * 4))));
     }
 }
 

@@ -23,7 +23,8 @@ struct RowKernels {
     // out pixel i = w · Σ of source pixels i·k … i·k + k − 1.
     void (*boxSum)(const float* source, int pixels, int k, float w, float* out);
     // Bilinear along a row: out pixel k = w0[k]·source[first[k]] + w1[k]·source[second[k]]
-    // (indices in pixels), for RGBA pixels and for one float a pixel.
+    // (indices in pixels), for RGBA pixels and for one float a pixel. For RGBA each weight
+    // comes four times over (w0[4k … 4k + 3]), ready for the four channels.
     void (*resample4)(const float* source, const int* first, const int* second, const float* w0,
                       const float* w1, int pixels, float* out);
     // resample1's source holds sourcePixels floats.

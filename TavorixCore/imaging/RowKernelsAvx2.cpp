@@ -444,17 +444,15 @@ void resample4(const float* source, const int* first, const int* second, const f
         const __m256 b =
             _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(source + second[k] * 4)),
                                  _mm_loadu_ps(source + second[k + 1] * 4), 1);
-        const __m256 wa = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(w0[k])),
-                                               _mm_set1_ps(w0[k + 1]), 1);
-        const __m256 wb = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(w1[k])),
-                                               _mm_set1_ps(w1[k + 1]), 1);
-        _mm256_storeu_ps(out + k * 4, _mm256_fmadd_ps(a, wa, _mm256_mul_ps(b, wb)));
+        _mm256_storeu_ps(out + k * 4,
+                         _mm256_fmadd_ps(a, _mm256_loadu_ps(w0 + k * 4),
+                                         _mm256_mul_ps(b, _mm256_loadu_ps(w1 + k * 4))));
     }
     for (; k < pixels; ++k) {
         const __m128 a = _mm_loadu_ps(source + first[k] * 4);
         const __m128 b = _mm_loadu_ps(source + second[k] * 4);
-        _mm_storeu_ps(out + k * 4,
-                      _mm_fmadd_ps(a, _mm_set1_ps(w0[k]), _mm_mul_ps(b, _mm_set1_ps(w1[k]))));
+        _mm_storeu_ps(out + k * 4, _mm_fmadd_ps(a, _mm_loadu_ps(w0 + k * 4),
+                                                _mm_mul_ps(b, _mm_loadu_ps(w1 + k * 4))));
     }
 }
 

@@ -145,9 +145,14 @@ TEST_F(RowKernelsTest, ResamplingAgrees) {
                 w1[std::size_t(k)] = 1 - w0[std::size_t(k)];
             }
             std::vector<float> a(std::size_t(n) * 4), b(a.size());
-            sse2.resample4(source4.data(), first.data(), second.data(), w0.data(), w1.data(), n,
+            std::vector<float> w04, w14;
+            for (int k = 0; k < n * 4; ++k) {
+                w04.push_back(w0[std::size_t(k / 4)]);
+                w14.push_back(w1[std::size_t(k / 4)]);
+            }
+            sse2.resample4(source4.data(), first.data(), second.data(), w04.data(), w14.data(), n,
                            a.data());
-            avx2.resample4(source4.data(), first.data(), second.data(), w0.data(), w1.data(), n,
+            avx2.resample4(source4.data(), first.data(), second.data(), w04.data(), w14.data(), n,
                            b.data());
             expectNear(a, b);
             std::vector<float> c(static_cast<std::size_t>(n)), d(c.size());
