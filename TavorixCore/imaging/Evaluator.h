@@ -1,8 +1,11 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +65,16 @@ public:
         return rows(*node.inputs()[index], region, channels);
     }
 
+    // Something the row sources of one render share, made once (by the first to ask) and kept
+    // until the render ends: the same owner and key give the same object.
+    struct SharedKey {
+        const void* owner;
+        int a, b, c;
+        friend auto operator<=>(const SharedKey&, const SharedKey&) = default;
+    };
+    std::shared_ptr<const void> shared(
+        const SharedKey& key, const std::function<std::shared_ptr<const void>()>& make) const;
+
     // The tile a node writes into: the destination when given, else new scratch.
     static Tile output(const PixelRect& region, const Tile* destination);
     static Tile allocate(const PixelRect& region);
@@ -97,6 +110,8 @@ private:
     ScratchArena::Scope scope_;
     std::vector<NodeState> states_;  // inputs before their consumers
     std::unordered_map<const ImageNode*, std::size_t> index_;
+    mutable std::mutex sharedLock_;
+    mutable std::map<SharedKey, std::shared_ptr<const void>> shared_;  // under sharedLock_
 };
 
 }  // namespace tavorix

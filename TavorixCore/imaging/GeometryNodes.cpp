@@ -81,8 +81,9 @@ public:
             return nullptr;
         const ImageNode& input = *inputs()[0];
         const AffineTransform& m = inverse_;
-        return resampledRows(evaluator, input, inputRegion(0, region).intersected(pixelsOf(input)),
-                             region, channels, m.a, m.tx, m.d, m.ty);
+        return resampledRows(evaluator, *this, input,
+                             inputRegion(0, region).intersected(pixelsOf(input)), region, channels,
+                             m.a, m.tx, m.d, m.ty);
     }
 
 private:

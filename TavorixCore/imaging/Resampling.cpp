@@ -81,21 +81,42 @@ private:
     std::vector<float*> rows_;
 };
 
+// Taps across a row for every row source of one render over the same columns, spread for four
+// channels once.
+struct AcrossTaps {
+    std::vector<int> first, second;
+    std::vector<float> w0, w1;  // for four channels, each weight four times over
+
+    AcrossTaps(int begin, int count, double s, double t, int lo, int size, int channels) {
+        ScratchArena::Scope scope;
+        const Taps taps(begin, count, s, t, lo, size);
+        first.assign(taps.first, taps.first + count);
+        second.assign(taps.second, taps.second + count);
+        const int c = channels;
+        w0.resize(std::size_t(count * c));
+        w1.resize(std::size_t(count * c));
+        for (int k = 0; k < count * c; ++k) {
+            w0[std::size_t(k)] = taps.w0[k / c];
+            w1[std::size_t(k)] = taps.w1[k / c];
+        }
+    }
+};
+
 // Rows of an axis-aligned bilinear map. Enlarging vertically, each input row serves several
 // output rows: the input rows are resampled across once and the output rows mixed from them.
 // Otherwise each output row first mixes its two input rows, then resamples the mix across.
 // Either way the two input rows in use are kept.
 class ResampledRows final : public RowSource {
 public:
-    ResampledRows(RowSource::Ptr input, const PixelRect& source, const PixelRect& region,
-                  int channels, double sx, double tx, double sy, double ty)
+    ResampledRows(RowSource::Ptr input, std::shared_ptr<const AcrossTaps> across,
+                  const PixelRect& source, const PixelRect& region, int channels, double sy,
+                  double ty)
         : RowSource(region, channels),
           input_(std::move(input)),
           sourceY_(source.y),
           sourceFloats_(source.width * channels),
           acrossFirst_(std::abs(sy) < 1),
-          across_(region.x, region.width, sx, tx, source.x, source.width),
-          spread_(channels == 4 ? across_.spread() : Taps::Spread{across_.w0, across_.w1}),
+          across_(std::move(across)),
           down_(region.y, region.height, sy, ty, source.y, source.height),
           kernels_(RowKernels::best()) {
         ScratchArena& arena = ScratchArena::local();
@@ -147,11 +168,11 @@ private:
 
     void across(const float* s, float* out) const {
         if (channels() == 4) {
-            kernels_.resample4(s, across_.first, across_.second, spread_.w0, spread_.w1,
-                               region().width, out);
+            kernels_.resample4(s, across_->first.data(), across_->second.data(), across_->w0.data(),
+                               across_->w1.data(), region().width, out);
         } else {
-            kernels_.resample1(s, sourceFloats_, across_.first, across_.second, across_.w0,
-                               across_.w1, region().width, out);
+            kernels_.resample1(s, sourceFloats_, across_->first.data(), across_->second.data(),
+                               across_->w0.data(), across_->w1.data(), region().width, out);
         }
     }
 
@@ -175,8 +196,7 @@ private:
     const int sourceY_;
     const int sourceFloats_;
     const bool acrossFirst_;
-    const Taps across_;
-    const Taps::Spread spread_;  // across_'s weights as resample4 takes them
+    const std::shared_ptr<const AcrossTaps> across_;
     const Taps down_;
     const RowKernels& kernels_;
     float* cached_[2] = {nullptr, nullptr};
@@ -187,15 +207,21 @@ private:
 
 }  // namespace
 
-RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& input,
-                             const PixelRect& source, const PixelRect& region, int channels,
-                             double sx, double tx, double sy, double ty) {
+RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& node,
+                             const ImageNode& input, const PixelRect& source,
+                             const PixelRect& region, int channels, double sx, double tx, double sy,
+                             double ty) {
     if (source.isEmpty()) {
         const float clear[4] = {0, 0, 0, 0};
         return RowSource::uniform(clear, region, channels);
     }
-    return std::make_unique<ResampledRows>(evaluator.rows(input, source, channels), source, region,
-                                           channels, sx, tx, sy, ty);
+    const Evaluator::SharedKey key{&node, region.x, region.width, channels};
+    auto across = std::static_pointer_cast<const AcrossTaps>(evaluator.shared(key, [&] {
+        return std::make_shared<const AcrossTaps>(region.x, region.width, sx, tx, source.x,
+                                                  source.width, channels);
+    }));
+    return std::make_unique<ResampledRows>(evaluator.rows(input, source, channels),
+                                           std::move(across), source, region, channels, sy, ty);
 }
 
 void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx, double sy,

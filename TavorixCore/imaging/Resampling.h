@@ -19,8 +19,10 @@ void resampleSeparable(const Plane& source, const Plane& out, double sx, double 
 // The same map as rows of `region`: each row mixes the two input rows it falls between, then
 // resamples that mixed row across (exact bilinear, in the other order of the two passes).
 // `source` is the part of input's pixels the region reads (pixels beyond it are transparent).
-RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& input,
-                             const PixelRect& source, const PixelRect& region, int channels,
-                             double sx, double tx, double sy, double ty);
+// `node` (the map's own node) shares the taps across between the row sources of one render.
+RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& node,
+                             const ImageNode& input, const PixelRect& source,
+                             const PixelRect& region, int channels, double sx, double tx, double sy,
+                             double ty);
 
 }  // namespace tavorix
