@@ -267,7 +267,7 @@ void sampledSeparable(const SampledKernel& kernel, const Tile& data, const Tile&
 // bilinear resampling (step²/6 on average) widen the blur a little; the coarse sigma leaves
 // that much out. The blocks reach one block past data on every side, over data's repeated
 // edges, so that the coarse grid's own repeated edges are data's. For sigma ≥ 6·step the result
-// is the plain blur's within a few hundredths of a level, also for noise.
+// stays within a level of the plain blur's, even for noise, the hardest case.
 void coarseBlur(const Tile& data, const Tile& out, double sigma, int step) {
     const PixelRect& D = data.rect;
     const PixelRect& R = out.rect;
