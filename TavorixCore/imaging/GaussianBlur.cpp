@@ -275,21 +275,26 @@ void coarseBlur(const Tile& data, const Tile& out, double sigma, int step) {
     const int ox = D.x - f, oy = D.y - f;  // where block (0, 0) starts
     const Tile coarse =
         Evaluator::allocate({0, 0, (D.width + f - 1) / f + 2, (D.height + f - 1) / f + 2});
-    const float weight = 1.0f / float(f * f);
+    // A block row: its f data rows summed, then runs of f of the sum (edges repeated) summed.
+    const std::vector<float> weights(std::size_t(f), 1.0f / float(f * f));
+    const int span = coarse.rect.width * f;  // data columns ox … ox + span − 1
+    const int inside0 = D.x - ox, inside1 = std::min(span, D.maxX() - ox);
+    const RowKernels& kernels = RowKernels::best();
     Evaluator::forEachRange(0, coarse.rect.height, 8, [&](int begin, int end) {
+        float* sum = ScratchArena::local().allocate(std::size_t(D.width) * 4);
+        float* extended = ScratchArena::local().allocate(std::size_t(span) * 4);
+        std::vector<const float*> rows(std::size_t(f), nullptr);
         for (int j = begin; j < end; ++j) {
-            float* d = coarse.row(j);
-            for (int i = 0; i < coarse.rect.width; ++i, d += 4) {
-                __m128 sum = _mm_setzero_ps();
-                for (int dy = 0; dy < f; ++dy) {
-                    const float* row = data.row(std::clamp(oy + j * f + dy, D.y, D.maxY() - 1));
-                    for (int dx = 0; dx < f; ++dx) {
-                        const int x = std::clamp(ox + i * f + dx, D.x, D.maxX() - 1);
-                        sum = _mm_add_ps(sum, _mm_loadu_ps(row + (x - D.x) * 4));
-                    }
-                }
-                _mm_storeu_ps(d, _mm_mul_ps(sum, _mm_set1_ps(weight)));
-            }
+            for (int dy = 0; dy < f; ++dy)
+                rows[std::size_t(dy)] = data.row(std::clamp(oy + j * f + dy, D.y, D.maxY() - 1));
+            kernels.weightedSum(rows.data(), weights.data(), f, D.width * 4, sum);
+            for (int i = 0; i < inside0; ++i)
+                std::memcpy(extended + i * 4, sum, sizeof(float) * 4);
+            std::memcpy(extended + inside0 * 4, sum,
+                        sizeof(float) * 4 * std::size_t(inside1 - inside0));
+            for (int i = inside1; i < span; ++i)
+                std::memcpy(extended + i * 4, sum + (D.width - 1) * 4, sizeof(float) * 4);
+            kernels.boxSum(extended, coarse.rect.width, f, 1.0f, coarse.row(j));
         }
     });
     // Block i is centred at ox + f·(i + ½); the blocks on both sides of every output pixel.
