@@ -196,8 +196,10 @@ public:
     void rowBoxSums(int y, int offset, int k, float w, int pixels, float* out) override {
         if (const float* color = in_->uniformColor()) {
             if (const std::uint8_t* b = bg_->storedBgra(y)) {
+                const Mix m = mask_->mix(y);
                 kernels_.blendColorOverStoredBoxSums(color, b + std::ptrdiff_t(offset) * 4,
-                                                     mask_->row(y) + offset, k, w, pixels, out);
+                                                     {m.a + offset, m.wa, m.b + offset, m.wb}, k, w,
+                                                     pixels, out);
                 return;
             }
         }
@@ -206,9 +208,7 @@ public:
 
     void rowBgra(int y, std::uint8_t* out) override {
         if (const std::uint8_t* s = in_->storedBgra(y)) {
-            const float* m = mask_->row(y);
-            const Mix b = bg_->mix(y);
-            kernels_.blendStoredOverMixToBgra(s, b.a, b.wa, b.b, b.wb, m, region().width, out);
+            kernels_.blendStoredOverMixToBgra(s, bg_->mix(y), mask_->mix(y), region().width, out);
             return;
         }
         RowSource::rowBgra(y, out);

@@ -129,12 +129,14 @@ void blendStoredOverMix(const std::uint8_t* in, const float* a, float wa, const 
     }
 }
 
-void blendStoredOverMixToBgra(const std::uint8_t* in, const float* a, float wa, const float* b,
-                              float wb, const float* mask, int pixels, std::uint8_t* bgra) {
+void blendStoredOverMixToBgra(const std::uint8_t* in, const RowMix& bg, const RowMix& mask,
+                              int pixels, std::uint8_t* bgra) {
+    float m[64];
     float blended[64 * 4];
     for (int i = 0; i < pixels; i += 64) {
         const int n = pixels - i < 64 ? pixels - i : 64;
-        blendStoredOverMix(in + i * 4, a + i * 4, wa, b + i * 4, wb, mask + i, n, blended);
+        mix(mask.a + i, mask.wa, mask.b + i, mask.wb, n, m);
+        blendStoredOverMix(in + i * 4, bg.a + i * 4, bg.wa, bg.b + i * 4, bg.wb, m, n, blended);
         floatToBgra(blended, n, bgra + i * 4);
     }
 }
@@ -149,15 +151,15 @@ void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* 
     }
 }
 
-void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const float* mask, int k,
+void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const RowMix& mask, int k,
                                  float w, int pixels, float* out) {
     const __m128 s = _mm_loadu_ps(in);
     for (int i = 0; i < pixels; ++i) {
         __m128 sum = _mm_setzero_ps();
         for (int j = i * k; j < i * k + k; ++j) {
             const __m128 b = storedPixel(bg + j * 4);
-            sum =
-                _mm_add_ps(sum, _mm_add_ps(b, _mm_mul_ps(_mm_sub_ps(s, b), _mm_set1_ps(mask[j]))));
+            const float m = mask.a[j] * mask.wa + mask.b[j] * mask.wb;
+            sum = _mm_add_ps(sum, _mm_add_ps(b, _mm_mul_ps(_mm_sub_ps(s, b), _mm_set1_ps(m))));
         }
         _mm_storeu_ps(out + i * 4, _mm_mul_ps(sum, _mm_set1_ps(w)));
     }

@@ -4,6 +4,14 @@
 
 namespace tavorix {
 
+// A row given as the mix a·wa + b·wb of two rows.
+struct RowMix {
+    const float* a;
+    float wa;
+    const float* b;
+    float wb;
+};
+
 // The innermost loops of rendering, over rows of float RGBA pixels (1 = 255) or plain float
 // runs, in the best instruction set of the processor (AVX2 with FMA where present, else
 // SSE2). Chosen once per process.
@@ -40,18 +48,17 @@ struct RowKernels {
     void (*mixToBgra)(const float* a, float wa, const float* b, float wb, int pixels,
                       std::uint8_t* bgra);
     // out = bg + (in − bg) · mask with in a stored BGRA row and bg = a·wa + b·wb; as floats, or
-    // converted to BGRA.
+    // (with the mask a mix of two rows too) converted to BGRA.
     void (*blendStoredOverMix)(const std::uint8_t* in, const float* a, float wa, const float* b,
                                float wb, const float* mask, int pixels, float* out);
-    void (*blendStoredOverMixToBgra)(const std::uint8_t* in, const float* a, float wa,
-                                     const float* b, float wb, const float* mask, int pixels,
-                                     std::uint8_t* bgra);
+    void (*blendStoredOverMixToBgra)(const std::uint8_t* in, const RowMix& bg, const RowMix& mask,
+                                     int pixels, std::uint8_t* bgra);
     // out = bg + (in − bg) · mask with in one colour (four floats) and bg a stored BGRA row.
     void (*blendColorOverStored)(const float* in, const std::uint8_t* bg, const float* mask,
                                  int pixels, float* out);
-    // The same summed over runs of k pixels: out pixel i = w · Σ of blended pixels i·k …
-    // i·k + k − 1, for `pixels` runs.
-    void (*blendColorOverStoredBoxSums)(const float* in, const std::uint8_t* bg, const float* mask,
+    // The same, the mask a mix of two rows, summed over runs of k pixels: out pixel i = w · Σ of
+    // blended pixels i·k … i·k + k − 1, for `pixels` runs.
+    void (*blendColorOverStoredBoxSums)(const float* in, const std::uint8_t* bg, const RowMix& mask,
                                         int k, float w, int pixels, float* out);
     // Two second-order recursive sections run along `steps` rows of `floats` lanes. At step
     // k each section computes y = c0·x[k + 1] + c1·x[k] − c2·y′ − c3·y″ (section a with

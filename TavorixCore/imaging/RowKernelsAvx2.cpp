@@ -215,12 +215,23 @@ Cover coverOf8(const float* mask) {
 
 // Where the mask is 1 or 0 the blend is the input or the background exactly: eight pixels at a
 // time, those are copied or converted without the other.
-void blendStoredOverMixToBgra(const std::uint8_t* in, const float* a, float wa, const float* b,
-                              float wb, const float* mask, int pixels, std::uint8_t* bgra) {
-    const __m256 va = _mm256_set1_ps(wa), vb = _mm256_set1_ps(wb);
+// Eight mask values mixed from their two rows.
+void mixMask8(const RowMix& mask, int i, float* m) {
+    _mm256_storeu_ps(
+        m, _mm256_fmadd_ps(_mm256_loadu_ps(mask.a + i), _mm256_set1_ps(mask.wa),
+                           _mm256_mul_ps(_mm256_loadu_ps(mask.b + i), _mm256_set1_ps(mask.wb))));
+}
+
+void blendStoredOverMixToBgra(const std::uint8_t* in, const RowMix& bg, const RowMix& mask,
+                              int pixels, std::uint8_t* bgra) {
+    const float* a = bg.a;
+    const float* b = bg.b;
+    const __m256 va = _mm256_set1_ps(bg.wa), vb = _mm256_set1_ps(bg.wb);
+    float m[8];
     int i = 0;
     for (; i + 8 <= pixels; i += 8) {
-        switch (coverOf8(mask + i)) {
+        mixMask8(mask, i, m);
+        switch (coverOf8(m)) {
             case Cover::input:
                 _mm256_storeu_si256(
                     reinterpret_cast<__m256i*>(bgra + i * 4),
@@ -240,19 +251,16 @@ void blendStoredOverMixToBgra(const std::uint8_t* in, const float* a, float wa, 
             case Cover::mixed:
                 for (int j = i; j < i + 8; j += 4) {
                     __m256 lo, hi;
-                    blendStoredOverMix4(in + j * 4, a + j * 4, va, b + j * 4, vb, mask + j, lo, hi);
+                    blendStoredOverMix4(in + j * 4, a + j * 4, va, b + j * 4, vb, m + (j - i), lo,
+                                        hi);
                     storeBgra4(lo, hi, bgra + j * 4);
                 }
                 break;
         }
     }
-    for (; i + 4 <= pixels; i += 4) {
-        __m256 lo, hi;
-        blendStoredOverMix4(in + i * 4, a + i * 4, va, b + i * 4, vb, mask + i, lo, hi);
-        storeBgra4(lo, hi, bgra + i * 4);
-    }
     for (; i < pixels; ++i) {
-        storeBgra1(blendStoredOverMix1(in + i * 4, a + i * 4, wa, b + i * 4, wb, mask[i]),
+        const float mi = mask.a[i] * mask.wa + mask.b[i] * mask.wb;
+        storeBgra1(blendStoredOverMix1(in + i * 4, a + i * 4, bg.wa, b + i * 4, bg.wb, mi),
                    bgra + i * 4);
     }
 }
@@ -287,7 +295,7 @@ __m256 storedRunSums(const std::uint8_t* b) {
     return _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, _mm256_set1_epi16(1)));
 }
 
-int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const float* mask, float w,
+int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const RowMix& mask, float w,
                                  int pixels, float* out) {
     const __m256 vw = _mm256_set1_ps(w);
     // Runs all background: their stored sums, scaled to 0…1 and weighted.
@@ -297,7 +305,8 @@ int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const float* 
     int i = 0;
     for (; i + 2 <= pixels; i += 2) {
         const std::uint8_t* b = bg + i * 16;
-        const float* m = mask + i * 4;
+        float m[8];
+        mixMask8(mask, i * 4, m);
         const Cover cover = coverOf8(m);
         if (cover == Cover::input) {
             _mm256_storeu_ps(out + i * 4, allInput);
@@ -325,28 +334,18 @@ int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const float* 
     return i;
 }
 
-void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const float* mask, int k,
+void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const RowMix& mask, int k,
                                  float w, int pixels, float* out) {
     const __m256 s = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(in));
     const __m128 vw = _mm_set1_ps(w);
     const int done = k == 4 ? blendColorOverStoredBoxSums4(s, bg, mask, w, pixels, out) : 0;
     for (int i = done; i < pixels; ++i) {
-        const std::uint8_t* b = bg + std::ptrdiff_t(i) * k * 4;
-        const float* m = mask + std::ptrdiff_t(i) * k;
-        __m256 sum = _mm256_setzero_ps();
-        int j = 0;
-        for (; j + 4 <= k; j += 4) {
-            __m256 b0, b1, m0, m1;
-            loadStored4(b + j * 4, b0, b1);
-            spreadMask4(m + j, m0, m1);
-            sum = _mm256_add_ps(sum, _mm256_fmadd_ps(_mm256_sub_ps(s, b0), m0, b0));
-            sum = _mm256_add_ps(sum, _mm256_fmadd_ps(_mm256_sub_ps(s, b1), m1, b1));
-        }
-        __m128 total = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
-        for (; j < k; ++j) {
-            const __m128 p = storedPixel(b + j * 4);
-            total = _mm_add_ps(total, _mm_fmadd_ps(_mm_sub_ps(_mm256_castps256_ps128(s), p),
-                                                   _mm_set1_ps(m[j]), p));
+        __m128 total = _mm_setzero_ps();
+        for (int j = i * k; j < i * k + k; ++j) {
+            const __m128 p = storedPixel(bg + j * 4);
+            const float m = mask.a[j] * mask.wa + mask.b[j] * mask.wb;
+            total = _mm_add_ps(
+                total, _mm_fmadd_ps(_mm_sub_ps(_mm256_castps256_ps128(s), p), _mm_set1_ps(m), p));
         }
         _mm_storeu_ps(out + i * 4, _mm_mul_ps(total, vw));
     }

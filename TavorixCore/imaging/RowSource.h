@@ -5,6 +5,7 @@
 
 #include "imaging/PixelRect.h"
 #include "imaging/Plane.h"
+#include "imaging/RowKernels.h"
 #include "imaging/Tile.h"
 
 namespace tavorix {
@@ -34,12 +35,7 @@ public:
 
     // What fused kernels read instead of a float row. Each is valid until the next call.
     // Row y as the mix a·wa + b·wb of two float rows (any row is itself with weights 1 and 0).
-    struct Mix {
-        const float* a;
-        float wa;
-        const float* b;
-        float wb;
-    };
+    using Mix = RowMix;
     virtual Mix mix(int y);
     // Row y as stored BGRA bytes (four channels), or null where it is not stored.
     virtual const std::uint8_t* storedBgra(int y) {

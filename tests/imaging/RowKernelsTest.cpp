@@ -180,25 +180,27 @@ TEST_F(RowKernelsTest, FusedRowsAgree) {
         avx2.blendStoredOverMix(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
                                 y.data());
         expectNear(x, y);
-        sse2.blendStoredOverMixToBgra(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
-                                      p.data());
-        avx2.blendStoredOverMixToBgra(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
-                                      q.data());
-        expectWithinOne(p, q);
+        // The mask as a row, and mixed from two rows with the same runs of 1 and 0.
+        const auto otherMask = this->mask(n);
+        const RowMix bg{a.data(), 0.6f, b.data(), 0.4f};
+        for (const RowMix& m : {RowMix{mask.data(), 1, mask.data(), 0},
+                                RowMix{mask.data(), 0.3f, otherMask.data(), 0.7f}}) {
+            sse2.blendStoredOverMixToBgra(stored.data(), bg, m, n, p.data());
+            avx2.blendStoredOverMixToBgra(stored.data(), bg, m, n, q.data());
+            expectWithinOne(p, q);
+            for (int k : {1, 2, 4, 5}) {
+                const int runs = n / k;
+                if (runs == 0)
+                    continue;
+                std::vector<float> s(std::size_t(runs) * 4), t(s.size());
+                sse2.blendColorOverStoredBoxSums(color, stored.data(), m, k, 0.5f, runs, s.data());
+                avx2.blendColorOverStoredBoxSums(color, stored.data(), m, k, 0.5f, runs, t.data());
+                expectNear(s, t);
+            }
+        }
         sse2.blendColorOverStored(color, stored.data(), mask.data(), n, x.data());
         avx2.blendColorOverStored(color, stored.data(), mask.data(), n, y.data());
         expectNear(x, y);
-        for (int k : {1, 2, 4, 5}) {
-            const int runs = n / k;
-            if (runs == 0)
-                continue;
-            std::vector<float> s(std::size_t(runs) * 4), t(s.size());
-            sse2.blendColorOverStoredBoxSums(color, stored.data(), mask.data(), k, 0.5f, runs,
-                                             s.data());
-            avx2.blendColorOverStoredBoxSums(color, stored.data(), mask.data(), k, 0.5f, runs,
-                                             t.data());
-            expectNear(s, t);
-        }
     }
 }
 
