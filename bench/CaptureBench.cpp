@@ -5,8 +5,8 @@
 #include <random>
 
 #include "capture/CameraCapture.h"
-#include "capture/FakeVideoDeviceLayer.h"
 #include "capture/FrameDecoder.h"
+#include "fakes/FakeVideoDeviceLayer.h"
 #include "vision/PersonSegmenter.h"
 
 namespace tavorix {
@@ -35,7 +35,7 @@ PixelBuffer roomPicture() {
 }
 
 void decodeFrame(benchmark::State& state, uint32_t pixelFormat) {
-    const auto frame = FakeVideoDeviceLayer::encode(roomPicture(), pixelFormat, 85);
+    const auto frame = fakes::FakeVideoDeviceLayer::encode(roomPicture(), pixelFormat, 85);
     auto decoder = FrameDecoder::create({pixelFormat, width, height, 1, 30}, 0);
     for (auto _ : state) {
         auto buffer = decoder->decode(frame.data(), frame.size());
@@ -77,8 +77,10 @@ private:
 // Runs one camera frame after another through the camera side, as its session would.
 void processFrames(benchmark::State& state, std::unique_ptr<PersonSegmentation> segmentation,
                    Background background, double zoom) {
-    CameraCapture camera(std::move(segmentation), MediaClock::system(),
-                         std::make_shared<FakeVideoDeviceLayer>());
+    CameraCapture::Parts parts;
+    parts.segmentation = std::move(segmentation);
+    parts.devices = std::make_shared<fakes::FakeVideoDeviceLayer>();
+    CameraCapture camera(std::move(parts));
     camera.setBackground(std::move(background));
     camera.setZoom(zoom);
     const PixelBuffer frame = roomPicture();

@@ -3,42 +3,23 @@
 #include <atomic>
 
 #include "base/PixelBufferPool.h"
+#include "capture/CameraCapture.h"
 #include "engine/Engine.h"
-#include "output/FrameSink.h"
+#include "fakes/CountingSink.h"
+#include "fakes/ManualTimer.h"
 
 namespace tavorix {
 namespace {
 
-// A connected virtual camera that drops everything.
-class NullSink : public FrameSink {
-public:
-    bool connect() override { return true; }
-    bool send(const SampleBuffer&) override { return true; }
-    void disconnect() override {}
-    std::optional<VirtualCameraTarget> target() const override {
-        return VirtualCameraTarget{"null", "null"};
-    }
-};
-
-// A timer that never fires on its own: the benchmark drives the ticks.
-class HeldTimer : public TickTimer {
-public:
-    explicit HeldTimer(std::function<void()>* slot, std::function<void()> handler) {
-        *slot = std::move(handler);
-    }
-    void start() override {}
-    void cancel() override {}
-};
-
 // One engine tick: live camera frame (1920 × 1080, pass-through) rendered into the output
 // buffer and handed to the virtual camera and the preview.
 void BM_EngineTick(benchmark::State& state) {
-    std::function<void()> tick;
+    // The benchmark drives the ticks; the sink counts what it is handed.
+    auto timer = std::make_shared<fakes::ManualTimer::Control>();
+    std::atomic<long> sent{0};
     Engine::Parts parts;
-    parts.output = std::make_unique<NullSink>();
-    parts.timer = [&tick](SerialQueue&, double, double, std::function<void()> handler) {
-        return std::unique_ptr<TickTimer>(new HeldTimer(&tick, std::move(handler)));
-    };
+    parts.output = std::make_unique<fakes::CountingSink>(sent);
+    parts.timer = fakes::ManualTimer::factory(timer);
     Engine engine(std::move(parts));
     auto frame = PixelBuffer::create(1920, 1080, PixelBuffer::Format::BGRA8);
     for (int y = 0; y < 1080; ++y) {
@@ -52,9 +33,10 @@ void BM_EngineTick(benchmark::State& state) {
     engine.setBroadcasting(true);
     engine.sync([] {});
     for (auto _ : state) {
-        engine.sync(tick);
+        timer->fire();
     }
-    benchmark::DoNotOptimize(previews.load());
+    if (sent.load() != previews.load())
+        state.SkipWithError("a tick did not reach both sinks");
 }
 BENCHMARK(BM_EngineTick)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,7 +11,7 @@ extern "C" {
 
 #include "base/PixelBuffer.h"
 #include "base/SampleBuffer.h"
-#include "output/FakeLoopbackIo.h"
+#include "fakes/FakeLoopbackIo.h"
 #include "output/VirtualCameraOutput.h"
 #include "output/YuyvConversion.h"
 
@@ -30,7 +30,7 @@ PixelBuffer noiseFrame() {
 }
 
 void BM_VirtualCameraSend(benchmark::State& state) {
-    auto io = std::make_shared<FakeLoopbackIo>();
+    auto io = std::make_shared<fakes::FakeLoopbackIo>();
     io->keepsFrames = false;
     io->add("video1", "Tavorix");
     VirtualCameraOutput output(io, false);

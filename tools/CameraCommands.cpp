@@ -8,6 +8,7 @@
 #include "ToolCommand.h"
 #include "capture/CameraCapture.h"
 #include "vision/PersonSegmenter.h"
+#include "output/VirtualCameraOutput.h"
 
 namespace tavorix::tool {
 
@@ -69,7 +70,10 @@ int captureFrame(const std::vector<std::string>& arguments) {
         }
         segmentation = std::move(*segmenter);
     }
-    CameraCapture camera(std::move(segmentation));
+    CameraCapture::Parts parts;
+    parts.segmentation = std::move(segmentation);
+    parts.virtualCameras = VirtualCameraOutput::knownUIDs;
+    CameraCapture camera(std::move(parts));
     const auto devices = camera.devices();
     if (devices.empty()) {
         std::fprintf(stderr, "no camera: this machine has no V4L2 capture device\n");

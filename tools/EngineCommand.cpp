@@ -3,14 +3,18 @@
 #include <cstdio>
 #include <thread>
 
-#include "CountingSink.h"
-#include "SyntheticCamera.h"
+#include "fakes/CountingSink.h"
+#include "fakes/SyntheticCamera.h"
 #include "TickProbe.h"
 #include "ToolCommand.h"
 #include "engine/Engine.h"
+#include "capture/CameraCapture.h"
 
 namespace tavorix::tool {
 namespace {
+
+using fakes::CountingSink;
+using fakes::SyntheticCamera;
 
 int runEngine(const std::vector<std::string>& arguments) {
     const double seconds = std::stod(option(arguments, "seconds", "10"));

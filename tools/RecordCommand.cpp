@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "SyntheticCamera.h"
+#include "fakes/SyntheticCamera.h"
 #include "ToolCommand.h"
 #include "base/MediaClock.h"
 #include "base/PixelBufferPool.h"
@@ -14,6 +14,9 @@
 
 namespace tavorix::tool {
 namespace {
+
+using fakes::SyntheticCamera;
+using fakes::drawTestPattern;
 
 std::optional<double> number(const std::string& text) {
     bool ok = false;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "BackgroundOption.h"
-#include "SyntheticCamera.h"
+#include "fakes/SyntheticCamera.h"
 #include "TickProbe.h"
 #include "ToolCommand.h"
 #include "base/Logging.h"
@@ -17,9 +17,12 @@
 #include "output/FrameSink.h"
 #include "playback/LoopPlayer.h"
 #include "vision/PersonSegmenter.h"
+#include "capture/CameraCapture.h"
 
 namespace tavorix::tool {
 namespace {
+
+using fakes::SyntheticCamera;
 
 bool entirelyBlack(const PixelBuffer& frame) {
     for (int y = 0; y < frame.height(); ++y) {
@@ -104,7 +107,9 @@ int runSwitch(const std::vector<std::string>& arguments) {
             return 1;
         }
         parts.segmentation = std::move(*engineSegmenter);
-        parts.camera = std::make_unique<CameraCapture>(std::move(*cameraSegmenter));
+        CameraCapture::Parts camera;
+        camera.segmentation = std::move(*cameraSegmenter);
+        parts.camera = std::make_unique<CameraCapture>(std::move(camera));
     }
     Engine engine(std::move(parts));
     std::mutex counting;
@@ -119,8 +124,8 @@ int runSwitch(const std::vector<std::string>& arguments) {
     SyntheticCamera camera(engine.camera());
     engine.setZoom(zoom);
     engine.setBackground(*background);
-    engine.setClip(std::shared_ptr<PictureSource>(std::move(std::get<0>(player))), false,
-                   std::nullopt, false, clipZoom);
+    engine.setClip({.player = std::shared_ptr<PictureSource>(std::move(std::get<0>(player))),
+                    .zoom = clipZoom});
     camera.start();
     engine.start();
     engine.setBroadcasting(true);

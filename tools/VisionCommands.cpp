@@ -126,13 +126,14 @@ int composite(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "%s\n", segmenter.error().c_str());
         return 1;
     }
-    FrameRenderer renderer(size, std::make_shared<BackgroundCompositor>(std::move(*segmenter)));
+    FrameRenderer renderer(size);
+    BackgroundCompositor compositor(std::move(*segmenter));
     const auto person = renderer.render(input->aspectFill(size));
     if (!person) {
         std::fprintf(stderr, "cannot render the frame\n");
         return 1;
     }
-    const auto result = renderer.compositor()->composite(*person, *background, std::nullopt);
+    const auto result = compositor.composite(*person, *background, std::nullopt);
     if (!result) {
         std::fprintf(stderr, "no picture: segmentation failed\n");
         return 1;

@@ -3,24 +3,24 @@
 #include "base/AppIdentity.h"
 #include "capture/BackgroundCompositor.h"
 #include "capture/DeviceDiscovery.h"
-#include "output/VirtualCameraOutput.h"
 
 namespace tavorix {
 
 namespace {
 
-constexpr Size outputSize{1920, 1080};
 constexpr double warmUpInterval = 1.0;
 
 }  // namespace
 
-CameraCapture::CameraCapture(std::unique_ptr<PersonSegmentation> segmentation,
-                             MediaClock::Source clock, std::shared_ptr<VideoDeviceLayer> devices,
-                             ClipRecorder::Options recording)
-    : layer_(std::move(devices)),
-      clock_(clock),
-      renderer_(outputSize, std::make_shared<BackgroundCompositor>(std::move(segmentation), clock)),
-      recording_(std::move(recording)),
+CameraCapture::CameraCapture() : CameraCapture(Parts{}) {}
+
+CameraCapture::CameraCapture(Parts parts)
+    : layer_(std::move(parts.devices)),
+      virtualCameras_(std::move(parts.virtualCameras)),
+      clock_(parts.clock),
+      renderer_(outputSize),
+      compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
+      recording_(std::move(parts.recording)),
       anchor_(std::make_shared<Anchor>()),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".capture") {
     anchor_->owner = this;
@@ -38,7 +38,7 @@ CameraCapture::~CameraCapture() {
 }
 
 std::vector<CaptureDevice> CameraCapture::devices() const {
-    return DeviceDiscovery::devices(*layer_, VirtualCameraOutput::knownUIDs);
+    return DeviceDiscovery::devices(*layer_, virtualCameras_);
 }
 
 void CameraCapture::start(std::string deviceID, ErrorCallback onError) {
@@ -53,7 +53,7 @@ void CameraCapture::start(std::string deviceID, ErrorCallback onError) {
                 return;
             }
         }
-        auto device = DeviceDiscovery::find(*layer_, VirtualCameraOutput::knownUIDs, id);
+        auto device = DeviceDiscovery::find(*layer_, virtualCameras_, id);
         if (!device) {
             if (onError)
                 onError("A kiválasztott kamera nem elérhető.");
@@ -241,7 +241,7 @@ std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& bu
         person = renderer_.pixels(image);
         if (!person)
             return std::nullopt;
-        BackgroundCompositor* compositor = renderer_.compositor();
+        BackgroundCompositor* compositor = compositor_.get();
         mask = compositor->personMask(*person);
         if (!none) {
             if (!mask)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "vision/PersonSegmentation.h"
 
 namespace tavorix {
+
+class BackgroundCompositor;
 
 // The camera side: opens one camera, turns each of its frames into a ready-to-show
 // 1920 × 1080 frame (zoom and background applied) and keeps the newest one for the engine; can
@@ -51,11 +54,18 @@ public:
     using ErrorCallback = std::function<void(const std::string& message)>;
     using ProgressCallback = std::function<void(double seconds)>;
 
-    // `recording` is what each clip recorder is made with (its movie writer).
-    explicit CameraCapture(std::unique_ptr<PersonSegmentation> segmentation = nullptr,
-                           MediaClock::Source clock = MediaClock::system(),
-                           std::shared_ptr<VideoDeviceLayer> devices = VideoDeviceLayer::system(),
-                           ClipRecorder::Options recording = {});
+    // What the camera side is built from; everything has a default.
+    struct Parts {
+        std::unique_ptr<PersonSegmentation> segmentation;  // none: frames are never masked
+        MediaClock::Source clock = MediaClock::system();
+        std::shared_ptr<VideoDeviceLayer> devices = VideoDeviceLayer::system();
+        ClipRecorder::Options recording;  // what each clip recorder is made with
+        // Card labels of the virtual cameras this system feeds: never offered as cameras.
+        std::set<std::string> virtualCameras;
+    };
+
+    CameraCapture();
+    explicit CameraCapture(Parts parts);
     ~CameraCapture();
     CameraCapture(const CameraCapture&) = delete;
     CameraCapture& operator=(const CameraCapture&) = delete;
@@ -110,8 +120,10 @@ private:
     void run(const ErrorCallback& onError);
 
     const std::shared_ptr<VideoDeviceLayer> layer_;
+    const std::set<std::string> virtualCameras_;
     MediaClock::Source clock_;
     FrameRenderer renderer_;
+    std::unique_ptr<BackgroundCompositor> compositor_;
     std::unique_ptr<CameraSession> session_;
     std::optional<std::string> deviceID_;
     bool accessDenied_ = false;

@@ -7,14 +7,15 @@
 #include <cstdio>
 #include <tuple>
 
+#include "base/OutputSize.h"
 #include "capture/VideoDeviceLayer.h"
 
 namespace tavorix {
 
 namespace {
 
-constexpr int fullWidth = 1920;
-constexpr int fullHeight = 1080;
+constexpr int fullWidth = outputWidth;
+constexpr int fullHeight = outputHeight;
 
 bool isThirty(double rate) {
     return std::abs(rate - 30.0) < 0.5;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/AppIdentity.h"
-#include "library/ClipLimits.h"
+#include "capture/ClipLimits.h"
 #include "playback/FFmpegMovieWriter.h"
 
 namespace tavorix {

@@ -7,6 +7,12 @@
 #include "base/AppIdentity.h"
 #include "base/Logging.h"
 #include "capture/BackgroundCompositor.h"
+#include "capture/CameraCapture.h"
+#include "effects/EffectRenderer.h"
+#include "imaging/FrameRenderer.h"
+#include "output/FrameSink.h"
+#include "output/VirtualCameraOutput.h"
+#include "vision/PersonSegmentation.h"
 
 namespace tavorix {
 
@@ -16,14 +22,38 @@ constexpr double leeway_s = 0.002;
 constexpr double retry_s = 2.0;
 }  // namespace
 
+// What a source yields for one tick: the finished picture and, when it was segmented, the
+// picture that still shows the person in the room and its person mask.
+struct Engine::Layers {
+    Image image;
+    std::optional<PixelBuffer> person;
+    std::optional<PixelBuffer> mask;
+};
+
+Engine::Parts::Parts() = default;
+Engine::Parts::Parts(Parts&&) noexcept = default;
+Engine::Parts& Engine::Parts::operator=(Parts&&) noexcept = default;
+Engine::Parts::~Parts() = default;
+
+namespace {
+
+std::unique_ptr<CameraCapture> systemCamera() {
+    CameraCapture::Parts parts;
+    parts.virtualCameras = VirtualCameraOutput::knownUIDs;
+    return std::make_unique<CameraCapture>(std::move(parts));
+}
+
+}  // namespace
+
 Engine::Engine(Parts parts)
     : clock_(std::move(parts.clock)),
       hostClock_(std::move(parts.hostClock)),
       timerFactory_(std::move(parts.timer)),
-      camera_(parts.camera ? std::move(parts.camera) : std::make_unique<CameraCapture>()),
-      renderer_(size,
-                std::make_shared<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
+      camera_(parts.camera ? std::move(parts.camera) : systemCamera()),
+      renderer_(std::make_unique<FrameRenderer>(size)),
+      compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       output_(std::move(parts.output)),
+      effects_(std::make_unique<EffectRenderer>()),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".engine",
              SerialQueue::Priority::LatencyCritical) {}
 
@@ -92,15 +122,13 @@ void Engine::setMode(SourceMode mode) {
     });
 }
 
-void Engine::setClip(std::shared_ptr<PictureSource> player, bool hasBackground,
-                     std::optional<Image> backdrop, bool replaces, double zoom) {
-    queue_.post([this, player = std::move(player), hasBackground, backdrop = std::move(backdrop),
-                 replaces, zoom] {
-        player_ = player;
-        clipHasBackground_ = hasBackground;
-        clipBackdrop_ = backdrop;
-        replacesClipBackground_ = replaces;
-        clipZoom_ = std::max(1.0, zoom);
+void Engine::setClip(LoadedClip clip) {
+    queue_.post([this, clip = std::move(clip)] {
+        player_ = clip.player;
+        clipHasBackground_ = clip.hasBackground;
+        clipBackdrop_ = clip.backdrop;
+        replacesClipBackground_ = clip.replacesBackground;
+        clipZoom_ = std::max(1.0, clip.zoom);
         if (visible_ == SourceMode::loop)
             resetEffectMemory();
     });
@@ -134,11 +162,15 @@ void Engine::setBackground(Background background) {
 void Engine::setEffects(std::optional<Costume> costume, std::optional<Walker> walker,
                         std::optional<Vanish> vanish, std::set<Look> looks) {
     queue_.post([this, costume, walker, vanish, looks = std::move(looks)] {
-        effects_.setCostume(costume);
-        effects_.setWalker(walker);
-        effects_.setVanish(vanish);
-        effects_.setLooks(looks);
+        effects_->setCostume(costume);
+        effects_->setWalker(walker);
+        effects_->setVanish(vanish);
+        effects_->setLooks(looks);
     });
+}
+
+void Engine::resetEffectMemory() {
+    effects_->forgetSourceMemory();
 }
 
 std::optional<SampleBuffer> Engine::sample(const PixelBuffer& pixels, MediaTime time) {
@@ -149,7 +181,7 @@ void Engine::tick() {
     const double now = clock_();
     connectIfNeeded(now);
 
-    const bool active = effects_.isActive();
+    const bool active = effects_->isActive();
     if (active != cameraHasMask_) {
         cameraHasMask_ = active;
         camera_->setNeedsMask(active);
@@ -161,7 +193,7 @@ void Engine::tick() {
         layers = this->layers(SourceMode::loop, now);
         shown = SourceMode::loop;
     }
-    if (layers && (effects_.vanish() || effects_.vanished() > 0) && !layers->mask)
+    if (layers && (effects_->vanish() || effects_->vanished() > 0) && !layers->mask)
         layers.reset();
 
     if (layers) {
@@ -170,11 +202,11 @@ void Engine::tick() {
             resetEffectMemory();
         }
         Image picture = layers->image;
-        if (effects_.isActive() && layers->person && layers->mask) {
-            picture = effects_.apply(
+        if (effects_->isActive() && layers->person && layers->mask) {
+            picture = effects_->apply(
                 layers->image, [this] { return backdrop(); }, *layers->person, *layers->mask, now);
         }
-        if (auto buffer = renderer_.render(picture))
+        if (auto buffer = renderer_->render(picture))
             lastFrame_ = *buffer;
 
         if (switchStart_ && shown == mode_) {
@@ -217,19 +249,19 @@ void Engine::connectIfNeeded(double now) {
     }
 }
 
-std::optional<FrameRenderer::Layers> Engine::layers(SourceMode mode, double now) {
+std::optional<Engine::Layers> Engine::layers(SourceMode mode, double now) {
     return mode == SourceMode::live ? liveLayers() : loopLayers(now);
 }
 
-std::optional<FrameRenderer::Layers> Engine::liveLayers() {
+std::optional<Engine::Layers> Engine::liveLayers() {
     auto frame = camera_->latest();
     if (!frame)
         return std::nullopt;
-    return FrameRenderer::Layers{Image::fromPixelBuffer(frame->pixels).aspectFill(size),
+    return Layers{Image::fromPixelBuffer(frame->pixels).aspectFill(size),
                                  frame->person, frame->mask};
 }
 
-std::optional<FrameRenderer::Layers> Engine::loopLayers(double now) {
+std::optional<Engine::Layers> Engine::loopLayers(double now) {
     const double factor = std::max(1.0, zoom_ / clipZoom_);
     Background bg = background_;
     if (clipHasBackground_) {
@@ -244,22 +276,21 @@ std::optional<FrameRenderer::Layers> Engine::loopLayers(double now) {
         return std::nullopt;
     const Image picture = image->aspectFill(size).zoomed(factor);
     const bool none = bg.kind == Background::Kind::none;
-    if (none && !effects_.isActive())
-        return FrameRenderer::Layers{picture, std::nullopt, std::nullopt};
+    if (none && !effects_->isActive())
+        return Layers{picture, std::nullopt, std::nullopt};
 
-    auto frame = renderer_.render(picture);
+    auto frame = renderer_->render(picture);
     if (!frame)
         return std::nullopt;
-    BackgroundCompositor* compositor = renderer_.compositor();
-    auto mask = compositor->personMask(*frame);
+    auto mask = compositor_->personMask(*frame);
     if (none)
-        return FrameRenderer::Layers{picture, frame, mask};
+        return Layers{picture, frame, mask};
     if (!mask)
         return std::nullopt;
-    auto composed = compositor->composite(*frame, bg, mask);
+    auto composed = compositor_->composite(*frame, bg, mask);
     if (!composed)
         return std::nullopt;
-    return FrameRenderer::Layers{*composed, frame, mask};
+    return Layers{*composed, frame, mask};
 }
 
 std::optional<Image> Engine::backdrop() {

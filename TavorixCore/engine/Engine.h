@@ -6,20 +6,30 @@
 #include <set>
 
 #include "base/MediaClock.h"
+#include "base/MediaTime.h"
 #include "base/PixelBuffer.h"
 #include "base/SampleBuffer.h"
 #include "base/SerialQueue.h"
 #include "base/TickTimer.h"
 #include "capture/Background.h"
-#include "capture/CameraCapture.h"
-#include "effects/EffectRenderer.h"
+#include "effects/Costume.h"
+#include "effects/Look.h"
+#include "effects/Vanish.h"
+#include "effects/Walker.h"
 #include "engine/SourceMode.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/Image.h"
 #include "imaging/PictureSource.h"
-#include "output/FrameSink.h"
-#include "vision/PersonSegmentation.h"
+#include "imaging/Size.h"
+#include "output/VirtualCameraTarget.h"
 
 namespace tavorix {
+
+class BackgroundCompositor;
+class CameraCapture;
+class EffectRenderer;
+class FrameRenderer;
+class FrameSink;
+class PersonSegmentation;
 
 // The heartbeat: thirty times a second it takes the picture of the current source (live camera
 // or loop), lets the effects dress it, renders a 1920 × 1080 frame and delivers it to the
@@ -30,7 +40,7 @@ namespace tavorix {
 // no sleep to prevent: the system may still sleep when idle).
 class Engine {
 public:
-    static constexpr Size size{1920, 1080};
+    static constexpr Size size = outputSize;
 
     using PreviewCallback = std::function<void(const SampleBuffer&)>;
     using SwitchedCallback = std::function<void(SourceMode, long milliseconds)>;
@@ -38,12 +48,27 @@ public:
 
     // What the engine is built from; everything but the output has a default.
     struct Parts {
+        Parts();
+        Parts(Parts&&) noexcept;
+        Parts& operator=(Parts&&) noexcept;
+        ~Parts();
+
         std::unique_ptr<FrameSink> output;
+        // None: the system's cameras, minus the virtual cameras the output feeds.
         std::unique_ptr<CameraCapture> camera;
         std::unique_ptr<PersonSegmentation> segmentation;  // of the engine's own renderer
         MediaClock::Source clock = MediaClock::system();
         std::function<MediaTime()> hostClock = &MediaClock::hostTime;
         TickTimer::Factory timer = TickTimer::strict();
+    };
+
+    // The loaded clip and what is known of its recorded background.
+    struct LoadedClip {
+        std::shared_ptr<PictureSource> player;  // none unloads the clip
+        bool hasBackground = false;             // its frames already show a background
+        std::optional<Image> backdrop;          // its recorded background, prepared afresh
+        bool replacesBackground = false;        // show `backdrop` in place of the recorded one
+        double zoom = 1.0;                      // the camera zoom it was recorded with
     };
 
     explicit Engine(Parts parts);
@@ -62,10 +87,8 @@ public:
     void setPreviewsCamera(bool on);
 
     void setMode(SourceMode mode);
-    // The loaded clip (none unloads it), what is known of its recorded background, and the zoom
-    // it was recorded with.
-    void setClip(std::shared_ptr<PictureSource> player, bool hasBackground,
-                 std::optional<Image> backdrop, bool replaces, double zoom);
+    void setClip(LoadedClip clip);
+    // A new backdrop for the loaded clip; `replaces` as in LoadedClip::replacesBackground.
     void setClipBackdrop(std::optional<Image> backdrop, bool replaces);
     void setZoom(double zoom);
     void setBackground(Background background);
@@ -76,29 +99,32 @@ public:
     // Runs work on the engine queue and waits for it (and everything queued before).
     void sync(const std::function<void()>& work) { queue_.sync(work); }
     // For observers on the engine queue (tests, diagnostics).
-    const EffectRenderer& effects() const { return effects_; }
-    FrameRenderer& renderer() { return renderer_; }
+    const EffectRenderer& effects() const { return *effects_; }
+    FrameRenderer& renderer() { return *renderer_; }
 
     // A sample of pixels stamped with `time`, duration 1/30 s; none if it cannot be made.
     static std::optional<SampleBuffer> sample(const PixelBuffer& pixels, MediaTime time);
 
 private:
+    struct Layers;
+
     void tick();
     void connectIfNeeded(double now);
-    std::optional<FrameRenderer::Layers> layers(SourceMode mode, double now);
-    std::optional<FrameRenderer::Layers> liveLayers();
-    std::optional<FrameRenderer::Layers> loopLayers(double now);
+    std::optional<Layers> layers(SourceMode mode, double now);
+    std::optional<Layers> liveLayers();
+    std::optional<Layers> loopLayers(double now);
     std::optional<Image> backdrop();
-    void resetEffectMemory() { effects_.forgetSourceMemory(); }
+    void resetEffectMemory();
 
     MediaClock::Source clock_;
     std::function<MediaTime()> hostClock_;
     TickTimer::Factory timerFactory_;
 
     std::unique_ptr<CameraCapture> camera_;
-    FrameRenderer renderer_;
+    std::unique_ptr<FrameRenderer> renderer_;
+    std::unique_ptr<BackgroundCompositor> compositor_;  // the renderer's, for the loop
     std::unique_ptr<FrameSink> output_;
-    EffectRenderer effects_;
+    std::unique_ptr<EffectRenderer> effects_;
     std::unique_ptr<TickTimer> timer_;
 
     PreviewCallback onPreview_;

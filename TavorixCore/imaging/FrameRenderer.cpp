@@ -8,8 +8,7 @@
 
 namespace tavorix {
 
-FrameRenderer::FrameRenderer(Size size, std::shared_ptr<BackgroundCompositor> compositor)
-    : size_(size), compositor_(std::move(compositor)) {
+FrameRenderer::FrameRenderer(Size size) : size_(size) {
     assert(std::isfinite(size.width) && std::isfinite(size.height) &&
            size.width == std::floor(size.width) && size.height == std::floor(size.height));
     pool_ = PixelBufferPool::create(int(size.width), int(size.height), PixelBuffer::Format::BGRA8);

@@ -10,24 +10,12 @@
 
 namespace tavorix {
 
-class BackgroundCompositor;
-
-// Renders recipes into pooled BGRA buffers of one fixed size, tagged BT.709, and carries this
-// pipeline's own background compositor (its segmentation keeps state from frame to frame, so
-// it is never shared between pipelines).
+// Renders recipes into pooled BGRA buffers of one fixed size, tagged BT.709.
 // Queue: used from one queue at a time (its owner's); the pool hands out and takes back buffers
 // on any thread.
 class FrameRenderer {
 public:
-    // What a source yields for one tick: the finished picture and, when it was segmented, the
-    // picture that still shows the person in the room and its person mask.
-    struct Layers {
-        Image image;
-        std::optional<PixelBuffer> person;
-        std::optional<PixelBuffer> mask;
-    };
-
-    explicit FrameRenderer(Size size, std::shared_ptr<BackgroundCompositor> compositor = nullptr);
+    explicit FrameRenderer(Size size);
 
     // A buffer of exactly `size` holding image over (0, 0) … size, or none when the pool is
     // missing or exhausted. The buffer returns to the pool when its last copy goes.
@@ -38,12 +26,10 @@ public:
     std::optional<PixelBuffer> pixels(const Image& image);
 
     Size size() const { return size_; }
-    BackgroundCompositor* compositor() const { return compositor_.get(); }
     const std::shared_ptr<PixelBufferPool>& pool() const { return pool_; }
 
 private:
     const Size size_;
-    std::shared_ptr<BackgroundCompositor> compositor_;
     std::shared_ptr<PixelBufferPool> pool_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/OutputSize.h"
+
 namespace tavorix {
 
 struct Size {
@@ -7,5 +9,8 @@ struct Size {
     double height = 0;
     friend bool operator==(const Size&, const Size&) = default;
 };
+
+// The size of every frame the system delivers.
+inline constexpr Size outputSize{outputWidth, outputHeight};
 
 }  // namespace tavorix

@@ -10,7 +10,7 @@
 
 #include "imaging/Image.h"
 #include "imaging/Size.h"
-#include "library/Framing.h"
+#include "imaging/Framing.h"
 #include "library/LibraryError.h"
 #include "library/LibraryResult.h"
 
@@ -24,7 +24,7 @@ namespace tavorix {
 class BackgroundStore {
 public:
     static constexpr double maxVideoSeconds = 180;
-    static constexpr Size size{1920, 1080};
+    static constexpr Size size = outputSize;
     // Called on the import's own thread with the part done, 0…1, rising.
     using Progress = std::function<void(double fraction)>;
 

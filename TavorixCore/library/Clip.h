@@ -6,7 +6,7 @@
 #include <QUuid>
 #include <optional>
 
-#include "library/Framing.h"
+#include "imaging/Framing.h"
 
 namespace tavorix {
 

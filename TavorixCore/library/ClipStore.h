@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/Clip.h"
-#include "library/Framing.h"
+#include "imaging/Framing.h"
 #include "library/LibraryError.h"
 #include "library/LibraryResult.h"
 

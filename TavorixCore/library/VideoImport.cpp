@@ -21,7 +21,6 @@ namespace {
 constexpr double maxSeconds = 180;
 constexpr double shortestSeconds = 0.5;
 constexpr int framesPerSecond = 30;
-constexpr Size outputSize{1920, 1080};
 constexpr int64_t bitRate = 10'000'000;
 constexpr double posterQuality = 0.85;
 

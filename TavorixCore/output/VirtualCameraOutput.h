@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/OutputSize.h"
 #include "output/DeviceIo.h"
 #include "output/FrameSink.h"
 #include "output/VirtualCameraTarget.h"
@@ -31,8 +32,8 @@ public:
     static inline const Target obs{"OBS Virtual Camera", "OBS Virtual Camera"};
     static inline const std::set<std::string> knownUIDs{own.uid, obs.uid};
 
-    static constexpr int width = 1920;
-    static constexpr int height = 1080;
+    static constexpr int width = outputWidth;
+    static constexpr int height = outputHeight;
     static constexpr int framesPerSecond = 30;
 
     // A loopback node as its driver describes it.

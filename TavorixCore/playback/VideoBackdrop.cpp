@@ -2,10 +2,6 @@
 
 namespace tavorix {
 
-namespace {
-constexpr Size outputSize{1920, 1080};
-}
-
 VideoBackdrop::Result VideoBackdrop::open(const QString& path, double blur, Framing framing,
                                           MediaClock::Source clock) {
     auto player = LoopPlayer::open(path, seamFade, std::move(clock));

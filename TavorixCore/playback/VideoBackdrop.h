@@ -10,7 +10,7 @@
 #include "base/MediaClock.h"
 #include "imaging/Image.h"
 #include "imaging/PictureSource.h"
-#include "library/Framing.h"
+#include "imaging/Framing.h"
 #include "playback/LoopPlayer.h"
 #include "playback/MovieError.h"
 

@@ -6,16 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fakes/FakeLoop.h"
+#include "fakes/FakeSegmentation.h"
+#include "fakes/ManualClock.h"
+#include "fakes/TestPictures.h"
 #include "imaging/RenderContext.h"
-#include "support/EngineFakes.h"
 
 namespace tavorix {
 namespace {
 
-using testing::Bgra;
-using testing::pixelAt;
-using testing::rectangleMask;
-using testing::solidBuffer;
+using fakes::colourAt;
+using fakes::rectangleMask;
+using fakes::solidBuffer;
 
 PixelBuffer render(const Image& image, int width, int height) {
     PixelBuffer out = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
@@ -50,11 +52,11 @@ PixelBuffer patternFrame(int width, int height) {
 
 struct Compositor {
     std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
-    testing::ManualClock clock;
+    fakes::ManualClock clock;
     BackgroundCompositor compositor;
 
     explicit Compositor(std::optional<PixelBuffer> segmentationMask = std::nullopt)
-        : compositor(std::make_unique<testing::FakeSegmentation>(calls, segmentationMask),
+        : compositor(std::make_unique<fakes::FakeSegmentation>(calls, segmentationMask),
                      clock.source()) {}
 };
 
@@ -72,13 +74,13 @@ TEST(BackgroundCompositorTest, NoneReturnsTheFrameEvenWithAMask) {
 TEST(BackgroundCompositorTest, WithoutAMaskTheSegmentationIsAsked) {
     Compositor withMask(rectangleMask(16, 9, 0, 0, 8, 9));
     const auto picture = Image::constant(Color{0, 0, 1, 1}).cropped({0, 0, 64, 36});
-    const auto result = withMask.compositor.composite(solidBuffer(64, 36, 0, 0, 255),
+    const auto result = withMask.compositor.composite(solidBuffer(64, 36, QColor(255, 0, 0)),
                                                       Background::still(picture), std::nullopt);
     ASSERT_TRUE(result);
     EXPECT_EQ(*withMask.calls, 1);
     const PixelBuffer out = render(*result, 64, 36);
-    EXPECT_EQ(pixelAt(out, 10, 18), (Bgra{0, 0, 255, 255}));  // person: the frame's red
-    EXPECT_EQ(pixelAt(out, 50, 18), (Bgra{255, 0, 0, 255}));  // room: the picture's blue
+    EXPECT_EQ(colourAt(out, 10, 18), QColor(255, 0, 0, 255));  // person: the frame's red
+    EXPECT_EQ(colourAt(out, 50, 18), QColor(0, 0, 255, 255));  // room: the picture's blue
 }
 
 TEST(BackgroundCompositorTest, FailedSegmentationGivesNoPicture) {
@@ -114,7 +116,7 @@ TEST(BackgroundCompositorTest, BlurStrengthsBelowTheMinimumAndAboveOneAreClamped
 
 TEST(BackgroundCompositorTest, QuarterSizeMaskIsStretchedOverTheFrame) {
     Compositor c;
-    const PixelBuffer frame = solidBuffer(64, 32, 0, 255, 0);
+    const PixelBuffer frame = solidBuffer(64, 32, QColor(0, 255, 0));
     const auto picture = Image::constant(Color{0, 0, 1, 1}).cropped({0, 0, 64, 32});
     // 16 × 8 mask: the person is its left half (x < 8), so the left half of the frame.
     const auto result =
@@ -122,33 +124,33 @@ TEST(BackgroundCompositorTest, QuarterSizeMaskIsStretchedOverTheFrame) {
     ASSERT_TRUE(result);
     const PixelBuffer out = render(*result, 64, 32);
     for (int y : {0, 15, 31}) {
-        EXPECT_EQ(pixelAt(out, 2, y), (Bgra{0, 255, 0, 255}));
-        EXPECT_EQ(pixelAt(out, 27, y), (Bgra{0, 255, 0, 255}));
-        EXPECT_EQ(pixelAt(out, 36, y), (Bgra{255, 0, 0, 255}));
-        EXPECT_EQ(pixelAt(out, 63, y), (Bgra{255, 0, 0, 255}));
+        EXPECT_EQ(colourAt(out, 2, y), QColor(0, 255, 0, 255));
+        EXPECT_EQ(colourAt(out, 27, y), QColor(0, 255, 0, 255));
+        EXPECT_EQ(colourAt(out, 36, y), QColor(0, 0, 255, 255));
+        EXPECT_EQ(colourAt(out, 63, y), QColor(0, 0, 255, 255));
     }
 }
 
 TEST(BackgroundCompositorTest, VideoBackgroundUsesThePictureOfTheCurrentTime) {
     Compositor c;
     c.clock.set(42.5);
-    auto backdrop = std::make_shared<testing::FakeLoop>();
+    auto backdrop = std::make_shared<fakes::FakeLoop>();
     backdrop->keepLast = false;
-    const PixelBuffer frame = solidBuffer(32, 16, 0, 255, 0);
+    const PixelBuffer frame = solidBuffer(32, 16, QColor(0, 255, 0));
     const PixelBuffer mask = rectangleMask(8, 4, 0, 0, 4, 4);
     EXPECT_FALSE(c.compositor.composite(frame, Background::moving(backdrop), mask));
     backdrop->pictures.push_back(Image::constant(Color{0, 0, 1, 1}).cropped({0, 0, 32, 16}));
     const auto result = c.compositor.composite(frame, Background::moving(backdrop), mask);
     ASSERT_TRUE(result);
     EXPECT_EQ(backdrop->asked, (std::vector<double>{42.5, 42.5}));
-    EXPECT_EQ(pixelAt(render(*result, 32, 16), 30, 8), (Bgra{255, 0, 0, 255}));
+    EXPECT_EQ(colourAt(render(*result, 32, 16), 30, 8), QColor(0, 0, 255, 255));
 }
 
 // The room a uniform colour, the person another: the blurred room must keep the room's colour
 // everywhere, neither darkened at the hole's edge nor tinted by the person.
 TEST(BackgroundCompositorTest, BlurredRoomHasNoDarkHaloAndNoPersonColour) {
     const int width = 320, height = 180;
-    PixelBuffer frame = solidBuffer(width, height, 40, 120, 200);
+    PixelBuffer frame = solidBuffer(width, height, QColor(200, 120, 40));
     const int x0 = 120, y0 = 40, x1 = 200, y1 = 180;  // the person, top-left origin
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x)
@@ -164,10 +166,10 @@ TEST(BackgroundCompositorTest, BlurredRoomHasNoDarkHaloAndNoPersonColour) {
         int worst = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const Bgra p = pixelAt(out, x, y);
-                ASSERT_EQ(p.a, 255) << x << ", " << y;
+                const QColor p = colourAt(out, x, y);
+                ASSERT_EQ(p.alpha(), 255) << x << ", " << y;
                 worst =
-                    std::max({worst, std::abs(p.b - 40), std::abs(p.g - 120), std::abs(p.r - 200)});
+                    std::max({worst, std::abs(p.blue() - 40), std::abs(p.green() - 120), std::abs(p.red() - 200)});
             }
         }
         EXPECT_LE(worst, 3);

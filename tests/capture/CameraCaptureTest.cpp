@@ -5,14 +5,20 @@
 #include <mutex>
 
 #include "CameraFixtures.h"
+#include "fakes/FakeSegmentation.h"
+#include "fakes/FakeVideoDeviceLayer.h"
+#include "fakes/ManualClock.h"
+#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {
 
+using fakes::FakeVideoDeviceLayer;
+
 using testing::camera;
-using testing::pixelAt;
-using testing::rectangleMask;
-using testing::solidBuffer;
+using fakes::colourAt;
+using fakes::rectangleMask;
+using fakes::solidBuffer;
 
 constexpr int maskWidth = 256;
 constexpr int maskHeight = 144;
@@ -27,9 +33,12 @@ protected:
 
     void make(std::optional<PixelBuffer> mask) {
         capture.reset();
-        capture = std::make_unique<CameraCapture>(
-            std::make_unique<testing::FakeSegmentation>(segmentations, std::move(mask)),
-            clock.source(), layer);
+        CameraCapture::Parts parts;
+        parts.segmentation = std::make_unique<fakes::FakeSegmentation>(segmentations, std::move(mask));
+        parts.clock = clock.source();
+        parts.devices = layer;
+        parts.virtualCameras = {"Tavorix", "OBS Virtual Camera"};
+        capture = std::make_unique<CameraCapture>(std::move(parts));
     }
 
     // Hands a buffer to the camera side as its session would, and waits for it.
@@ -59,7 +68,7 @@ protected:
     }
 
     std::shared_ptr<FakeVideoDeviceLayer> layer = std::make_shared<FakeVideoDeviceLayer>();
-    testing::ManualClock clock;
+    fakes::ManualClock clock;
     std::shared_ptr<std::atomic<int>> segmentations = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<CameraCapture> capture;
     std::mutex mutex;
@@ -69,7 +78,7 @@ protected:
 // --- process ---
 
 TEST_F(CameraCaptureTest, PassThroughPublishesTheCameraBufferItself) {
-    const PixelBuffer buffer = solidBuffer(640, 480, 10, 20, 30);
+    const PixelBuffer buffer = solidBuffer(640, 480, QColor(30, 20, 10));
     feed(buffer);
     auto frame = capture->latest();
     ASSERT_TRUE(frame);
@@ -81,19 +90,19 @@ TEST_F(CameraCaptureTest, PassThroughPublishesTheCameraBufferItself) {
 
 TEST_F(CameraCaptureTest, ZoomAloneRendersFullSizeWithoutSegmenting) {
     capture->setZoom(1.5);
-    feed(solidBuffer(640, 480, 10, 20, 30));
+    feed(solidBuffer(640, 480, QColor(30, 20, 10)));
     auto frame = capture->latest();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->pixels.width(), 1920);
     EXPECT_EQ(frame->pixels.height(), 1080);
-    EXPECT_EQ(pixelAt(frame->pixels, 960, 540), (testing::Bgra{10, 20, 30, 255}));
+    EXPECT_EQ(colourAt(frame->pixels, 960, 540), QColor(30, 20, 10, 255));
     EXPECT_FALSE(frame->person);
     EXPECT_EQ(*segmentations, 0);
 }
 
 TEST_F(CameraCaptureTest, EffectsWithoutBackgroundGivePersonAndMask) {
     capture->setNeedsMask(true);
-    const PixelBuffer buffer = solidBuffer(640, 480, 10, 20, 30);
+    const PixelBuffer buffer = solidBuffer(640, 480, QColor(30, 20, 10));
     feed(buffer);
     auto frame = capture->latest();
     ASSERT_TRUE(frame);
@@ -104,29 +113,29 @@ TEST_F(CameraCaptureTest, EffectsWithoutBackgroundGivePersonAndMask) {
     EXPECT_EQ(frame->person->width(), 1920);
     EXPECT_EQ(frame->mask->width(), maskWidth);
     // The picture itself is the camera's, untouched by any background.
-    EXPECT_EQ(pixelAt(frame->pixels, 1800, 540), (testing::Bgra{10, 20, 30, 255}));
+    EXPECT_EQ(colourAt(frame->pixels, 1800, 540), QColor(30, 20, 10, 255));
     EXPECT_EQ(*segmentations, 1);
 }
 
 TEST_F(CameraCaptureTest, ImageBackgroundReplacesTheRoomBesideThePerson) {
     capture->setBackground(
-        Background::still(Image::fromPixelBuffer(solidBuffer(1920, 1080, 0, 0, 255))));
-    feed(solidBuffer(640, 480, 200, 100, 0));
+        Background::still(Image::fromPixelBuffer(solidBuffer(1920, 1080, QColor(255, 0, 0)))));
+    feed(solidBuffer(640, 480, QColor(0, 100, 200)));
     auto frame = capture->latest();
     ASSERT_TRUE(frame);
     ASSERT_TRUE(frame->person && frame->mask);
-    EXPECT_EQ(pixelAt(frame->pixels, 200, 540), (testing::Bgra{200, 100, 0, 255}));
-    EXPECT_EQ(pixelAt(frame->pixels, 1700, 540), (testing::Bgra{0, 0, 255, 255}));
-    EXPECT_EQ(pixelAt(*frame->person, 1700, 540), (testing::Bgra{200, 100, 0, 255}));
+    EXPECT_EQ(colourAt(frame->pixels, 200, 540), QColor(0, 100, 200, 255));
+    EXPECT_EQ(colourAt(frame->pixels, 1700, 540), QColor(255, 0, 0, 255));
+    EXPECT_EQ(colourAt(*frame->person, 1700, 540), QColor(0, 100, 200, 255));
 }
 
 TEST_F(CameraCaptureTest, BackgroundWithoutMaskPublishesNothingNew) {
-    const PixelBuffer first = solidBuffer(640, 480, 1, 2, 3);
+    const PixelBuffer first = solidBuffer(640, 480, QColor(3, 2, 1));
     feed(first);
     make(std::nullopt);
     feed(first);
     capture->setBackground(Background::blurred(0.5));
-    feed(solidBuffer(640, 480, 9, 9, 9));
+    feed(solidBuffer(640, 480, QColor(9, 9, 9)));
     auto frame = capture->latest();
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->pixels.isSameAs(first));
@@ -136,12 +145,12 @@ TEST_F(CameraCaptureTest, BackgroundWithoutMaskPublishesNothingNew) {
 // --- standby ---
 
 TEST_F(CameraCaptureTest, StandbyParksFramesAndPublishesTheNewestOnLeaving) {
-    feed(solidBuffer(64, 48, 0, 0, 0));
+    feed(solidBuffer(64, 48, QColor(0, 0, 0)));
     capture->setStandby(true);
     capture->queue().sync([] {});
     EXPECT_FALSE(capture->latest());
-    const PixelBuffer older = solidBuffer(64, 48, 1, 1, 1);
-    const PixelBuffer newer = solidBuffer(64, 48, 2, 2, 2);
+    const PixelBuffer older = solidBuffer(64, 48, QColor(1, 1, 1));
+    const PixelBuffer newer = solidBuffer(64, 48, QColor(2, 2, 2));
     feed(older);
     feed(newer);
     EXPECT_FALSE(capture->latest());
@@ -153,19 +162,19 @@ TEST_F(CameraCaptureTest, StandbyParksFramesAndPublishesTheNewestOnLeaving) {
 }
 
 TEST_F(CameraCaptureTest, LeavingStandbyWithNothingParkedLeavesLatestEmpty) {
-    feed(solidBuffer(64, 48, 0, 0, 0));
+    feed(solidBuffer(64, 48, QColor(0, 0, 0)));
     capture->setStandby(true);
     capture->setStandby(false);
     capture->queue().sync([] {});
     EXPECT_FALSE(capture->latest());
-    feed(solidBuffer(64, 48, 0, 0, 0));
+    feed(solidBuffer(64, 48, QColor(0, 0, 0)));
     EXPECT_TRUE(capture->latest());
 }
 
 TEST_F(CameraCaptureTest, StandbyWarmsThePipelineAtMostOnceASecond) {
     capture->setNeedsMask(true);
     capture->setStandby(true);
-    const PixelBuffer buffer = solidBuffer(64, 48, 5, 5, 5);
+    const PixelBuffer buffer = solidBuffer(64, 48, QColor(5, 5, 5));
     const std::vector<std::pair<double, int>> steps = {{0.0, 1},  {0.5, 1}, {1.0, 1},
                                                        {1.01, 2}, {1.6, 2}, {2.5, 3}};
     const double start = 100.0;
@@ -195,12 +204,12 @@ TEST_F(CameraCaptureTest, RunsTheChosenCameraEndToEnd) {
     EXPECT_TRUE(status.running);
     EXPECT_TRUE(status.connected);
     deliver(fake.path,
-            FakeVideoDeviceLayer::encode(solidBuffer(640, 480, 0, 0, 200), V4L2_PIX_FMT_MJPEG));
+            FakeVideoDeviceLayer::encode(solidBuffer(640, 480, QColor(200, 0, 0)), V4L2_PIX_FMT_MJPEG));
     auto frame = capture->latest();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->pixels.width(), 640);
-    EXPECT_NEAR(pixelAt(frame->pixels, 320, 240).r, 200, 3);
-    EXPECT_EQ(pixelAt(frame->pixels, 320, 240).a, 255);
+    EXPECT_NEAR(colourAt(frame->pixels, 320, 240).red(), 200, 3);
+    EXPECT_EQ(colourAt(frame->pixels, 320, 240).alpha(), 255);
 }
 
 TEST_F(CameraCaptureTest, StartWithTheRunningCameraDoesNothingAndAfterStopOnlyRestarts) {
@@ -209,7 +218,7 @@ TEST_F(CameraCaptureTest, StartWithTheRunningCameraDoesNothingAndAfterStopOnlyRe
     start(fake.byId);
     const int opens = layer->opens(fake.path);
     const auto frame =
-        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV);
+        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(0, 0, 0)), V4L2_PIX_FMT_YUYV);
     deliver(fake.path, frame);
     const auto before = capture->latest();
     ASSERT_TRUE(before);
@@ -240,12 +249,12 @@ TEST_F(CameraCaptureTest, SwitchingCamerasDropsTheOldFrameAndFeedsFromTheNewOne)
     layer->plug(second);
     start(first.byId);
     deliver(first.path,
-            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV));
+            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(0, 0, 0)), V4L2_PIX_FMT_YUYV));
     start(second.byId);
     EXPECT_FALSE(capture->latest());
     EXPECT_FALSE(layer->isStreaming(first.path));
     deliver(second.path,
-            FakeVideoDeviceLayer::encode(solidBuffer(32, 24, 0, 0, 0), V4L2_PIX_FMT_YUYV));
+            FakeVideoDeviceLayer::encode(solidBuffer(32, 24, QColor(0, 0, 0)), V4L2_PIX_FMT_YUYV));
     ASSERT_TRUE(capture->latest());
     EXPECT_EQ(capture->latest()->pixels.width(), 32);
     EXPECT_EQ(capture->status().deviceID, second.byId);
@@ -259,13 +268,13 @@ TEST_F(CameraCaptureTest, FrameParkedFromThePreviousCameraIsNotPublishedAfterThe
     start(first.byId);
     capture->setStandby(true);
     deliver(first.path,
-            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV));
+            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(0, 0, 0)), V4L2_PIX_FMT_YUYV));
     start(second.byId);
     capture->setStandby(false);
     capture->queue().sync([] {});
     EXPECT_FALSE(capture->latest());
     deliver(second.path,
-            FakeVideoDeviceLayer::encode(solidBuffer(32, 24, 0, 0, 0), V4L2_PIX_FMT_YUYV));
+            FakeVideoDeviceLayer::encode(solidBuffer(32, 24, QColor(0, 0, 0)), V4L2_PIX_FMT_YUYV));
     ASSERT_TRUE(capture->latest());
     EXPECT_EQ(capture->latest()->pixels.width(), 32);
 }
@@ -346,7 +355,7 @@ TEST_F(CameraCaptureTest, CorruptMjpegFrameIsDroppedAndTheLastGoodOneStays) {
     layer->plug(fake);
     start(fake.byId);
     const auto good =
-        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 200, 0), V4L2_PIX_FMT_MJPEG);
+        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(0, 200, 0)), V4L2_PIX_FMT_MJPEG);
     deliver(fake.path, good);
     const auto shown = capture->latest();
     ASSERT_TRUE(shown);

@@ -6,15 +6,14 @@
 #include <thread>
 #include <vector>
 
-#include "capture/FakeVideoDeviceLayer.h"
-#include "support/EngineFakes.h"
+#include "fakes/FakeVideoDeviceLayer.h"
 
 namespace tavorix::testing {
 
 // A camera with one format at one rate.
-inline FakeVideoDeviceLayer::Camera camera(uint32_t pixelFormat, int width, int height,
+inline fakes::FakeVideoDeviceLayer::Camera camera(uint32_t pixelFormat, int width, int height,
                                            uint32_t rate = 30, const char* path = "/dev/video0") {
-    FakeVideoDeviceLayer::Camera result;
+    fakes::FakeVideoDeviceLayer::Camera result;
     result.path = path;
     result.byId = std::string("/dev/v4l/by-id/usb-Fake_Camera_") + (path + 10) + "-video-index0";
     result.modes = {{pixelFormat, width, height, {rate}}};

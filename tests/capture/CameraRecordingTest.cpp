@@ -6,11 +6,16 @@
 
 #include "CameraFixtures.h"
 #include "capture/CameraCapture.h"
+#include "fakes/FakeVideoDeviceLayer.h"
+#include "fakes/ManualClock.h"
+#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {
 
-using testing::solidBuffer;
+using fakes::FakeVideoDeviceLayer;
+
+using fakes::solidBuffer;
 
 // What the movie writer was given; its `finish` waits until the test opens the gate.
 struct WriterLog {
@@ -73,8 +78,11 @@ protected:
         };
         // Every frame handed over is written: the test looks at what arrives.
         options.maxPendingFrames = 1000;
-        capture = std::make_unique<CameraCapture>(
-            nullptr, clock.source(), std::make_shared<FakeVideoDeviceLayer>(), options);
+        CameraCapture::Parts parts;
+        parts.clock = clock.source();
+        parts.devices = std::make_shared<FakeVideoDeviceLayer>();
+        parts.recording = options;
+        capture = std::make_unique<CameraCapture>(std::move(parts));
         capture->setOnProgress([this](double seconds) {
             std::lock_guard lock(progressMutex);
             progress.push_back(seconds);
@@ -107,13 +115,13 @@ protected:
     }
 
     QTemporaryDir dir;
-    testing::ManualClock clock;
+    fakes::ManualClock clock;
     std::shared_ptr<WriterLog> log = std::make_shared<WriterLog>();
     Outcome outcome;
     std::unique_ptr<CameraCapture> capture;
     std::mutex progressMutex;
     std::vector<double> progress;  // guarded by progressMutex
-    const PixelBuffer cameraFrame = solidBuffer(640, 480, 30, 60, 90);
+    const PixelBuffer cameraFrame = solidBuffer(640, 480, QColor(90, 60, 30));
 };
 
 TEST_F(CameraRecordingTest, RecordsEachProcessedFrameAtItsCaptureTimeAndReportsProgress) {
@@ -161,7 +169,7 @@ TEST_F(CameraRecordingTest, StandbyDuringRecordingChangesNothingUntilItEnds) {
     capture->queue().sync([] {});
 
     // Now standby holds: the next frame is parked, and published only on leaving standby.
-    const PixelBuffer parked = solidBuffer(640, 480, 1, 2, 3);
+    const PixelBuffer parked = solidBuffer(640, 480, QColor(3, 2, 1));
     feed(parked, 16.0);
     EXPECT_FALSE(capture->latest()->pixels.isSameAs(parked));
     capture->setStandby(false);

@@ -8,12 +8,16 @@
 
 #include "CameraFixtures.h"
 #include "capture/DeviceDiscovery.h"
+#include "fakes/FakeVideoDeviceLayer.h"
+#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {
 
+using fakes::FakeVideoDeviceLayer;
+
 using testing::camera;
-using testing::solidBuffer;
+using fakes::solidBuffer;
 
 // What reached the delivery queue.
 struct Received {
@@ -74,7 +78,7 @@ TEST_F(CameraSessionTest, DeliversFramesStampedAtTheCameraRate) {
     EXPECT_TRUE(session->running());
     EXPECT_TRUE(layer->isStreaming(fake.path));
     const auto frame =
-        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 10, 200, 30), V4L2_PIX_FMT_YUYV);
+        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(30, 200, 10)), V4L2_PIX_FMT_YUYV);
     for (int i = 0; i < 3; ++i)
         deliverAndSettle(fake.path, frame);
     ASSERT_EQ(received.count(), 3u);
@@ -96,7 +100,7 @@ TEST_F(CameraSessionTest, PassesOnOnlyTheNewestOfSeveralWaitingFrames) {
     for (uint8_t red : {50, 100, 150}) {
         ASSERT_TRUE(layer->deliver(
             fake.path,
-            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, red), V4L2_PIX_FMT_YUYV)));
+            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(red, 0, 0)), V4L2_PIX_FMT_YUYV)));
     }
     layer->hold(fake.path, false);
     ASSERT_TRUE(layer->waitUntilTaken(fake.path));
@@ -110,7 +114,7 @@ TEST_F(CameraSessionTest, DropsCorruptMjpegAndGoesOn) {
     const auto fake = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
     auto session = open(fake);
     ASSERT_TRUE(session->start(queue, received.handler()));
-    auto good = FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 200), V4L2_PIX_FMT_MJPEG);
+    auto good = FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(200, 0, 0)), V4L2_PIX_FMT_MJPEG);
     const std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() * 2 / 3));
     deliverAndSettle(fake.path, truncated);
     EXPECT_EQ(received.count(), 0u);
@@ -124,7 +128,7 @@ TEST_F(CameraSessionTest, StopGivesTheBuffersBackAndRestartDeliversAgain) {
     const auto fake = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30);
     auto session = open(fake);
     const auto frame =
-        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, 0, 0, 0), V4L2_PIX_FMT_YUYV);
+        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(0, 0, 0)), V4L2_PIX_FMT_YUYV);
     ASSERT_TRUE(session->start(queue, received.handler()));
     deliverAndSettle(fake.path, frame);
     session->stop();

@@ -12,7 +12,7 @@
 
 #include "playback/FFmpeg.h"
 #include "playback/FFmpegMovie.h"
-#include "support/NumberedMovie.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {
@@ -161,7 +161,7 @@ protected:
     QTemporaryDir dir;
     Outcomes outcomes;
     std::shared_ptr<FakeWriterState> writer = std::make_shared<FakeWriterState>();
-    PixelBuffer small = testing::numberedFrame(64, 36, 0);
+    PixelBuffer small = fakes::numberedFrame(64, 36, 0);
 };
 
 TEST_F(ClipRecorderTest, ClampsTheRequestedLengthToFiveToOneHundredEightySeconds) {
@@ -460,7 +460,7 @@ TEST_F(ClipRecorderTest, RecordsAnH264QuickTimeMovieOfTheFrameSizeAndBitRate) {
 TEST_F(ClipRecorderTest, TheSavedMovieHoldsEveryFrameBeforeTheLimit) {
     auto recorder = realRecorder(5);
     for (int i = 0; i <= 155; ++i) {
-        appendPatiently(*recorder, sample(testing::numberedFrame(320, 180, i), i / 30.0));
+        appendPatiently(*recorder, sample(fakes::numberedFrame(320, 180, i), i / 30.0));
     }
     const Result result = outcomes.waitForOne();
     ASSERT_TRUE(std::holds_alternative<ClipRecorder::Saved>(result));
@@ -473,7 +473,7 @@ TEST_F(ClipRecorderTest, TheSavedMovieHoldsEveryFrameBeforeTheLimit) {
     auto reader = std::move(std::get<0>(movie->makeReader()));
     int expected = 0;
     while (auto frame = reader->next()) {
-        EXPECT_EQ(testing::readNumber(frame->pixels), expected);
+        EXPECT_EQ(fakes::readNumber(frame->pixels), expected);
         EXPECT_NEAR(frame->time, expected / 30.0, 1e-3);
         ++expected;
     }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "CameraFixtures.h"
+#include "fakes/FakeVideoDeviceLayer.h"
 
 namespace tavorix {
 namespace {
+
+using fakes::FakeVideoDeviceLayer;
 
 using testing::camera;
 

@@ -5,9 +5,12 @@
 #include <mutex>
 
 #include "CameraFixtures.h"
+#include "fakes/FakeVideoDeviceLayer.h"
 
 namespace tavorix {
 namespace {
+
+using fakes::FakeVideoDeviceLayer;
 
 TEST(DeviceWatcherTest, TellsWhenCamerasComeAndGo) {
     auto layer = std::make_shared<FakeVideoDeviceLayer>();

@@ -6,15 +6,19 @@
 #include <cstdlib>
 
 #include "CameraFixtures.h"
+#include "fakes/FakeVideoDeviceLayer.h"
+#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {
 
-using testing::solidBuffer;
+using fakes::FakeVideoDeviceLayer;
+
+using fakes::solidBuffer;
 
 // A picture in four coloured quadrants, so that a swapped channel or a flipped frame shows.
 PixelBuffer quadrants(int width, int height) {
-    auto picture = solidBuffer(width, height, 0, 0, 0);
+    auto picture = solidBuffer(width, height, QColor(0, 0, 0));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             uint8_t* p = picture.row(y) + 4 * x;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "fakes/TestPictures.h"
 #include "support/EngineHarness.h"
 
 namespace tavorix {
@@ -10,7 +11,7 @@ class EngineTickTest : public ::testing::Test, public testing::EngineHarness {};
 
 TEST_F(EngineTickTest, NothingIsRenderedOrDeliveredBeforeStart) {
     engine->setBroadcasting(true);
-    cameraDelivers(testing::solidBuffer(1920, 1080, 10, 20, 30));
+    cameraDelivers(fakes::solidBuffer(1920, 1080, QColor(30, 20, 10)));
     engine->setMode(SourceMode::loop);
     loadLoop();
     sync();
@@ -48,11 +49,11 @@ TEST_F(EngineTickTest, LastFrameIsSentAgainWhenTheSourceHasNothingNew) {
     EXPECT_LT(sink->sent[0].presentationTime().seconds(),
               sink->sent[2].presentationTime().seconds());
     EXPECT_EQ(previews.size(), 3u);
-    EXPECT_EQ(testing::pixelAt(sink->sent[2].pixelBuffer(), 5, 5), (testing::Bgra{0, 0, 255, 255}));
+    EXPECT_EQ(fakes::colourAt(sink->sent[2].pixelBuffer(), 5, 5), QColor(255, 0, 0, 255));
 }
 
 TEST_F(EngineTickTest, BroadcastingOffNeverConnectsButThePreviewGetsEveryTick) {
-    cameraDelivers(testing::solidBuffer(1280, 720, 1, 2, 3));
+    cameraDelivers(fakes::solidBuffer(1280, 720, QColor(3, 2, 1)));
     engine->start();
     for (int i = 0; i < 4; ++i)
         tick();
@@ -107,7 +108,7 @@ TEST_F(EngineTickTest, VanishInProgressDropsFramesWithoutMask) {
     tick();
     ASSERT_EQ(sink->sent.size(), 1u);
     const PixelBuffer first = sink->sent[0].pixelBuffer();
-    loop->pictures.push_back(Image::fromPixelBuffer(testing::solidBuffer(1920, 1080, 0, 255, 0)));
+    loop->pictures.push_back(Image::fromPixelBuffer(fakes::solidBuffer(1920, 1080, QColor(0, 255, 0))));
     engine->setEffects(std::nullopt, std::nullopt, Vanish::melt, {});
     tick();
     tick();
@@ -125,7 +126,7 @@ TEST_F(EngineTickTest, PreviewOfTheCameraWithoutCameraFrameSendsNothingToThePrev
     tick();
     EXPECT_TRUE(previews.empty());
     EXPECT_EQ(sink->sent.size(), 2u);
-    cameraDelivers(testing::solidBuffer(640, 480, 9, 9, 9));
+    cameraDelivers(fakes::solidBuffer(640, 480, QColor(9, 9, 9)));
     tick();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].pixelBuffer().width(), 640);
@@ -134,7 +135,7 @@ TEST_F(EngineTickTest, PreviewOfTheCameraWithoutCameraFrameSendsNothingToThePrev
 TEST_F(EngineTickTest, SwitchLineIsReportedOncePerChangeWhenTheNewSourceIsShown) {
     std::vector<std::pair<SourceMode, long>> switched;
     engine->setOnSwitched([&](SourceMode m, long ms) { switched.emplace_back(m, ms); });
-    cameraDelivers(testing::solidBuffer(1920, 1080, 1, 1, 1));
+    cameraDelivers(fakes::solidBuffer(1920, 1080, QColor(1, 1, 1)));
     engine->start();
     tick();
     EXPECT_TRUE(switched.empty());
@@ -215,11 +216,11 @@ TEST_F(EngineTickTest, BackToLiveKeepsTheLoopPlayingUntilTheCameraHasAFrame) {
     tick();
     EXPECT_GT(loop->asked.size(), askedBefore);
     EXPECT_EQ(switched, std::vector<SourceMode>{SourceMode::loop});
-    cameraDelivers(testing::solidBuffer(1920, 1080, 0, 255, 0));
+    cameraDelivers(fakes::solidBuffer(1920, 1080, QColor(0, 255, 0)));
     tick();
     EXPECT_EQ(switched, (std::vector<SourceMode>{SourceMode::loop, SourceMode::live}));
-    EXPECT_EQ(testing::pixelAt(previews.back().pixelBuffer(), 0, 0),
-              (testing::Bgra{0, 255, 0, 255}));
+    EXPECT_EQ(fakes::colourAt(previews.back().pixelBuffer(), 0, 0),
+              QColor(0, 255, 0, 255));
 }
 
 }  // namespace

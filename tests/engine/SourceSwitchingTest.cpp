@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "capture/BackgroundCompositor.h"
+#include "fakes/TestPictures.h"
 #include "imaging/RenderContext.h"
+#include "capture/CameraCapture.h"
+#include "effects/EffectRenderer.h"
 #include "support/EngineHarness.h"
 
 namespace tavorix {
 namespace {
 
-using testing::Bgra;
 using testing::EngineHarness;
-using testing::pixelAt;
-using testing::rectangleMask;
-using testing::solidBuffer;
+using fakes::colourAt;
+using fakes::rectangleMask;
+using fakes::solidBuffer;
 
 // The person fills the middle of the frame: mask 256 × 144, person in columns 64…191.
 PixelBuffer centreMask() {
@@ -20,7 +22,7 @@ PixelBuffer centreMask() {
 
 // A clip picture: red in the top half, blue in the bottom half.
 Image twoBandClip() {
-    PixelBuffer buffer = solidBuffer(1920, 1080, 255, 0, 0);
+    PixelBuffer buffer = solidBuffer(1920, 1080, QColor(0, 0, 255));
     for (int y = 0; y < 540; ++y) {
         for (int x = 0; x < 1920; ++x) {
             buffer.row(y)[4 * x] = 0;
@@ -31,7 +33,7 @@ Image twoBandClip() {
 }
 
 const Image greenBackdrop() {
-    return Image::fromPixelBuffer(solidBuffer(1920, 1080, 0, 255, 0));
+    return Image::fromPixelBuffer(solidBuffer(1920, 1080, QColor(0, 255, 0)));
 }
 
 struct ZoomCase {
@@ -50,22 +52,24 @@ TEST_P(LoopZoomTest, ClipRecordedWithBackgroundIsShownAsRecordedUntilZoomedFurth
     h.engine->setBroadcasting(true);
     h.engine->setMode(SourceMode::loop);
     h.engine->setZoom(c.zoom);
-    h.loadLoop(twoBandClip(), true, c.backdrop ? std::optional(greenBackdrop()) : std::nullopt,
-               false, c.clipZoom);
+    h.loadLoop(twoBandClip(),
+               {.hasBackground = true,
+                .backdrop = c.backdrop ? std::optional(greenBackdrop()) : std::nullopt,
+                .zoom = c.clipZoom});
     h.engine->start();
     h.tick();
     ASSERT_FALSE(h.sink->sent.empty());
     const PixelBuffer out = h.lastSent();
     EXPECT_EQ(h.engineSegmentations->load() > 0, c.segmented);
     // Outside the person: the backdrop when segmented, the clip's own room otherwise.
-    const Bgra corner = pixelAt(out, 10, 10);
-    EXPECT_EQ(corner, c.segmented ? (Bgra{0, 255, 0, 255}) : (Bgra{0, 0, 255, 255}));
+    const QColor corner = colourAt(out, 10, 10);
+    EXPECT_EQ(corner, c.segmented ? QColor(0, 255, 0, 255) : QColor(255, 0, 0, 255));
     // The band edge sits at row 540 unmagnified; magnified about 62 % of the height (row 410
     // from the top), it moves up to 410 + (540 − 410) × factor.
     const double factor = std::max(1.0, c.zoom / c.clipZoom);
     const int edge = c.magnified ? int(410 + 130 * factor) : 540;
-    EXPECT_EQ(pixelAt(out, 960, edge - 3).r, 255);
-    EXPECT_EQ(pixelAt(out, 960, edge + 3).b, 255);
+    EXPECT_EQ(colourAt(out, 960, edge - 3).red(), 255);
+    EXPECT_EQ(colourAt(out, 960, edge + 3).blue(), 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, LoopZoomTest,
@@ -77,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Factors, LoopZoomTest,
 
 TEST(SourceSwitchingTest, RoomRecordedClipIsSegmentedAndBlurredLikeLive) {
     EngineHarness h(centreMask());
-    const PixelBuffer frame = solidBuffer(1920, 1080, 40, 80, 120);
+    const PixelBuffer frame = solidBuffer(1920, 1080, QColor(120, 80, 40));
     for (int y = 0; y < 1080; ++y) {
         for (int x = 0; x < 1920; x += 7)
             frame.row(y)[4 * x + 1] = 250;
@@ -90,14 +94,14 @@ TEST(SourceSwitchingTest, RoomRecordedClipIsSegmentedAndBlurredLikeLive) {
 
     h.engine->setBroadcasting(true);
     h.engine->setMode(SourceMode::loop);
-    h.loadLoop(Image::fromPixelBuffer(frame), false, std::nullopt, false, 1.0);
+    h.loadLoop(Image::fromPixelBuffer(frame));
     h.engine->start();
     h.tick();
     EXPECT_GT(h.engineSegmentations->load(), 0);
     const PixelBuffer out = h.lastSent();
     for (int y : {5, 300, 540, 1000}) {
         for (int x : {5, 500, 960, 1500, 1910}) {
-            EXPECT_EQ(pixelAt(out, x, y), pixelAt(live->pixels, x, y)) << x << "," << y;
+            EXPECT_EQ(colourAt(out, x, y), colourAt(live->pixels, x, y)) << x << "," << y;
         }
     }
 }
@@ -109,7 +113,7 @@ TEST(SourceSwitchingTest, NoSegmentationWithoutBackgroundOrEffects) {
     h.engine->start();
     for (int i = 0; i < 3; ++i)
         h.tick();
-    h.cameraDelivers(solidBuffer(1920, 1080, 1, 2, 3));
+    h.cameraDelivers(solidBuffer(1920, 1080, QColor(3, 2, 1)));
     EXPECT_EQ(h.engineSegmentations->load(), 0);
     EXPECT_EQ(h.cameraSegmentations->load(), 0);
     EXPECT_EQ(h.previews.size(), 3u);
@@ -122,7 +126,7 @@ TEST(SourceSwitchingTest, EffectMemoryIsResetByZoomAndBackgroundAlwaysAndByClipO
         h.engine->sync([&] { n = h.engine->effects().memoryResets(); });
         return n;
     };
-    h.cameraDelivers(solidBuffer(1920, 1080, 1, 2, 3));
+    h.cameraDelivers(solidBuffer(1920, 1080, QColor(3, 2, 1)));
     h.engine->start();
     h.tick();  // live becomes visible: one reset
     const auto base = resets();
@@ -148,7 +152,7 @@ TEST(SourceSwitchingTest, EffectMemoryIsResetByZoomAndBackgroundAlwaysAndByClipO
 TEST(SourceSwitchingTest, LiveToLoopWhileTheClipLoadsFreezesTheLastLiveFrame) {
     EngineHarness h;
     h.engine->setBroadcasting(true);
-    h.cameraDelivers(solidBuffer(1920, 1080, 7, 7, 7));
+    h.cameraDelivers(solidBuffer(1920, 1080, QColor(7, 7, 7)));
     h.engine->start();
     h.tick();
     const PixelBuffer live = h.lastSent();
@@ -161,7 +165,7 @@ TEST(SourceSwitchingTest, LiveToLoopWhileTheClipLoadsFreezesTheLastLiveFrame) {
         EXPECT_TRUE(s.pixelBuffer().isSameAs(live));
     h.loadLoop();
     h.tick();
-    EXPECT_EQ(pixelAt(h.lastSent(), 0, 0), (Bgra{0, 0, 255, 255}));
+    EXPECT_EQ(colourAt(h.lastSent(), 0, 0), QColor(255, 0, 0, 255));
 }
 
 TEST(SourceSwitchingTest, UnloadingTheClipInLoopKeepsTheLastFrameOnTheOutput) {
@@ -172,7 +176,7 @@ TEST(SourceSwitchingTest, UnloadingTheClipInLoopKeepsTheLastFrameOnTheOutput) {
     h.engine->start();
     h.tick();
     const PixelBuffer shown = h.lastSent();
-    h.engine->setClip(nullptr, false, std::nullopt, false, 1.0);
+    h.engine->setClip({});
     h.tick();
     EXPECT_TRUE(h.lastSent().isSameAs(shown));
 }
@@ -181,14 +185,15 @@ TEST(SourceSwitchingTest, BackdropProviderGivesTheClipBackdropWhileARecordedBack
     EngineHarness h(centreMask());
     h.engine->setBroadcasting(true);
     h.engine->setBackground(
-        Background::still(Image::fromPixelBuffer(solidBuffer(1920, 1080, 9, 9, 9))));
+        Background::still(Image::fromPixelBuffer(solidBuffer(1920, 1080, QColor(9, 9, 9)))));
     h.engine->setMode(SourceMode::loop);
-    h.loadLoop(twoBandClip(), true, greenBackdrop(), true, 1.0);
+    h.loadLoop(twoBandClip(),
+               {.hasBackground = true, .backdrop = greenBackdrop(), .replacesBackground = true});
     h.engine->start();
     h.tick();
     // Replaced: the person over the clip backdrop, not over the live background.
-    EXPECT_EQ(pixelAt(h.lastSent(), 10, 10), (Bgra{0, 255, 0, 255}));
-    EXPECT_EQ(pixelAt(h.lastSent(), 960, 10), (Bgra{0, 0, 255, 255}));
+    EXPECT_EQ(colourAt(h.lastSent(), 10, 10), QColor(0, 255, 0, 255));
+    EXPECT_EQ(colourAt(h.lastSent(), 960, 10), QColor(255, 0, 0, 255));
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 namespace tavorix {
 namespace {
 
-using test::makeBuffer;
-using test::Pixels;
-using test::Rgba;
+using testing::makeBuffer;
+using testing::Pixels;
+using testing::Rgba;
 
 // Red rises with x, green with y, both linearly over the source, so that bilinear sampling of
 // it reproduces the ramp exactly and every output pixel says where it came from.
@@ -28,7 +28,7 @@ struct FillCase {
     double offsetX, offsetY;  // where the scaled source's origin lands
 };
 
-class AspectFillTest : public testing::TestWithParam<FillCase> {};
+class AspectFillTest : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(AspectFillTest, ScalesToCoverCentredAndCutsTheOverflow) {
     const FillCase c = GetParam();
@@ -51,7 +51,7 @@ TEST_P(AspectFillTest, ScalesToCoverCentredAndCutsTheOverflow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, AspectFillTest,
-                         testing::Values(FillCase{1280, 720, 1.5, 0, 0},  // no crop
+                         ::testing::Values(FillCase{1280, 720, 1.5, 0, 0},  // no crop
                                          FillCase{1080, 1080, 1920.0 / 1080, 0,
                                                   (1080 - 1920.0) / 2},  // bands cut
                                          FillCase{640, 640, 3, 0, (1080 - 1920.0) / 2},

@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "ImagingTestSupport.h"
+#include "fakes/TestPictures.h"
 #include "imaging/Image.h"
 #include "imaging/KernelArguments.h"
 
 namespace tavorix {
 namespace {
 
-using test::makeBuffer;
-using test::makeMask;
-using test::Pixels;
-using test::Rgba;
+using testing::makeBuffer;
+using testing::makeMask;
+using testing::Pixels;
+using testing::Rgba;
 
 Image patch(Color c, double size = 4) {
     return Image::constant(c).cropped({0, 0, size, size});
@@ -35,7 +36,7 @@ struct BlendCase {
     Rgba expected;
 };
 
-class CompositingTest : public testing::TestWithParam<BlendCase> {};
+class CompositingTest : public ::testing::TestWithParam<BlendCase> {};
 
 TEST_P(CompositingTest, ComputesTheFormulaOnPremultipliedValues) {
     const BlendCase c = GetParam();
@@ -58,7 +59,7 @@ const Color blueish{0.2f, 0.4f, 0.8f, 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CompositingTest,
-    testing::Values(BlendCase{"over", halfRed, blueish, bytes(0.5 + 0.2 * 0.5, 0.2, 0.4, 1)},
+    ::testing::Values(BlendCase{"over", halfRed, blueish, bytes(0.5 + 0.2 * 0.5, 0.2, 0.4, 1)},
                     BlendCase{"overClear", Color::clear(), blueish, bytes(0.2, 0.4, 0.8, 1)},
                     BlendCase{"multiply", halfRed, blueish,
                               bytes(0.5 * 0.2 + 0 + 0.2 * 0.5, 0.4 * 0.5, 0.8 * 0.5, 1)},
@@ -204,7 +205,7 @@ struct MatrixCase {
     Rgba expected;
 };
 
-class ColorMatrixTest : public testing::TestWithParam<MatrixCase> {};
+class ColorMatrixTest : public ::testing::TestWithParam<MatrixCase> {};
 
 TEST_P(ColorMatrixTest, WorksOnUnpremultipliedColour) {
     const MatrixCase c = GetParam();
@@ -213,7 +214,7 @@ TEST_P(ColorMatrixTest, WorksOnUnpremultipliedColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColorMatrixTest,
-    testing::Values(MatrixCase{"identity",
+    ::testing::Values(MatrixCase{"identity",
                                Color{0.25f, 0.125f, 0, 0.5f},
                                {1, 0, 0, 0},
                                {0, 1, 0, 0},
@@ -383,7 +384,7 @@ TEST(MotionBlur, AlongAnAxisMatchesTheSampledAverage) {
         // A hair off the axis takes the general path of bilinear samples.
         const Pixels fast(image.motionBlurred(7, angle), {-8, -8, 80, 64});
         const Pixels sampled(image.motionBlurred(7, angle + 1e-7), {-8, -8, 80, 64});
-        EXPECT_LE(test::maxDifference(fast, sampled), 1) << angle;
+        EXPECT_LE(testing::maxDifference(fast, sampled), 1) << angle;
     }
 }
 

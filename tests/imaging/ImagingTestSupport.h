@@ -9,7 +9,7 @@
 #include "imaging/Image.h"
 #include "imaging/RenderContext.h"
 
-namespace tavorix::test {
+namespace tavorix::testing {
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;
@@ -74,4 +74,4 @@ inline int maxDifference(const Pixels& a, const Pixels& b) {
     return worst;
 }
 
-}  // namespace tavorix::test
+}  // namespace tavorix::testing

@@ -13,10 +13,10 @@
 namespace tavorix {
 namespace {
 
-using test::makeBuffer;
-using test::makeMask;
-using test::Pixels;
-using test::Rgba;
+using testing::makeBuffer;
+using testing::makeMask;
+using testing::Pixels;
+using testing::Rgba;
 
 PixelBuffer pattern(int width, int height) {
     return makeBuffer(width, height, [](int x, int y) {

@@ -17,9 +17,9 @@
 namespace tavorix {
 namespace {
 
-using test::makeBuffer;
-using test::makeMask;
-using test::Rgba;
+using testing::makeBuffer;
+using testing::makeMask;
+using testing::Rgba;
 
 Color passThrough(const KernelArguments& arguments, Point p) {
     return arguments.sample(0, p);
@@ -107,8 +107,8 @@ TEST(RowFusion, StoredFrameOverAnEnlargedPictureMatchesTheBlendOfItsParts) {
     EXPECT_LE(maxDifference(renderBgra(fused, width, height), renderBgra(reference, width, height)),
               1);
     const Image black = Image::constant(Color::black()).cropped(frameRect);
-    EXPECT_LE(test::maxDifference(test::Pixels(fused.composited(black), frameRect),
-                                  test::Pixels(reference.composited(black), frameRect)),
+    EXPECT_LE(testing::maxDifference(testing::Pixels(fused.composited(black), frameRect),
+                                  testing::Pixels(reference.composited(black), frameRect)),
               1);
 }
 
@@ -121,11 +121,11 @@ TEST(RowFusion, HoleInAStoredFrameMatchesTheBlendOfItsPartsAlsoWhenShrunk) {
     const Image fused = in.blendedWithRedMask(room, m);
     const Image reference = blendApart(in, room, m);
     EXPECT_LE(
-        test::maxDifference(test::Pixels(fused, frameRect), test::Pixels(reference, frameRect)), 1);
+        testing::maxDifference(testing::Pixels(fused, frameRect), testing::Pixels(reference, frameRect)), 1);
     const AffineTransform quarter = AffineTransform::scale(0.25, 0.25);
     const Rect small{0, 0, width / 4, height / 4};
-    EXPECT_LE(test::maxDifference(test::Pixels(fused.transformed(quarter, true), small),
-                                  test::Pixels(reference.transformed(quarter, true), small)),
+    EXPECT_LE(testing::maxDifference(testing::Pixels(fused.transformed(quarter, true), small),
+                                  testing::Pixels(reference.transformed(quarter, true), small)),
               1);
 }
 
@@ -153,7 +153,7 @@ struct ResamplingCase {
     Image (*recipe)(const Image& frame);
 };
 
-class RowResamplingTest : public testing::TestWithParam<ResamplingCase> {};
+class RowResamplingTest : public ::testing::TestWithParam<ResamplingCase> {};
 
 TEST_P(RowResamplingTest, MatchesTheTilePath) {
     const Image frame = Image::fromPixelBuffer(randomFrame(width, height, 8));
@@ -165,7 +165,7 @@ TEST_P(RowResamplingTest, MatchesTheTilePath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, RowResamplingTest,
-    testing::Values(
+    ::testing::Values(
         ResamplingCase{"Zoom", [](const Image& f) { return f.zoomed(1.5); }},
         ResamplingCase{"AspectFillOfASmallerFrame",
                        [](const Image& f) {
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return f.transformed(AffineTransform::scale(1.3, 1.2).then(
                                AffineTransform::translation(-20, 9)));
                        }}),
-    [](const testing::TestParamInfo<ResamplingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ResamplingCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tavorix

@@ -18,7 +18,7 @@ bool hasAvx2() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
-class RowKernelsTest : public testing::Test {
+class RowKernelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!hasAvx2())

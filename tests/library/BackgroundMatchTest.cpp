@@ -9,7 +9,8 @@
 #include "library/BackgroundStore.h"
 #include "library/EdgeSignature.h"
 #include "library/QtPrinting.h"
-#include "library/TestMovies.h"
+#include "fakes/TestMovies.h"
+#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {
@@ -46,10 +47,10 @@ protected:
             ASSERT_TRUE(background(i).save(stills_.last(), "jpeg", 90));
         }
         movie_ = root_.filePath("clip.mov");
-        testing::TestMovie movie;
+        fakes::TestMovie movie;
         movie.frames = 30;
         const QImage frame = recordedFrame(background(1));
-        movie.draw = [frame](int) { return testing::bufferOf(frame); };
+        movie.draw = [frame](int) { return fakes::bufferOf(frame); };
         ASSERT_TRUE(movie.write(movie_));
     }
 

@@ -13,14 +13,14 @@
 
 #include "imaging/RenderContext.h"
 #include "library/QtPrinting.h"
-#include "library/TestPictures.h"
+#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {
 
-using testing::Band;
-using testing::near;
-using testing::pixelOf;
+using fakes::Band;
+using fakes::near;
+using fakes::pixelOf;
 
 const QColor red(220, 30, 30), green(30, 200, 60), blue(30, 40, 220), white(255, 255, 255);
 
@@ -98,13 +98,13 @@ TEST_F(BackgroundStoreTest, StillOfAVideoIsItsPoster) {
 
 TEST_F(BackgroundStoreTest, ALandscapePhotoIsStoredAsItsCentreBand) {
     // Red and blue bands at top and bottom lie in the part that aspect-fill cuts away.
-    QImage photo = testing::bandedPicture(4000, 3000, {{0.1, red}, {0.8, green}, {0.1, blue}});
+    QImage photo = fakes::bandedPicture(4000, 3000, {{0.1, red}, {0.8, green}, {0.1, blue}});
     photo.setPixelColor(0, 0, white);
     for (int y = 0; y < 3000; ++y) {
         for (int x = 1000; x < 1100; ++x)
             photo.setPixelColor(x, y, white);
     }
-    ASSERT_TRUE(testing::writeJpeg(photo, sourcePath("photo.jpg")));
+    ASSERT_TRUE(fakes::writeJpeg(photo, sourcePath("photo.jpg")));
 
     const QDateTime before = QDateTime::currentDateTimeUtc();
     auto added = store_->add(sourcePath("photo.jpg"));
@@ -132,8 +132,8 @@ TEST_F(BackgroundStoreTest, ALandscapePhotoIsStoredAsItsCentreBand) {
 
 TEST_F(BackgroundStoreTest, APortraitPhotoIsTurnedUprightAndCroppedToFill) {
     const QImage upright =
-        testing::bandedPicture(900, 1200, {{1 / 3.0, red}, {1 / 3.0, green}, {1 / 3.0, blue}});
-    ASSERT_TRUE(testing::writeJpeg(upright, sourcePath("portrait.jpg"), 1));
+        fakes::bandedPicture(900, 1200, {{1 / 3.0, red}, {1 / 3.0, green}, {1 / 3.0, blue}});
+    ASSERT_TRUE(fakes::writeJpeg(upright, sourcePath("portrait.jpg"), 1));
     ASSERT_EQ(QImageReader(sourcePath("portrait.jpg")).size(), QSize(1200, 900));
 
     auto added = store_->add(sourcePath("portrait.jpg"));
@@ -149,7 +149,7 @@ TEST_F(BackgroundStoreTest, APortraitPhotoIsTurnedUprightAndCroppedToFill) {
 }
 
 TEST_F(BackgroundStoreTest, ASmallPictureIsEnlargedToFill) {
-    const QImage small = testing::bandedPicture(160, 90, {{0.5, red}, {0.5, blue}});
+    const QImage small = fakes::bandedPicture(160, 90, {{0.5, red}, {0.5, blue}});
     ASSERT_TRUE(small.save(sourcePath("small.png")));
     auto added = store_->add(sourcePath("small.png"));
     ASSERT_TRUE(added);
@@ -174,7 +174,7 @@ TEST_F(BackgroundStoreTest, AFileThatIsNotAnImageFailsAndLeavesNothing) {
 
 TEST_F(BackgroundStoreTest, AHugePhotoIsDecodedAtReducedSize) {
     // 20 000 × 20 000 would take 1.6 GB decoded whole, beyond the decoder's memory limit.
-    ASSERT_TRUE(testing::writeHugeGreyJpeg(sourcePath("huge.jpg"), 20000, 20000));
+    ASSERT_TRUE(fakes::writeHugeGreyJpeg(sourcePath("huge.jpg"), 20000, 20000));
     ASSERT_EQ(QImageReader(sourcePath("huge.jpg")).size(), QSize(20000, 20000));
     auto added = store_->add(sourcePath("huge.jpg"));
     ASSERT_TRUE(added) << added.error().description.toStdString();
@@ -185,7 +185,7 @@ TEST_F(BackgroundStoreTest, AHugePhotoIsDecodedAtReducedSize) {
 }
 
 TEST_F(BackgroundStoreTest, ImportsInTheSameMillisecondGetDistinctNames) {
-    ASSERT_TRUE(testing::bandedPicture(64, 36, {{1, green}}).save(sourcePath("a.png")));
+    ASSERT_TRUE(fakes::bandedPicture(64, 36, {{1, green}}).save(sourcePath("a.png")));
     // Names already taken for the coming moments must be skipped, not overwritten.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QDir dir(store_->directory());
@@ -239,7 +239,7 @@ TEST_F(BackgroundStoreTest, AStillWhoseTrashMoveFailsStaysListed) {
 }
 
 TEST_F(BackgroundStoreTest, LoadFillsTheOutputAndGivesNoneOnFailure) {
-    ASSERT_TRUE(testing::bandedPicture(1280, 720, {{1, blue}}).save(sourcePath("b.png")));
+    ASSERT_TRUE(fakes::bandedPicture(1280, 720, {{1, blue}}).save(sourcePath("b.png")));
     const auto loaded = BackgroundStore::load(sourcePath("b.png"));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->extent(), (Rect{0, 0, 1920, 1080}));

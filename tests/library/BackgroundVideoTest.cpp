@@ -9,17 +9,17 @@
 
 #include "library/BackgroundStore.h"
 #include "library/QtPrinting.h"
-#include "library/TestMovies.h"
-#include "library/TestPictures.h"
+#include "fakes/TestMovies.h"
+#include "fakes/TestPictures.h"
 #include "library/VideoImport.h"
 #include "playback/FFmpeg.h"
 #include "playback/FFmpegMovie.h"
-#include "support/NumberedMovie.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {
 
-using testing::near;
+using fakes::near;
 
 const QColor red(230, 20, 20), blue(20, 30, 230);
 
@@ -107,7 +107,7 @@ protected:
 
 TEST_F(BackgroundVideoTest, ImportsAMovieFilling1080pAt30FramesASecond) {
     // 24 fps numbered frames, 2 s: each output frame shows the source frame of its time.
-    testing::NumberedMovie source = testing::NumberedMovie::regular(48, 24);
+    fakes::NumberedMovie source = fakes::NumberedMovie::regular(48, 24);
     ASSERT_TRUE(source.write(path("source.mov")));
 
     std::vector<double> progress;
@@ -130,13 +130,13 @@ TEST_F(BackgroundVideoTest, ImportsAMovieFilling1080pAt30FramesASecond) {
         EXPECT_NEAR(contents.times[i], i / 30.0, 1e-3) << i;
     }
     ASSERT_EQ(contents.picked.size(), 3u);
-    EXPECT_EQ(testing::readNumber(contents.picked[0]), 0);
-    EXPECT_EQ(testing::readNumber(contents.picked[1]), 12);
-    EXPECT_EQ(testing::readNumber(contents.picked[2]), 47);
+    EXPECT_EQ(fakes::readNumber(contents.picked[0]), 0);
+    EXPECT_EQ(fakes::readNumber(contents.picked[1]), 12);
+    EXPECT_EQ(fakes::readNumber(contents.picked[2]), 47);
 
     const QImage poster(BackgroundStore::still(*added));
     ASSERT_EQ(poster.size(), QSize(1920, 1080));
-    EXPECT_EQ(testing::readNumber(testing::bufferOf(poster)), 0);
+    EXPECT_EQ(fakes::readNumber(fakes::bufferOf(poster)), 0);
 
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), 0);
@@ -149,7 +149,7 @@ TEST_F(BackgroundVideoTest, ATenMinuteMovieIsCutToItsFirst180Seconds) {
     GTEST_SKIP() << "encodes 5400 full-HD frames: too slow under the sanitizers";
 #endif
     // One numbered frame a second; the import still writes 30 a second.
-    testing::NumberedMovie source = testing::NumberedMovie::regular(600, 1);
+    fakes::NumberedMovie source = fakes::NumberedMovie::regular(600, 1);
     ASSERT_TRUE(source.write(path("long.mov")));
     auto added = import(path("long.mov"));
     ASSERT_TRUE(added) << added.error().description.toStdString();
@@ -161,13 +161,13 @@ TEST_F(BackgroundVideoTest, ATenMinuteMovieIsCutToItsFirst180Seconds) {
     EXPECT_EQ(videoPackets(*added), 5400);
     const auto last = movie->frame(179.99);
     ASSERT_TRUE(std::holds_alternative<PixelBuffer>(last));
-    EXPECT_EQ(testing::readNumber(std::get<PixelBuffer>(last)), 179);
+    EXPECT_EQ(fakes::readNumber(std::get<PixelBuffer>(last)), 179);
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
 TEST_F(BackgroundVideoTest, MoviesOfHalfASecondOrLessAreRefused) {
     for (int frames : {12, 15}) {  // 0.4 s and 0.5 s
-        testing::NumberedMovie source = testing::NumberedMovie::regular(frames, 30);
+        fakes::NumberedMovie source = fakes::NumberedMovie::regular(frames, 30);
         ASSERT_TRUE(source.write(path("short.mov")));
         auto added = import(path("short.mov"));
         ASSERT_FALSE(added) << frames;
@@ -175,7 +175,7 @@ TEST_F(BackgroundVideoTest, MoviesOfHalfASecondOrLessAreRefused) {
         EXPECT_EQ(added.error().description,
                   "A fájl nem nyitható meg, mert sérült vagy nem megfelelő formátumú.");
     }
-    testing::NumberedMovie longer = testing::NumberedMovie::regular(16, 30);
+    fakes::NumberedMovie longer = fakes::NumberedMovie::regular(16, 30);
     ASSERT_TRUE(longer.write(path("longer.mov")));
     auto added = import(path("longer.mov"));
     ASSERT_TRUE(added);
@@ -188,7 +188,7 @@ TEST_F(BackgroundVideoTest, FilesWithoutAVideoTrackAreRefusedAndLeaveNothing) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("no movie here");
     text.close();
-    ASSERT_TRUE(testing::writeAudioOnlyMovie(path("audio.mov")));
+    ASSERT_TRUE(fakes::writeAudioOnlyMovie(path("audio.mov")));
     for (const char* name : {"notes.mov", "audio.mov"}) {
         auto added = import(path(name));
         ASSERT_FALSE(added) << name;
@@ -201,7 +201,7 @@ TEST_F(BackgroundVideoTest, FilesWithoutAVideoTrackAreRefusedAndLeaveNothing) {
 }
 
 TEST_F(BackgroundVideoTest, AFailureAfterTheExportStillRemovesIt) {
-    testing::NumberedMovie source = testing::NumberedMovie::regular(30, 30);
+    fakes::NumberedMovie source = fakes::NumberedMovie::regular(30, 30);
     ASSERT_TRUE(source.write(path("source.mov")));
     // The poster cannot be written into a library that has gone.
     ASSERT_TRUE(QDir(store_->directory()).removeRecursively());
@@ -212,7 +212,7 @@ TEST_F(BackgroundVideoTest, AFailureAfterTheExportStillRemovesIt) {
 }
 
 TEST_F(BackgroundVideoTest, APosterThatCannotBeWrittenIsNotLeftBehind) {
-    testing::NumberedMovie source = testing::NumberedMovie::regular(30, 30);
+    fakes::NumberedMovie source = fakes::NumberedMovie::regular(30, 30);
     ASSERT_TRUE(source.write(path("source.mov")));
     // The poster's place leads to a device that is always full: its writing fails part-way.
     const QString poster = QDir(store_->directory()).filePath("1234.jpeg");
@@ -232,12 +232,12 @@ TEST_F(BackgroundVideoTest, ARotatedPortraitMovieIsImportedUpright) {
     // Stored landscape, left half red: turned clockwise the red half is on top; turned
     // counter-clockwise it is at the bottom.
     for (const TurnCase& turn : {TurnCase{90, red, blue}, TurnCase{270, blue, red}}) {
-        testing::TestMovie source;
+        fakes::TestMovie source;
         source.width = 640;
         source.height = 360;
         source.frames = 20;
         source.rotation = turn.rotation;
-        source.draw = [](int) { return testing::halves(640, 360, red, blue); };
+        source.draw = [](int) { return fakes::halves(640, 360, red, blue); };
         ASSERT_TRUE(source.write(path("phone.mov")));
         auto added = import(path("phone.mov"));
         ASSERT_TRUE(added) << added.error().description.toStdString();
@@ -249,8 +249,8 @@ TEST_F(BackgroundVideoTest, ARotatedPortraitMovieIsImportedUpright) {
         ASSERT_EQ(contents.picked.size(), 1u);
         const PixelBuffer& frame = contents.picked[0];
         for (int x : {10, 960, 1910}) {
-            EXPECT_TRUE(near(testing::colourAt(frame, x, 100), turn.top, 40)) << turn.rotation;
-            EXPECT_TRUE(near(testing::colourAt(frame, x, 980), turn.bottom, 40)) << turn.rotation;
+            EXPECT_TRUE(near(fakes::colourAt(frame, x, 100), turn.top, 40)) << turn.rotation;
+            EXPECT_TRUE(near(fakes::colourAt(frame, x, 980), turn.bottom, 40)) << turn.rotation;
         }
         const QImage poster(BackgroundStore::still(*added));
         EXPECT_TRUE(near(poster.pixelColor(960, 100), turn.top, 40)) << turn.rotation;
@@ -258,7 +258,7 @@ TEST_F(BackgroundVideoTest, ARotatedPortraitMovieIsImportedUpright) {
 }
 
 TEST_F(BackgroundVideoTest, TwoImportsStartedTogetherGetDistinctNames) {
-    testing::NumberedMovie source = testing::NumberedMovie::regular(20, 30);
+    fakes::NumberedMovie source = fakes::NumberedMovie::regular(20, 30);
     ASSERT_TRUE(source.write(path("a.mov")));
     auto first = store_->addVideo(path("a.mov"));
     auto second = store_->addVideo(path("a.mov"));
@@ -271,7 +271,7 @@ TEST_F(BackgroundVideoTest, TwoImportsStartedTogetherGetDistinctNames) {
 }
 
 TEST_F(BackgroundVideoTest, TrashingAnImportedVideoRemovesItsPoster) {
-    testing::NumberedMovie source = testing::NumberedMovie::regular(20, 30);
+    fakes::NumberedMovie source = fakes::NumberedMovie::regular(20, 30);
     ASSERT_TRUE(source.write(path("a.mov")));
     auto added = import(path("a.mov"));
     ASSERT_TRUE(added);

@@ -8,8 +8,9 @@
 
 #include "library/ClipStore.h"
 #include "library/QtPrinting.h"
-#include "library/TestMovies.h"
-#include "support/NumberedMovie.h"
+#include "fakes/TestMovies.h"
+#include "fakes/TestPictures.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {
@@ -24,7 +25,7 @@ protected:
     }
 
     // Records a numbered movie into the library.
-    Clip addClip(const testing::NumberedMovie& movie, double duration) {
+    Clip addClip(const fakes::NumberedMovie& movie, double duration) {
         const QString source = root_.filePath("recording.mov");
         EXPECT_TRUE(movie.write(source));
         auto clip = store_->add(source, {.name = "clip", .duration = duration});
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(ClipThumbnailTest, TakesTheFrameAtHalfTheDurationFittedIn480) {
     // 12 s at 10 frames a second: the frame at 6 s is number 60.
-    testing::NumberedMovie movie = testing::NumberedMovie::regular(120, 10);
+    fakes::NumberedMovie movie = fakes::NumberedMovie::regular(120, 10);
     movie.width = 1920;
     movie.height = 1080;
     movie.bitRate = 4'000'000;
@@ -48,11 +49,11 @@ TEST_F(ClipThumbnailTest, TakesTheFrameAtHalfTheDurationFittedIn480) {
 
     const QImage thumbnail(store_->thumbnailPath(clip));
     ASSERT_EQ(thumbnail.size(), QSize(480, 270));
-    EXPECT_EQ(testing::readNumber(testing::bufferOf(thumbnail)), 60);
+    EXPECT_EQ(fakes::readNumber(fakes::bufferOf(thumbnail)), 60);
 }
 
 TEST_F(ClipThumbnailTest, ARotatedRecordingGivesAnUprightThumbnail) {
-    testing::NumberedMovie movie = testing::NumberedMovie::regular(20, 10);
+    fakes::NumberedMovie movie = fakes::NumberedMovie::regular(20, 10);
     movie.rotation = 90;
     const Clip clip = addClip(movie, 2);
     ASSERT_FALSE(store_->makeThumbnail(clip).result());
@@ -61,11 +62,11 @@ TEST_F(ClipThumbnailTest, ARotatedRecordingGivesAnUprightThumbnail) {
     // 320 × 180 stored, turned clockwise: upright 180 × 320, already within 480 × 480; the
     // corner marker moves from the top left to the top right.
     ASSERT_EQ(thumbnail.size(), QSize(180, 320));
-    EXPECT_EQ(testing::markerCorner(testing::bufferOf(thumbnail)), 1);
+    EXPECT_EQ(fakes::markerCorner(fakes::bufferOf(thumbnail)), 1);
 }
 
 TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
-    const Clip clip = addClip(testing::NumberedMovie::regular(30, 10), 3);
+    const Clip clip = addClip(fakes::NumberedMovie::regular(30, 10), 3);
     QFile old(store_->thumbnailPath(clip));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("stale");
@@ -73,11 +74,11 @@ TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
     ASSERT_FALSE(store_->makeThumbnail(clip).result());
     const QImage thumbnail(store_->thumbnailPath(clip));
     EXPECT_EQ(thumbnail.size(), QSize(320, 180));
-    EXPECT_EQ(testing::readNumber(testing::bufferOf(thumbnail)), 15);
+    EXPECT_EQ(fakes::readNumber(fakes::bufferOf(thumbnail)), 15);
 }
 
 TEST_F(ClipThumbnailTest, FailsWhenTheMovieCannotBeRead) {
-    const Clip clip = addClip(testing::NumberedMovie::regular(10, 10), 1);
+    const Clip clip = addClip(fakes::NumberedMovie::regular(10, 10), 1);
     QFile movie(store_->videoPath(clip));
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly | QIODevice::Truncate));
     movie.write("not a movie any more");

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "output/FakeLoopbackIo.h"
+#include "fakes/FakeLoopbackIo.h"
 
 namespace tavorix {
 namespace {
+
+using fakes::FakeLoopbackIo;
 
 constexpr std::size_t imageBytes = 1920 * 1080 * 2;
 
@@ -26,7 +28,7 @@ SampleBuffer solidFrame(uint8_t b, uint8_t g, uint8_t r, int width = 1920, int h
     return *SampleBuffer::make(*pixels, MediaTime::make(1, 30));
 }
 
-class VirtualCameraOutputTest : public testing::Test {
+class VirtualCameraOutputTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeLoopbackIo> io = std::make_shared<FakeLoopbackIo>();
 

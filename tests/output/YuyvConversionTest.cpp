@@ -22,7 +22,7 @@ std::string nameOf(YuyvConversion::Path path) {
     return "unknown";
 }
 
-class YuyvConversionTest : public testing::TestWithParam<YuyvConversion::Path> {};
+class YuyvConversionTest : public ::testing::TestWithParam<YuyvConversion::Path> {};
 
 struct KnownColour {
     const char* name;
@@ -114,7 +114,7 @@ TEST(YuyvConversionPathsTest, EveryPathGivesTheSameBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, YuyvConversionTest, testing::ValuesIn(YuyvConversion::supported()),
+INSTANTIATE_TEST_SUITE_P(Paths, YuyvConversionTest, ::testing::ValuesIn(YuyvConversion::supported()),
                          [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieReader.h"
 #include "playback/FFmpegMovieWriter.h"
-#include "support/NumberedMovie.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {
 
-using testing::NumberedMovie;
-using testing::readNumber;
+using fakes::NumberedMovie;
+using fakes::readNumber;
 
 class FFmpegMovieTest : public ::testing::Test {
 protected:
@@ -86,7 +86,7 @@ TEST_F(FFmpegMovieTest, TheTrackEndsWhereTheWriterWasToldAlsoWithReorderedFrames
             auto& writer = *std::get<0>(made);
             for (int i = 0; i < c.count; ++i) {
                 ASSERT_FALSE(
-                    writer.append(testing::numberedFrame(320, 180, i), MediaTime::make(i, 30)));
+                    writer.append(fakes::numberedFrame(320, 180, i), MediaTime::make(i, 30)));
             }
             ASSERT_FALSE(writer.finish(MediaTime::fromSeconds(c.end, 600)));
         }
@@ -200,7 +200,7 @@ TEST_F(FFmpegMovieTest, TurnsARotatedPhoneVideoUpright) {
         EXPECT_EQ(upright.width(), quarter ? 51 : 90) << c.rotation;
         EXPECT_EQ(upright.height(), quarter ? 90 : 51) << c.rotation;
         auto full = movie->frame(0.0);
-        EXPECT_EQ(testing::markerCorner(std::get<PixelBuffer>(full)), c.corner) << c.rotation;
+        EXPECT_EQ(fakes::markerCorner(std::get<PixelBuffer>(full)), c.corner) << c.rotation;
     }
 }
 
@@ -214,9 +214,9 @@ TEST_F(FFmpegMovieTest, RefusesWhatIsNotAReadableVideo) {
             bytes[i] = char((i * 7919) >> 3);
         garbage.write(bytes);
     }
-    ASSERT_TRUE(testing::writeAudioOnlyMovie(path("audio.mov")));
+    ASSERT_TRUE(fakes::writeAudioOnlyMovie(path("audio.mov")));
     ASSERT_TRUE(NumberedMovie::regular(30).write(path("cut.mov")));
-    ASSERT_TRUE(testing::truncateFile(path("cut.mov"), 0.5));
+    ASSERT_TRUE(fakes::truncateFile(path("cut.mov"), 0.5));
 
     for (const char* name : {"empty.mov", "garbage.mov", "audio.mov", "cut.mov"}) {
         auto opened = FFmpegMovie::open(path(name));
@@ -232,8 +232,8 @@ TEST_F(FFmpegMovieTest, RefusesWhatIsNotAReadableVideo) {
 
 TEST_F(FFmpegMovieTest, AMovieCutShortEndsWhereItsDataEnds) {
     ASSERT_TRUE(NumberedMovie::regular(60).write(path("whole.mov")));
-    ASSERT_TRUE(testing::remuxIndexFirst(path("whole.mov"), path("front.mov")));
-    ASSERT_TRUE(testing::truncateFile(path("front.mov"), 0.5));
+    ASSERT_TRUE(fakes::remuxIndexFirst(path("whole.mov"), path("front.mov")));
+    ASSERT_TRUE(fakes::truncateFile(path("front.mov"), 0.5));
     auto movie = open(path("front.mov"));
     ASSERT_TRUE(movie);
     EXPECT_DOUBLE_EQ(movie->track().duration, 2.0);
@@ -253,7 +253,7 @@ TEST_F(FFmpegMovieTest, AMovieCutShortEndsWhereItsDataEnds) {
 
 TEST_F(FFmpegMovieTest, ADamagedMovieDecodesWhatItCanWithoutFailing) {
     ASSERT_TRUE(NumberedMovie::regular(60).write(path("damaged.mov")));
-    ASSERT_TRUE(testing::damageFile(path("damaged.mov"), 0.3, 3000));
+    ASSERT_TRUE(fakes::damageFile(path("damaged.mov"), 0.3, 3000));
     auto movie = open(path("damaged.mov"));
     ASSERT_TRUE(movie);
     auto reader = std::move(std::get<0>(movie->makeReader()));

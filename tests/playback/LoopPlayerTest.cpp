@@ -9,15 +9,15 @@
 #include <mutex>
 
 #include "imaging/RenderContext.h"
-#include "playback/FakeMovie.h"
-#include "support/NumberedMovie.h"
+#include "fakes/FakeMovie.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {
 
-using testing::FakeMovie;
-using testing::NumberedMovie;
-using testing::readNumber;
+using fakes::FakeMovie;
+using fakes::NumberedMovie;
+using fakes::readNumber;
 
 // The log lines written while a test runs.
 class LogLines {
@@ -228,7 +228,7 @@ TEST_F(LoopPlayerTest, PlaysARotatedMovieAsItsFramesAreStored) {
     const auto shown = player->picture(0.5);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->frame.width(), 320);
-    EXPECT_EQ(testing::markerCorner(shown->frame), 0);
+    EXPECT_EQ(fakes::markerCorner(shown->frame), 0);
     EXPECT_EQ(readNumber(shown->frame), 15);
 }
 
@@ -247,9 +247,9 @@ TEST_F(LoopPlayerTest, RefusesATrackOfAtMostATwentiethOfASecondTimesFour) {
 TEST_F(LoopPlayerTest, FailsToOpenWhatIsNotAPlayableVideo) {
     QTemporaryDir dir;
     QFile(dir.filePath("empty.mov")).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(testing::writeAudioOnlyMovie(dir.filePath("audio.mov")));
+    ASSERT_TRUE(fakes::writeAudioOnlyMovie(dir.filePath("audio.mov")));
     ASSERT_TRUE(QFile::copy(path("ten.mov"), dir.filePath("cut.mov")));
-    ASSERT_TRUE(testing::truncateFile(dir.filePath("cut.mov"), 0.7));
+    ASSERT_TRUE(fakes::truncateFile(dir.filePath("cut.mov"), 0.7));
     for (const char* name : {"empty.mov", "audio.mov", "cut.mov"}) {
         auto opened = LoopPlayer::open(dir.filePath(name), 0.5, clockAt(0));
         ASSERT_TRUE(std::holds_alternative<MovieError>(opened)) << name;
@@ -263,8 +263,8 @@ TEST_F(LoopPlayerTest, FailsToOpenWhatIsNotAPlayableVideo) {
 
 TEST_F(LoopPlayerTest, HoldsTheLastFrameOfATrackThatEndsEarlyUntilTheSeam) {
     QTemporaryDir dir;
-    ASSERT_TRUE(testing::remuxIndexFirst(path("ten.mov"), dir.filePath("front.mov")));
-    ASSERT_TRUE(testing::truncateFile(dir.filePath("front.mov"), 0.4));
+    ASSERT_TRUE(fakes::remuxIndexFirst(path("ten.mov"), dir.filePath("front.mov")));
+    ASSERT_TRUE(fakes::truncateFile(dir.filePath("front.mov"), 0.4));
     auto opened = LoopPlayer::open(dir.filePath("front.mov"), 0, clockAt(0));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(opened));
     auto& player = *std::get<0>(opened);

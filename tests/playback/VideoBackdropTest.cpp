@@ -8,13 +8,13 @@
 #include <thread>
 
 #include "imaging/RenderContext.h"
-#include "playback/FakeMovie.h"
-#include "support/NumberedMovie.h"
+#include "fakes/FakeMovie.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {
 
-using testing::FakeMovie;
+using fakes::FakeMovie;
 
 constexpr Size output{1920, 1080};
 
@@ -54,7 +54,7 @@ TEST(VideoBackdropTest, GivesThePictureAlreadyMadeForTheSameOrAnEarlierTime) {
 
 TEST(VideoBackdropTest, FillsTheOutputAndAppliesFramingAndSoftening) {
     QTemporaryDir dir;
-    testing::NumberedMovie movie = testing::NumberedMovie::regular(30);
+    fakes::NumberedMovie movie = fakes::NumberedMovie::regular(30);
     ASSERT_TRUE(movie.write(dir.filePath("room.mov")));
     auto loop =
         LoopPlayer::open(dir.filePath("room.mov"), VideoBackdrop::seamFade, [] { return 100.0; });

@@ -1,16 +1,28 @@
 #include "support/EngineHarness.h"
 
+#include "capture/CameraCapture.h"
+#include "fakes/FakeLoop.h"
+#include "fakes/FakeSegmentation.h"
+#include "fakes/FakeSink.h"
+#include "fakes/ManualTimer.h"
+#include "fakes/TestPictures.h"
+
 namespace tavorix::testing {
+
+using fakes::FakeLoop;
+using fakes::FakeSegmentation;
 
 EngineHarness::EngineHarness(std::optional<PixelBuffer> mask) {
     Engine::Parts parts;
-    parts.output = std::make_unique<FakeSink>(sink);
+    parts.output = std::make_unique<fakes::FakeSink>(sink);
     parts.clock = clock.source();
     parts.hostClock = [s = clock.seconds] { return MediaTime::fromSeconds(s->load(), 1000000); };
-    parts.timer = ManualTimer::factory(timer);
+    parts.timer = fakes::ManualTimer::factory(timer);
     parts.segmentation = std::make_unique<FakeSegmentation>(engineSegmentations, mask);
-    parts.camera = std::make_unique<CameraCapture>(
-        std::make_unique<FakeSegmentation>(cameraSegmentations, mask), clock.source());
+    CameraCapture::Parts camera;
+    camera.segmentation = std::make_unique<FakeSegmentation>(cameraSegmentations, mask);
+    camera.clock = clock.source();
+    parts.camera = std::make_unique<CameraCapture>(std::move(camera));
     engine = std::make_unique<Engine>(std::move(parts));
     engine->setPreview([this](const SampleBuffer& s) { previews.push_back(s); });
 }
@@ -30,13 +42,13 @@ void EngineHarness::cameraDelivers(const PixelBuffer& buffer) {
     camera.queue().sync([&] { camera.receive(buffer, MediaTime::make(1, 30)); });
 }
 
-std::shared_ptr<FakeLoop> EngineHarness::loadLoop(std::optional<Image> picture, bool hasBackground,
-                                                  std::optional<Image> backdrop, bool replaces,
-                                                  double zoom) {
+std::shared_ptr<FakeLoop> EngineHarness::loadLoop(std::optional<Image> picture,
+                                                  Engine::LoadedClip clip) {
     auto loop = std::make_shared<FakeLoop>();
     loop->pictures.push_back(picture ? *picture
-                                     : Image::fromPixelBuffer(solidBuffer(1920, 1080, 0, 0, 255)));
-    engine->setClip(loop, hasBackground, std::move(backdrop), replaces, zoom);
+                                     : Image::fromPixelBuffer(fakes::solidBuffer(1920, 1080, Qt::red)));
+    clip.player = loop;
+    engine->setClip(std::move(clip));
     return loop;
 }
 

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "support/EngineFakes.h"
+#include "fakes/FakeLoop.h"
+#include "fakes/FakeSink.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualTimer.h"
 
 namespace tavorix::testing {
 
@@ -19,17 +22,16 @@ public:
     void sync();
     // A camera frame published through the camera's own path.
     void cameraDelivers(const PixelBuffer& buffer);
-    // Loads a loop that shows `picture` (a solid red 1920 × 1080 frame by default).
-    std::shared_ptr<FakeLoop> loadLoop(std::optional<Image> picture = std::nullopt,
-                                       bool hasBackground = false,
-                                       std::optional<Image> backdrop = std::nullopt,
-                                       bool replaces = false, double zoom = 1.0);
+    // Loads a loop that shows `picture` (a solid red 1920 × 1080 frame by default) as `clip`.
+    std::shared_ptr<fakes::FakeLoop> loadLoop(std::optional<Image> picture = std::nullopt,
+                                       Engine::LoadedClip clip = {});
     // The newest frame the virtual camera got.
     PixelBuffer lastSent() const { return sink->sent.back().pixelBuffer(); }
 
-    ManualClock clock;
-    std::shared_ptr<FakeSink::State> sink = std::make_shared<FakeSink::State>();
-    std::shared_ptr<ManualTimer::Control> timer = std::make_shared<ManualTimer::Control>();
+    fakes::ManualClock clock;
+    std::shared_ptr<fakes::FakeSink::State> sink = std::make_shared<fakes::FakeSink::State>();
+    std::shared_ptr<fakes::ManualTimer::Control> timer =
+        std::make_shared<fakes::ManualTimer::Control>();
     std::shared_ptr<std::atomic<int>> cameraSegmentations = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> engineSegmentations = std::make_shared<std::atomic<int>>(0);
     std::vector<SampleBuffer> previews;

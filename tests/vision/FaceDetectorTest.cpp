@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "VisionTestData.h"
+#include "fakes/TestPictures.h"
 #include "vision/ModelLocator.h"
 
 namespace tavorix {
@@ -45,7 +46,7 @@ TEST_F(FaceDetectorTest, RollFollowsATiltedHeadCounterClockwise) {
         // QTransform turns clockwise on the y-down screen for positive angles.
         const QImage turned =
             portrait.transformed(QTransform().rotate(-degrees), Qt::SmoothTransformation);
-        const auto faces = detector->faces(testing::frameFromImage(turned));
+        const auto faces = detector->faces(fakes::bufferOf(turned));
         ASSERT_TRUE(faces);
         ASSERT_EQ(faces->size(), 1u);
         // The eye key points are good to about 10 degrees.
@@ -60,7 +61,7 @@ TEST_F(FaceDetectorTest, BoxIsInFrameCoordinatesOfAWideFrame) {
     QImage wide(640, 512, QImage::Format_ARGB32_Premultiplied);
     wide.fill(Qt::gray);
     QPainter(&wide).drawImage(128, 0, portrait);
-    const auto faces = detector->faces(testing::frameFromImage(wide));
+    const auto faces = detector->faces(fakes::bufferOf(wide));
     ASSERT_TRUE(faces);
     ASSERT_EQ(faces->size(), 1u);
     EXPECT_NEAR(faces->front().box.midX(), (128 + 227.0) / 640, 0.03);
@@ -69,7 +70,7 @@ TEST_F(FaceDetectorTest, BoxIsInFrameCoordinatesOfAWideFrame) {
 }
 
 TEST_F(FaceDetectorTest, EmptyRoomHasNoFace) {
-    const auto faces = detector->faces(testing::solidFrame(1280, 720, 180, 170, 160));
+    const auto faces = detector->faces(fakes::solidBuffer(1280, 720, QColor(180, 170, 160)));
     ASSERT_TRUE(faces);
     EXPECT_TRUE(faces->empty());
 }

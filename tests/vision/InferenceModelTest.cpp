@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "VisionTestData.h"
+#include "fakes/TestPictures.h"
 #include "vision/ModelLocator.h"
 
 namespace tavorix {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "VisionTestData.h"
+#include "fakes/TestPictures.h"
 #include "vision/ModelLocator.h"
 
 namespace tavorix {
@@ -31,7 +32,7 @@ double meanOver(const PixelBuffer& mask, int x0, int y0, int x1, int y1) {
 }
 
 TEST_F(PersonSegmenterTest, MaskIsOneChannelAtTheModelSize) {
-    const auto mask = segmenter->personMask(testing::solidFrame(1920, 1080, 90, 120, 160));
+    const auto mask = segmenter->personMask(fakes::solidBuffer(1920, 1080, QColor(90, 120, 160)));
     ASSERT_TRUE(mask);
     EXPECT_EQ(mask->format(), PixelBuffer::Format::OneComponent8);
     EXPECT_EQ(mask->width(), 256);
@@ -39,7 +40,7 @@ TEST_F(PersonSegmenterTest, MaskIsOneChannelAtTheModelSize) {
 }
 
 TEST_F(PersonSegmenterTest, EmptyRoomHasNoPerson) {
-    const auto mask = segmenter->personMask(testing::solidFrame(640, 360, 200, 190, 170));
+    const auto mask = segmenter->personMask(fakes::solidBuffer(640, 360, QColor(200, 190, 170)));
     ASSERT_TRUE(mask);
     EXPECT_LT(meanOver(*mask, 0, 0, 256, 144), 10);
 }
@@ -91,7 +92,7 @@ TEST_F(PersonSegmenterTest, NewSequenceStartsWithoutHistory) {
     const auto frame = testing::photo("astronaut.png");
     ASSERT_TRUE(frame);
     const auto fresh = segmenter->personMask(*frame);
-    segmenter->personMask(testing::solidFrame(512, 512, 250, 250, 250));
+    segmenter->personMask(fakes::solidBuffer(512, 512, QColor(250, 250, 250)));
     segmenter->reset();
     const auto again = segmenter->personMask(*frame);
     ASSERT_TRUE(fresh && again);

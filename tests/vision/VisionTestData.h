@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/PixelBuffer.h"
+#include "fakes/TestPictures.h"
 
 namespace tavorix::testing {
 
@@ -30,36 +31,12 @@ inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-inline PixelBuffer frameFromImage(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    PixelBuffer frame =
-        *PixelBuffer::create(image.width(), image.height(), PixelBuffer::Format::BGRA8);
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(frame.row(y), image.constScanLine(y), std::size_t(image.width()) * 4);
-    }
-    return frame;
-}
 
 inline std::optional<PixelBuffer> photo(const std::string& name) {
     const QImage image(QString::fromStdString(testDataPath(name).string()));
     if (image.isNull())
         return std::nullopt;
-    return frameFromImage(image);
-}
-
-// A BGRA frame of one colour.
-inline PixelBuffer solidFrame(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    PixelBuffer frame = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = frame.row(y);
-        for (int x = 0; x < width; ++x) {
-            row[4 * x] = b;
-            row[4 * x + 1] = g;
-            row[4 * x + 2] = r;
-            row[4 * x + 3] = 255;
-        }
-    }
-    return frame;
+    return fakes::bufferOf(image);
 }
 
 }  // namespace tavorix::testing

@@ -1,7 +1,6 @@
-#include "support/NumberedMovie.h"
+#include "fakes/NumberedMovie.h"
 
-#include <gtest/gtest.h>
-
+#include <iostream>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -15,7 +14,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-namespace tavorix::testing {
+namespace tavorix::fakes {
 
 namespace {
 
@@ -152,8 +151,8 @@ bool NumberedMovie::write(const QString& path) const {
     settings.preset = "ultrafast";
     auto made = FFmpegMovieWriter::create(path, settings);
     if (auto* error = std::get_if<MovieError>(&made)) {
-        ADD_FAILURE() << "cannot make " << path.toStdString() << ": "
-                      << error->description.toStdString();
+        std::cerr << "cannot make " << path.toStdString() << ": "
+                      << error->description.toStdString() << '\n';
         return false;
     }
     auto& writer = *std::get<0>(made);
@@ -163,12 +162,12 @@ bool NumberedMovie::write(const QString& path) const {
     for (std::size_t i = 0; i < times.size(); ++i) {
         if (auto error =
                 writer.append(numberedFrame(width, height, firstNumber + int(i)), at(times[i]))) {
-            ADD_FAILURE() << "cannot write frame " << i << ": " << error->description.toStdString();
+            std::cerr << "cannot write frame " << i << ": " << error->description.toStdString() << '\n';
             return false;
         }
     }
     if (auto error = writer.finish(at(end))) {
-        ADD_FAILURE() << "cannot finish: " << error->description.toStdString();
+        std::cerr << "cannot finish: " << error->description.toStdString() << '\n';
         return false;
     }
     return true;
@@ -274,4 +273,4 @@ bool damageFile(const QString& path, double fraction, int length) {
     return file.write(pattern) == length;
 }
 
-}  // namespace tavorix::testing
+}  // namespace tavorix::fakes

@@ -1,4 +1,4 @@
-#include "capture/FakeVideoDeviceLayer.h"
+#include "fakes/FakeVideoDeviceLayer.h"
 
 #include <sys/mman.h>
 #include <turbojpeg.h>
@@ -12,7 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace tavorix {
+namespace tavorix::fakes {
 
 namespace {
 
@@ -567,4 +567,4 @@ int FakeVideoDeviceLayer::poll(pollfd* fds, nfds_t count, int timeoutMs) {
     }
 }
 
-}  // namespace tavorix
+}  // namespace tavorix::fakes

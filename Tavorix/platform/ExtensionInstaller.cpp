@@ -1,8 +1,8 @@
-#include "ExtensionInstaller.h"
+#include "platform/ExtensionInstaller.h"
 
 #include <QStandardPaths>
 
-#include "QProcessRunner.h"
+#include "platform/QProcessRunner.h"
 #include "output/VirtualCameraOutput.h"
 
 namespace tavorix {

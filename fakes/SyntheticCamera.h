@@ -7,7 +7,7 @@
 #include "base/PixelBufferPool.h"
 #include "capture/CameraCapture.h"
 
-namespace tavorix::tool {
+namespace tavorix::fakes {
 
 // A stand-in camera: delivers a moving 1920 × 1080 test pattern into a CameraCapture at
 // 30 frames a second, from its own thread, through the capture queue.
@@ -33,4 +33,4 @@ private:
 // Draws frame number n of the test pattern: colour bars with a bright bar sweeping across.
 void drawTestPattern(const PixelBuffer& buffer, long n);
 
-}  // namespace tavorix::tool
+}  // namespace tavorix::fakes

@@ -16,7 +16,7 @@
 #include "capture/CaptureFormat.h"
 #include "capture/VideoDeviceLayer.h"
 
-namespace tavorix {
+namespace tavorix::fakes {
 
 // A stand-in for the system's video devices, for tests and demonstrations: cameras that are
 // plugged in and pulled out on command and that speak enough V4L2 (capabilities, format
@@ -132,4 +132,4 @@ private:
     int nextHandle_ = 1000;                                   // guarded by mutex_
 };
 
-}  // namespace tavorix
+}  // namespace tavorix::fakes

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "LoopbackModule.h"
-#include "ProcessRunner.h"
+#include "platform/LoopbackModule.h"
+#include "platform/ProcessRunner.h"
 
 namespace tavorix {
 

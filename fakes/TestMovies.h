@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
 #include <QString>
 #include <functional>
 
 #include "base/PixelBuffer.h"
 
-namespace tavorix::testing {
+namespace tavorix::fakes {
 
 // A small H.264 QuickTime movie made by the tests: `frames` frames at `fps` from time 0, the
 // track ending one frame after the last, each frame drawn by `draw` (in stored orientation),
@@ -20,14 +18,8 @@ struct TestMovie {
     int rotation = 0;
     std::function<PixelBuffer(int index)> draw;
 
+    // Writes the movie; false (the reason on standard error) when that fails.
     bool write(const QString& path) const;
 };
 
-// A BGRA buffer holding a bitmap.
-PixelBuffer bufferOf(const QImage& bitmap);
-// A frame whose left half is `left` and right half `right`.
-PixelBuffer halves(int width, int height, QColor left, QColor right);
-// The colour of one pixel of a BGRA buffer.
-QColor colourAt(const PixelBuffer& buffer, int x, int y);
-
-}  // namespace tavorix::testing
+}  // namespace tavorix::fakes

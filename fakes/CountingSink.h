@@ -4,7 +4,7 @@
 
 #include "output/FrameSink.h"
 
-namespace tavorix::tool {
+namespace tavorix::fakes {
 
 // A virtual camera that only counts the frames it is given.
 // Queue: the engine queue.
@@ -33,4 +33,4 @@ private:
     bool connected_ = false;
 };
 
-}  // namespace tavorix::tool
+}  // namespace tavorix::fakes

@@ -1,4 +1,4 @@
-#include "library/Framing.h"
+#include "imaging/Framing.h"
 
 #include <QJsonValue>
 #include <algorithm>

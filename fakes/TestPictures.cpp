@@ -1,4 +1,4 @@
-#include "library/TestPictures.h"
+#include "fakes/TestPictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -6,8 +6,61 @@
 #include <QPainter>
 #include <QTransform>
 #include <cstdlib>
+#include <cstring>
 
-namespace tavorix::testing {
+namespace tavorix::fakes {
+
+PixelBuffer solidBuffer(int width, int height, QColor colour) {
+    const QRgb premultiplied = qPremultiply(colour.rgba());
+    const uint8_t b = uint8_t(qBlue(premultiplied)), g = uint8_t(qGreen(premultiplied)),
+                  r = uint8_t(qRed(premultiplied)), a = uint8_t(qAlpha(premultiplied));
+    PixelBuffer buffer = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = buffer.row(y);
+        for (int x = 0; x < width; ++x) {
+            row[4 * x] = b;
+            row[4 * x + 1] = g;
+            row[4 * x + 2] = r;
+            row[4 * x + 3] = a;
+        }
+    }
+    return buffer;
+}
+
+PixelBuffer rectangleMask(int width, int height, int x0, int y0, int x1, int y1) {
+    PixelBuffer mask = *PixelBuffer::create(width, height, PixelBuffer::Format::OneComponent8);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x)
+            mask.row(y)[x] = 255;
+    }
+    return mask;
+}
+
+PixelBuffer bufferOf(const QImage& bitmap) {
+    const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    PixelBuffer buffer =
+        *PixelBuffer::create(source.width(), source.height(), PixelBuffer::Format::BGRA8);
+    for (int y = 0; y < source.height(); ++y) {
+        std::memcpy(buffer.row(y), source.constScanLine(y), std::size_t(source.width()) * 4);
+    }
+    return buffer;
+}
+
+PixelBuffer halves(int width, int height, QColor left, QColor right) {
+    QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&bitmap);
+    painter.fillRect(0, 0, width / 2, height, left);
+    painter.fillRect(width / 2, 0, width - width / 2, height, right);
+    painter.end();
+    return bufferOf(bitmap);
+}
+
+QColor colourAt(const PixelBuffer& buffer, int x, int y) {
+    if (!buffer || x < 0 || y < 0 || x >= buffer.width() || y >= buffer.height())
+        return {};
+    const uint8_t* p = buffer.row(y) + std::size_t(x) * 4;
+    return QColor(p[2], p[1], p[0], p[3]);
+}
 
 QImage bandedPicture(int width, int height, const std::vector<Band>& bands) {
     QImage picture(width, height, QImage::Format_RGB32);
@@ -110,4 +163,4 @@ bool near(const QColor& a, const QColor& b, int tolerance) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-}  // namespace tavorix::testing
+}  // namespace tavorix::fakes

@@ -1,4 +1,4 @@
-#include "LoopbackModule.h"
+#include "platform/LoopbackModule.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,14 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
-#include "output/FakeLoopbackIo.h"
+#include "fakes/FakeLoopbackIo.h"
 
 namespace tavorix {
 namespace {
 
-class LoopbackModuleTest : public testing::Test {
+using fakes::FakeLoopbackIo;
+
+class LoopbackModuleTest : public ::testing::Test {
 protected:
     QTemporaryDir root;
     FakeLoopbackIo io;

@@ -1,11 +1,12 @@
-#include "SyntheticCamera.h"
+#include "fakes/SyntheticCamera.h"
 
 #include <chrono>
 #include <cstring>
 
 #include "base/MediaClock.h"
+#include "capture/CameraCapture.h"
 
-namespace tavorix::tool {
+namespace tavorix::fakes {
 
 void drawTestPattern(const PixelBuffer& buffer, long n) {
     static constexpr uint8_t bars[7][3] = {{192, 192, 192}, {0, 192, 192}, {192, 192, 0},
@@ -62,4 +63,4 @@ void SyntheticCamera::run() {
     }
 }
 
-}  // namespace tavorix::tool
+}  // namespace tavorix::fakes

@@ -10,7 +10,7 @@
 
 #include "output/DeviceIo.h"
 
-namespace tavorix {
+namespace tavorix::fakes {
 
 // An in-memory /dev with loopback (and other) video nodes, standing in for the kernel in
 // tests and benchmarks. It answers VIDIOC_QUERYCAP, VIDIOC_S_FMT and VIDIOC_S_PARM as the
@@ -63,4 +63,4 @@ private:
     long calls_ = 0;
 };
 
-}  // namespace tavorix
+}  // namespace tavorix::fakes

@@ -1,4 +1,4 @@
-#include "QProcessRunner.h"
+#include "platform/QProcessRunner.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,4 +1,4 @@
-#include "ExtensionInstaller.h"
+#include "platform/ExtensionInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ ProcessRunner::Outcome exited(int code, const QString& errorOutput = {}) {
 const ExtensionInstaller::Programs allPrograms{"/usr/bin/pkexec", "/usr/sbin/modprobe",
                                                "/usr/bin/v4l2loopback-ctl"};
 
-class ExtensionInstallerTest : public testing::Test {
+class ExtensionInstallerTest : public ::testing::Test {
 protected:
     std::vector<FakeRunner::Run> runs;
     LoopbackModule module;

@@ -7,7 +7,7 @@
 
 #include "playback/MovieAsset.h"
 
-namespace tavorix::testing {
+namespace tavorix::fakes {
 
 // A movie without a file: frame i is a 2 × 2 buffer whose first byte holds i, shown at
 // times[i]. Readers can be told to fail after some frames, and the asset to refuse readers.
@@ -79,4 +79,4 @@ private:
     const std::shared_ptr<Control> control_;
 };
 
-}  // namespace tavorix::testing
+}  // namespace tavorix::fakes

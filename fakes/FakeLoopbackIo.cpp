@@ -1,9 +1,9 @@
-#include "output/FakeLoopbackIo.h"
+#include "fakes/FakeLoopbackIo.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace tavorix {
+namespace tavorix::fakes {
 namespace {
 
 constexpr const char* devPrefix = "/dev/";
@@ -124,4 +124,4 @@ void FakeLoopbackIo::close(int fd) {
     files_.erase(file);
 }
 
-}  // namespace tavorix
+}  // namespace tavorix::fakes

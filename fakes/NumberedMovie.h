@@ -7,7 +7,7 @@
 
 #include "base/PixelBuffer.h"
 
-namespace tavorix::testing {
+namespace tavorix::fakes {
 
 // A small test movie whose frame i shows the number i in large seven-segment digits (readable
 // by eye and by `readNumber`), with a red block in its top-left corner that shows how the
@@ -24,7 +24,7 @@ struct NumberedMovie {
     // `count` frames at `fps` from `start`, the track ending one frame after the last.
     static NumberedMovie regular(int count, double fps = 30, double start = 0);
 
-    // Writes the movie; false (with a test failure) when that fails.
+    // Writes the movie; false (the reason on standard error) when that fails.
     bool write(const QString& path) const;
 };
 
@@ -44,4 +44,4 @@ bool truncateFile(const QString& path, double fraction);
 // Overwrites `length` bytes at `fraction` of the file with a fixed pattern.
 bool damageFile(const QString& path, double fraction, int length);
 
-}  // namespace tavorix::testing
+}  // namespace tavorix::fakes

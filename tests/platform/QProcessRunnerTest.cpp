@@ -1,4 +1,4 @@
-#include "QProcessRunner.h"
+#include "platform/QProcessRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace tavorix {
 namespace {
 
-class QProcessRunnerTest : public testing::Test {
+class QProcessRunnerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;

@@ -1,4 +1,4 @@
-#include "LoopbackModule.h"
+#include "platform/LoopbackModule.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "imaging/Image.h"
+#include "imaging/PictureSource.h"
+
+namespace tavorix::fakes {
+
+// A loop source whose pictures the test hands out one by one; none when it has none.
+class FakeLoop : public PictureSource {
+public:
+    std::optional<Image> image(double now) override {
+        std::lock_guard lock(mutex);
+        asked.push_back(now);
+        if (pictures.empty())
+            return keepLast ? last : std::nullopt;
+        last = pictures.front();
+        pictures.erase(pictures.begin());
+        return last;
+    }
+    std::mutex mutex;
+    std::vector<Image> pictures;
+    std::optional<Image> last;
+    bool keepLast = true;
+    std::vector<double> asked;
+};
+
+}  // namespace tavorix::fakes

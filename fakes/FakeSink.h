@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/SampleBuffer.h"
+#include "output/FrameSink.h"
+
+namespace tavorix::fakes {
+
+// A virtual camera that records what it is given.
+class FakeSink : public FrameSink {
+public:
+    struct State {
+        bool deviceExists = true;
+        int connects = 0;
+        int disconnects = 0;
+        std::vector<SampleBuffer> sent;
+        std::optional<VirtualCameraTarget> target;
+    };
+
+    explicit FakeSink(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    bool connect() override {
+        if (state_->target)
+            return true;
+        ++state_->connects;
+        if (state_->deviceExists)
+            state_->target = VirtualCameraTarget{"Tavorix", "Tavorix"};
+        return state_->target.has_value();
+    }
+    bool send(const SampleBuffer& sample) override {
+        if (!state_->target)
+            return false;
+        state_->sent.push_back(sample);
+        return true;
+    }
+    void disconnect() override {
+        if (!state_->target)
+            return;
+        ++state_->disconnects;
+        state_->target.reset();
+    }
+    std::optional<VirtualCameraTarget> target() const override { return state_->target; }
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tavorix::fakes

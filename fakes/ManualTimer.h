@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "base/SerialQueue.h"
+#include "base/TickTimer.h"
+
+namespace tavorix::fakes {
+
+// A timer that fires only when the test says so; `fire` runs the handler on its queue and
+// waits for it.
+class ManualTimer : public TickTimer {
+public:
+    struct Control {
+        SerialQueue* queue = nullptr;
+        std::function<void()> handler;
+        bool running = false;
+        int created = 0;
+        void fire() {
+            if (running)
+                queue->sync(handler);
+        }
+    };
+
+    explicit ManualTimer(std::shared_ptr<Control> control) : control_(std::move(control)) {}
+    void start() override { control_->running = true; }
+    void cancel() override { control_->running = false; }
+
+    static Factory factory(const std::shared_ptr<Control>& control) {
+        return [control](SerialQueue& queue, double, double, std::function<void()> handler) {
+            control->queue = &queue;
+            control->handler = std::move(handler);
+            ++control->created;
+            return std::unique_ptr<TickTimer>(new ManualTimer(control));
+        };
+    }
+
+private:
+    std::shared_ptr<Control> control_;
+};
+
+}  // namespace tavorix::fakes
