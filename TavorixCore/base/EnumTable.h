@@ -26,23 +26,28 @@ struct EnumTable {
             values[i] = cases[i].value;
         return values;
     }
-    constexpr std::string_view raw(E value) const { return find(value).raw; }
-    constexpr std::string_view name(E value) const { return find(value).name; }
+    // The row of `value`; none when the table has no row for it.
+    constexpr std::optional<EnumCase<E>> find(E value) const {
+        for (const auto& c : cases) {
+            if (c.value == value)
+                return c;
+        }
+        return std::nullopt;
+    }
+    constexpr std::optional<std::string_view> raw(E value) const {
+        const auto row = find(value);
+        return row ? std::optional(row->raw) : std::nullopt;
+    }
+    constexpr std::optional<std::string_view> name(E value) const {
+        const auto row = find(value);
+        return row ? std::optional(row->name) : std::nullopt;
+    }
     constexpr std::optional<E> fromRaw(std::string_view raw) const {
         for (const auto& c : cases) {
             if (c.raw == raw)
                 return c.value;
         }
         return std::nullopt;
-    }
-
-private:
-    constexpr const EnumCase<E>& find(E value) const {
-        for (const auto& c : cases) {
-            if (c.value == value)
-                return c;
-        }
-        return cases[0];
     }
 };
 

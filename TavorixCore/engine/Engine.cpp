@@ -212,7 +212,7 @@ void Engine::tick() {
         if (switchStart_ && shown == mode_) {
             const long ms = static_cast<long>(std::trunc((clock_() - *switchStart_) * 1000.0));
             switchStart_.reset();
-            const auto raw = sourceModeTable.raw(mode_);
+            const auto raw = sourceModeTable.raw(mode_).value_or("");
             qCInfo(switchLog).noquote()
                 << QStringLiteral("Váltás (%1): %2 ms")
                        .arg(QString::fromUtf8(raw.data(), qsizetype(raw.size())))

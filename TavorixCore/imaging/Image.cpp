@@ -136,10 +136,6 @@ Image Image::screenBlended(const Image& background) const {
     return Image(makeBlendNode(BlendMode::screen, nodeOf(*this), nodeOf(background)));
 }
 
-Image Image::dissolved(const Image& target, double t) const {
-    return Image(makeDissolveNode(nodeOf(*this), nodeOf(target), float(t)));
-}
-
 Image Image::colorMatrix(Vec4 r, Vec4 g, Vec4 b, Vec4 a, Vec4 bias) const {
     return Image(makeColorMatrixNode(nodeOf(*this), r, g, b, a, bias));
 }
@@ -223,7 +219,7 @@ Image Image::dissolve(const Image& target, double progress) const {
         return *this;
     if (progress >= 1)
         return target;
-    return dissolved(target, progress);
+    return Image(makeDissolveNode(nodeOf(*this), nodeOf(target), float(progress)));
 }
 
 Image Image::softened(double amount) const {

@@ -63,8 +63,6 @@ public:
     Image multiplyComposited(const Image& background) const;
     Image additionComposited(const Image& background) const;
     Image screenBlended(const Image& background) const;
-    // this + (target − this) · t; t is used as given.
-    Image dissolved(const Image& target, double t) const;
 
     // --- Colour ---
     // On un-premultiplied colour: out = r·R + g·G + b·B + a·A + bias per output channel, where
@@ -99,7 +97,8 @@ public:
     // Enlarged by factor about (midX, minY + 0.62 · height), cropped to the extent it had;
     // factor ≤ 1 returns this very image.
     Image zoomed(double factor) const;
-    // The dissolve from this image to target with progress clamped to [0, 1].
+    // this + (target − this) · progress, with progress clamped to [0, 1]: at 0 this very image,
+    // at 1 the target itself.
     Image dissolve(const Image& target, double progress) const;
     // Quarter-size high-quality downsample, clamp, Gaussian σ = min(1, amount) × 15, ×4 back up,
     // cropped to this image's extent.
