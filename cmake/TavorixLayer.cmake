@@ -23,6 +23,9 @@ function(tavorix_layer folder)
     list(APPEND uses ${used})
   endforeach()
   target_link_libraries(${target} PUBLIC ${uses} ${arg_LINKS})
+  if(NOT folder STREQUAL "fakes")
+    set_property(GLOBAL APPEND PROPERTY TAVORIX_SHIPPED_LIBRARIES ${target})
+  endif()
 endfunction()
 
 # The library target of a folder: base → TavorixBase.
