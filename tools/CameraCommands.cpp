@@ -13,7 +13,6 @@ namespace tavorix::tool {
 
 namespace {
 
-constexpr Size outputSize{1920, 1080};
 constexpr auto firstFrameTimeout = std::chrono::seconds(10);
 
 int listCameras(const std::vector<std::string>&) {
