@@ -14,11 +14,17 @@ namespace tavorix::tool {
 
 namespace {
 
-constexpr Size outputSize{1920, 1080};
 constexpr auto firstFrameTimeout = std::chrono::seconds(10);
 
+// The system's cameras, minus the virtual cameras this program feeds.
+CameraCapture::Parts systemCameras() {
+    CameraCapture::Parts parts;
+    parts.virtualCameras = VirtualCameraOutput::knownUIDs;
+    return parts;
+}
+
 int listCameras(const std::vector<std::string>&) {
-    CameraCapture camera;
+    CameraCapture camera(systemCameras());
     const auto devices = camera.devices();
     if (devices.empty()) {
         std::printf("no camera: this machine has no V4L2 capture device\n");
@@ -70,9 +76,8 @@ int captureFrame(const std::vector<std::string>& arguments) {
         }
         segmentation = std::move(*segmenter);
     }
-    CameraCapture::Parts parts;
+    CameraCapture::Parts parts = systemCameras();
     parts.segmentation = std::move(segmentation);
-    parts.virtualCameras = VirtualCameraOutput::knownUIDs;
     CameraCapture camera(std::move(parts));
     const auto devices = camera.devices();
     if (devices.empty()) {

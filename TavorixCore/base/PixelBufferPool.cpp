@@ -32,7 +32,7 @@ PixelBufferPool::~PixelBufferPool() {
 std::optional<PixelBuffer> PixelBufferPool::take() {
     void* block = nullptr;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (maxOutstanding_ != 0 && outstanding_ >= maxOutstanding_)
             return std::nullopt;
         if (!idle_.empty()) {
@@ -44,7 +44,7 @@ std::optional<PixelBuffer> PixelBufferPool::take() {
     if (block == nullptr)
         block = std::aligned_alloc(64, bytesPerRow_ * std::size_t(height_));
     if (block == nullptr) {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         --outstanding_;
         return std::nullopt;
     }
@@ -60,7 +60,7 @@ std::optional<PixelBuffer> PixelBufferPool::take() {
 }
 
 void PixelBufferPool::giveBack(void* block) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     --outstanding_;
     if (idle_.size() < maxIdle_) {
         idle_.push_back(block);
@@ -70,12 +70,12 @@ void PixelBufferPool::giveBack(void* block) {
 }
 
 std::size_t PixelBufferPool::idleCount() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return idle_.size();
 }
 
 std::size_t PixelBufferPool::outstandingCount() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return outstanding_;
 }
 

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "base/PixelBuffer.h"
 
 namespace tavorix {
@@ -42,9 +42,9 @@ private:
     const std::size_t bytesPerRow_;
     const std::size_t maxIdle_;
     const std::size_t maxOutstanding_;
-    mutable std::mutex mutex_;
-    std::vector<void*> idle_;      // guarded by mutex_
-    std::size_t outstanding_ = 0;  // guarded by mutex_
+    mutable Mutex mutex_;
+    std::vector<void*> idle_ TAVORIX_GUARDED_BY(mutex_);
+    std::size_t outstanding_ TAVORIX_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace tavorix

@@ -35,21 +35,21 @@ SerialQueue::SerialQueue(std::string label, Priority priority) : label_(std::mov
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         stopping_ = true;
         repeating_ = nullptr;
     }
-    wake_.notify_one();
+    wake_.notifyOne();
     if (thread_.joinable())
         thread_.join();
 }
 
 void SerialQueue::post(std::function<void()> work) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         work_.push_back(std::move(work));
     }
-    wake_.notify_one();
+    wake_.notifyOne();
 }
 
 void SerialQueue::sync(const std::function<void()>& work) {
@@ -67,27 +67,27 @@ void SerialQueue::sync(const std::function<void()>& work) {
 
 void SerialQueue::startRepeating(std::chrono::nanoseconds period, std::function<void()> handler) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         repeating_ = std::move(handler);
         period_ = period;
         deadline_ = std::chrono::steady_clock::now();
     }
-    wake_.notify_one();
+    wake_.notifyOne();
 }
 
 void SerialQueue::stopRepeating() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         repeating_ = nullptr;
     }
-    wake_.notify_one();
+    wake_.notifyOne();
     // From another thread, wait out a handler that may have started just before.
     if (!isCurrent())
         sync([] {});
 }
 
 std::uint64_t SerialQueue::skippedDeadlines() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return skipped_;
 }
 
@@ -99,16 +99,17 @@ void SerialQueue::run(Priority priority) {
     pthread_setname_np(pthread_self(), name.c_str());
     applyPriority(priority);
 
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     for (;;) {
         if (repeating_) {
             // The steady clock is CLOCK_MONOTONIC: an absolute wait on the deadline.
-            wake_.wait_until(lock, deadline_, [this] {
-                return stopping_ || !work_.empty() || !repeating_ ||
-                       std::chrono::steady_clock::now() >= deadline_;
-            });
+            while (!stopping_ && work_.empty() && repeating_ &&
+                   std::chrono::steady_clock::now() < deadline_) {
+                wake_.waitUntil(mutex_, deadline_);
+            }
         } else {
-            wake_.wait(lock, [this] { return stopping_ || !work_.empty() || repeating_; });
+            while (!stopping_ && work_.empty() && !repeating_)
+                wake_.wait(mutex_);
         }
         const auto now = std::chrono::steady_clock::now();
         if (repeating_ && now >= deadline_) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
+
+#include "base/Mutex.h"
 
 namespace tavorix {
 
@@ -45,14 +45,14 @@ private:
     void run(Priority priority);
 
     const std::string label_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> work_;          // guarded by mutex_
-    bool stopping_ = false;                           // guarded by mutex_
-    std::function<void()> repeating_;                 // guarded by mutex_
-    std::chrono::nanoseconds period_{0};              // guarded by mutex_
-    std::chrono::steady_clock::time_point deadline_;  // guarded by mutex_
-    std::uint64_t skipped_ = 0;                       // guarded by mutex_
+    mutable Mutex mutex_;
+    ConditionVariable wake_;
+    std::deque<std::function<void()>> work_ TAVORIX_GUARDED_BY(mutex_);
+    bool stopping_ TAVORIX_GUARDED_BY(mutex_) = false;
+    std::function<void()> repeating_ TAVORIX_GUARDED_BY(mutex_);
+    std::chrono::nanoseconds period_ TAVORIX_GUARDED_BY(mutex_){0};
+    std::chrono::steady_clock::time_point deadline_ TAVORIX_GUARDED_BY(mutex_);
+    std::uint64_t skipped_ TAVORIX_GUARDED_BY(mutex_) = 0;
     std::thread thread_;
 };
 

@@ -28,7 +28,7 @@ CameraCapture::CameraCapture(Parts parts)
 
 CameraCapture::~CameraCapture() {
     {
-        std::lock_guard lock(anchor_->mutex);
+        MutexLock lock(anchor_->mutex);
         anchor_->owner = nullptr;
     }
     queue_.sync([this] {
@@ -130,12 +130,12 @@ void CameraCapture::setStandby(bool on) {
 }
 
 std::optional<CameraCapture::Frame> CameraCapture::latest() const {
-    std::lock_guard lock(lock_);
+    MutexLock lock(lock_);
     return latest_;
 }
 
 void CameraCapture::publish(std::optional<Frame> frame) {
-    std::lock_guard lock(lock_);
+    MutexLock lock(lock_);
     latest_ = std::move(frame);
 }
 
@@ -145,7 +145,7 @@ void CameraCapture::record(QString url, double seconds, ClipRecorder::Completion
         const std::uint64_t recording = ++recordings_;
         auto done = [anchor = anchor_, completion, recording](ClipRecorder::Result result) {
             {
-                std::lock_guard lock(anchor->mutex);
+                MutexLock lock(anchor->mutex);
                 if (CameraCapture* owner = anchor->owner) {
                     owner->queue_.post([owner, recording] {
                         if (owner->recordings_ == recording)

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "base/MediaClock.h"
 #include "base/MediaTime.h"
+#include "base/Mutex.h"
 #include "base/PixelBuffer.h"
 #include "base/SerialQueue.h"
 #include "capture/Background.h"
@@ -108,8 +108,8 @@ public:
 private:
     // Lets a recorder's completion reach the capture queue only while this object exists.
     struct Anchor {
-        std::mutex mutex;
-        CameraCapture* owner = nullptr;  // guarded by mutex
+        Mutex mutex;
+        CameraCapture* owner TAVORIX_GUARDED_BY(mutex) = nullptr;
     };
 
     std::optional<Frame> process(const PixelBuffer& buffer);
@@ -140,8 +140,8 @@ private:
     ProgressCallback onProgress_;
     std::unique_ptr<DeviceWatcher> watcher_;
 
-    mutable std::mutex lock_;
-    std::optional<Frame> latest_;  // guarded by lock_
+    mutable Mutex lock_;
+    std::optional<Frame> latest_ TAVORIX_GUARDED_BY(lock_);
 
     SerialQueue queue_;  // last: it drains before the fields above go
 };

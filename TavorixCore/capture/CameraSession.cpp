@@ -5,10 +5,10 @@
 #include <sys/mman.h>
 
 #include <cerrno>
-#include <mutex>
 #include <optional>
 
 #include "base/MediaClock.h"
+#include "base/Mutex.h"
 
 namespace tavorix {
 
@@ -34,7 +34,7 @@ public:
     void put(PixelBuffer buffer, MediaTime time) {
         bool post = false;
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (!open_)
                 return;
             if (frame_) {
@@ -50,7 +50,7 @@ public:
 
     // Delivery queue.
     void close() {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         open_ = false;
         frame_.reset();
     }
@@ -59,7 +59,7 @@ private:
     void hand() {
         std::optional<std::pair<PixelBuffer, MediaTime>> frame;
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (!open_)
                 return;
             frame.swap(frame_);
@@ -71,9 +71,9 @@ private:
     SerialQueue& queue_;
     const FrameHandler handler_;
     std::atomic<uint64_t>& late_;
-    std::mutex mutex_;
-    bool open_ = true;                                        // guarded by mutex_
-    std::optional<std::pair<PixelBuffer, MediaTime>> frame_;  // guarded by mutex_
+    Mutex mutex_;
+    bool open_ TAVORIX_GUARDED_BY(mutex_) = true;
+    std::optional<std::pair<PixelBuffer, MediaTime>> frame_ TAVORIX_GUARDED_BY(mutex_);
 };
 
 std::variant<std::unique_ptr<CameraSession>, CameraError> CameraSession::open(

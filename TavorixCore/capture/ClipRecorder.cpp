@@ -144,7 +144,7 @@ void ClipRecorder::finish() {
         writer_.reset();
         bool discarded = false;
         {
-            std::lock_guard lock(discardLock_);
+            MutexLock lock(discardLock_);
             discarded = discarded_;
         }
         if (discarded) {
@@ -164,7 +164,7 @@ void ClipRecorder::finish() {
 
 void ClipRecorder::cancel() {
     if (finished_) {
-        std::lock_guard lock(discardLock_);
+        MutexLock lock(discardLock_);
         discarded_ = true;
         return;
     }
@@ -177,13 +177,13 @@ void ClipRecorder::cancel() {
 }
 
 void ClipRecorder::writerFailed(MovieError error) {
-    std::lock_guard lock(statusLock_);
+    MutexLock lock(statusLock_);
     if (!failure_)
         failure_ = std::move(error.description);
 }
 
 std::optional<QString> ClipRecorder::writerFailure() const {
-    std::lock_guard lock(statusLock_);
+    MutexLock lock(statusLock_);
     return failure_;
 }
 

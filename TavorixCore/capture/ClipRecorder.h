@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <variant>
 
 #include "base/MediaTime.h"
+#include "base/Mutex.h"
 #include "base/SampleBuffer.h"
 #include "base/SerialQueue.h"
 #include "playback/MovieWriter.h"
@@ -95,12 +95,12 @@ private:
     std::atomic<int> pending_{0};
     std::atomic<std::uint64_t> dropped_{0};
 
-    std::mutex discardLock_;
-    bool discarded_ = false;  // guarded by discardLock_
+    Mutex discardLock_;
+    bool discarded_ TAVORIX_GUARDED_BY(discardLock_) = false;
 
     // Written on the writer queue, read by `append` on the capture queue.
-    mutable std::mutex statusLock_;
-    std::optional<QString> failure_;      // guarded by statusLock_
+    mutable Mutex statusLock_;
+    std::optional<QString> failure_ TAVORIX_GUARDED_BY(statusLock_);
     std::atomic<bool> abandoned_{false};  // set by cancel: the writer queue drops its work
 
     std::unique_ptr<MovieWriter> writer_;  // writer queue only, after `begin`

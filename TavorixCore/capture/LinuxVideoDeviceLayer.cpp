@@ -95,7 +95,7 @@ int LinuxVideoDeviceLayer::openMonitor() {
         return -1;
     }
     const int fd = udev_monitor_get_fd(monitor);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     monitors_[fd] = monitor;
     return fd;
 }
@@ -103,7 +103,7 @@ int LinuxVideoDeviceLayer::openMonitor() {
 std::optional<VideoDeviceLayer::Event> LinuxVideoDeviceLayer::receiveEvent(int monitor) {
     udev_monitor* source = nullptr;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         auto found = monitors_.find(monitor);
         if (found == monitors_.end())
             return std::nullopt;
@@ -131,7 +131,7 @@ int LinuxVideoDeviceLayer::open(const std::string& path, int flags) {
 int LinuxVideoDeviceLayer::close(int fd) {
     udev_monitor* monitor = nullptr;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         auto found = monitors_.find(fd);
         if (found != monitors_.end()) {
             monitor = found->second;

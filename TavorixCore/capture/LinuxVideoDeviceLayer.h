@@ -1,8 +1,8 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 
+#include "base/Mutex.h"
 #include "capture/VideoDeviceLayer.h"
 
 struct udev_monitor;
@@ -32,8 +32,8 @@ public:
     int poll(pollfd* fds, nfds_t count, int timeoutMs) override;
 
 private:
-    std::mutex mutex_;
-    std::map<int, udev_monitor*> monitors_;  // guarded by mutex_; keyed by the monitor's fd
+    Mutex mutex_;
+    std::map<int, udev_monitor*> monitors_ TAVORIX_GUARDED_BY(mutex_);  // keyed by the monitor's fd
 };
 
 }  // namespace tavorix

@@ -163,7 +163,7 @@ void Evaluator::fetchInto(const ImageNode& node, const PixelRect& region,
 
 std::shared_ptr<const void> Evaluator::shared(
     const SharedKey& key, const std::function<std::shared_ptr<const void>()>& make) const {
-    const std::lock_guard<std::mutex> lock(sharedLock_);
+    const MutexLock lock(sharedLock_);
     std::shared_ptr<const void>& slot = shared_[key];
     if (!slot)
         slot = make();

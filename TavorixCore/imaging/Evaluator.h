@@ -5,10 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelRect.h"
 #include "imaging/RowSource.h"
@@ -110,8 +110,9 @@ private:
     ScratchArena::Scope scope_;
     std::vector<NodeState> states_;  // inputs before their consumers
     std::unordered_map<const ImageNode*, std::size_t> index_;
-    mutable std::mutex sharedLock_;
-    mutable std::map<SharedKey, std::shared_ptr<const void>> shared_;  // under sharedLock_
+    mutable Mutex sharedLock_;
+    mutable std::map<SharedKey, std::shared_ptr<const void>> shared_
+        TAVORIX_GUARDED_BY(sharedLock_);
 };
 
 }  // namespace tavorix

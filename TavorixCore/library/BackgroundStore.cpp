@@ -7,9 +7,9 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 
 #include "base/AppIdentity.h"
+#include "base/Mutex.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/RenderContext.h"
 #include "library/BackgroundTask.h"
@@ -31,9 +31,9 @@ constexpr double stillQuality = 0.75;
 // that went back) would get the same name and the second would overwrite the first, so every
 // name handed out is later than the previous one and not yet taken on disk.
 qint64 reserveStamp(const QDir& directory, const QStringList& extensions) {
-    static std::mutex lock;
-    static qint64 last = 0;  // guarded by lock
-    const std::lock_guard guard(lock);
+    static Mutex lock;
+    static qint64 last TAVORIX_GUARDED_BY(lock) = 0;
+    const MutexLock guard(lock);
     qint64 stamp = std::max(QDateTime::currentMSecsSinceEpoch(), last + 1);
     const auto taken = [&](qint64 candidate) {
         return std::any_of(extensions.begin(), extensions.end(), [&](const QString& extension) {
@@ -49,8 +49,8 @@ qint64 reserveStamp(const QDir& directory, const QStringList& extensions) {
 
 // The renderer every prepared still goes through, made once on first use.
 struct SharedRenderer {
-    std::mutex lock;
-    FrameRenderer renderer{BackgroundStore::size};  // guarded by lock
+    Mutex lock;
+    FrameRenderer renderer TAVORIX_GUARDED_BY(lock){BackgroundStore::size};
 };
 
 SharedRenderer& sharedRenderer() {
@@ -161,7 +161,7 @@ Image BackgroundStore::prepared(const Image& image, double blur, const Framing& 
                      .cropped(image.extent());
     }
     SharedRenderer& shared = sharedRenderer();
-    const std::lock_guard guard(shared.lock);
+    const MutexLock guard(shared.lock);
     const auto pixels = shared.renderer.render(result);
     if (!pixels)
         return result;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 extern "C" {
 #include <libavutil/display.h>
@@ -33,13 +34,31 @@ int firstVideoStream(const AVFormatContext& input) {
     return -1;
 }
 
-int clockwiseRotation(const AVStream& stream) {
+// The stream's display matrix side data; empty when it has none. FFmpeg 6.1 moved stream side
+// data into the codec parameters.
+std::span<const uint8_t> displayMatrix(const AVStream& stream) {
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 31, 100)
+    const AVPacketSideData* data =
+        av_packet_side_data_get(stream.codecpar->coded_side_data,
+                                stream.codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+    if (data == nullptr)
+        return {};
+    return {data->data, data->size};
+#else
     std::size_t size = 0;
-    const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-    if (matrix == nullptr || size < 9 * sizeof(int32_t))
+    const uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (data == nullptr)
+        return {};
+    return {data, size};
+#endif
+}
+
+int clockwiseRotation(const AVStream& stream) {
+    const std::span<const uint8_t> matrix = displayMatrix(stream);
+    if (matrix.size() < 9 * sizeof(int32_t))
         return 0;
     const double counterclockwise =
-        av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix.data()));
     if (!std::isfinite(counterclockwise))
         return 0;
     const int quarters = int(std::lround(-counterclockwise / 90.0));

@@ -22,6 +22,21 @@ MovieError refused() {
         QStringLiteral("A videókódoló nem fogadja el ezt a képformátumot."));
 }
 
+// Room for a display matrix in the stream's side data, or null when out of memory. FFmpeg 6.1
+// moved stream side data into the codec parameters, so this must follow
+// avcodec_parameters_from_context.
+uint8_t* newDisplayMatrix(AVStream& stream) {
+    constexpr std::size_t size = 9 * sizeof(int32_t);
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 31, 100)
+    AVPacketSideData* data = av_packet_side_data_new(&stream.codecpar->coded_side_data,
+                                                     &stream.codecpar->nb_coded_side_data,
+                                                     AV_PKT_DATA_DISPLAYMATRIX, size, 0);
+    return data == nullptr ? nullptr : data->data;
+#else
+    return av_stream_new_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, size);
+#endif
+}
+
 }  // namespace
 
 FFmpegMovieWriter::Result FFmpegMovieWriter::create(const QString& path, const Settings& settings) {
@@ -71,8 +86,7 @@ FFmpegMovieWriter::Result FFmpegMovieWriter::create(const QString& path, const S
         return MovieError::fromCode(described);
     stream->time_base = tickBase;
     if (settings.rotation % 360 != 0) {
-        auto* matrix = reinterpret_cast<int32_t*>(
-            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        auto* matrix = reinterpret_cast<int32_t*>(newDisplayMatrix(*stream));
         if (matrix == nullptr)
             return MovieError::fromCode(AVERROR(ENOMEM));
         av_display_rotation_set(matrix, settings.rotation);

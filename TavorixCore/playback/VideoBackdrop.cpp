@@ -29,13 +29,13 @@ VideoBackdrop::VideoBackdrop(std::unique_ptr<LoopPlayer> player, double blur, Fr
     : player_(std::move(player)), strength_(blur), framing_(framing) {}
 
 void VideoBackdrop::set(double blur, Framing framing) {
-    std::lock_guard lock(lock_);
+    MutexLock lock(lock_);
     strength_ = blur;
     framing_ = framing;
 }
 
 std::optional<Image> VideoBackdrop::image(double now) {
-    std::lock_guard lock(lock_);
+    MutexLock lock(lock_);
     if (!(now > last_))
         return shown_;
     last_ = now;

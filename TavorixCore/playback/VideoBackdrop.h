@@ -3,11 +3,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <variant>
 
 #include "base/MediaClock.h"
+#include "base/Mutex.h"
 #include "imaging/Image.h"
 #include "imaging/PictureSource.h"
 #include "imaging/Framing.h"
@@ -45,12 +45,12 @@ public:
     std::optional<Image> image(double now) override;
 
 private:
-    std::mutex lock_;
-    std::unique_ptr<LoopPlayer> player_;  // guarded by lock_
-    double strength_;                     // guarded by lock_
-    Framing framing_;                     // guarded by lock_
-    double last_ = 0;                     // guarded by lock_
-    std::optional<Image> shown_;          // guarded by lock_
+    Mutex lock_;
+    std::unique_ptr<LoopPlayer> player_ TAVORIX_GUARDED_BY(lock_) TAVORIX_PT_GUARDED_BY(lock_);
+    double strength_ TAVORIX_GUARDED_BY(lock_);
+    Framing framing_ TAVORIX_GUARDED_BY(lock_);
+    double last_ TAVORIX_GUARDED_BY(lock_) = 0;
+    std::optional<Image> shown_ TAVORIX_GUARDED_BY(lock_);
 };
 
 }  // namespace tavorix

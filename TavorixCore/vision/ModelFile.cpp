@@ -706,7 +706,9 @@ std::string ModelFile::operatorName(int32_t builtinCode) {
     if (builtinCode >= 0 && std::size_t(builtinCode) < builtinNames.size()) {
         return builtinNames[std::size_t(builtinCode)];
     }
-    return "#" + std::to_string(builtinCode);
+    std::string name = "#";
+    name += std::to_string(builtinCode);
+    return name;
 }
 
 SetupResult<ModelFile> ModelFile::read(std::span<const uint8_t> bytes) {

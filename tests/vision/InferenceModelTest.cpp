@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "VisionTestData.h"
 #include "fakes/TestPictures.h"
@@ -14,6 +13,12 @@ namespace {
 
 using Operation = ModelFile::Operation;
 
+template <class T>
+void setBytes(ModelFile::Tensor& tensor, const std::vector<T>& values) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(values.data());
+    tensor.data.assign(bytes, bytes + values.size() * sizeof(T));
+}
+
 // Builds small models tensor by tensor.
 struct ModelMaker {
     ModelFile model;
@@ -21,11 +26,10 @@ struct ModelMaker {
 
     int32_t tensor(std::vector<int32_t> shape, std::vector<float> values = {}) {
         ModelFile::Tensor t;
-        t.name = "t" + std::to_string(model.tensors.size());
+        t.name = "t";
+        t.name += std::to_string(model.tensors.size());
         t.shape = std::move(shape);
-        t.data.resize(values.size() * 4);
-        if (!values.empty())
-            std::memcpy(t.data.data(), values.data(), t.data.size());
+        setBytes(t, values);
         model.tensors.push_back(std::move(t));
         return int32_t(model.tensors.size() - 1);
     }
@@ -33,16 +37,14 @@ struct ModelMaker {
         const int32_t index = tensor(std::move(shape));
         auto& t = model.tensors[std::size_t(index)];
         t.type = ModelFile::ElementType::float16;
-        t.data.resize(values.size() * 2);
-        std::memcpy(t.data.data(), values.data(), t.data.size());
+        setBytes(t, values);
         return index;
     }
     int32_t integers(std::vector<int32_t> values) {
         const int32_t index = tensor({int32_t(values.size())});
         auto& t = model.tensors[std::size_t(index)];
         t.type = ModelFile::ElementType::int32;
-        t.data.resize(values.size() * 4);
-        std::memcpy(t.data.data(), values.data(), t.data.size());
+        setBytes(t, values);
         return index;
     }
     ModelFile::Operator& op(Operation operation, std::vector<int32_t> inputs, int32_t output) {
