@@ -2,7 +2,9 @@
 
 #include "base/AppIdentity.h"
 #include "capture/BackgroundCompositor.h"
+#include "capture/CameraSession.h"
 #include "capture/DeviceDiscovery.h"
+#include "imaging/FrameRenderer.h"
 
 namespace tavorix {
 
@@ -18,7 +20,7 @@ CameraCapture::CameraCapture(Parts parts)
     : layer_(std::move(parts.devices)),
       virtualCameras_(std::move(parts.virtualCameras)),
       clock_(parts.clock),
-      renderer_(outputSize),
+      renderer_(std::make_unique<FrameRenderer>(outputSize)),
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       recording_(std::move(parts.recording)),
       anchor_(std::make_shared<Anchor>()),
@@ -238,7 +240,7 @@ std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& bu
     std::optional<PixelBuffer> person;
     std::optional<PixelBuffer> mask;
     if (!none || needsMask_) {
-        person = renderer_.pixels(image);
+        person = renderer_->pixels(image);
         if (!person)
             return std::nullopt;
         BackgroundCompositor* compositor = compositor_.get();
@@ -252,7 +254,7 @@ std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& bu
             picture = *composed;
         }
     }
-    auto pixels = renderer_.render(picture);
+    auto pixels = renderer_->render(picture);
     if (!pixels)
         return std::nullopt;
     return Frame{*pixels, person, mask};

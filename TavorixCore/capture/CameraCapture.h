@@ -15,17 +15,17 @@
 #include "base/PixelBuffer.h"
 #include "base/SerialQueue.h"
 #include "capture/Background.h"
-#include "capture/CameraSession.h"
 #include "capture/CaptureDevice.h"
 #include "capture/ClipRecorder.h"
 #include "capture/DeviceWatcher.h"
 #include "capture/VideoDeviceLayer.h"
-#include "imaging/FrameRenderer.h"
 #include "vision/PersonSegmentation.h"
 
 namespace tavorix {
 
 class BackgroundCompositor;
+class CameraSession;
+class FrameRenderer;
 
 // The camera side: opens one camera, turns each of its frames into a ready-to-show
 // 1920 × 1080 frame (zoom and background applied) and keeps the newest one for the engine; can
@@ -122,7 +122,7 @@ private:
     const std::shared_ptr<VideoDeviceLayer> layer_;
     const std::set<std::string> virtualCameras_;
     MediaClock::Source clock_;
-    FrameRenderer renderer_;
+    std::unique_ptr<FrameRenderer> renderer_;
     std::unique_ptr<BackgroundCompositor> compositor_;
     std::unique_ptr<CameraSession> session_;
     std::optional<std::string> deviceID_;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/FakeProcessRunner.h"
+
 namespace tavorix {
 namespace {
+
+using fakes::FakeProcessRunner;
 
 const QString installing = "Telepítés…";
 const QString approval =
@@ -12,21 +16,6 @@ const QString approval =
 const QString completed = "A Tavorix kamera települt. Indítsd újra az appot.";
 const QString afterRestart = "Újraindítás után lesz kész.";
 const QString failed = "A telepítés nem sikerült: ";
-
-// Records each run and lets the test play the system's answers.
-class FakeRunner final : public ProcessRunner {
-public:
-    struct Run {
-        QString program;
-        QStringList arguments;
-        Handlers handlers;
-    };
-    std::vector<Run>& runs;
-    explicit FakeRunner(std::vector<Run>& runs) : runs(runs) {}
-    void run(const QString& program, const QStringList& arguments, Handlers handlers) override {
-        runs.push_back({program, arguments, std::move(handlers)});
-    }
-};
 
 ProcessRunner::Outcome exited(int code, const QString& errorOutput = {}) {
     return {ProcessRunner::Outcome::End::exited, code, errorOutput};
@@ -37,13 +26,13 @@ const ExtensionInstaller::Programs allPrograms{"/usr/bin/pkexec", "/usr/sbin/mod
 
 class ExtensionInstallerTest : public ::testing::Test {
 protected:
-    std::vector<FakeRunner::Run> runs;
+    std::vector<FakeProcessRunner::Run> runs;
     LoopbackModule module;
     std::vector<QString> messages;  // every published change
 
     std::unique_ptr<ExtensionInstaller> make(ExtensionInstaller::Programs programs = allPrograms) {
         auto installer = std::make_unique<ExtensionInstaller>(ExtensionInstaller::Parts{
-            std::make_unique<FakeRunner>(runs), [this] { return module; }, programs});
+            std::make_unique<FakeProcessRunner>(runs), [this] { return module; }, programs});
         QObject::connect(installer.get(), &ExtensionInstaller::messageChanged,
                          [this, raw = installer.get()] { messages.push_back(raw->message()); });
         return installer;
