@@ -45,7 +45,7 @@ std::vector<uint32_t> pixelFormatsOf(const FakeVideoDeviceLayer::Camera& camera)
 FakeVideoDeviceLayer::~FakeVideoDeviceLayer() = default;
 
 void FakeVideoDeviceLayer::plug(Camera camera) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto device = std::make_shared<Device>();
     device->camera = std::move(camera);
     if (!device->camera.modes.empty()) {
@@ -58,7 +58,7 @@ void FakeVideoDeviceLayer::plug(Camera camera) {
 }
 
 void FakeVideoDeviceLayer::unplug(const std::string& path) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = devices_.find(path);
     if (found == devices_.end())
         return;
@@ -73,11 +73,11 @@ void FakeVideoDeviceLayer::announce(Change change, const std::string& path) {
         if (!file.device)
             file.events.push_back({change, path});
     }
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 bool FakeVideoDeviceLayer::deliver(const std::string& path, const std::vector<uint8_t>& payload) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = devices_.find(path);
     if (found == devices_.end())
         return false;
@@ -97,39 +97,43 @@ bool FakeVideoDeviceLayer::deliver(const std::string& path, const std::vector<ui
     buffer.state = Buffer::State::filled;
     device.filled.push_back(index);
     ++device.frames;
-    changed_.notify_all();
+    changed_.notifyAll();
     return true;
 }
 
 void FakeVideoDeviceLayer::hold(const std::string& path, bool on) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = devices_.find(path);
     if (found == devices_.end())
         return;
     found->second->held = on;
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 bool FakeVideoDeviceLayer::waitUntilTaken(const std::string& path, int timeoutMs) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    MutexLock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
         auto found = devices_.find(path);
         if (found == devices_.end() || !found->second->streaming)
             return true;
         const Device& device = *found->second;
-        return std::all_of(device.buffers.begin(), device.buffers.end(),
-                           [](const Buffer& b) { return b.state == Buffer::State::queued; });
-    });
+        if (std::all_of(device.buffers.begin(), device.buffers.end(),
+                        [](const Buffer& b) { return b.state == Buffer::State::queued; }))
+            return true;
+        if (changed_.waitUntil(mutex_, deadline) == std::cv_status::timeout)
+            return false;
+    }
 }
 
 bool FakeVideoDeviceLayer::isStreaming(const std::string& path) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = devices_.find(path);
     return found != devices_.end() && found->second->streaming;
 }
 
 std::optional<CaptureFormat> FakeVideoDeviceLayer::format(const std::string& path) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = devices_.find(path);
     if (found == devices_.end())
         return std::nullopt;
@@ -137,7 +141,7 @@ std::optional<CaptureFormat> FakeVideoDeviceLayer::format(const std::string& pat
 }
 
 int FakeVideoDeviceLayer::opens(const std::string& path) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = devices_.find(path);
     return found == devices_.end() ? 0 : found->second->opens;
 }
@@ -178,7 +182,7 @@ std::vector<uint8_t> FakeVideoDeviceLayer::encode(const PixelBuffer& picture, ui
 }
 
 std::vector<VideoDeviceLayer::Node> FakeVideoDeviceLayer::nodes() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<Node> result;
     for (const auto& [path, device] : devices_) {
         const Camera& camera = device->camera;
@@ -195,14 +199,14 @@ std::vector<VideoDeviceLayer::Node> FakeVideoDeviceLayer::nodes() {
 }
 
 int FakeVideoDeviceLayer::openMonitor() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const int fd = nextHandle_++;
     files_[fd] = File{};
     return fd;
 }
 
 std::optional<VideoDeviceLayer::Event> FakeVideoDeviceLayer::receiveEvent(int monitor) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = files_.find(monitor);
     if (found == files_.end() || found->second.device || found->second.events.empty()) {
         return std::nullopt;
@@ -213,7 +217,7 @@ std::optional<VideoDeviceLayer::Event> FakeVideoDeviceLayer::receiveEvent(int mo
 }
 
 int FakeVideoDeviceLayer::open(const std::string& path, int) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = devices_.find(path);
     if (found == devices_.end())
         return failWith(ENOENT);
@@ -226,14 +230,14 @@ int FakeVideoDeviceLayer::open(const std::string& path, int) {
 }
 
 int FakeVideoDeviceLayer::close(int fd) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = files_.find(fd);
     if (found == files_.end())
         return failWith(EBADF);
     if (found->second.device && found->second.device->owner == fd)
         release(*found->second.device);
     files_.erase(found);
-    changed_.notify_all();
+    changed_.notifyAll();
     return 0;
 }
 
@@ -291,14 +295,14 @@ void FakeVideoDeviceLayer::setFormat(Device& device, const Mode& mode, uint32_t 
 }
 
 int FakeVideoDeviceLayer::ioctl(int fd, unsigned long request, void* argument) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = files_.find(fd);
     if (found == files_.end() || !found->second.device)
         return failWith(EBADF);
     if (!found->second.device->present)
         return failWith(ENODEV);
     const int result = handle(found->second, request, argument, fd);
-    changed_.notify_all();
+    changed_.notifyAll();
     return result;
 }
 
@@ -492,7 +496,7 @@ int FakeVideoDeviceLayer::handle(File& file, unsigned long request, void* argume
 }
 
 void* FakeVideoDeviceLayer::mmap(std::size_t length, int fd, off_t offset) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = files_.find(fd);
     if (found == files_.end() || !found->second.device) {
         errno = EBADF;
@@ -517,7 +521,7 @@ void* FakeVideoDeviceLayer::mmap(std::size_t length, int fd, off_t offset) {
 }
 
 int FakeVideoDeviceLayer::munmap(void* address, std::size_t) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto found = mappings_.find(address);
     if (found == mappings_.end())
         return failWith(EINVAL);
@@ -547,7 +551,7 @@ short FakeVideoDeviceLayer::readiness(int fd) const {
 }
 
 int FakeVideoDeviceLayer::poll(pollfd* fds, nfds_t count, int timeoutMs) {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         int ready = 0;
@@ -559,7 +563,7 @@ int FakeVideoDeviceLayer::poll(pollfd* fds, nfds_t count, int timeoutMs) {
         }
         if (ready > 0)
             return ready;
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        if (changed_.waitUntil(mutex_, deadline) == std::cv_status::timeout) {
             for (nfds_t i = 0; i < count; ++i)
                 fds[i].revents = 0;
             return 0;

@@ -2,16 +2,15 @@
 
 #include <linux/videodev2.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "base/PixelBuffer.h"
 #include "capture/CaptureFormat.h"
 #include "capture/VideoDeviceLayer.h"
@@ -116,20 +115,20 @@ private:
         uint32_t index;
     };
 
-    int handle(File& file, unsigned long request, void* argument, int fd);
+    int handle(File& file, unsigned long request, void* argument, int fd) TAVORIX_REQUIRES(mutex_);
     void setFormat(Device& device, const Mode& mode, uint32_t rate);
     static const Mode* modeFor(const Device& device, uint32_t pixelFormat, int width, int height);
     void release(Device& device);
-    void announce(Change change, const std::string& path);
-    short readiness(int fd) const;
+    void announce(Change change, const std::string& path) TAVORIX_REQUIRES(mutex_);
+    short readiness(int fd) const TAVORIX_REQUIRES(mutex_);
     static std::size_t offsetOf(const Device& device, uint32_t index);
 
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<std::string, std::shared_ptr<Device>> devices_;  // guarded by mutex_
-    std::map<int, File> files_;                               // guarded by mutex_
-    std::map<void*, Mapping> mappings_;                       // guarded by mutex_
-    int nextHandle_ = 1000;                                   // guarded by mutex_
+    mutable Mutex mutex_;
+    ConditionVariable changed_;
+    std::map<std::string, std::shared_ptr<Device>> devices_ TAVORIX_GUARDED_BY(mutex_);
+    std::map<int, File> files_ TAVORIX_GUARDED_BY(mutex_);
+    std::map<void*, Mapping> mappings_ TAVORIX_GUARDED_BY(mutex_);
+    int nextHandle_ TAVORIX_GUARDED_BY(mutex_) = 1000;
 };
 
 }  // namespace tavorix::fakes

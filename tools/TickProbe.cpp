@@ -29,7 +29,7 @@ TickTimer::Factory TickProbe::timerFactory() {
                 const double start = MediaClock::now();
                 handler();
                 const double cost = MediaClock::now() - start;
-                std::lock_guard lock(samples->mutex);
+                MutexLock lock(samples->mutex);
                 samples->starts.push_back(start);
                 samples->costs.push_back(cost);
             });
@@ -37,7 +37,7 @@ TickTimer::Factory TickProbe::timerFactory() {
 }
 
 std::string TickProbe::summary() const {
-    std::lock_guard lock(samples_->mutex);
+    MutexLock lock(samples_->mutex);
     std::vector<double> intervals;
     for (std::size_t i = 1; i < samples_->starts.size(); ++i) {
         intervals.push_back((samples_->starts[i] - samples_->starts[i - 1]) * 1000);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "base/TickTimer.h"
 
 namespace tavorix::tool {
@@ -18,9 +18,9 @@ public:
 
 private:
     struct Samples {
-        std::mutex mutex;
-        std::vector<double> starts;  // guarded by mutex
-        std::vector<double> costs;   // guarded by mutex
+        Mutex mutex;
+        std::vector<double> starts TAVORIX_GUARDED_BY(mutex);
+        std::vector<double> costs TAVORIX_GUARDED_BY(mutex);
     };
     std::shared_ptr<Samples> samples_ = std::make_shared<Samples>();
 };

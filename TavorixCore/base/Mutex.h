@@ -53,13 +53,14 @@ private:
 class ConditionVariable {
 public:
     void notifyOne() { condition_.notify_one(); }
+    void notifyAll() { condition_.notify_all(); }
 
     void wait(Mutex& mutex) TAVORIX_REQUIRES(mutex) { condition_.wait(mutex); }
     // The deadline is a copy: it is read while the mutex is not held.
     template <class Clock, class Duration>
-    void waitUntil(Mutex& mutex, std::chrono::time_point<Clock, Duration> deadline)
+    std::cv_status waitUntil(Mutex& mutex, std::chrono::time_point<Clock, Duration> deadline)
         TAVORIX_REQUIRES(mutex) {
-        condition_.wait_until(mutex, deadline);
+        return condition_.wait_until(mutex, deadline);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fakes/FakeLoopbackIo.h"
+#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {
@@ -14,18 +15,8 @@ using fakes::FakeLoopbackIo;
 
 constexpr std::size_t imageBytes = 1920 * 1080 * 2;
 
-SampleBuffer solidFrame(uint8_t b, uint8_t g, uint8_t r, int width = 1920, int height = 1080) {
-    auto pixels = PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = pixels->row(y);
-        for (int x = 0; x < width; ++x) {
-            row[x * 4 + 0] = b;
-            row[x * 4 + 1] = g;
-            row[x * 4 + 2] = r;
-            row[x * 4 + 3] = 255;
-        }
-    }
-    return *SampleBuffer::make(*pixels, MediaTime::make(1, 30));
+SampleBuffer solidSample(QColor colour, int width = 1920, int height = 1080) {
+    return *SampleBuffer::make(fakes::solidBuffer(width, height, colour), MediaTime::make(1, 30));
 }
 
 class VirtualCameraOutputTest : public ::testing::Test {
@@ -163,10 +154,10 @@ TEST_F(VirtualCameraOutputTest, ConnectWhenConnectedTouchesNothing) {
 TEST_F(VirtualCameraOutputTest, SendWritesOneWholeConvertedImage) {
     io->add("video1", "Tavorix");
     auto output = makeOutput();
-    EXPECT_FALSE(output.send(solidFrame(0, 0, 255)));  // not connected yet
+    EXPECT_FALSE(output.send(solidSample(QColor(255, 0, 0))));  // not connected yet
     ASSERT_TRUE(output.connect());
 
-    EXPECT_TRUE(output.send(solidFrame(0, 0, 255)));
+    EXPECT_TRUE(output.send(solidSample(QColor(255, 0, 0))));
     const auto& node = *io->node("video1");
     EXPECT_EQ(node.framesWritten, 1);
     ASSERT_EQ(node.lastFrame.size(), imageBytes);
@@ -182,7 +173,7 @@ TEST_F(VirtualCameraOutputTest, DropsAFrameOfTheWrongSizeAndStaysConnected) {
     io->add("video1", "Tavorix");
     auto output = makeOutput();
     ASSERT_TRUE(output.connect());
-    EXPECT_FALSE(output.send(solidFrame(0, 0, 0, 1280, 720)));
+    EXPECT_FALSE(output.send(solidSample(QColor(0, 0, 0), 1280, 720)));
     EXPECT_EQ(io->node("video1")->framesWritten, 0);
     EXPECT_EQ(output.target(), VirtualCameraOutput::own);
     EXPECT_EQ(output.droppedFrames(), 1);
@@ -195,13 +186,13 @@ TEST_F(VirtualCameraOutputTest, AWriteThatWouldBlockDropsTheFrameAtOnce) {
 
     node.writeError = EAGAIN;
     const long before = io->calls();
-    EXPECT_FALSE(output.send(solidFrame(10, 20, 30)));
+    EXPECT_FALSE(output.send(solidSample(QColor(30, 20, 10))));
     EXPECT_EQ(io->calls(), before + 1);  // one write, no retry
     EXPECT_EQ(output.target(), VirtualCameraOutput::own);
     EXPECT_EQ(output.droppedFrames(), 1);
 
     node.writeError = 0;
-    EXPECT_TRUE(output.send(solidFrame(10, 20, 30)));
+    EXPECT_TRUE(output.send(solidSample(QColor(30, 20, 10))));
     EXPECT_EQ(node.framesWritten, 1);
 }
 
@@ -210,7 +201,7 @@ TEST_F(VirtualCameraOutputTest, AShortWriteDropsTheFrameAndStaysConnected) {
     auto output = makeOutput();
     ASSERT_TRUE(output.connect());
     node.writeLimit = imageBytes / 2;
-    EXPECT_FALSE(output.send(solidFrame(0, 0, 0)));
+    EXPECT_FALSE(output.send(solidSample(QColor(0, 0, 0))));
     EXPECT_EQ(output.target(), VirtualCameraOutput::own);
     EXPECT_EQ(output.droppedFrames(), 1);
 }
@@ -230,7 +221,7 @@ TEST_F(VirtualCameraOutputTest, AVanishedDeviceDisconnectsAndALaterConnectFindsA
         } else {
             io->node("video1")->writeError = error;
         }
-        EXPECT_FALSE(output.send(solidFrame(0, 0, 0)));
+        EXPECT_FALSE(output.send(solidSample(QColor(0, 0, 0))));
         EXPECT_FALSE(output.target());
         EXPECT_TRUE(output.devicePath().empty());
         if (auto* own = io->node("video1")) {
@@ -240,7 +231,7 @@ TEST_F(VirtualCameraOutputTest, AVanishedDeviceDisconnectsAndALaterConnectFindsA
 
         EXPECT_TRUE(output.connect());
         EXPECT_EQ(output.target(), VirtualCameraOutput::obs);
-        EXPECT_TRUE(output.send(solidFrame(0, 0, 0)));
+        EXPECT_TRUE(output.send(solidSample(QColor(0, 0, 0))));
         EXPECT_EQ(io->node("video2")->framesWritten, 1);
     }
 }
@@ -262,7 +253,7 @@ TEST_F(VirtualCameraOutputTest, DisconnectReleasesTheDeviceAndClearsTheTarget) {
     output.disconnect();
     EXPECT_FALSE(output.target());
     EXPECT_EQ(io->node("video1")->openFiles, 0);
-    EXPECT_FALSE(output.send(solidFrame(0, 0, 0)));
+    EXPECT_FALSE(output.send(solidSample(QColor(0, 0, 0))));
     EXPECT_EQ(io->node("video1")->framesWritten, 0);
 }
 
