@@ -307,192 +307,214 @@ int FakeVideoDeviceLayer::ioctl(int fd, unsigned long request, void* argument) {
 }
 
 int FakeVideoDeviceLayer::handle(File& file, unsigned long request, void* argument, int fd) {
-    Device& device = *file.device;
+    using Handler = int (*)(Device&, unsigned long, void*, int);
+    static const std::map<unsigned long, Handler> handlers{
+        {VIDIOC_QUERYCAP, &FakeVideoDeviceLayer::queryCapability},
+        {VIDIOC_ENUM_FMT, &FakeVideoDeviceLayer::enumerateFormat},
+        {VIDIOC_ENUM_FRAMESIZES, &FakeVideoDeviceLayer::enumerateFrameSize},
+        {VIDIOC_ENUM_FRAMEINTERVALS, &FakeVideoDeviceLayer::enumerateFrameInterval},
+        {VIDIOC_G_FMT, &FakeVideoDeviceLayer::formatRequest},
+        {VIDIOC_S_FMT, &FakeVideoDeviceLayer::formatRequest},
+        {VIDIOC_G_PARM, &FakeVideoDeviceLayer::parameterRequest},
+        {VIDIOC_S_PARM, &FakeVideoDeviceLayer::parameterRequest},
+        {VIDIOC_REQBUFS, &FakeVideoDeviceLayer::requestBuffers},
+        {VIDIOC_QUERYBUF, &FakeVideoDeviceLayer::bufferRequest},
+        {VIDIOC_QBUF, &FakeVideoDeviceLayer::bufferRequest},
+        {VIDIOC_DQBUF, &FakeVideoDeviceLayer::bufferRequest},
+        {VIDIOC_STREAMON, &FakeVideoDeviceLayer::streamRequest},
+        {VIDIOC_STREAMOFF, &FakeVideoDeviceLayer::streamRequest},
+    };
+    const auto found = handlers.find(request);
+    if (found == handlers.end())
+        return failWith(ENOTTY);
+    return found->second(*file.device, request, argument, fd);
+}
+
+int FakeVideoDeviceLayer::queryCapability(Device& device, unsigned long, void* argument, int) {
     const Camera& camera = device.camera;
-    switch (request) {
-        case VIDIOC_QUERYCAP: {
-            auto* capability = static_cast<v4l2_capability*>(argument);
-            *capability = {};
-            copyText(capability->driver, sizeof capability->driver, camera.driver);
-            copyText(capability->card, sizeof capability->card, camera.card);
-            copyText(capability->bus_info, sizeof capability->bus_info, camera.busInfo);
-            capability->capabilities = camera.capabilities | V4L2_CAP_DEVICE_CAPS;
-            capability->device_caps = camera.capabilities;
-            return 0;
-        }
-        case VIDIOC_ENUM_FMT: {
-            auto* description = static_cast<v4l2_fmtdesc*>(argument);
-            const auto formats = pixelFormatsOf(camera);
-            if (description->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
-                description->index >= formats.size()) {
-                return failWith(EINVAL);
-            }
-            description->pixelformat = formats[description->index];
-            description->flags = CaptureFormat{formats[description->index]}.isCompressed()
-                                     ? V4L2_FMT_FLAG_COMPRESSED
-                                     : 0;
-            return 0;
-        }
-        case VIDIOC_ENUM_FRAMESIZES: {
-            auto* size = static_cast<v4l2_frmsizeenum*>(argument);
-            uint32_t index = 0;
-            for (const Mode& mode : camera.modes) {
-                if (mode.pixelFormat != size->pixel_format)
-                    continue;
-                if (index++ != size->index)
-                    continue;
-                size->type = V4L2_FRMSIZE_TYPE_DISCRETE;
-                size->discrete = {uint32_t(mode.width), uint32_t(mode.height)};
-                return 0;
-            }
-            return failWith(EINVAL);
-        }
-        case VIDIOC_ENUM_FRAMEINTERVALS: {
-            auto* interval = static_cast<v4l2_frmivalenum*>(argument);
-            for (const Mode& mode : camera.modes) {
-                if (mode.pixelFormat != interval->pixel_format ||
-                    mode.width != int(interval->width) || mode.height != int(interval->height)) {
-                    continue;
-                }
-                if (interval->index >= mode.rates.size())
-                    return failWith(EINVAL);
-                interval->type = V4L2_FRMIVAL_TYPE_DISCRETE;
-                interval->discrete = {1, mode.rates[interval->index]};
-                return 0;
-            }
-            return failWith(EINVAL);
-        }
-        case VIDIOC_G_FMT:
-        case VIDIOC_S_FMT: {
-            auto* format = static_cast<v4l2_format*>(argument);
-            if (format->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
-                return failWith(EINVAL);
-            if (request == VIDIOC_S_FMT) {
-                if (device.owner != -1 && device.owner != fd)
-                    return failWith(EBUSY);
-                if (device.streaming)
-                    return failWith(EBUSY);
-                const Mode* mode = modeFor(device, format->fmt.pix.pixelformat,
-                                           int(format->fmt.pix.width), int(format->fmt.pix.height));
-                if (!mode)
-                    return failWith(EINVAL);
-                setFormat(device, *mode, mode->rates.empty() ? 0 : mode->rates.front());
-            }
-            format->fmt.pix.width = uint32_t(device.format.width);
-            format->fmt.pix.height = uint32_t(device.format.height);
-            format->fmt.pix.pixelformat = device.format.pixelFormat;
-            format->fmt.pix.field = V4L2_FIELD_NONE;
-            format->fmt.pix.bytesperline = device.bytesPerLine;
-            format->fmt.pix.sizeimage = device.imageSize;
-            return 0;
-        }
-        case VIDIOC_G_PARM:
-        case VIDIOC_S_PARM: {
-            auto* parameters = static_cast<v4l2_streamparm*>(argument);
-            if (parameters->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
-                return failWith(EINVAL);
-            if (request == VIDIOC_S_PARM) {
-                const auto& wanted = parameters->parm.capture.timeperframe;
-                if (wanted.numerator == 0)
-                    return failWith(EINVAL);
-                const double rate = double(wanted.denominator) / wanted.numerator;
-                const Mode* mode = modeFor(device, device.format.pixelFormat, device.format.width,
-                                           device.format.height);
-                if (!mode || mode->rates.empty())
-                    return failWith(EINVAL);
-                const uint32_t nearest = *std::min_element(
-                    mode->rates.begin(), mode->rates.end(), [rate](uint32_t a, uint32_t b) {
-                        return std::abs(a - rate) < std::abs(b - rate);
-                    });
-                device.format.intervalNumerator = 1;
-                device.format.intervalDenominator = nearest;
-            }
-            parameters->parm.capture = {};
-            parameters->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
-            parameters->parm.capture.timeperframe = {device.format.intervalNumerator,
-                                                     device.format.intervalDenominator};
-            return 0;
-        }
-        case VIDIOC_REQBUFS: {
-            auto* request = static_cast<v4l2_requestbuffers*>(argument);
-            if (request->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
-                request->memory != V4L2_MEMORY_MMAP) {
-                return failWith(EINVAL);
-            }
-            if (device.owner != -1 && device.owner != fd)
-                return failWith(EBUSY);
-            const bool mapped = std::any_of(device.buffers.begin(), device.buffers.end(),
-                                            [](const Buffer& b) { return b.mappings > 0; });
-            if (mapped || device.streaming)
-                return failWith(EBUSY);
-            device.buffers.clear();
-            device.queued.clear();
-            device.filled.clear();
-            if (request->count == 0) {
-                device.owner = -1;
-                return 0;
-            }
-            request->count = std::min(request->count, maxBuffers);
-            device.buffers.resize(request->count);
-            for (Buffer& buffer : device.buffers)
-                buffer.memory.assign(device.imageSize, 0);
-            device.owner = fd;
-            return 0;
-        }
-        case VIDIOC_QUERYBUF:
-        case VIDIOC_QBUF:
-        case VIDIOC_DQBUF: {
-            auto* buffer = static_cast<v4l2_buffer*>(argument);
-            if (buffer->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || buffer->memory != V4L2_MEMORY_MMAP ||
-                device.owner != fd) {
-                return failWith(EINVAL);
-            }
-            if (request == VIDIOC_DQBUF) {
-                if (device.held || device.filled.empty())
-                    return failWith(EAGAIN);
-                buffer->index = device.filled.front();
-                device.filled.pop_front();
-            }
-            if (buffer->index >= device.buffers.size())
-                return failWith(EINVAL);
-            Buffer& slot = device.buffers[buffer->index];
-            if (request == VIDIOC_QBUF) {
-                if (slot.state != Buffer::State::withReader)
-                    return failWith(EINVAL);
-                slot.state = Buffer::State::queued;
-                device.queued.push_back(buffer->index);
-            } else if (request == VIDIOC_DQBUF) {
-                slot.state = Buffer::State::withReader;
-            }
-            buffer->length = uint32_t(slot.memory.size());
-            buffer->m.offset = uint32_t(offsetOf(device, buffer->index));
-            buffer->bytesused = slot.bytesUsed;
-            buffer->sequence = slot.sequence;
-            buffer->timestamp = slot.timestamp;
-            buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
-            if (slot.state == Buffer::State::queued)
-                buffer->flags |= V4L2_BUF_FLAG_QUEUED;
-            return 0;
-        }
-        case VIDIOC_STREAMON:
-        case VIDIOC_STREAMOFF: {
-            if (*static_cast<int*>(argument) != V4L2_BUF_TYPE_VIDEO_CAPTURE || device.owner != fd) {
-                return failWith(EINVAL);
-            }
-            if (request == VIDIOC_STREAMON) {
-                device.streaming = true;
-                return 0;
-            }
-            device.streaming = false;
-            device.queued.clear();
-            device.filled.clear();
-            for (Buffer& buffer : device.buffers)
-                buffer.state = Buffer::State::withReader;
-            return 0;
-        }
-        default:
-            return failWith(ENOTTY);
+    auto* capability = static_cast<v4l2_capability*>(argument);
+    *capability = {};
+    copyText(capability->driver, sizeof capability->driver, camera.driver);
+    copyText(capability->card, sizeof capability->card, camera.card);
+    copyText(capability->bus_info, sizeof capability->bus_info, camera.busInfo);
+    capability->capabilities = camera.capabilities | V4L2_CAP_DEVICE_CAPS;
+    capability->device_caps = camera.capabilities;
+    return 0;
+}
+
+int FakeVideoDeviceLayer::enumerateFormat(Device& device, unsigned long, void* argument, int) {
+    auto* description = static_cast<v4l2_fmtdesc*>(argument);
+    const auto formats = pixelFormatsOf(device.camera);
+    if (description->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
+        description->index >= formats.size()) {
+        return failWith(EINVAL);
     }
+    description->pixelformat = formats[description->index];
+    description->flags = CaptureFormat{formats[description->index]}.isCompressed()
+                             ? V4L2_FMT_FLAG_COMPRESSED
+                             : 0;
+    return 0;
+}
+
+int FakeVideoDeviceLayer::enumerateFrameSize(Device& device, unsigned long, void* argument, int) {
+    const Camera& camera = device.camera;
+    auto* size = static_cast<v4l2_frmsizeenum*>(argument);
+    uint32_t index = 0;
+    for (const Mode& mode : camera.modes) {
+        if (mode.pixelFormat != size->pixel_format)
+            continue;
+        if (index++ != size->index)
+            continue;
+        size->type = V4L2_FRMSIZE_TYPE_DISCRETE;
+        size->discrete = {uint32_t(mode.width), uint32_t(mode.height)};
+        return 0;
+    }
+    return failWith(EINVAL);
+}
+
+int FakeVideoDeviceLayer::enumerateFrameInterval(Device& device, unsigned long, void* argument, int) {
+    const Camera& camera = device.camera;
+    auto* interval = static_cast<v4l2_frmivalenum*>(argument);
+    for (const Mode& mode : camera.modes) {
+        if (mode.pixelFormat != interval->pixel_format ||
+            mode.width != int(interval->width) || mode.height != int(interval->height)) {
+            continue;
+        }
+        if (interval->index >= mode.rates.size())
+            return failWith(EINVAL);
+        interval->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+        interval->discrete = {1, mode.rates[interval->index]};
+        return 0;
+    }
+    return failWith(EINVAL);
+}
+
+int FakeVideoDeviceLayer::formatRequest(Device& device, unsigned long request, void* argument, int fd) {
+    auto* format = static_cast<v4l2_format*>(argument);
+    if (format->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+        return failWith(EINVAL);
+    if (request == VIDIOC_S_FMT) {
+        if (device.owner != -1 && device.owner != fd)
+            return failWith(EBUSY);
+        if (device.streaming)
+            return failWith(EBUSY);
+        const Mode* mode = modeFor(device, format->fmt.pix.pixelformat,
+                                   int(format->fmt.pix.width), int(format->fmt.pix.height));
+        if (!mode)
+            return failWith(EINVAL);
+        setFormat(device, *mode, mode->rates.empty() ? 0 : mode->rates.front());
+    }
+    format->fmt.pix.width = uint32_t(device.format.width);
+    format->fmt.pix.height = uint32_t(device.format.height);
+    format->fmt.pix.pixelformat = device.format.pixelFormat;
+    format->fmt.pix.field = V4L2_FIELD_NONE;
+    format->fmt.pix.bytesperline = device.bytesPerLine;
+    format->fmt.pix.sizeimage = device.imageSize;
+    return 0;
+}
+
+int FakeVideoDeviceLayer::parameterRequest(Device& device, unsigned long request, void* argument, int) {
+    auto* parameters = static_cast<v4l2_streamparm*>(argument);
+    if (parameters->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+        return failWith(EINVAL);
+    if (request == VIDIOC_S_PARM) {
+        const auto& wanted = parameters->parm.capture.timeperframe;
+        if (wanted.numerator == 0)
+            return failWith(EINVAL);
+        const double rate = double(wanted.denominator) / wanted.numerator;
+        const Mode* mode = modeFor(device, device.format.pixelFormat, device.format.width,
+                                   device.format.height);
+        if (!mode || mode->rates.empty())
+            return failWith(EINVAL);
+        const uint32_t nearest = *std::min_element(
+            mode->rates.begin(), mode->rates.end(), [rate](uint32_t a, uint32_t b) {
+                return std::abs(a - rate) < std::abs(b - rate);
+            });
+        device.format.intervalNumerator = 1;
+        device.format.intervalDenominator = nearest;
+    }
+    parameters->parm.capture = {};
+    parameters->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+    parameters->parm.capture.timeperframe = {device.format.intervalNumerator,
+                                             device.format.intervalDenominator};
+    return 0;
+}
+
+int FakeVideoDeviceLayer::requestBuffers(Device& device, unsigned long, void* argument, int fd) {
+    auto* request = static_cast<v4l2_requestbuffers*>(argument);
+    if (request->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
+        request->memory != V4L2_MEMORY_MMAP) {
+        return failWith(EINVAL);
+    }
+    if (device.owner != -1 && device.owner != fd)
+        return failWith(EBUSY);
+    const bool mapped = std::any_of(device.buffers.begin(), device.buffers.end(),
+                                    [](const Buffer& b) { return b.mappings > 0; });
+    if (mapped || device.streaming)
+        return failWith(EBUSY);
+    device.buffers.clear();
+    device.queued.clear();
+    device.filled.clear();
+    if (request->count == 0) {
+        device.owner = -1;
+        return 0;
+    }
+    request->count = std::min(request->count, maxBuffers);
+    device.buffers.resize(request->count);
+    for (Buffer& buffer : device.buffers)
+        buffer.memory.assign(device.imageSize, 0);
+    device.owner = fd;
+    return 0;
+}
+
+int FakeVideoDeviceLayer::bufferRequest(Device& device, unsigned long request, void* argument, int fd) {
+    auto* buffer = static_cast<v4l2_buffer*>(argument);
+    if (buffer->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || buffer->memory != V4L2_MEMORY_MMAP ||
+        device.owner != fd) {
+        return failWith(EINVAL);
+    }
+    if (request == VIDIOC_DQBUF) {
+        if (device.held || device.filled.empty())
+            return failWith(EAGAIN);
+        buffer->index = device.filled.front();
+        device.filled.pop_front();
+    }
+    if (buffer->index >= device.buffers.size())
+        return failWith(EINVAL);
+    Buffer& slot = device.buffers[buffer->index];
+    if (request == VIDIOC_QBUF) {
+        if (slot.state != Buffer::State::withReader)
+            return failWith(EINVAL);
+        slot.state = Buffer::State::queued;
+        device.queued.push_back(buffer->index);
+    } else if (request == VIDIOC_DQBUF) {
+        slot.state = Buffer::State::withReader;
+    }
+    buffer->length = uint32_t(slot.memory.size());
+    buffer->m.offset = uint32_t(offsetOf(device, buffer->index));
+    buffer->bytesused = slot.bytesUsed;
+    buffer->sequence = slot.sequence;
+    buffer->timestamp = slot.timestamp;
+    buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+    if (slot.state == Buffer::State::queued)
+        buffer->flags |= V4L2_BUF_FLAG_QUEUED;
+    return 0;
+}
+
+int FakeVideoDeviceLayer::streamRequest(Device& device, unsigned long request, void* argument, int fd) {
+    if (*static_cast<int*>(argument) != V4L2_BUF_TYPE_VIDEO_CAPTURE || device.owner != fd) {
+        return failWith(EINVAL);
+    }
+    if (request == VIDIOC_STREAMON) {
+        device.streaming = true;
+        return 0;
+    }
+    device.streaming = false;
+    device.queued.clear();
+    device.filled.clear();
+    for (Buffer& buffer : device.buffers)
+        buffer.state = Buffer::State::withReader;
+    return 0;
 }
 
 void* FakeVideoDeviceLayer::mmap(std::size_t length, int fd, off_t offset) {

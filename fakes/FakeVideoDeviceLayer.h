@@ -116,7 +116,18 @@ private:
     };
 
     int handle(File& file, unsigned long request, void* argument, int fd) TAVORIX_REQUIRES(mutex_);
-    void setFormat(Device& device, const Mode& mode, uint32_t rate);
+    // One handler for each family of requests the real code makes.
+    static int queryCapability(Device& device, unsigned long request, void* argument, int fd);
+    static int enumerateFormat(Device& device, unsigned long request, void* argument, int fd);
+    static int enumerateFrameSize(Device& device, unsigned long request, void* argument, int fd);
+    static int enumerateFrameInterval(Device& device, unsigned long request, void* argument, int fd);
+    static int formatRequest(Device& device, unsigned long request, void* argument, int fd);
+    static int parameterRequest(Device& device, unsigned long request, void* argument, int fd);
+    static int requestBuffers(Device& device, unsigned long request, void* argument, int fd);
+    static int bufferRequest(Device& device, unsigned long request, void* argument, int fd);
+    static int streamRequest(Device& device, unsigned long request, void* argument, int fd);
+
+    static void setFormat(Device& device, const Mode& mode, uint32_t rate);
     static const Mode* modeFor(const Device& device, uint32_t pixelFormat, int width, int height);
     void release(Device& device);
     void announce(Change change, const std::string& path) TAVORIX_REQUIRES(mutex_);
