@@ -142,8 +142,8 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
 
 }  // namespace
 
-LibraryResult<QString> importVideo(const QString& source, const QString& directory, qint64 stamp,
-                                   const std::function<void(double)>& report) {
+Result<QString, LibraryError> importVideo(const QString& source, const QString& directory,
+                                          qint64 stamp, const std::function<void(double)>& report) {
     ProgressSteps progress(report);
     progress(0);
     const TemporaryFile exported(

@@ -93,7 +93,8 @@ protected:
         return QDir(root_.filePath("tmp")).entryList(QDir::Files | QDir::Hidden);
     }
 
-    LibraryResult<QString> import(const QString& source, std::vector<double>* progress = nullptr) {
+    Result<QString, LibraryError> import(const QString& source,
+                                         std::vector<double>* progress = nullptr) {
         auto future = store_->addVideo(source, [progress](double fraction) {
             if (progress)
                 progress->push_back(fraction);
