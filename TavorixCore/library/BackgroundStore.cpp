@@ -181,12 +181,12 @@ QFuture<std::optional<QString>> BackgroundStore::match(const QString& movie, dou
 std::optional<BackgroundStore::Recognition> BackgroundStore::recognise(
     const QString& movie, double seconds, const QStringList& candidates) {
     const auto opened = FFmpegMovie::open(movie);
-    if (!std::holds_alternative<std::shared_ptr<FFmpegMovie>>(opened))
+    if (!opened)
         return std::nullopt;
-    const auto frame = std::get<0>(opened)->frame(movieTicks(seconds), QSize(480, 270));
-    if (!std::holds_alternative<PixelBuffer>(frame))
+    const auto frame = opened.value()->frame(movieTicks(seconds), QSize(480, 270));
+    if (!frame)
         return std::nullopt;
-    const auto reference = EdgeSignature::of(Image::fromPixelBuffer(std::get<PixelBuffer>(frame)));
+    const auto reference = EdgeSignature::of(Image::fromPixelBuffer(*frame));
     if (!reference)
         return std::nullopt;
 
