@@ -88,7 +88,7 @@ QString clipPath(int preset) {
     settings.averageBitRate = ClipRecorder::bitRate(width, height);
     settings.sessionStart = MediaTime::make(0, 30);
     settings.preset = presets[preset];
-    auto writer = std::get<0>(FFmpegMovieWriter::create(path, settings));
+    auto writer = *FFmpegMovieWriter::create(path, settings);
     for (int i = 0; i < 120; ++i) {
         writer->append(sourceFrames()[std::size_t(i) % sourceFrames().size()],
                        MediaTime::make(i, 30));
@@ -102,12 +102,12 @@ void BM_DecodeFrame1080p(benchmark::State& state) {
     const int threads = int(state.range(0));
     const QString clip = clipPath(int(state.range(1)));
     state.SetLabel(presets[state.range(1)]);
-    auto reader = std::get<0>(FFmpegMovieReader::open(clip, {threads, std::nullopt}));
+    auto reader = *FFmpegMovieReader::open(clip, {threads, std::nullopt});
     for (auto _ : state) {
         auto frame = reader->next();
         if (!frame) {
             state.PauseTiming();
-            reader = std::get<0>(FFmpegMovieReader::open(clip, {threads, std::nullopt}));
+            reader = *FFmpegMovieReader::open(clip, {threads, std::nullopt});
             state.ResumeTiming();
             frame = reader->next();
         }
@@ -127,8 +127,8 @@ BENCHMARK(BM_DecodeFrame1080p)
 void BM_LoopPlayerServe1080p(benchmark::State& state) {
     const int threads = int(state.range(0));
     state.SetLabel(presets[state.range(1)]);
-    auto movie = std::get<0>(FFmpegMovie::open(clipPath(int(state.range(1))), threads));
-    auto player = std::get<0>(LoopPlayer::open(movie, 0.5, [] { return 0.0; }));
+    auto movie = *FFmpegMovie::open(clipPath(int(state.range(1))), threads);
+    auto player = *LoopPlayer::open(movie, 0.5, [] { return 0.0; });
     double t = 0;
     for (auto _ : state) {
         t += 1.0 / 30;
@@ -144,8 +144,8 @@ BENCHMARK(BM_LoopPlayerServe1080p)
 // A video backdrop serving one picture per 1/30 s: the loop player's work plus the recipe of
 // fill, framing and softening (rendered later by its user).
 void BM_VideoBackdropServe1080p(benchmark::State& state) {
-    auto movie = std::get<0>(FFmpegMovie::open(clipPath(0), 1));
-    VideoBackdrop backdrop(std::get<0>(LoopPlayer::open(movie, 0.5, [] { return 100.0; })), 0.5,
+    auto movie = *FFmpegMovie::open(clipPath(0), 1);
+    VideoBackdrop backdrop(*LoopPlayer::open(movie, 0.5, [] { return 100.0; }), 0.5,
                            Framing(1.5, 0.2, 0));
     double t = 100;
     for (auto _ : state) {
@@ -157,8 +157,8 @@ BENCHMARK(BM_VideoBackdropServe1080p)->Unit(benchmark::kMillisecond);
 
 // The same, with the picture rendered into a 1080p output buffer as the engine does.
 void BM_LoopPlayerServeAndRender1080p(benchmark::State& state) {
-    auto movie = std::get<0>(FFmpegMovie::open(clipPath(0), 1));
-    auto player = std::get<0>(LoopPlayer::open(movie, 0.5, [] { return 0.0; }));
+    auto movie = *FFmpegMovie::open(clipPath(0), 1);
+    auto player = *LoopPlayer::open(movie, 0.5, [] { return 0.0; });
     FrameRenderer renderer(Size{width, height});
     double t = 0;
     for (auto _ : state) {
@@ -182,7 +182,7 @@ void BM_EncodeFrame1080p(benchmark::State& state) {
     settings.sessionStart = MediaTime::make(0, 30);
     settings.preset = preset;
     settings.threads = 1;
-    auto writer = std::get<0>(FFmpegMovieWriter::create(file, settings));
+    auto writer = *FFmpegMovieWriter::create(file, settings);
     int64_t n = 0;
     for (auto _ : state) {
         writer->append(sourceFrames()[std::size_t(n) % sourceFrames().size()],
@@ -216,7 +216,7 @@ void BM_RecorderRealTime1080p(benchmark::State& state) {
         const auto result = outcome.get_future().get();
         state.counters["frames"] = seconds * 30;
         state.counters["dropped"] = double(recorder->droppedFrames());
-        state.counters["saved"] = std::holds_alternative<ClipRecorder::Saved>(result) ? 1 : 0;
+        state.counters["saved"] = result ? 1 : 0;
         recorder.reset();
     }
     QFile::remove(file);

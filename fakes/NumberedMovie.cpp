@@ -150,12 +150,12 @@ bool NumberedMovie::write(const QString& path) const {
     settings.rotation = rotation;
     settings.preset = "ultrafast";
     auto made = FFmpegMovieWriter::create(path, settings);
-    if (auto* error = std::get_if<MovieError>(&made)) {
+    if (!made) {
         std::cerr << "cannot make " << path.toStdString() << ": "
-                      << error->description.toStdString() << '\n';
+                  << made.error().description.toStdString() << '\n';
         return false;
     }
-    auto& writer = *std::get<0>(made);
+    auto& writer = **made;
     const auto at = [](double seconds) {
         return MediaTime::make(std::llround(seconds * 90000), 90000);
     };

@@ -17,12 +17,12 @@ bool TestMovie::write(const QString& path) const {
     settings.rotation = rotation;
     settings.preset = "ultrafast";
     auto made = FFmpegMovieWriter::create(path, settings);
-    if (const auto* error = std::get_if<MovieError>(&made)) {
+    if (!made) {
         std::cerr << "cannot make " << path.toStdString() << ": "
-                      << error->description.toStdString() << '\n';
+                  << made.error().description.toStdString() << '\n';
         return false;
     }
-    MovieWriter& writer = *std::get<0>(made);
+    MovieWriter& writer = **made;
     const auto at = [this](int index) {
         return MediaTime::make(std::llround(index / fps * 600), 600);
     };

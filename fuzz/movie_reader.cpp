@@ -18,13 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     auto opened = tavorix::FFmpegMovie::open(path);
-    if (auto* movie = std::get_if<std::shared_ptr<tavorix::FFmpegMovie>>(&opened)) {
-        auto reader = (*movie)->makeReader();
-        if (auto* forward = std::get_if<std::unique_ptr<tavorix::MovieReader>>(&reader)) {
-            for (int i = 0; i < 8 && (*forward)->next(); ++i) {
+    if (opened) {
+        const auto& movie = *opened;
+        auto reader = movie->makeReader();
+        if (reader) {
+            for (int i = 0; i < 8 && (*reader)->next(); ++i) {
             }
         }
-        (*movie)->frame((*movie)->track().start + (*movie)->track().duration / 2, QSize(64, 64));
+        movie->frame(movie->track().start + movie->track().duration / 2, QSize(64, 64));
     }
     return 0;
 }

@@ -41,12 +41,12 @@ int runLoop(const std::vector<std::string>& arguments) {
     }
 
     auto opened = LoopPlayer::open(QString::fromStdString(files[0]), fade, [] { return 0.0; });
-    if (const auto* error = std::get_if<MovieError>(&opened)) {
+    if (!opened) {
         std::fprintf(stderr, "cannot play %s: %s\n", files[0].c_str(),
-                     error->description.toUtf8().constData());
+                     opened.error().description.toUtf8().constData());
         return 1;
     }
-    LoopPlayer& player = *std::get<0>(opened);
+    LoopPlayer& player = **opened;
     std::printf("duration=%.3f fade=%.3f period=%.3f\n", player.duration(), player.fade(),
                 player.period());
 

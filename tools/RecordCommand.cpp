@@ -67,12 +67,12 @@ int runRecord(const std::vector<std::string>& arguments) {
     const ClipRecorder::Result result = done.get();
     std::printf("source_frames=%ld dropped_frames=%llu\n", frames,
                 static_cast<unsigned long long>(recorder.droppedFrames()));
-    if (const auto* saved = std::get_if<ClipRecorder::Saved>(&result)) {
-        std::printf("saved %s: %.3f s\n", saved->url.toUtf8().constData(), saved->seconds);
-        return 0;
+    if (!result) {
+        std::printf("%s\n", result.error().description().toUtf8().constData());
+        return 1;
     }
-    std::printf("%s\n", std::get<ClipRecorder::Failure>(result).description().toUtf8().constData());
-    return 1;
+    std::printf("saved %s: %.3f s\n", result->url.toUtf8().constData(), result->seconds);
+    return 0;
 }
 
 const ToolCommand::Registration registration(

@@ -87,8 +87,9 @@ int runSwitch(const std::vector<std::string>& arguments) {
     const double clipZoom = std::stod(option(arguments, "clip-zoom", "1"));
 
     auto player = LoopPlayer::open(QString::fromStdString(files[0]), 0.5);
-    if (auto* error = std::get_if<MovieError>(&player)) {
-        std::fprintf(stderr, "A klip nem játszható le: %s\n", qPrintable(error->description));
+    if (!player) {
+        std::fprintf(stderr, "A klip nem játszható le: %s\n",
+                     qPrintable(player.error().description));
         return 1;
     }
     standardHandler = qInstallMessageHandler(printSwitchLines);
@@ -124,8 +125,8 @@ int runSwitch(const std::vector<std::string>& arguments) {
     SyntheticCamera camera(engine.camera());
     engine.setZoom(zoom);
     engine.setBackground(*background);
-    engine.setClip({.player = std::shared_ptr<PictureSource>(std::move(std::get<0>(player))),
-                    .zoom = clipZoom});
+    engine.setClip(
+        {.player = std::shared_ptr<PictureSource>(std::move(*player)), .zoom = clipZoom});
     camera.start();
     engine.start();
     engine.setBroadcasting(true);

@@ -2,7 +2,6 @@
 // frame at half its length, upright, fitted within 480 × 480, JPEG quality 0.8).
 #include <QString>
 #include <cstdio>
-#include <variant>
 
 #include "ToolCommand.h"
 #include "library/ClipStore.h"
@@ -19,11 +18,11 @@ int thumbnail(const std::vector<std::string>& arguments) {
     }
     const QString movie = QString::fromStdString(files[0]);
     const auto opened = FFmpegMovie::open(movie);
-    if (const auto* error = std::get_if<MovieError>(&opened)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error->description));
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().description));
         return 1;
     }
-    const double duration = std::get<0>(opened)->track().duration;
+    const double duration = opened.value()->track().duration;
     if (auto error = ClipStore::writeThumbnail(movie, duration, QString::fromStdString(files[1]))) {
         std::fprintf(stderr, "%s\n", qPrintable(error->description));
         return 1;

@@ -67,16 +67,16 @@ void CameraCapture::start(std::string deviceID, ErrorCallback onError) {
 
 void CameraCapture::configure(const CaptureDevice& device, const ErrorCallback& onError) {
     auto opened = CameraSession::open(layer_, device);
-    if (auto* error = std::get_if<CameraError>(&opened)) {
-        accessDenied_ = error->kind == CameraError::Kind::accessDenied;
+    if (!opened) {
+        accessDenied_ = opened.error().kind == CameraError::Kind::accessDenied;
         if (onError)
-            onError("A kamera nem indult el: " + error->message);
+            onError("A kamera nem indult el: " + opened.error().message);
         return;
     }
     // No frame of the previous camera survives the change, not even a parked one.
     waiting_.reset();
     publish(std::nullopt);
-    session_ = std::get<std::unique_ptr<CameraSession>>(std::move(opened));
+    session_ = std::move(*opened);
     deviceID_ = device.uid;
     run(onError);
 }

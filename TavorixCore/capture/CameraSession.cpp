@@ -76,7 +76,7 @@ private:
     std::optional<std::pair<PixelBuffer, MediaTime>> frame_ TAVORIX_GUARDED_BY(mutex_);
 };
 
-std::variant<std::unique_ptr<CameraSession>, CameraError> CameraSession::open(
+Result<std::unique_ptr<CameraSession>, CameraError> CameraSession::open(
     std::shared_ptr<VideoDeviceLayer> layer, const CaptureDevice& device) {
     const int fd = layer->open(device.path, O_RDWR | O_NONBLOCK);
     if (fd < 0)

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include "base/MediaTime.h"
 #include "base/PixelBuffer.h"
+#include "base/Result.h"
 #include "base/SerialQueue.h"
 #include "capture/CameraError.h"
 #include "capture/CaptureDevice.h"
@@ -31,7 +31,7 @@ public:
     using FrameHandler = std::function<void(const PixelBuffer& buffer, MediaTime captureTime)>;
 
     // Opens the device's node and sets its chosen format (and frame rate).
-    static std::variant<std::unique_ptr<CameraSession>, CameraError> open(
+    static Result<std::unique_ptr<CameraSession>, CameraError> open(
         std::shared_ptr<VideoDeviceLayer> layer, const CaptureDevice& device);
     ~CameraSession();
     CameraSession(const CameraSession&) = delete;

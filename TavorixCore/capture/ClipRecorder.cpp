@@ -104,15 +104,16 @@ std::optional<QString> ClipRecorder::begin(int width, int height, MediaTime at) 
     settings.threads = 1;
     settings.lowLatency = true;
     auto made = writerFactory_(url_, settings);
-    if (auto* error = std::get_if<MovieError>(&made)) {
-        if (error->kind == MovieError::Kind::unsupportedFormat) {
+    if (!made) {
+        const MovieError& error = made.error();
+        if (error.kind == MovieError::Kind::unsupportedFormat) {
             return QStringLiteral("nem támogatott képformátum");
         }
-        if (error->description.isEmpty())
+        if (error.description.isEmpty())
             return QStringLiteral("az író nem indult el");
-        return error->description;
+        return error.description;
     }
-    writer_ = std::move(std::get<0>(made));
+    writer_ = std::move(*made);
     started_ = true;
     firstPTS_ = at;
     return std::nullopt;

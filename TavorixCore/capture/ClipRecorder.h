@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "base/MediaTime.h"
 #include "base/Mutex.h"
+#include "base/Result.h"
 #include "base/SampleBuffer.h"
 #include "base/SerialQueue.h"
 #include "playback/MovieWriter.h"
@@ -43,7 +43,7 @@ public:
         QString url;
         double seconds = 0;
     };
-    using Result = std::variant<Saved, Failure>;
+    using Result = tavorix::Result<Saved, Failure>;
     using Completion = std::function<void(Result)>;
 
     struct Options {

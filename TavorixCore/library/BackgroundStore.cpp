@@ -65,7 +65,7 @@ QString BackgroundStore::defaultDirectory() {
            QLatin1Char('/') + QLatin1String(AppIdentity::name) + QStringLiteral("/Backgrounds");
 }
 
-LibraryResult<std::unique_ptr<BackgroundStore>> BackgroundStore::open(
+Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
     const std::optional<QString>& directory) {
     const QString path = directory.value_or(defaultDirectory());
     std::error_code error;
@@ -98,7 +98,7 @@ QStringList BackgroundStore::images() const {
     return filesWithExtensions({QStringLiteral("jpg")});
 }
 
-LibraryResult<QString> BackgroundStore::add(const QString& source) const {
+Result<QString, LibraryError> BackgroundStore::add(const QString& source) const {
     const auto picture = decodeFilling(source, size);
     if (!picture)
         return LibraryError::corruptFile();
@@ -123,8 +123,8 @@ LibraryResult<QString> BackgroundStore::add(const QString& source) const {
     return target;
 }
 
-QFuture<LibraryResult<QString>> BackgroundStore::addVideo(const QString& source,
-                                                          Progress progress) const {
+QFuture<Result<QString, LibraryError>> BackgroundStore::addVideo(const QString& source,
+                                                                 Progress progress) const {
     const qint64 stamp =
         reserveStamp(QDir(directory_), {QStringLiteral("mov"), QStringLiteral("jpeg")});
     return runInBackground([source, directory = directory_, stamp, progress = std::move(progress)] {
@@ -181,12 +181,12 @@ QFuture<std::optional<QString>> BackgroundStore::match(const QString& movie, dou
 std::optional<BackgroundStore::Recognition> BackgroundStore::recognise(
     const QString& movie, double seconds, const QStringList& candidates) {
     const auto opened = FFmpegMovie::open(movie);
-    if (!std::holds_alternative<std::shared_ptr<FFmpegMovie>>(opened))
+    if (!opened)
         return std::nullopt;
-    const auto frame = std::get<0>(opened)->frame(movieTicks(seconds), QSize(480, 270));
-    if (!std::holds_alternative<PixelBuffer>(frame))
+    const auto frame = opened.value()->frame(movieTicks(seconds), QSize(480, 270));
+    if (!frame)
         return std::nullopt;
-    const auto reference = EdgeSignature::of(Image::fromPixelBuffer(std::get<PixelBuffer>(frame)));
+    const auto reference = EdgeSignature::of(Image::fromPixelBuffer(*frame));
     if (!reference)
         return std::nullopt;
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/Result.h"
+#include "imaging/Framing.h"
 #include "imaging/Image.h"
 #include "imaging/Size.h"
-#include "imaging/Framing.h"
 #include "library/LibraryError.h"
-#include "library/LibraryResult.h"
 
 namespace tavorix {
 
@@ -33,7 +33,7 @@ public:
 
     // Opens the library in `directory` (the default directory when none), creating it with
     // its parents when missing.
-    static LibraryResult<std::unique_ptr<BackgroundStore>> open(
+    static Result<std::unique_ptr<BackgroundStore>, LibraryError> open(
         const std::optional<QString>& directory = std::nullopt);
 
     const QString& directory() const { return directory_; }
@@ -46,12 +46,13 @@ public:
 
     // Imports a still: upright, filling the output size, written as an sRGB JPEG. A file that is
     // not an image fails with the corrupt-file error and leaves nothing behind.
-    LibraryResult<QString> add(const QString& source) const;
+    Result<QString, LibraryError> add(const QString& source) const;
 
     // Imports a video as a background: its first maxVideoSeconds, upright, filling the output
     // size at 30 fps, H.264 without audio, with its poster. A movie without a video track or not
     // longer than 0.5 s fails with the corrupt-file error. The temporary export never stays.
-    QFuture<LibraryResult<QString>> addVideo(const QString& source, Progress progress = {}) const;
+    QFuture<Result<QString, LibraryError>> addVideo(const QString& source,
+                                                    Progress progress = {}) const;
 
     // Moves a background to the user's trash; a video's poster is deleted with it.
     std::optional<LibraryError> trash(const QString& path) const;

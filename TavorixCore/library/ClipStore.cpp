@@ -22,7 +22,7 @@ QString ClipStore::defaultDirectory() {
            QLatin1Char('/') + QLatin1String(AppIdentity::name) + QStringLiteral("/Clips");
 }
 
-LibraryResult<std::unique_ptr<ClipStore>> ClipStore::open(const QString& directory) {
+Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory) {
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
     if (error)
@@ -66,7 +66,7 @@ QString ClipStore::indexPath() const {
     return QDir(directory_).filePath(QStringLiteral("index.json"));
 }
 
-LibraryResult<Clip> ClipStore::add(const QString& source, const Recording& recording) {
+Result<Clip, LibraryError> ClipStore::add(const QString& source, const Recording& recording) {
     Clip clip{
         .id = QUuid::createUuid(),
         .name = recording.name,

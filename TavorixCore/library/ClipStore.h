@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "library/Clip.h"
+#include "base/Result.h"
 #include "imaging/Framing.h"
+#include "library/Clip.h"
 #include "library/LibraryError.h"
-#include "library/LibraryResult.h"
 
 namespace tavorix {
 
@@ -40,7 +40,7 @@ public:
     // Fails when the directory cannot be made or index.json cannot be read or decoded; the
     // index is then left as it is. Clips whose movie is gone are dropped from the list (the
     // index keeps them until the next change).
-    static LibraryResult<std::unique_ptr<ClipStore>> open(const QString& directory);
+    static Result<std::unique_ptr<ClipStore>, LibraryError> open(const QString& directory);
 
     const QString& directory() const { return directory_; }
     const std::vector<Clip>& clips() const { return clips_; }
@@ -51,7 +51,7 @@ public:
     // Moves the movie at `source` into the library under a new id, puts its record first and
     // saves the index. When only the save fails, the error is returned and the clip stays in
     // the library and the list; when the move fails nothing changes.
-    LibraryResult<Clip> add(const QString& source, const Recording& recording);
+    Result<Clip, LibraryError> add(const QString& source, const Recording& recording);
     // Renames the first clip with this id and saves; an unknown id is no error and writes
     // nothing. The name is taken as given.
     std::optional<LibraryError> rename(const QUuid& id, const QString& name);

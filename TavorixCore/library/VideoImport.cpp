@@ -86,9 +86,9 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
                                     const QString& out, ProgressSteps& progress) {
     const int threads = std::max(1, QThread::idealThreadCount());
     auto opened = FFmpegMovieReader::open(source, {threads, coverSize(track)});
-    if (const auto* error = std::get_if<MovieError>(&opened))
-        return LibraryError::fromMovie(*error);
-    FFmpegMovieReader& reader = *std::get<0>(opened);
+    if (!opened)
+        return LibraryError::fromMovie(opened.error());
+    FFmpegMovieReader& reader = **opened;
 
     MovieWriter::Settings settings;
     settings.width = int(outputSize.width);
@@ -97,9 +97,9 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
     settings.sessionStart = MediaTime::make(0, framesPerSecond);
     settings.threads = threads;
     auto created = FFmpegMovieWriter::create(out, settings);
-    if (const auto* error = std::get_if<MovieError>(&created))
-        return LibraryError::fromMovie(*error);
-    MovieWriter& writer = *std::get<0>(created);
+    if (!created)
+        return LibraryError::fromMovie(created.error());
+    MovieWriter& writer = **created;
 
     std::optional<MovieReader::Frame> current = reader.next();
     if (!current) {
@@ -142,16 +142,16 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
 
 }  // namespace
 
-LibraryResult<QString> importVideo(const QString& source, const QString& directory, qint64 stamp,
-                                   const std::function<void(double)>& report) {
+Result<QString, LibraryError> importVideo(const QString& source, const QString& directory,
+                                          qint64 stamp, const std::function<void(double)>& report) {
     ProgressSteps progress(report);
     progress(0);
     const TemporaryFile exported(
         QDir(QDir::tempPath()).filePath(QStringLiteral("hatter-%1.mov").arg(stamp)));
     const auto opened = FFmpegMovie::open(source);
-    if (const auto* error = std::get_if<MovieError>(&opened))
-        return LibraryError::fromMovie(*error);
-    const VideoTrack track = std::get<0>(opened)->track();
+    if (!opened)
+        return LibraryError::fromMovie(opened.error());
+    const VideoTrack track = opened.value()->track();
     const double length = movieTicks(std::min(track.duration, maxSeconds));
     if (!(length > shortestSeconds))
         return LibraryError::corruptFile();

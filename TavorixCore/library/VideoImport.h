@@ -3,7 +3,8 @@
 #include <QString>
 #include <functional>
 
-#include "library/LibraryResult.h"
+#include "base/Result.h"
+#include "library/LibraryError.h"
 
 namespace tavorix {
 
@@ -12,7 +13,8 @@ namespace tavorix {
 // 30 fps, H.264 in a QuickTime file without audio, named <ms>.mov, with the poster <ms>.jpeg of
 // its first frame. The movie is made as hatter-<ms>.mov in the temporary folder, which is always
 // removed. Runs on the caller's thread; `progress` is called there with the part done, 0…1.
-LibraryResult<QString> importVideo(const QString& source, const QString& directory, qint64 stamp,
-                                   const std::function<void(double)>& progress);
+Result<QString, LibraryError> importVideo(const QString& source, const QString& directory,
+                                          qint64 stamp,
+                                          const std::function<void(double)>& progress);
 
 }  // namespace tavorix

@@ -6,17 +6,17 @@ namespace tavorix {
 
 FFmpegMovie::Result FFmpegMovie::open(const QString& path, int decoderThreads) {
     auto reader = FFmpegMovieReader::open(path, {decoderThreads, std::nullopt});
-    if (auto* error = std::get_if<MovieError>(&reader))
-        return *error;
-    const VideoTrack track = std::get<0>(reader)->track();
+    if (!reader)
+        return reader.error();
+    const VideoTrack track = reader.value()->track();
     return std::shared_ptr<FFmpegMovie>(new FFmpegMovie(path, track, decoderThreads));
 }
 
 MovieAsset::ReaderResult FFmpegMovie::makeReader() const {
     auto reader = FFmpegMovieReader::open(path_, {decoderThreads_, std::nullopt});
-    if (auto* error = std::get_if<MovieError>(&reader))
-        return *error;
-    return std::unique_ptr<MovieReader>(std::move(std::get<0>(reader)));
+    if (!reader)
+        return reader.error();
+    return std::unique_ptr<MovieReader>(std::move(*reader));
 }
 
 FFmpegMovie::FrameResult FFmpegMovie::frame(double seconds, std::optional<QSize> fitWithin) const {
@@ -24,9 +24,9 @@ FFmpegMovie::FrameResult FFmpegMovie::frame(double seconds, std::optional<QSize>
     if (fitWithin && track_.rotation % 180 != 0)
         fitWithin = fitWithin->transposed();
     auto opened = FFmpegMovieReader::open(path_, {decoderThreads_, fitWithin});
-    if (auto* error = std::get_if<MovieError>(&opened))
-        return *error;
-    auto& reader = *std::get<0>(opened);
+    if (!opened)
+        return opened.error();
+    auto& reader = **opened;
     auto found = reader.frameAt(seconds);
     if (!found)
         return reader.failure().value_or(MovieError::corruptFile());

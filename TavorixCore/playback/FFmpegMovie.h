@@ -4,9 +4,9 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "base/PixelBuffer.h"
+#include "base/Result.h"
 #include "playback/MovieAsset.h"
 
 namespace tavorix {
@@ -15,8 +15,8 @@ namespace tavorix {
 // Thread safety: const; each call opens the file anew, so any thread may call at any time.
 class FFmpegMovie : public MovieAsset {
 public:
-    using Result = std::variant<std::shared_ptr<FFmpegMovie>, MovieError>;
-    using FrameResult = std::variant<PixelBuffer, MovieError>;
+    using Result = tavorix::Result<std::shared_ptr<FFmpegMovie>, MovieError>;
+    using FrameResult = tavorix::Result<PixelBuffer, MovieError>;
 
     // Fails for a missing file with the file system's error, and with the corrupt-file error
     // for a file that is not a movie or has no video track.

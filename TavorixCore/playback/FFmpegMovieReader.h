@@ -4,9 +4,9 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "base/PixelBufferPool.h"
+#include "base/Result.h"
 #include "playback/FFmpeg.h"
 #include "playback/MovieError.h"
 #include "playback/MovieReader.h"
@@ -24,7 +24,7 @@ public:
         int threads = 1;                 // decoder threads
         std::optional<QSize> fitWithin;  // frames scaled down (aspect kept) to fit, when given
     };
-    using Result = std::variant<std::unique_ptr<FFmpegMovieReader>, MovieError>;
+    using Result = tavorix::Result<std::unique_ptr<FFmpegMovieReader>, MovieError>;
 
     // Fails with the corrupt-file error for a file that is not a movie, has no video track or
     // one larger than 8192 pixels a side.

@@ -74,10 +74,9 @@ private:
 
 LoopPlayer::Result LoopPlayer::open(const QString& path, double fade, MediaClock::Source clock) {
     auto movie = FFmpegMovie::open(path);
-    if (auto* error = std::get_if<MovieError>(&movie))
-        return *error;
-    return open(std::shared_ptr<const MovieAsset>(std::get<0>(std::move(movie))), fade,
-                std::move(clock));
+    if (!movie)
+        return movie.error();
+    return open(std::shared_ptr<const MovieAsset>(std::move(*movie)), fade, std::move(clock));
 }
 
 LoopPlayer::Result LoopPlayer::open(std::shared_ptr<const MovieAsset> asset, double fade,
@@ -105,9 +104,9 @@ LoopPlayer::~LoopPlayer() = default;
 
 LoopPlayer::PassResult LoopPlayer::openPass(double start) const {
     auto reader = asset_->makeReader();
-    if (auto* error = std::get_if<MovieError>(&reader))
-        return *error;
-    auto pass = std::make_unique<Pass>(std::get<0>(std::move(reader)), origin_, start);
+    if (!reader)
+        return reader.error();
+    auto pass = std::make_unique<Pass>(std::move(*reader), origin_, start);
     if (auto error = pass->begin())
         return *error;
     return pass;
@@ -142,11 +141,11 @@ std::optional<LoopPlayer::Picture> LoopPlayer::picture(double now) {
     }
     const auto replace = [this](std::unique_ptr<Pass>& pass, double start) {
         auto opened = openPass(start);
-        if (auto* error = std::get_if<MovieError>(&opened)) {
-            report(*error);
+        if (!opened) {
+            report(opened.error());
             return false;
         }
-        pass = std::get<0>(std::move(opened));
+        pass = std::move(*opened);
         return true;
     };
     if (!active_ && !replace(active_, t))

@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "base/MediaClock.h"
 #include "base/PixelBuffer.h"
+#include "base/Result.h"
 #include "imaging/Image.h"
 #include "imaging/PictureSource.h"
 #include "playback/MovieAsset.h"
@@ -25,7 +25,7 @@ namespace tavorix {
 // backdrop's lock for a background). Creation runs before the player is handed over.
 class LoopPlayer : public PictureSource {
 public:
-    using Result = std::variant<std::unique_ptr<LoopPlayer>, MovieError>;
+    using Result = tavorix::Result<std::unique_ptr<LoopPlayer>, MovieError>;
     using Completion = std::function<void(Result)>;
 
     // What the player shows at a moment: a frame, during the fade dissolving toward the next
@@ -62,7 +62,7 @@ public:
 
 private:
     class Pass;
-    using PassResult = std::variant<std::unique_ptr<Pass>, MovieError>;
+    using PassResult = tavorix::Result<std::unique_ptr<Pass>, MovieError>;
 
     LoopPlayer(std::shared_ptr<const MovieAsset> asset, double fade);
     PassResult openPass(double start) const;

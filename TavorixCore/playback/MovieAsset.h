@@ -1,8 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <variant>
 
+#include "base/Result.h"
 #include "playback/MovieError.h"
 #include "playback/MovieReader.h"
 #include "playback/VideoTrack.h"
@@ -13,7 +13,7 @@ namespace tavorix {
 // Thread safety: const and callable from any thread.
 class MovieAsset {
 public:
-    using ReaderResult = std::variant<std::unique_ptr<MovieReader>, MovieError>;
+    using ReaderResult = Result<std::unique_ptr<MovieReader>, MovieError>;
 
     virtual ~MovieAsset() = default;
 

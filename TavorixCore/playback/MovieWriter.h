@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "base/MediaTime.h"
 #include "base/PixelBuffer.h"
+#include "base/Result.h"
 #include "playback/MovieError.h"
 
 namespace tavorix {
@@ -31,7 +31,7 @@ public:
         int threads = 1;
         bool lowLatency = true;
     };
-    using Result = std::variant<std::unique_ptr<MovieWriter>, MovieError>;
+    using Result = tavorix::Result<std::unique_ptr<MovieWriter>, MovieError>;
     // Makes a writer for a file; the file exists once this succeeds.
     using Factory = std::function<Result(const QString& path, const Settings& settings)>;
 

@@ -5,9 +5,9 @@ namespace tavorix {
 VideoBackdrop::Result VideoBackdrop::open(const QString& path, double blur, Framing framing,
                                           MediaClock::Source clock) {
     auto player = LoopPlayer::open(path, seamFade, std::move(clock));
-    if (auto* error = std::get_if<MovieError>(&player))
-        return *error;
-    return std::make_shared<VideoBackdrop>(std::get<0>(std::move(player)), blur, framing);
+    if (!player)
+        return player.error();
+    return std::make_shared<VideoBackdrop>(std::move(*player), blur, framing);
 }
 
 void VideoBackdrop::create(QString path, double blur, Framing framing, Completion completion,
@@ -15,12 +15,11 @@ void VideoBackdrop::create(QString path, double blur, Framing framing, Completio
     LoopPlayer::create(
         std::move(path), seamFade,
         [blur, framing, completion = std::move(completion)](LoopPlayer::Result player) {
-            if (auto* error = std::get_if<MovieError>(&player)) {
-                completion(*error);
+            if (!player) {
+                completion(player.error());
                 return;
             }
-            completion(
-                std::make_shared<VideoBackdrop>(std::get<0>(std::move(player)), blur, framing));
+            completion(std::make_shared<VideoBackdrop>(std::move(*player), blur, framing));
         },
         std::move(clock));
 }

@@ -4,13 +4,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "base/MediaClock.h"
 #include "base/Mutex.h"
+#include "base/Result.h"
+#include "imaging/Framing.h"
 #include "imaging/Image.h"
 #include "imaging/PictureSource.h"
-#include "imaging/Framing.h"
 #include "playback/LoopPlayer.h"
 #include "playback/MovieError.h"
 
@@ -25,7 +25,7 @@ class VideoBackdrop : public PictureSource {
 public:
     static constexpr double seamFade = 0.5;
 
-    using Result = std::variant<std::shared_ptr<VideoBackdrop>, MovieError>;
+    using Result = tavorix::Result<std::shared_ptr<VideoBackdrop>, MovieError>;
     using Completion = std::function<void(Result)>;
 
     // Fails with the loop player's error.

@@ -9,8 +9,6 @@ namespace tavorix {
 
 namespace {
 
-using Result = SetupResult<std::unique_ptr<FaceDetector>>;
-
 constexpr int anchorCount = 896;
 constexpr int valuesPerAnchor = 16;
 
@@ -30,21 +28,21 @@ float overlap(const FaceDetector::Candidate& a, const FaceDetector::Candidate& b
 
 }  // namespace
 
-Result FaceDetector::create() {
+Result<std::unique_ptr<FaceDetector>, std::string> FaceDetector::create() {
     auto path = ModelLocator::find(ModelLocator::faceDetectionModel);
     if (!path)
-        return Result::failure(path.error());
+        return path.error();
     return create(*path);
 }
 
-Result FaceDetector::create(const std::filesystem::path& modelFile) {
+Result<std::unique_ptr<FaceDetector>, std::string> FaceDetector::create(
+    const std::filesystem::path& modelFile) {
     auto file = ModelFile::load(modelFile);
     if (!file)
-        return Result::failure(file.error());
+        return file.error();
     auto model = InferenceModel::create(*file);
     if (!model) {
-        return Result::failure("a modell nem futtatható (" + modelFile.string() +
-                               "): " + model.error());
+        return "a modell nem futtatható (" + modelFile.string() + "): " + model.error();
     }
     InferenceModel& m = **model;
     std::size_t regressors = m.outputCount(), classificators = m.outputCount();
@@ -58,7 +56,7 @@ Result FaceDetector::create(const std::filesystem::path& modelFile) {
     const auto& input = m.input(0).shape;
     if (m.inputCount() != 1 || input.size() != 4 || input[0] != 1 || input[1] != input[2] ||
         input[3] != 3 || regressors == m.outputCount() || classificators == m.outputCount()) {
-        return Result::failure("nem arcfelismerő modell: " + modelFile.string());
+        return "nem arcfelismerő modell: " + modelFile.string();
     }
     return std::unique_ptr<FaceDetector>(
         new FaceDetector(std::move(*model), regressors, classificators));

@@ -3,10 +3,11 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
+#include "base/Result.h"
 #include "vision/FaceDetection.h"
 #include "vision/InferenceModel.h"
-#include "vision/SetupResult.h"
 #include "vision/TensorResampler.h"
 
 namespace tavorix {
@@ -31,10 +32,10 @@ public:
         float score = 0;
     };
 
-    // With the model from the models folder (ModelLocator); the error names a missing or
-    // unreadable file.
-    static SetupResult<std::unique_ptr<FaceDetector>> create();
-    static SetupResult<std::unique_ptr<FaceDetector>> create(
+    // With the model from the models folder (ModelLocator); the error is the message the user
+    // reads after the fixed prefix, naming a missing or unreadable file.
+    static Result<std::unique_ptr<FaceDetector>, std::string> create();
+    static Result<std::unique_ptr<FaceDetector>, std::string> create(
         const std::filesystem::path& modelFile);
 
     std::optional<std::vector<DetectedFace>> faces(const PixelBuffer& frame) override;

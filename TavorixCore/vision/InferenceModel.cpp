@@ -521,13 +521,13 @@ struct InferenceModel::Builder {
     }
 };
 
-SetupResult<std::unique_ptr<InferenceModel>> InferenceModel::create(const ModelFile& file) {
+Result<std::unique_ptr<InferenceModel>, std::string> InferenceModel::create(const ModelFile& file) {
     std::unique_ptr<InferenceModel> model(new InferenceModel);
     Builder builder{file, *model, nullptr, {}, {}, {}, {}, {}};
     try {
         builder.build();
     } catch (const Builder::Failure& failure) {
-        return SetupResult<std::unique_ptr<InferenceModel>>::failure(failure.message);
+        return failure.message;
     }
     return model;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "vision/ModelFile.h"
-#include "vision/SetupResult.h"
 
 struct xnn_runtime;
 
@@ -32,7 +32,7 @@ public:
 
     // None of the model's operators is left out: an operator or shape the backend cannot run
     // is an error naming it.
-    static SetupResult<std::unique_ptr<InferenceModel>> create(const ModelFile& model);
+    static Result<std::unique_ptr<InferenceModel>, std::string> create(const ModelFile& model);
     ~InferenceModel();
     InferenceModel(const InferenceModel&) = delete;
     InferenceModel& operator=(const InferenceModel&) = delete;

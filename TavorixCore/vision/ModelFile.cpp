@@ -711,32 +711,31 @@ std::string ModelFile::operatorName(int32_t builtinCode) {
     return name;
 }
 
-SetupResult<ModelFile> ModelFile::read(std::span<const uint8_t> bytes) {
+Result<ModelFile, std::string> ModelFile::read(std::span<const uint8_t> bytes) {
     try {
         return parse(bytes);
     } catch (const Malformed& error) {
-        return SetupResult<ModelFile>::failure(error.message);
+        return error.message;
     }
 }
 
-SetupResult<ModelFile> ModelFile::load(const std::filesystem::path& path) {
+Result<ModelFile, std::string> ModelFile::load(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        return SetupResult<ModelFile>::failure("a modellfájl nem található: " + path.string());
+        return "a modellfájl nem található: " + path.string();
     }
     std::ifstream stream(path, std::ios::binary);
     if (!stream.is_open()) {
-        return SetupResult<ModelFile>::failure("a modellfájl nem olvasható: " + path.string());
+        return "a modellfájl nem olvasható: " + path.string();
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
                                std::istreambuf_iterator<char>());
     if (stream.bad()) {
-        return SetupResult<ModelFile>::failure("a modellfájl nem olvasható: " + path.string());
+        return "a modellfájl nem olvasható: " + path.string();
     }
     auto model = read(bytes);
     if (!model) {
-        return SetupResult<ModelFile>::failure("hibás modellfájl (" + path.string() +
-                                               "): " + model.error());
+        return "hibás modellfájl (" + path.string() + "): " + model.error();
     }
     return model;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vision/SetupResult.h"
+#include "base/Result.h"
 
 namespace tavorix {
 
@@ -69,9 +69,9 @@ public:
     };
 
     // Reads a model from the bytes of a file.
-    static SetupResult<ModelFile> read(std::span<const uint8_t> bytes);
+    static Result<ModelFile, std::string> read(std::span<const uint8_t> bytes);
     // Reads a model file; a missing or unreadable file is an error naming it.
-    static SetupResult<ModelFile> load(const std::filesystem::path& path);
+    static Result<ModelFile, std::string> load(const std::filesystem::path& path);
 
     // The name the file format gives a built-in operator code ("CONV_2D").
     static std::string operatorName(int32_t builtinCode);

@@ -24,7 +24,7 @@ std::vector<std::filesystem::path> ModelLocator::folders() {
     return result;
 }
 
-SetupResult<std::filesystem::path> ModelLocator::find(
+Result<std::filesystem::path, std::string> ModelLocator::find(
     const std::string& fileName, const std::vector<std::filesystem::path>& folders) {
     std::vector<std::filesystem::path> searched;
     for (const auto& folder : folders) {
@@ -41,8 +41,7 @@ SetupResult<std::filesystem::path> ModelLocator::find(
     std::string list;
     for (const auto& folder : searched)
         list += (list.empty() ? "" : ", ") + folder.string();
-    return SetupResult<std::filesystem::path>::failure("a modellfájl nem található: " + fileName +
-                                                       " (keresve: " + list + ")");
+    return "a modellfájl nem található: " + fileName + " (keresve: " + list + ")";
 }
 
 }  // namespace tavorix

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vision/SetupResult.h"
+#include "base/Result.h"
 
 namespace tavorix {
 
@@ -19,7 +19,7 @@ public:
     // The folders searched, in order.
     static std::vector<std::filesystem::path> folders();
     // The first of `folders` that holds `fileName`; an error naming the file otherwise.
-    static SetupResult<std::filesystem::path> find(
+    static Result<std::filesystem::path, std::string> find(
         const std::string& fileName,
         const std::vector<std::filesystem::path>& folders = ModelLocator::folders());
 };

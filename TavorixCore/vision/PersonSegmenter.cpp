@@ -10,8 +10,6 @@ namespace tavorix {
 
 namespace {
 
-using Result = SetupResult<std::unique_ptr<PersonSegmenter>>;
-
 constexpr int uncertaintySteps = 1024;
 
 // How uncertain a confidence p is: 1 at p = 0.5, 0 at 0 and 1, from the binary entropy H(p)
@@ -38,25 +36,23 @@ bool isImageShape(const std::vector<int32_t>& shape, int channels) {
 
 }  // namespace
 
-Result PersonSegmenter::create() {
+Result<std::unique_ptr<PersonSegmenter>, std::string> PersonSegmenter::create() {
     auto path = ModelLocator::find(ModelLocator::segmentationModel);
     if (!path)
-        return Result::failure(path.error());
+        return path.error();
     return create(*path);
 }
 
-Result PersonSegmenter::create(const std::filesystem::path& modelFile) {
+Result<std::unique_ptr<PersonSegmenter>, std::string> PersonSegmenter::create(
+    const std::filesystem::path& modelFile) {
     auto file = ModelFile::load(modelFile);
     if (!file)
-        return Result::failure(file.error());
+        return file.error();
     auto model = InferenceModel::create(*file);
     if (!model)
-        return Result::failure("a modell nem futtatható (" + modelFile.string() +
-                               "): " + model.error());
+        return "a modell nem futtatható (" + modelFile.string() + "): " + model.error();
     InferenceModel& m = **model;
-    const auto wrongModel = [&] {
-        return Result::failure("nem személyszegmentáló modell: " + modelFile.string());
-    };
+    const auto wrongModel = [&] { return "nem személyszegmentáló modell: " + modelFile.string(); };
     if (m.inputCount() != 1 || m.outputCount() == 0)
         return wrongModel();
     std::size_t output = 0;

@@ -3,13 +3,14 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/PixelBuffer.h"
 #include "base/PixelBufferPool.h"
+#include "base/Result.h"
 #include "vision/InferenceModel.h"
 #include "vision/PersonSegmentation.h"
-#include "vision/SetupResult.h"
 #include "vision/TensorResampler.h"
 
 namespace tavorix {
@@ -28,10 +29,10 @@ public:
     // by `smoothing` times its uncertainty (1 at 0.5, 0 at 0 and 1).
     static float smoothed(float confidence, float previous);
 
-    // With the model from the models folder (ModelLocator); the error names a missing or
-    // unreadable file.
-    static SetupResult<std::unique_ptr<PersonSegmenter>> create();
-    static SetupResult<std::unique_ptr<PersonSegmenter>> create(
+    // With the model from the models folder (ModelLocator); the error is the message the user
+    // reads after the fixed prefix, naming a missing or unreadable file.
+    static Result<std::unique_ptr<PersonSegmenter>, std::string> create();
+    static Result<std::unique_ptr<PersonSegmenter>, std::string> create(
         const std::filesystem::path& modelFile);
 
     std::optional<PixelBuffer> personMask(const PixelBuffer& frame) override;

@@ -164,8 +164,8 @@ TEST_F(CameraRecordingTest, StandbyDuringRecordingChangesNothingUntilItEnds) {
 
     capture->finishRecording();
     ASSERT_TRUE(outcome.wait());
-    ASSERT_TRUE(std::holds_alternative<ClipRecorder::Saved>(*outcome.result));
-    EXPECT_DOUBLE_EQ(std::get<ClipRecorder::Saved>(*outcome.result).seconds, 5.0);
+    ASSERT_TRUE(*outcome.result);
+    EXPECT_DOUBLE_EQ((*outcome.result)->seconds, 5.0);
     capture->queue().sync([] {});
 
     // Now standby holds: the next frame is parked, and published only on leaving standby.
@@ -192,7 +192,7 @@ TEST_F(CameraRecordingTest, FinishLeavesTheRecorderUntilItReports) {
 
     log->setGate(true);
     ASSERT_TRUE(outcome.wait());
-    EXPECT_TRUE(std::holds_alternative<ClipRecorder::Saved>(*outcome.result));
+    EXPECT_TRUE(*outcome.result);
     capture->queue().sync([] {});
     EXPECT_TRUE(isPassThrough(cameraFrame));
     EXPECT_TRUE(takeProgress().empty());
@@ -217,8 +217,8 @@ TEST_F(CameraRecordingTest, TooShortRecordingReportsAndClearsTheRecorder) {
     feed(cameraFrame, 12.0);
     capture->finishRecording();
     ASSERT_TRUE(outcome.wait());
-    ASSERT_TRUE(std::holds_alternative<ClipRecorder::Failure>(*outcome.result));
-    EXPECT_EQ(std::get<ClipRecorder::Failure>(*outcome.result).description(),
+    ASSERT_FALSE(*outcome.result);
+    EXPECT_EQ(outcome.result->error().description(),
               "A felvétel rövidebb 5 másodpercnél, ezért nem lett elmentve.");
     capture->queue().sync([] {});
     EXPECT_TRUE(isPassThrough(cameraFrame));
@@ -239,7 +239,7 @@ TEST_F(CameraRecordingTest, TheReportOfAnEarlierRecordingLeavesTheNextOneRunning
     EXPECT_EQ(takeProgress(), (std::vector<double>{0.0, 6.0}));
     capture->finishRecording();
     ASSERT_TRUE(second.wait());
-    EXPECT_TRUE(std::holds_alternative<ClipRecorder::Saved>(*second.result));
+    EXPECT_TRUE(*second.result);
 }
 
 TEST_F(CameraRecordingTest, RecorderReportingAfterTheCameraSideIsGoneIsHarmless) {
@@ -257,7 +257,7 @@ TEST_F(CameraRecordingTest, RecorderReportingAfterTheCameraSideIsGoneIsHarmless)
     capture.reset();
     release.join();
     ASSERT_TRUE(outcome.wait());
-    EXPECT_TRUE(std::holds_alternative<ClipRecorder::Saved>(*outcome.result));
+    EXPECT_TRUE(*outcome.result);
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ protected:
         if (!device)
             return nullptr;
         auto opened = CameraSession::open(layer, *device);
-        EXPECT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(opened));
-        return std::get<std::unique_ptr<CameraSession>>(std::move(opened));
+        EXPECT_TRUE(opened);
+        return std::move(*opened);
     }
 
     // Hands a frame to the camera and waits until it has been taken and passed on.
@@ -139,8 +139,8 @@ TEST_F(CameraSessionTest, StopGivesTheBuffersBackAndRestartDeliversAgain) {
     // Another reader may take the device now that the buffers are back.
     auto device = DeviceDiscovery::find(*layer, {}, fake.byId);
     auto other = CameraSession::open(layer, *device);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(other));
-    std::get<std::unique_ptr<CameraSession>>(other).reset();
+    ASSERT_TRUE(other);
+    other.value().reset();
 
     ASSERT_TRUE(session->start(queue, received.handler()));
     deliverAndSettle(fake.path, frame);
@@ -164,22 +164,22 @@ TEST_F(CameraSessionTest, OpenFailuresCarryTheirKind) {
     layer->plug(refused);
     CaptureDevice device{refused.byId, "Fake Camera", refused.path, std::nullopt, true};
     auto denied = CameraSession::open(layer, device);
-    ASSERT_TRUE(std::holds_alternative<CameraError>(denied));
-    EXPECT_EQ(std::get<CameraError>(denied).kind, CameraError::Kind::accessDenied);
-    EXPECT_EQ(std::get<CameraError>(denied).message, "nincs jogosultság a kamera használatához");
+    ASSERT_FALSE(denied);
+    EXPECT_EQ(denied.error().kind, CameraError::Kind::accessDenied);
+    EXPECT_EQ(denied.error().message, "nincs jogosultság a kamera használatához");
 
     device.path = "/dev/video7";
     auto missing = CameraSession::open(layer, device);
-    ASSERT_TRUE(std::holds_alternative<CameraError>(missing));
-    EXPECT_EQ(std::get<CameraError>(missing).kind, CameraError::Kind::missing);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, CameraError::Kind::missing);
 
     // A second reader while the first streams: the format cannot be set.
     const auto shared = camera(V4L2_PIX_FMT_YUYV, 64, 48, 30, "/dev/video2");
     auto first = open(shared);
     ASSERT_TRUE(first->start(queue, received.handler()));
     auto second = CameraSession::open(layer, *DeviceDiscovery::find(*layer, {}, shared.byId));
-    ASSERT_TRUE(std::holds_alternative<CameraError>(second));
-    EXPECT_EQ(std::get<CameraError>(second).kind, CameraError::Kind::busy);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().kind, CameraError::Kind::busy);
 }
 
 // A fake camera whose driver refuses one buffer call: the `call`-th `request` (from 0) fails.
@@ -216,8 +216,8 @@ TEST_P(CameraSessionRefusedBuffers, StartFailsAndGivesEveryBufferBack) {
     const auto device = DeviceDiscovery::find(*layer, {}, fake.byId);
     ASSERT_TRUE(device);
     auto opened = CameraSession::open(layer, *device);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(opened));
-    auto session = std::get<std::unique_ptr<CameraSession>>(std::move(opened));
+    ASSERT_TRUE(opened);
+    auto session = std::move(*opened);
     SerialQueue queue{"test.capture"};
     Received received;
     EXPECT_FALSE(session->start(queue, received.handler()));
@@ -225,8 +225,8 @@ TEST_P(CameraSessionRefusedBuffers, StartFailsAndGivesEveryBufferBack) {
     EXPECT_FALSE(layer->isStreaming(fake.path));
     // The driver holds nothing for the failed handle: another reader takes the camera.
     auto other = CameraSession::open(layer, *device);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CameraSession>>(other));
-    EXPECT_TRUE(std::get<std::unique_ptr<CameraSession>>(other)->start(queue, received.handler()));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other.value()->start(queue, received.handler()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, CameraSessionRefusedBuffers,

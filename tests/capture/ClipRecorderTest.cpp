@@ -223,10 +223,10 @@ TEST_F(ClipRecorderTest, TooShortARecordingIsThrownAway) {
             recorder.finish();
         }
         ASSERT_EQ(local.count(), 1u) << c.name;
-        const auto* failure = std::get_if<ClipRecorder::Failure>(&local.results[0]);
-        ASSERT_TRUE(failure) << c.name;
-        EXPECT_EQ(failure->kind, Kind::tooShort);
-        EXPECT_EQ(failure->description(),
+        ASSERT_FALSE(local.results[0]) << c.name;
+        const ClipRecorder::Failure& failure = local.results[0].error();
+        EXPECT_EQ(failure.kind, Kind::tooShort);
+        EXPECT_EQ(failure.description(),
                   QStringLiteral("A felvétel rövidebb 5 másodpercnél, ezért nem lett elmentve."));
         EXPECT_TRUE(local.fileGoneWhenCalled[0]) << c.name;
         EXPECT_FALSE(QFile::exists(local.path)) << c.name;
@@ -239,10 +239,10 @@ TEST_F(ClipRecorderTest, FinishingEndsTheSessionAtTheFirstFramePlusTheElapsedTim
     EXPECT_DOUBLE_EQ(recorder->elapsed(), 5.0);
     recorder->finish();
     const Result result = outcomes.waitForOne();
-    const auto* saved = std::get_if<ClipRecorder::Saved>(&result);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->url, outcomes.path);
-    EXPECT_DOUBLE_EQ(saved->seconds, 5.0);
+    ASSERT_TRUE(result);
+    const ClipRecorder::Saved& saved = *result;
+    EXPECT_EQ(saved.url, outcomes.path);
+    EXPECT_DOUBLE_EQ(saved.seconds, 5.0);
     ASSERT_TRUE(writer->finishedAt);
     EXPECT_NEAR(writer->finishedAt->seconds(), hostStart + 5.0, 1e-9);
     EXPECT_TRUE(QFile::exists(outcomes.path));
@@ -252,9 +252,8 @@ TEST_F(ClipRecorderTest, StopsByItselfAtTheLimitWithoutTheFrameAtTheLimit) {
     auto recorder = fakeRecorder(3);  // clamped to 5
     feed(*recorder, 0, 5.5, small);
     const Result result = outcomes.waitForOne();
-    const auto* saved = std::get_if<ClipRecorder::Saved>(&result);
-    ASSERT_TRUE(saved);
-    EXPECT_DOUBLE_EQ(saved->seconds, 5.0);
+    ASSERT_TRUE(result);
+    EXPECT_DOUBLE_EQ(result->seconds, 5.0);
     EXPECT_DOUBLE_EQ(recorder->elapsed(), 5.0);
     recorder.reset();
     ASSERT_EQ(writer->appended.size(), 150u);
@@ -328,10 +327,10 @@ TEST_F(ClipRecorderTest, AWriterThatCannotStartReportsWhy) {
         recorder.append(sample(small, 0));
         recorder.append(sample(small, 0.1));
         ASSERT_EQ(local.count(), 1u);
-        const auto* failure = std::get_if<ClipRecorder::Failure>(&local.results[0]);
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->kind, Kind::writer);
-        EXPECT_EQ(failure->description(), c.text);
+        ASSERT_FALSE(local.results[0]);
+        const ClipRecorder::Failure& failure = local.results[0].error();
+        EXPECT_EQ(failure.kind, Kind::writer);
+        EXPECT_EQ(failure.description(), c.text);
         EXPECT_EQ(state->made.size(), 1u);
     }
 }
@@ -345,9 +344,9 @@ TEST_F(ClipRecorderTest, AWriterFailureWhileRecordingDeletesTheFileBeforeReporti
     recorder->finish();
     recorder.reset();
     ASSERT_EQ(outcomes.count(), 1u);
-    const auto* failure = std::get_if<ClipRecorder::Failure>(&outcomes.results[0]);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->description(),
+    ASSERT_FALSE(outcomes.results[0]);
+    const ClipRecorder::Failure& failure = outcomes.results[0].error();
+    EXPECT_EQ(failure.description(),
               QStringLiteral("Nem sikerült a felvétel mentése: betelt a lemez"));
     EXPECT_TRUE(outcomes.fileGoneWhenCalled[0]);
     EXPECT_FALSE(QFile::exists(outcomes.path));
@@ -369,9 +368,9 @@ TEST_F(ClipRecorderTest, AFailedFinishDeletesTheFileAndSaysWhatItCan) {
         feed(recorder, 0, 5.5, small);
         recorder.finish();
         const Result result = local.waitForOne();
-        const auto* failure = std::get_if<ClipRecorder::Failure>(&result);
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->description(), c.text);
+        ASSERT_FALSE(result);
+        const ClipRecorder::Failure& failure = result.error();
+        EXPECT_EQ(failure.description(), c.text);
         EXPECT_TRUE(local.fileGoneWhenCalled[0]);
     }
 }
@@ -441,7 +440,7 @@ TEST_F(ClipRecorderTest, RecordsAnH264QuickTimeMovieOfTheFrameSizeAndBitRate) {
             appendPatiently(*recorder, sample(busy(c.width, c.height, i), i / 30.0));
         }
         const Result result = local.waitForOne();
-        ASSERT_TRUE(std::holds_alternative<ClipRecorder::Saved>(result)) << c.width;
+        ASSERT_TRUE(result) << c.width;
         EXPECT_EQ(recorder->droppedFrames(), 0u);
         recorder.reset();
 
@@ -463,14 +462,14 @@ TEST_F(ClipRecorderTest, TheSavedMovieHoldsEveryFrameBeforeTheLimit) {
         appendPatiently(*recorder, sample(fakes::numberedFrame(320, 180, i), i / 30.0));
     }
     const Result result = outcomes.waitForOne();
-    ASSERT_TRUE(std::holds_alternative<ClipRecorder::Saved>(result));
+    ASSERT_TRUE(result);
     recorder.reset();
 
     auto opened = FFmpegMovie::open(outcomes.path);
-    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<FFmpegMovie>>(opened));
-    auto movie = std::get<0>(opened);
+    ASSERT_TRUE(opened);
+    auto movie = *opened;
     EXPECT_NEAR(movie->track().duration, 5.0, 1e-3);
-    auto reader = std::move(std::get<0>(movie->makeReader()));
+    auto reader = *movie->makeReader();
     int expected = 0;
     while (auto frame = reader->next()) {
         EXPECT_EQ(fakes::readNumber(frame->pixels), expected);
@@ -498,9 +497,9 @@ TEST_F(ClipRecorderTest, ARealWriterThatCannotStartLeavesNoFile) {
         recorder.append(
             sample(*PixelBuffer::create(c.width, c.height, PixelBuffer::Format::BGRA8), 0));
         ASSERT_EQ(local.count(), 1u);
-        const auto* failure = std::get_if<ClipRecorder::Failure>(&local.results[0]);
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->description(), c.text);
+        ASSERT_FALSE(local.results[0]);
+        const ClipRecorder::Failure& failure = local.results[0].error();
+        EXPECT_EQ(failure.description(), c.text);
         EXPECT_FALSE(QFile::exists(c.path));
     }
 }

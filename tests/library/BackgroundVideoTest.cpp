@@ -34,13 +34,13 @@ struct Contents {
 Contents readMovie(const QString& path, const std::vector<int>& pick = {}) {
     Contents contents;
     const auto opened = FFmpegMovie::open(path);
-    if (!std::holds_alternative<std::shared_ptr<FFmpegMovie>>(opened)) {
+    if (!opened) {
         ADD_FAILURE() << "cannot open " << path.toStdString();
         return contents;
     }
-    const auto& movie = std::get<0>(opened);
+    const auto& movie = *opened;
     contents.track = movie->track();
-    auto reader = std::move(std::get<0>(movie->makeReader()));
+    auto reader = *movie->makeReader();
     while (auto frame = reader->next()) {
         if (std::find(pick.begin(), pick.end(), contents.frames) != pick.end()) {
             contents.picked.push_back(frame->pixels);
@@ -93,7 +93,8 @@ protected:
         return QDir(root_.filePath("tmp")).entryList(QDir::Files | QDir::Hidden);
     }
 
-    LibraryResult<QString> import(const QString& source, std::vector<double>* progress = nullptr) {
+    Result<QString, LibraryError> import(const QString& source,
+                                         std::vector<double>* progress = nullptr) {
         auto future = store_->addVideo(source, [progress](double fraction) {
             if (progress)
                 progress->push_back(fraction);
@@ -155,13 +156,13 @@ TEST_F(BackgroundVideoTest, ATenMinuteMovieIsCutToItsFirst180Seconds) {
     ASSERT_TRUE(added) << added.error().description.toStdString();
 
     const auto opened = FFmpegMovie::open(*added);
-    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<FFmpegMovie>>(opened));
-    const auto& movie = std::get<0>(opened);
+    ASSERT_TRUE(opened);
+    const auto& movie = *opened;
     EXPECT_NEAR(movie->track().duration, 180.0, 1e-3);
     EXPECT_EQ(videoPackets(*added), 5400);
     const auto last = movie->frame(179.99);
-    ASSERT_TRUE(std::holds_alternative<PixelBuffer>(last));
-    EXPECT_EQ(fakes::readNumber(std::get<PixelBuffer>(last)), 179);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(fakes::readNumber(*last), 179);
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 

@@ -21,11 +21,11 @@ protected:
 
     std::shared_ptr<FFmpegMovie> open(const QString& file) {
         auto opened = FFmpegMovie::open(file);
-        if (auto* error = std::get_if<MovieError>(&opened)) {
-            ADD_FAILURE() << error->description.toStdString();
+        if (!opened) {
+            ADD_FAILURE() << opened.error().description.toStdString();
             return nullptr;
         }
-        return std::get<0>(opened);
+        return *opened;
     }
 
     QTemporaryDir dir;
@@ -43,8 +43,8 @@ TEST_F(FFmpegMovieTest, ReadsEveryFrameBackInOrderWithItsTime) {
     EXPECT_EQ(movie->track().rotation, 0);
 
     auto made = movie->makeReader();
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<MovieReader>>(made));
-    auto& reader = *std::get<0>(made);
+    ASSERT_TRUE(made);
+    auto& reader = **made;
     for (int i = 0; i < 45; ++i) {
         auto frame = reader.next();
         ASSERT_TRUE(frame) << "frame " << i;
@@ -82,8 +82,8 @@ TEST_F(FFmpegMovieTest, TheTrackEndsWhereTheWriterWasToldAlsoWithReorderedFrames
         settings.lowLatency = c.lowLatency;
         {
             auto made = FFmpegMovieWriter::create(file, settings);
-            ASSERT_TRUE(std::holds_alternative<std::unique_ptr<MovieWriter>>(made));
-            auto& writer = *std::get<0>(made);
+            ASSERT_TRUE(made);
+            auto& writer = **made;
             for (int i = 0; i < c.count; ++i) {
                 ASSERT_FALSE(
                     writer.append(fakes::numberedFrame(320, 180, i), MediaTime::make(i, 30)));
@@ -93,7 +93,7 @@ TEST_F(FFmpegMovieTest, TheTrackEndsWhereTheWriterWasToldAlsoWithReorderedFrames
         auto movie = open(file);
         ASSERT_TRUE(movie);
         EXPECT_NEAR(movie->track().duration, c.end, 1e-3);
-        auto reader = std::move(std::get<0>(movie->makeReader()));
+        auto reader = *movie->makeReader();
         int count = 0;
         while (auto frame = reader->next()) {
             EXPECT_EQ(readNumber(frame->pixels), count);
@@ -112,7 +112,7 @@ TEST_F(FFmpegMovieTest, KeepsTheTimesOfAVariableFrameRate) {
     auto opened = open(file);
     ASSERT_TRUE(opened);
     EXPECT_NEAR(opened->track().duration, 1.3, 1e-4);
-    auto reader = std::move(std::get<0>(opened->makeReader()));
+    auto reader = *opened->makeReader();
     for (std::size_t i = 0; i < movie.times.size(); ++i) {
         auto frame = reader->next();
         ASSERT_TRUE(frame);
@@ -129,7 +129,7 @@ TEST_F(FFmpegMovieTest, ReportsATrackThatStartsLate) {
     ASSERT_TRUE(movie);
     EXPECT_NEAR(movie->track().start, 2.0, 1e-6);
     EXPECT_NEAR(movie->track().duration, 0.5, 1e-6);
-    auto reader = std::move(std::get<0>(movie->makeReader()));
+    auto reader = *movie->makeReader();
     auto first = reader->next();
     ASSERT_TRUE(first);
     EXPECT_NEAR(first->time, 2.0, 1e-4);
@@ -148,8 +148,8 @@ TEST_F(FFmpegMovieTest, TakesTheFrameShownAtATime) {
                  {1.0 - 1e-3, 29}, {1.0, 30}, {1.99, 59}, {5.0, 59}};
     for (const auto& c : cases) {
         auto frame = movie->frame(c.seconds);
-        ASSERT_TRUE(std::holds_alternative<PixelBuffer>(frame)) << c.seconds;
-        EXPECT_EQ(readNumber(std::get<PixelBuffer>(frame)), c.number) << "at " << c.seconds;
+        ASSERT_TRUE(frame) << c.seconds;
+        EXPECT_EQ(readNumber(*frame), c.number) << "at " << c.seconds;
     }
 }
 
@@ -170,11 +170,11 @@ TEST_F(FFmpegMovieTest, ScalesATakenFrameToFitWithItsAspectKept) {
                  {{100, 100}, {100, 56}}};
     for (const auto& c : cases) {
         auto frame = movie->frame(0.0, c.bounds);
-        ASSERT_TRUE(std::holds_alternative<PixelBuffer>(frame));
-        const auto& pixels = std::get<PixelBuffer>(frame);
+        ASSERT_TRUE(frame);
+        const auto& pixels = *frame;
         EXPECT_EQ(QSize(pixels.width(), pixels.height()), c.expected);
     }
-    EXPECT_EQ(readNumber(std::get<PixelBuffer>(movie->frame(0.0, QSize(480, 480)))), 0);
+    EXPECT_EQ(readNumber(*movie->frame(0.0, QSize(480, 480))), 0);
 }
 
 TEST_F(FFmpegMovieTest, TurnsARotatedPhoneVideoUpright) {
@@ -195,12 +195,12 @@ TEST_F(FFmpegMovieTest, TurnsARotatedPhoneVideoUpright) {
         EXPECT_EQ(movie->track().uprightWidth(), quarter ? 180 : 320);
 
         auto frame = movie->frame(0.0, QSize(90, 90));
-        ASSERT_TRUE(std::holds_alternative<PixelBuffer>(frame));
-        const auto& upright = std::get<PixelBuffer>(frame);
+        ASSERT_TRUE(frame);
+        const auto& upright = *frame;
         EXPECT_EQ(upright.width(), quarter ? 51 : 90) << c.rotation;
         EXPECT_EQ(upright.height(), quarter ? 90 : 51) << c.rotation;
         auto full = movie->frame(0.0);
-        EXPECT_EQ(fakes::markerCorner(std::get<PixelBuffer>(full)), c.corner) << c.rotation;
+        EXPECT_EQ(fakes::markerCorner(*full), c.corner) << c.rotation;
     }
 }
 
@@ -220,14 +220,13 @@ TEST_F(FFmpegMovieTest, RefusesWhatIsNotAReadableVideo) {
 
     for (const char* name : {"empty.mov", "garbage.mov", "audio.mov", "cut.mov"}) {
         auto opened = FFmpegMovie::open(path(name));
-        ASSERT_TRUE(std::holds_alternative<MovieError>(opened)) << name;
-        EXPECT_EQ(std::get<MovieError>(opened).kind, MovieError::Kind::corruptFile) << name;
-        EXPECT_FALSE(std::get<MovieError>(opened).description.isEmpty());
+        ASSERT_FALSE(opened) << name;
+        EXPECT_EQ(opened.error().kind, MovieError::Kind::corruptFile) << name;
+        EXPECT_FALSE(opened.error().description.isEmpty());
     }
     auto missing = FFmpegMovie::open(path("missing.mov"));
-    ASSERT_TRUE(std::holds_alternative<MovieError>(missing));
-    EXPECT_EQ(std::get<MovieError>(missing).description,
-              QStringLiteral("A fájl vagy a mappa nem létezik."));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().description, QStringLiteral("A fájl vagy a mappa nem létezik."));
 }
 
 TEST_F(FFmpegMovieTest, AMovieCutShortEndsWhereItsDataEnds) {
@@ -237,7 +236,7 @@ TEST_F(FFmpegMovieTest, AMovieCutShortEndsWhereItsDataEnds) {
     auto movie = open(path("front.mov"));
     ASSERT_TRUE(movie);
     EXPECT_DOUBLE_EQ(movie->track().duration, 2.0);
-    auto reader = std::move(std::get<0>(movie->makeReader()));
+    auto reader = *movie->makeReader();
     int count = 0;
     std::optional<int> last;
     while (auto frame = reader->next()) {
@@ -256,7 +255,7 @@ TEST_F(FFmpegMovieTest, ADamagedMovieDecodesWhatItCanWithoutFailing) {
     ASSERT_TRUE(fakes::damageFile(path("damaged.mov"), 0.3, 3000));
     auto movie = open(path("damaged.mov"));
     ASSERT_TRUE(movie);
-    auto reader = std::move(std::get<0>(movie->makeReader()));
+    auto reader = *movie->makeReader();
     int count = 0;
     while (reader->next())
         ++count;

@@ -78,19 +78,19 @@ protected:
 
     static std::unique_ptr<LoopPlayer> play(const QString& name, double fade, double primeAt = 0) {
         auto opened = LoopPlayer::open(path(name), fade, clockAt(primeAt));
-        if (auto* error = std::get_if<MovieError>(&opened)) {
-            ADD_FAILURE() << error->description.toStdString();
+        if (!opened) {
+            ADD_FAILURE() << opened.error().description.toStdString();
             return nullptr;
         }
-        return std::get<0>(std::move(opened));
+        return std::move(*opened);
     }
     static std::unique_ptr<LoopPlayer> play(std::shared_ptr<FakeMovie> movie, double fade) {
         auto opened = LoopPlayer::open(std::move(movie), fade, clockAt(0));
-        if (auto* error = std::get_if<MovieError>(&opened)) {
-            ADD_FAILURE() << error->description.toStdString();
+        if (!opened) {
+            ADD_FAILURE() << opened.error().description.toStdString();
             return nullptr;
         }
-        return std::get<0>(std::move(opened));
+        return std::move(*opened);
     }
     // Asks at every step from `from` to `to` (both included), the last picture's number.
     static std::optional<int> walk(LoopPlayer& player, double from, double to, double step) {
@@ -234,8 +234,8 @@ TEST_F(LoopPlayerTest, PlaysARotatedMovieAsItsFramesAreStored) {
 
 TEST_F(LoopPlayerTest, RefusesATrackOfAtMostATwentiethOfASecondTimesFour) {
     auto refused = LoopPlayer::open(path("tiny.mov"), 0.5, clockAt(0));
-    ASSERT_TRUE(std::holds_alternative<MovieError>(refused));
-    EXPECT_EQ(std::get<MovieError>(refused).kind, MovieError::Kind::corruptFile);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, MovieError::Kind::corruptFile);
 
     auto player = play("tinyplus.mov", 0.5);
     ASSERT_TRUE(player);
@@ -252,13 +252,12 @@ TEST_F(LoopPlayerTest, FailsToOpenWhatIsNotAPlayableVideo) {
     ASSERT_TRUE(fakes::truncateFile(dir.filePath("cut.mov"), 0.7));
     for (const char* name : {"empty.mov", "audio.mov", "cut.mov"}) {
         auto opened = LoopPlayer::open(dir.filePath(name), 0.5, clockAt(0));
-        ASSERT_TRUE(std::holds_alternative<MovieError>(opened)) << name;
-        EXPECT_EQ(std::get<MovieError>(opened).kind, MovieError::Kind::corruptFile) << name;
+        ASSERT_FALSE(opened) << name;
+        EXPECT_EQ(opened.error().kind, MovieError::Kind::corruptFile) << name;
     }
     auto missing = LoopPlayer::open(dir.filePath("missing.mov"), 0.5, clockAt(0));
-    ASSERT_TRUE(std::holds_alternative<MovieError>(missing));
-    EXPECT_EQ(std::get<MovieError>(missing).description,
-              QStringLiteral("A fájl vagy a mappa nem létezik."));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().description, QStringLiteral("A fájl vagy a mappa nem létezik."));
 }
 
 TEST_F(LoopPlayerTest, HoldsTheLastFrameOfATrackThatEndsEarlyUntilTheSeam) {
@@ -266,8 +265,8 @@ TEST_F(LoopPlayerTest, HoldsTheLastFrameOfATrackThatEndsEarlyUntilTheSeam) {
     ASSERT_TRUE(fakes::remuxIndexFirst(path("ten.mov"), dir.filePath("front.mov")));
     ASSERT_TRUE(fakes::truncateFile(dir.filePath("front.mov"), 0.4));
     auto opened = LoopPlayer::open(dir.filePath("front.mov"), 0, clockAt(0));
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(opened));
-    auto& player = *std::get<0>(opened);
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
     EXPECT_NEAR(player.duration(), 10.0, 1e-9);
     const auto held = walk(player, 0, 8.0, 0.5);
     ASSERT_TRUE(held);
@@ -331,8 +330,8 @@ TEST_F(LoopPlayerTest, AClipWhoseFramesCannotBeReadIsLoggedAndGivesNoPicture) {
     movie->control().failAfter = 0;
     LogLines log;
     auto opened = LoopPlayer::open(movie, 0.5, clockAt(0));
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(opened));
-    auto& player = *std::get<0>(opened);
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
     EXPECT_FALSE(player.picture(0.033));
     EXPECT_FALSE(player.image(0.066));
     EXPECT_EQ(log.taken(), std::vector<QString>{"Tavorix: a klip nem olvasható: olvasási hiba"});
@@ -383,14 +382,14 @@ TEST_F(LoopPlayerTest, CreatesThePlayerOffTheCallersThread) {
         path("short.mov"), 0.5,
         [&made](LoopPlayer::Result result) { made.set_value(std::move(result)); }, clockAt(0));
     auto result = made.get_future().get();
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(result));
-    EXPECT_NEAR(std::get<0>(result)->fade(), 0.4, 1e-9);
+    ASSERT_TRUE(result);
+    EXPECT_NEAR(result.value()->fade(), 0.4, 1e-9);
 
     std::promise<LoopPlayer::Result> failed;
     LoopPlayer::create(
         path("tiny.mov"), 0.5,
         [&failed](LoopPlayer::Result result) { failed.set_value(std::move(result)); }, clockAt(0));
-    EXPECT_TRUE(std::holds_alternative<MovieError>(failed.get_future().get()));
+    EXPECT_FALSE(failed.get_future().get());
 }
 
 }  // namespace

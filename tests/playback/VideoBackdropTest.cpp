@@ -20,8 +20,8 @@ constexpr Size output{1920, 1080};
 
 std::unique_ptr<LoopPlayer> player(const std::shared_ptr<FakeMovie>& movie) {
     auto opened = LoopPlayer::open(movie, VideoBackdrop::seamFade, [] { return 100.0; });
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(opened));
-    return std::get<0>(std::move(opened));
+    EXPECT_TRUE(opened);
+    return std::move(*opened);
 }
 
 std::shared_ptr<FakeMovie> patterned() {
@@ -58,8 +58,8 @@ TEST(VideoBackdropTest, FillsTheOutputAndAppliesFramingAndSoftening) {
     ASSERT_TRUE(movie.write(dir.filePath("room.mov")));
     auto loop =
         LoopPlayer::open(dir.filePath("room.mov"), VideoBackdrop::seamFade, [] { return 100.0; });
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(loop));
-    auto& reference = *std::get<0>(loop);
+    ASSERT_TRUE(loop);
+    auto& reference = **loop;
     const Image frame = *reference.image(100.1);
 
     const Framing zoomed(2, 0.5, -0.25);
@@ -76,8 +76,8 @@ TEST(VideoBackdropTest, FillsTheOutputAndAppliesFramingAndSoftening) {
     for (const auto& c : cases) {
         auto opened =
             VideoBackdrop::open(dir.filePath("room.mov"), c.blur, c.framing, [] { return 100.0; });
-        ASSERT_TRUE(std::holds_alternative<std::shared_ptr<VideoBackdrop>>(opened));
-        auto picture = std::get<0>(opened)->image(100.1);
+        ASSERT_TRUE(opened);
+        auto picture = opened.value()->image(100.1);
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->extent(), Rect::ofSize(output));
         EXPECT_EQ(rendered(*picture), rendered(c.expected)) << c.blur << " " << c.framing.zoom();
@@ -122,8 +122,8 @@ TEST(VideoBackdropTest, GivesNoPictureBeforeThePlayerHasHadOne) {
     auto movie = patterned();
     movie->control().failAfter = 0;
     auto opened = LoopPlayer::open(movie, VideoBackdrop::seamFade, [] { return 100.0; });
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoopPlayer>>(opened));
-    VideoBackdrop backdrop(std::get<0>(std::move(opened)), 0.5, Framing());
+    ASSERT_TRUE(opened);
+    VideoBackdrop backdrop(std::move(*opened), 0.5, Framing());
     EXPECT_FALSE(backdrop.image(100.1));
     EXPECT_FALSE(backdrop.image(100.2));
 }
