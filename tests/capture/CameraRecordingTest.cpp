@@ -6,6 +6,7 @@
 
 #include "CameraFixtures.h"
 #include "capture/CameraCapture.h"
+#include "fakes/FakeMovieWriter.h"
 #include "fakes/FakeVideoDeviceLayer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/TestPictures.h"
@@ -13,41 +14,11 @@
 namespace tavorix {
 namespace {
 
+using fakes::FakeMovieWriter;
+
 using fakes::FakeVideoDeviceLayer;
 
 using fakes::solidBuffer;
-
-// What the movie writer was given; its `finish` waits until the test opens the gate.
-struct WriterLog {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool gateOpen = true;
-    std::vector<std::pair<double, int>> frames;  // capture time and width of each frame
-
-    void setGate(bool open) {
-        std::lock_guard lock(mutex);
-        gateOpen = open;
-        opened.notify_all();
-    }
-};
-
-class GatedWriter : public MovieWriter {
-public:
-    explicit GatedWriter(std::shared_ptr<WriterLog> log) : log_(std::move(log)) {}
-    std::optional<MovieError> append(const PixelBuffer& pixels, MediaTime time) override {
-        std::lock_guard lock(log_->mutex);
-        log_->frames.emplace_back(time.seconds(), pixels.width());
-        return std::nullopt;
-    }
-    std::optional<MovieError> finish(MediaTime) override {
-        std::unique_lock lock(log_->mutex);
-        log_->opened.wait(lock, [this] { return log_->gateOpen; });
-        return std::nullopt;
-    }
-
-private:
-    std::shared_ptr<WriterLog> log_;
-};
 
 // The outcome of a recording, once it arrives.
 struct Outcome {
@@ -73,9 +44,7 @@ class CameraRecordingTest : public ::testing::Test {
 protected:
     CameraRecordingTest() {
         ClipRecorder::Options options;
-        options.writerFactory = [log = log](const QString&, const MovieWriter::Settings&) {
-            return MovieWriter::Result(std::make_unique<GatedWriter>(log));
-        };
+        options.writerFactory = FakeMovieWriter::factory(log);
         // Every frame handed over is written: the test looks at what arrives.
         options.maxPendingFrames = 1000;
         CameraCapture::Parts parts;
@@ -116,7 +85,7 @@ protected:
 
     QTemporaryDir dir;
     fakes::ManualClock clock;
-    std::shared_ptr<WriterLog> log = std::make_shared<WriterLog>();
+    std::shared_ptr<FakeMovieWriter::State> log = std::make_shared<FakeMovieWriter::State>();
     Outcome outcome;
     std::unique_ptr<CameraCapture> capture;
     std::mutex progressMutex;
@@ -133,7 +102,7 @@ TEST_F(CameraRecordingTest, RecordsEachProcessedFrameAtItsCaptureTimeAndReportsP
         std::lock_guard lock(log->mutex);
         // The camera side renders full frames while recording, never the camera's own buffer.
         EXPECT_EQ(log->frames,
-                  (std::vector<std::pair<double, int>>{{10.0, 1920}, {10.5, 1920}, {11.25, 1920}}));
+                  (std::vector<FakeMovieWriter::Frame>{{10.0, 1920}, {10.5, 1920}, {11.25, 1920}}));
     }
     EXPECT_EQ(takeProgress(), (std::vector<double>{0.0, 0.5, 1.25}));
     auto shown = capture->latest();

@@ -10,12 +10,15 @@
 #include <random>
 #include <thread>
 
+#include "fakes/FakeMovieWriter.h"
+#include "fakes/NumberedMovie.h"
 #include "playback/FFmpeg.h"
 #include "playback/FFmpegMovie.h"
-#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {
+
+using fakes::FakeMovieWriter;
 
 using Result = ClipRecorder::Result;
 using Kind = ClipRecorder::Failure::Kind;
@@ -70,83 +73,13 @@ void appendPatiently(ClipRecorder& recorder, const SampleBuffer& frame) {
     recorder.append(frame);
 }
 
-// A writer that records what it is asked, can be told to fail, and can be held at a gate.
-struct FakeWriterState {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool gateOpen = true;
-    std::vector<MovieWriter::Settings> made;
-    std::vector<double> appended;  // seconds of source time
-    std::optional<MediaTime> finishedAt;
-    std::optional<MovieError> refuse;
-    int failAppendAt = -1;
-    std::optional<MovieError> finishError;
-
-    void hold() {
-        std::lock_guard lock(mutex);
-        gateOpen = false;
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        gateOpen = true;
-        opened.notify_all();
-    }
-    std::size_t appendedCount() {
-        std::lock_guard lock(mutex);
-        return appended.size();
-    }
-    void passGate() {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [this] { return gateOpen; });
-    }
-};
-
-class FakeWriter : public MovieWriter {
-public:
-    explicit FakeWriter(std::shared_ptr<FakeWriterState> state) : state_(std::move(state)) {}
-    std::optional<MovieError> append(const PixelBuffer&, MediaTime time) override {
-        state_->passGate();
-        std::lock_guard lock(state_->mutex);
-        if (int(state_->appended.size()) == state_->failAppendAt) {
-            return MovieError{MovieError::Kind::system, "betelt a lemez"};
-        }
-        state_->appended.push_back(time.seconds() - hostStart);
-        return std::nullopt;
-    }
-    std::optional<MovieError> finish(MediaTime end) override {
-        state_->passGate();
-        std::lock_guard lock(state_->mutex);
-        state_->finishedAt = end;
-        return state_->finishError;
-    }
-
-private:
-    std::shared_ptr<FakeWriterState> state_;
-};
-
-MovieWriter::Factory fakeFactory(const std::shared_ptr<FakeWriterState>& state) {
-    return
-        [state](const QString& path, const MovieWriter::Settings& settings) -> MovieWriter::Result {
-            {
-                std::lock_guard lock(state->mutex);
-                state->made.push_back(settings);
-                if (state->refuse)
-                    return *state->refuse;
-            }
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write("partial");
-            return std::unique_ptr<MovieWriter>(new FakeWriter(state));
-        };
-}
-
 class ClipRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override { outcomes.path = dir.filePath("clip.mov"); }
 
     std::unique_ptr<ClipRecorder> fakeRecorder(double seconds) {
         return std::make_unique<ClipRecorder>(outcomes.path, seconds, outcomes.completion(),
-                                              ClipRecorder::Options{fakeFactory(writer), 3});
+                                              ClipRecorder::Options{FakeMovieWriter::factory(writer), 3});
     }
     std::unique_ptr<ClipRecorder> realRecorder(double seconds) {
         return std::make_unique<ClipRecorder>(outcomes.path, seconds, outcomes.completion());
@@ -160,7 +93,7 @@ protected:
 
     QTemporaryDir dir;
     Outcomes outcomes;
-    std::shared_ptr<FakeWriterState> writer = std::make_shared<FakeWriterState>();
+    std::shared_ptr<FakeMovieWriter::State> writer = std::make_shared<FakeMovieWriter::State>();
     PixelBuffer small = fakes::numberedFrame(64, 36, 0);
 };
 
@@ -216,7 +149,7 @@ TEST_F(ClipRecorderTest, TooShortARecordingIsThrownAway) {
         local.path = dir.filePath("short.mov");
         {
             ClipRecorder recorder(local.path, 30, local.completion(),
-                                  ClipRecorder::Options{fakeFactory(writer), 3});
+                                  ClipRecorder::Options{FakeMovieWriter::factory(writer), 3});
             if (c.length >= 0)
                 feed(recorder, 0, c.length, small);
             recorder.finish();
@@ -256,18 +189,18 @@ TEST_F(ClipRecorderTest, StopsByItselfAtTheLimitWithoutTheFrameAtTheLimit) {
     EXPECT_DOUBLE_EQ(result->seconds, 5.0);
     EXPECT_DOUBLE_EQ(recorder->elapsed(), 5.0);
     recorder.reset();
-    ASSERT_EQ(writer->appended.size(), 150u);
-    EXPECT_NEAR(writer->appended.back(), 149 / 30.0, 1e-9);
+    ASSERT_EQ(writer->frames.size(), 150u);
+    EXPECT_NEAR(writer->frames.back().seconds - hostStart, 149 / 30.0, 1e-9);
     EXPECT_EQ(outcomes.count(), 1u);
 }
 
 TEST_F(ClipRecorderTest, CancelRightAfterFinishDeletesTheFileAndReportsNothing) {
     auto recorder = fakeRecorder(60);
     feed(*recorder, 0, 6.0, small);
-    writer->hold();
+    writer->setGate(false);
     recorder->finish();
     recorder->cancel();
-    writer->release();
+    writer->setGate(true);
     recorder.reset();
     EXPECT_EQ(outcomes.count(), 0u);
     EXPECT_FALSE(QFile::exists(outcomes.path));
@@ -283,26 +216,26 @@ TEST_F(ClipRecorderTest, CancelDeletesTheFileAndTakesNoMoreFrames) {
     recorder.reset();
     EXPECT_EQ(outcomes.count(), 0u);
     EXPECT_FALSE(QFile::exists(outcomes.path));
-    ASSERT_FALSE(writer->appended.empty());
-    EXPECT_LE(writer->appended.back(), 1.0 + 1e-9);
+    ASSERT_FALSE(writer->frames.empty());
+    EXPECT_LE(writer->frames.back().seconds - hostStart, 1.0 + 1e-9);
     EXPECT_FALSE(writer->finishedAt);
 }
 
 TEST_F(ClipRecorderTest, DropsFramesWhileTheWriterIsBusyInsteadOfWaiting) {
     auto recorder = fakeRecorder(60);
-    writer->hold();
+    writer->setGate(false);
     for (int i = 0; i < 20; ++i)
         recorder->append(sample(small, i / 30.0));
     EXPECT_FALSE(recorder->isReadyForMoreFrames());
     EXPECT_EQ(recorder->droppedFrames(), 17u);
     EXPECT_NEAR(recorder->elapsed(), 19 / 30.0, 1e-6);
-    writer->release();
-    while (writer->appendedCount() < 3)
+    writer->setGate(true);
+    while (writer->frameCount() < 3)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     recorder.reset();
-    ASSERT_EQ(writer->appended.size(), 3u);
+    ASSERT_EQ(writer->frames.size(), 3u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(writer->appended[std::size_t(i)], i / 30.0, 1e-6);
+        EXPECT_NEAR(writer->frames[std::size_t(i)].seconds - hostStart, i / 30.0, 1e-6);
 }
 
 TEST_F(ClipRecorderTest, AWriterThatCannotStartReportsWhy) {
@@ -318,12 +251,12 @@ TEST_F(ClipRecorderTest, AWriterThatCannotStartReportsWhy) {
          "Nem sikerült a felvétel mentése: az író nem indult el"},
     };
     for (const auto& c : cases) {
-        auto state = std::make_shared<FakeWriterState>();
+        auto state = std::make_shared<FakeMovieWriter::State>();
         state->refuse = c.error;
         Outcomes local;
         local.path = dir.filePath("refused.mov");
         ClipRecorder recorder(local.path, 10, local.completion(),
-                              ClipRecorder::Options{fakeFactory(state), 3});
+                              ClipRecorder::Options{FakeMovieWriter::factory(state), 3});
         recorder.append(sample(small, 0));
         recorder.append(sample(small, 0.1));
         ASSERT_EQ(local.count(), 1u);
@@ -359,12 +292,12 @@ TEST_F(ClipRecorderTest, AFailedFinishDeletesTheFileAndSaysWhatItCan) {
                   "Nem sikerült a felvétel mentése: Be- és kimeneti hiba történt."},
                  {"", "Nem sikerült a felvétel mentése: ismeretlen hiba"}};
     for (const auto& c : cases) {
-        auto state = std::make_shared<FakeWriterState>();
+        auto state = std::make_shared<FakeMovieWriter::State>();
         state->finishError = MovieError{MovieError::Kind::system, c.error};
         Outcomes local;
         local.path = dir.filePath("failed.mov");
         ClipRecorder recorder(local.path, 60, local.completion(),
-                              ClipRecorder::Options{fakeFactory(state), 3});
+                              ClipRecorder::Options{FakeMovieWriter::factory(state), 3});
         feed(recorder, 0, 5.5, small);
         recorder.finish();
         const Result result = local.waitForOne();
