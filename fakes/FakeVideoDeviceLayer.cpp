@@ -345,14 +345,12 @@ int FakeVideoDeviceLayer::queryCapability(Device& device, unsigned long, void* a
 int FakeVideoDeviceLayer::enumerateFormat(Device& device, unsigned long, void* argument, int) {
     auto* description = static_cast<v4l2_fmtdesc*>(argument);
     const auto formats = pixelFormatsOf(device.camera);
-    if (description->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
-        description->index >= formats.size()) {
+    if (description->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || description->index >= formats.size()) {
         return failWith(EINVAL);
     }
     description->pixelformat = formats[description->index];
-    description->flags = CaptureFormat{formats[description->index]}.isCompressed()
-                             ? V4L2_FMT_FLAG_COMPRESSED
-                             : 0;
+    description->flags =
+        CaptureFormat{formats[description->index]}.isCompressed() ? V4L2_FMT_FLAG_COMPRESSED : 0;
     return 0;
 }
 
@@ -372,12 +370,13 @@ int FakeVideoDeviceLayer::enumerateFrameSize(Device& device, unsigned long, void
     return failWith(EINVAL);
 }
 
-int FakeVideoDeviceLayer::enumerateFrameInterval(Device& device, unsigned long, void* argument, int) {
+int FakeVideoDeviceLayer::enumerateFrameInterval(Device& device, unsigned long, void* argument,
+                                                 int) {
     const Camera& camera = device.camera;
     auto* interval = static_cast<v4l2_frmivalenum*>(argument);
     for (const Mode& mode : camera.modes) {
-        if (mode.pixelFormat != interval->pixel_format ||
-            mode.width != int(interval->width) || mode.height != int(interval->height)) {
+        if (mode.pixelFormat != interval->pixel_format || mode.width != int(interval->width) ||
+            mode.height != int(interval->height)) {
             continue;
         }
         if (interval->index >= mode.rates.size())
@@ -389,7 +388,8 @@ int FakeVideoDeviceLayer::enumerateFrameInterval(Device& device, unsigned long, 
     return failWith(EINVAL);
 }
 
-int FakeVideoDeviceLayer::formatRequest(Device& device, unsigned long request, void* argument, int fd) {
+int FakeVideoDeviceLayer::formatRequest(Device& device, unsigned long request, void* argument,
+                                        int fd) {
     auto* format = static_cast<v4l2_format*>(argument);
     if (format->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
         return failWith(EINVAL);
@@ -398,8 +398,8 @@ int FakeVideoDeviceLayer::formatRequest(Device& device, unsigned long request, v
             return failWith(EBUSY);
         if (device.streaming)
             return failWith(EBUSY);
-        const Mode* mode = modeFor(device, format->fmt.pix.pixelformat,
-                                   int(format->fmt.pix.width), int(format->fmt.pix.height));
+        const Mode* mode = modeFor(device, format->fmt.pix.pixelformat, int(format->fmt.pix.width),
+                                   int(format->fmt.pix.height));
         if (!mode)
             return failWith(EINVAL);
         setFormat(device, *mode, mode->rates.empty() ? 0 : mode->rates.front());
@@ -413,7 +413,8 @@ int FakeVideoDeviceLayer::formatRequest(Device& device, unsigned long request, v
     return 0;
 }
 
-int FakeVideoDeviceLayer::parameterRequest(Device& device, unsigned long request, void* argument, int) {
+int FakeVideoDeviceLayer::parameterRequest(Device& device, unsigned long request, void* argument,
+                                           int) {
     auto* parameters = static_cast<v4l2_streamparm*>(argument);
     if (parameters->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
         return failWith(EINVAL);
@@ -422,14 +423,13 @@ int FakeVideoDeviceLayer::parameterRequest(Device& device, unsigned long request
         if (wanted.numerator == 0)
             return failWith(EINVAL);
         const double rate = double(wanted.denominator) / wanted.numerator;
-        const Mode* mode = modeFor(device, device.format.pixelFormat, device.format.width,
-                                   device.format.height);
+        const Mode* mode =
+            modeFor(device, device.format.pixelFormat, device.format.width, device.format.height);
         if (!mode || mode->rates.empty())
             return failWith(EINVAL);
         const uint32_t nearest = *std::min_element(
-            mode->rates.begin(), mode->rates.end(), [rate](uint32_t a, uint32_t b) {
-                return std::abs(a - rate) < std::abs(b - rate);
-            });
+            mode->rates.begin(), mode->rates.end(),
+            [rate](uint32_t a, uint32_t b) { return std::abs(a - rate) < std::abs(b - rate); });
         device.format.intervalNumerator = 1;
         device.format.intervalDenominator = nearest;
     }
@@ -442,8 +442,7 @@ int FakeVideoDeviceLayer::parameterRequest(Device& device, unsigned long request
 
 int FakeVideoDeviceLayer::requestBuffers(Device& device, unsigned long, void* argument, int fd) {
     auto* request = static_cast<v4l2_requestbuffers*>(argument);
-    if (request->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
-        request->memory != V4L2_MEMORY_MMAP) {
+    if (request->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || request->memory != V4L2_MEMORY_MMAP) {
         return failWith(EINVAL);
     }
     if (device.owner != -1 && device.owner != fd)
@@ -467,7 +466,8 @@ int FakeVideoDeviceLayer::requestBuffers(Device& device, unsigned long, void* ar
     return 0;
 }
 
-int FakeVideoDeviceLayer::bufferRequest(Device& device, unsigned long request, void* argument, int fd) {
+int FakeVideoDeviceLayer::bufferRequest(Device& device, unsigned long request, void* argument,
+                                        int fd) {
     auto* buffer = static_cast<v4l2_buffer*>(argument);
     if (buffer->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || buffer->memory != V4L2_MEMORY_MMAP ||
         device.owner != fd) {
@@ -501,7 +501,8 @@ int FakeVideoDeviceLayer::bufferRequest(Device& device, unsigned long request, v
     return 0;
 }
 
-int FakeVideoDeviceLayer::streamRequest(Device& device, unsigned long request, void* argument, int fd) {
+int FakeVideoDeviceLayer::streamRequest(Device& device, unsigned long request, void* argument,
+                                        int fd) {
     if (*static_cast<int*>(argument) != V4L2_BUF_TYPE_VIDEO_CAPTURE || device.owner != fd) {
         return failWith(EINVAL);
     }

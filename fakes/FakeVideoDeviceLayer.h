@@ -120,7 +120,8 @@ private:
     static int queryCapability(Device& device, unsigned long request, void* argument, int fd);
     static int enumerateFormat(Device& device, unsigned long request, void* argument, int fd);
     static int enumerateFrameSize(Device& device, unsigned long request, void* argument, int fd);
-    static int enumerateFrameInterval(Device& device, unsigned long request, void* argument, int fd);
+    static int enumerateFrameInterval(Device& device, unsigned long request, void* argument,
+                                      int fd);
     static int formatRequest(Device& device, unsigned long request, void* argument, int fd);
     static int parameterRequest(Device& device, unsigned long request, void* argument, int fd);
     static int requestBuffers(Device& device, unsigned long request, void* argument, int fd);

@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 
-
 namespace tavorix::fakes {
 
 // A clock the test sets by hand.

@@ -1,11 +1,11 @@
 #include "fakes/NumberedMovie.h"
 
-#include <iostream>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <array>
 #include <cmath>
+#include <iostream>
 
 #include "playback/FFmpeg.h"
 #include "playback/FFmpegMovieWriter.h"
@@ -162,7 +162,8 @@ bool NumberedMovie::write(const QString& path) const {
     for (std::size_t i = 0; i < times.size(); ++i) {
         if (auto error =
                 writer.append(numberedFrame(width, height, firstNumber + int(i)), at(times[i]))) {
-            std::cerr << "cannot write frame " << i << ": " << error->description.toStdString() << '\n';
+            std::cerr << "cannot write frame " << i << ": " << error->description.toStdString()
+                      << '\n';
             return false;
         }
     }

@@ -1,8 +1,8 @@
 #include "fakes/TestMovies.h"
 
-#include <iostream>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 #include "playback/FFmpegMovieWriter.h"
 

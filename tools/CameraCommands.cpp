@@ -7,8 +7,8 @@
 #include "BackgroundOption.h"
 #include "ToolCommand.h"
 #include "capture/CameraCapture.h"
-#include "vision/PersonSegmenter.h"
 #include "output/VirtualCameraOutput.h"
+#include "vision/PersonSegmenter.h"
 
 namespace tavorix::tool {
 

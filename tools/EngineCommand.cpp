@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <thread>
 
-#include "fakes/CountingSink.h"
-#include "fakes/SyntheticCamera.h"
 #include "TickProbe.h"
 #include "ToolCommand.h"
-#include "engine/Engine.h"
 #include "capture/CameraCapture.h"
+#include "engine/Engine.h"
+#include "fakes/CountingSink.h"
+#include "fakes/SyntheticCamera.h"
 
 namespace tavorix::tool {
 namespace {

@@ -4,19 +4,19 @@
 #include <future>
 #include <thread>
 
-#include "fakes/SyntheticCamera.h"
 #include "ToolCommand.h"
 #include "base/MediaClock.h"
 #include "base/PixelBufferPool.h"
 #include "base/SampleBuffer.h"
 #include "base/SerialQueue.h"
 #include "capture/ClipRecorder.h"
+#include "fakes/SyntheticCamera.h"
 
 namespace tavorix::tool {
 namespace {
 
-using fakes::SyntheticCamera;
 using fakes::drawTestPattern;
+using fakes::SyntheticCamera;
 
 std::optional<double> number(const std::string& text) {
     bool ok = false;

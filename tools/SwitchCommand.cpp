@@ -9,15 +9,15 @@
 #include <thread>
 
 #include "BackgroundOption.h"
-#include "fakes/SyntheticCamera.h"
 #include "TickProbe.h"
 #include "ToolCommand.h"
 #include "base/Logging.h"
+#include "capture/CameraCapture.h"
 #include "engine/Engine.h"
+#include "fakes/SyntheticCamera.h"
 #include "output/FrameSink.h"
 #include "playback/LoopPlayer.h"
 #include "vision/PersonSegmenter.h"
-#include "capture/CameraCapture.h"
 
 namespace tavorix::tool {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QStandardPaths>
 
-#include "platform/QProcessRunner.h"
 #include "output/VirtualCameraOutput.h"
+#include "platform/QProcessRunner.h"
 
 namespace tavorix {
 namespace {

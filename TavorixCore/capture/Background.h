@@ -13,9 +13,9 @@ struct Background {
     enum class Kind { none, blur, image, video };
 
     Kind kind = Kind::none;
-    double strength = 0;                    // blur: the slider, 0…1
-    Image picture;                          // image: prepared at 1920 × 1080
-    std::shared_ptr<PictureSource> video;   // video: a VideoBackdrop
+    double strength = 0;                   // blur: the slider, 0…1
+    Image picture;                         // image: prepared at 1920 × 1080
+    std::shared_ptr<PictureSource> video;  // video: a VideoBackdrop
 
     static Background none() { return {}; }
     static Background blurred(double strength) { return {Kind::blur, strength, {}, nullptr}; }

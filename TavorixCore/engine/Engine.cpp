@@ -257,8 +257,8 @@ std::optional<Engine::Layers> Engine::liveLayers() {
     auto frame = camera_->latest();
     if (!frame)
         return std::nullopt;
-    return Layers{Image::fromPixelBuffer(frame->pixels).aspectFill(size),
-                                 frame->person, frame->mask};
+    return Layers{Image::fromPixelBuffer(frame->pixels).aspectFill(size), frame->person,
+                  frame->mask};
 }
 
 std::optional<Engine::Layers> Engine::loopLayers(double now) {

@@ -36,7 +36,9 @@ struct Rect {
     Rect united(const Rect& other) const;
     // The smallest rectangle of whole pixels that holds this one.
     Rect integral() const;
-    Rect insetBy(double dx, double dy) const { return {x + dx, y + dy, width - 2 * dx, height - 2 * dy}; }
+    Rect insetBy(double dx, double dy) const {
+        return {x + dx, y + dy, width - 2 * dx, height - 2 * dy};
+    }
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -168,8 +168,8 @@ TEST(BackgroundCompositorTest, BlurredRoomHasNoDarkHaloAndNoPersonColour) {
             for (int x = 0; x < width; ++x) {
                 const QColor p = colourAt(out, x, y);
                 ASSERT_EQ(p.alpha(), 255) << x << ", " << y;
-                worst =
-                    std::max({worst, std::abs(p.blue() - 40), std::abs(p.green() - 120), std::abs(p.red() - 200)});
+                worst = std::max({worst, std::abs(p.blue() - 40), std::abs(p.green() - 120),
+                                  std::abs(p.red() - 200)});
             }
         }
         EXPECT_LE(worst, 3);

@@ -15,10 +15,10 @@ namespace {
 
 using fakes::FakeVideoDeviceLayer;
 
-using testing::camera;
 using fakes::colourAt;
 using fakes::rectangleMask;
 using fakes::solidBuffer;
+using testing::camera;
 
 constexpr int maskWidth = 256;
 constexpr int maskHeight = 144;
@@ -34,7 +34,8 @@ protected:
     void make(std::optional<PixelBuffer> mask) {
         capture.reset();
         CameraCapture::Parts parts;
-        parts.segmentation = std::make_unique<fakes::FakeSegmentation>(segmentations, std::move(mask));
+        parts.segmentation =
+            std::make_unique<fakes::FakeSegmentation>(segmentations, std::move(mask));
         parts.clock = clock.source();
         parts.devices = layer;
         parts.virtualCameras = {"Tavorix", "OBS Virtual Camera"};
@@ -203,8 +204,8 @@ TEST_F(CameraCaptureTest, RunsTheChosenCameraEndToEnd) {
     EXPECT_EQ(status.deviceID, fake.byId);
     EXPECT_TRUE(status.running);
     EXPECT_TRUE(status.connected);
-    deliver(fake.path,
-            FakeVideoDeviceLayer::encode(solidBuffer(640, 480, QColor(200, 0, 0)), V4L2_PIX_FMT_MJPEG));
+    deliver(fake.path, FakeVideoDeviceLayer::encode(solidBuffer(640, 480, QColor(200, 0, 0)),
+                                                    V4L2_PIX_FMT_MJPEG));
     auto frame = capture->latest();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->pixels.width(), 640);

@@ -12,7 +12,8 @@ namespace tavorix::testing {
 
 // A camera with one format at one rate.
 inline fakes::FakeVideoDeviceLayer::Camera camera(uint32_t pixelFormat, int width, int height,
-                                           uint32_t rate = 30, const char* path = "/dev/video0") {
+                                                  uint32_t rate = 30,
+                                                  const char* path = "/dev/video0") {
     fakes::FakeVideoDeviceLayer::Camera result;
     result.path = path;
     result.byId = std::string("/dev/v4l/by-id/usb-Fake_Camera_") + (path + 10) + "-video-index0";

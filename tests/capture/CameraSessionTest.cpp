@@ -16,8 +16,8 @@ namespace {
 
 using fakes::FakeVideoDeviceLayer;
 
-using testing::camera;
 using fakes::solidBuffer;
+using testing::camera;
 
 // What reached the delivery queue.
 struct Received {
@@ -99,8 +99,8 @@ TEST_F(CameraSessionTest, PassesOnOnlyTheNewestOfSeveralWaitingFrames) {
     layer->hold(fake.path, true);
     for (uint8_t red : {50, 100, 150}) {
         ASSERT_TRUE(layer->deliver(
-            fake.path,
-            FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(red, 0, 0)), V4L2_PIX_FMT_YUYV)));
+            fake.path, FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(red, 0, 0)),
+                                                    V4L2_PIX_FMT_YUYV)));
     }
     layer->hold(fake.path, false);
     ASSERT_TRUE(layer->waitUntilTaken(fake.path));
@@ -114,7 +114,8 @@ TEST_F(CameraSessionTest, DropsCorruptMjpegAndGoesOn) {
     const auto fake = camera(V4L2_PIX_FMT_MJPEG, 64, 48, 30);
     auto session = open(fake);
     ASSERT_TRUE(session->start(queue, received.handler()));
-    auto good = FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(200, 0, 0)), V4L2_PIX_FMT_MJPEG);
+    auto good =
+        FakeVideoDeviceLayer::encode(solidBuffer(64, 48, QColor(200, 0, 0)), V4L2_PIX_FMT_MJPEG);
     const std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() * 2 / 3));
     deliverAndSettle(fake.path, truncated);
     EXPECT_EQ(received.count(), 0u);

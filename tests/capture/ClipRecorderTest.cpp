@@ -78,8 +78,9 @@ protected:
     void SetUp() override { outcomes.path = dir.filePath("clip.mov"); }
 
     std::unique_ptr<ClipRecorder> fakeRecorder(double seconds) {
-        return std::make_unique<ClipRecorder>(outcomes.path, seconds, outcomes.completion(),
-                                              ClipRecorder::Options{FakeMovieWriter::factory(writer), 3});
+        return std::make_unique<ClipRecorder>(
+            outcomes.path, seconds, outcomes.completion(),
+            ClipRecorder::Options{FakeMovieWriter::factory(writer), 3});
     }
     std::unique_ptr<ClipRecorder> realRecorder(double seconds) {
         return std::make_unique<ClipRecorder>(outcomes.path, seconds, outcomes.completion());

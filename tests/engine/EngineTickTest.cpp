@@ -108,7 +108,8 @@ TEST_F(EngineTickTest, VanishInProgressDropsFramesWithoutMask) {
     tick();
     ASSERT_EQ(sink->sent.size(), 1u);
     const PixelBuffer first = sink->sent[0].pixelBuffer();
-    loop->pictures.push_back(Image::fromPixelBuffer(fakes::solidBuffer(1920, 1080, QColor(0, 255, 0))));
+    loop->pictures.push_back(
+        Image::fromPixelBuffer(fakes::solidBuffer(1920, 1080, QColor(0, 255, 0))));
     engine->setEffects(std::nullopt, std::nullopt, Vanish::melt, {});
     tick();
     tick();
@@ -153,7 +154,6 @@ TEST_F(EngineTickTest, SwitchLineIsReportedOncePerChangeWhenTheNewSourceIsShown)
     EXPECT_EQ(switched[0], std::make_pair(SourceMode::loop, 750L));
     tick();
     EXPECT_EQ(switched.size(), 1u);
-
 }
 
 TEST_F(EngineTickTest, ModeChangeBackBeforeTheFirstFrameRestartsTheMeasurement) {
@@ -219,8 +219,7 @@ TEST_F(EngineTickTest, BackToLiveKeepsTheLoopPlayingUntilTheCameraHasAFrame) {
     cameraDelivers(fakes::solidBuffer(1920, 1080, QColor(0, 255, 0)));
     tick();
     EXPECT_EQ(switched, (std::vector<SourceMode>{SourceMode::loop, SourceMode::live}));
-    EXPECT_EQ(fakes::colourAt(previews.back().pixelBuffer(), 0, 0),
-              QColor(0, 255, 0, 255));
+    EXPECT_EQ(fakes::colourAt(previews.back().pixelBuffer(), 0, 0), QColor(0, 255, 0, 255));
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "capture/BackgroundCompositor.h"
-#include "fakes/TestPictures.h"
-#include "imaging/RenderContext.h"
 #include "capture/CameraCapture.h"
 #include "effects/EffectRenderer.h"
+#include "fakes/TestPictures.h"
+#include "imaging/RenderContext.h"
 #include "support/EngineHarness.h"
 
 namespace tavorix {
 namespace {
 
-using testing::EngineHarness;
 using fakes::colourAt;
 using fakes::rectangleMask;
 using fakes::solidBuffer;
+using testing::EngineHarness;
 
 // The person fills the middle of the frame: mask 256 × 144, person in columns 64…191.
 PixelBuffer centreMask() {

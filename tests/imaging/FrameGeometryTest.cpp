@@ -52,11 +52,11 @@ TEST_P(AspectFillTest, ScalesToCoverCentredAndCutsTheOverflow) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, AspectFillTest,
                          ::testing::Values(FillCase{1280, 720, 1.5, 0, 0},  // no crop
-                                         FillCase{1080, 1080, 1920.0 / 1080, 0,
-                                                  (1080 - 1920.0) / 2},  // bands cut
-                                         FillCase{640, 640, 3, 0, (1080 - 1920.0) / 2},
-                                         FillCase{3840, 2160, 0.5, 0, 0},  // downsample
-                                         FillCase{1000, 2000, 1.92, 0, (1080 - 3840.0) / 2}));
+                                           FillCase{1080, 1080, 1920.0 / 1080, 0,
+                                                    (1080 - 1920.0) / 2},  // bands cut
+                                           FillCase{640, 640, 3, 0, (1080 - 1920.0) / 2},
+                                           FillCase{3840, 2160, 0.5, 0, 0},  // downsample
+                                           FillCase{1000, 2000, 1.92, 0, (1080 - 3840.0) / 2}));
 
 TEST(AspectFill, FrameOfTheTargetSizeAtTheOriginIsTheVerySameImage) {
     const Image frame = Image::fromPixelBuffer(ramp(1920, 1080));

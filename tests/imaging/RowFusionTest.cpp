@@ -108,7 +108,7 @@ TEST(RowFusion, StoredFrameOverAnEnlargedPictureMatchesTheBlendOfItsParts) {
               1);
     const Image black = Image::constant(Color::black()).cropped(frameRect);
     EXPECT_LE(testing::maxDifference(testing::Pixels(fused.composited(black), frameRect),
-                                  testing::Pixels(reference.composited(black), frameRect)),
+                                     testing::Pixels(reference.composited(black), frameRect)),
               1);
 }
 
@@ -120,12 +120,13 @@ TEST(RowFusion, HoleInAStoredFrameMatchesTheBlendOfItsPartsAlsoWhenShrunk) {
     const Image m = stretched(mask, frameRect);
     const Image fused = in.blendedWithRedMask(room, m);
     const Image reference = blendApart(in, room, m);
-    EXPECT_LE(
-        testing::maxDifference(testing::Pixels(fused, frameRect), testing::Pixels(reference, frameRect)), 1);
+    EXPECT_LE(testing::maxDifference(testing::Pixels(fused, frameRect),
+                                     testing::Pixels(reference, frameRect)),
+              1);
     const AffineTransform quarter = AffineTransform::scale(0.25, 0.25);
     const Rect small{0, 0, width / 4, height / 4};
     EXPECT_LE(testing::maxDifference(testing::Pixels(fused.transformed(quarter, true), small),
-                                  testing::Pixels(reference.transformed(quarter, true), small)),
+                                     testing::Pixels(reference.transformed(quarter, true), small)),
               1);
 }
 

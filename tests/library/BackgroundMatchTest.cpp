@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "fakes/TestMovies.h"
+#include "fakes/TestPictures.h"
 #include "library/BackgroundStore.h"
 #include "library/EdgeSignature.h"
 #include "library/QtPrinting.h"
-#include "fakes/TestMovies.h"
-#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {

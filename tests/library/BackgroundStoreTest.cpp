@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include "fakes/TestPictures.h"
 #include "imaging/RenderContext.h"
 #include "library/QtPrinting.h"
-#include "fakes/TestPictures.h"
 
 namespace tavorix {
 namespace {

@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "library/BackgroundStore.h"
-#include "library/QtPrinting.h"
+#include "fakes/NumberedMovie.h"
 #include "fakes/TestMovies.h"
 #include "fakes/TestPictures.h"
+#include "library/BackgroundStore.h"
+#include "library/QtPrinting.h"
 #include "library/VideoImport.h"
 #include "playback/FFmpeg.h"
 #include "playback/FFmpegMovie.h"
-#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {

@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "library/ClipStore.h"
-#include "library/QtPrinting.h"
+#include "fakes/NumberedMovie.h"
 #include "fakes/TestMovies.h"
 #include "fakes/TestPictures.h"
-#include "fakes/NumberedMovie.h"
+#include "library/ClipStore.h"
+#include "library/QtPrinting.h"
 
 namespace tavorix {
 namespace {

@@ -114,7 +114,8 @@ TEST(YuyvConversionPathsTest, EveryPathGivesTheSameBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, YuyvConversionTest, ::testing::ValuesIn(YuyvConversion::supported()),
+INSTANTIATE_TEST_SUITE_P(Paths, YuyvConversionTest,
+                         ::testing::ValuesIn(YuyvConversion::supported()),
                          [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace

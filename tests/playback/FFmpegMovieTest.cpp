@@ -4,10 +4,10 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "fakes/NumberedMovie.h"
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieReader.h"
 #include "playback/FFmpegMovieWriter.h"
-#include "fakes/NumberedMovie.h"
 
 namespace tavorix {
 namespace {

@@ -8,9 +8,9 @@
 #include <future>
 #include <mutex>
 
-#include "imaging/RenderContext.h"
 #include "fakes/FakeMovie.h"
 #include "fakes/NumberedMovie.h"
+#include "imaging/RenderContext.h"
 
 namespace tavorix {
 namespace {

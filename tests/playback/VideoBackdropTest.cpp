@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
-#include "imaging/RenderContext.h"
 #include "fakes/FakeMovie.h"
 #include "fakes/NumberedMovie.h"
+#include "imaging/RenderContext.h"
 
 namespace tavorix {
 namespace {

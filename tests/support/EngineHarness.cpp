@@ -45,8 +45,8 @@ void EngineHarness::cameraDelivers(const PixelBuffer& buffer) {
 std::shared_ptr<FakeLoop> EngineHarness::loadLoop(std::optional<Image> picture,
                                                   Engine::LoadedClip clip) {
     auto loop = std::make_shared<FakeLoop>();
-    loop->pictures.push_back(picture ? *picture
-                                     : Image::fromPixelBuffer(fakes::solidBuffer(1920, 1080, Qt::red)));
+    loop->pictures.push_back(
+        picture ? *picture : Image::fromPixelBuffer(fakes::solidBuffer(1920, 1080, Qt::red)));
     clip.player = loop;
     engine->setClip(std::move(clip));
     return loop;

@@ -24,7 +24,7 @@ public:
     void cameraDelivers(const PixelBuffer& buffer);
     // Loads a loop that shows `picture` (a solid red 1920 × 1080 frame by default) as `clip`.
     std::shared_ptr<fakes::FakeLoop> loadLoop(std::optional<Image> picture = std::nullopt,
-                                       Engine::LoadedClip clip = {});
+                                              Engine::LoadedClip clip = {});
     // The newest frame the virtual camera got.
     PixelBuffer lastSent() const { return sink->sent.back().pixelBuffer(); }
 

@@ -13,8 +13,8 @@ namespace {
 TEST(TensorResamplerTest, ChannelsComeOutAsRedGreenBlueInTheRequestedRange) {
     TensorResampler resampler(4, 2, -1.0f, 1.0f);
     std::vector<float> tensor(4 * 2 * 3);
-    ASSERT_TRUE(
-        resampler.resample(fakes::solidBuffer(40, 30, QColor(255, 0, 51)), resampler.stretched(), tensor));
+    ASSERT_TRUE(resampler.resample(fakes::solidBuffer(40, 30, QColor(255, 0, 51)),
+                                   resampler.stretched(), tensor));
     for (std::size_t i = 0; i < tensor.size(); i += 3) {
         EXPECT_NEAR(tensor[i], 1.0f, 1e-5);
         EXPECT_NEAR(tensor[i + 1], -1.0f, 1e-5);
@@ -59,8 +59,8 @@ TEST(TensorResamplerTest, FittedFrameIsLetterboxedWithBlack) {
     EXPECT_EQ(placement.height, 72);
     EXPECT_EQ(placement.y, 28);
     std::vector<float> tensor(128 * 128 * 3);
-    ASSERT_TRUE(
-        resampler.resample(fakes::solidBuffer(1920, 1080, QColor(255, 255, 255)), placement, tensor));
+    ASSERT_TRUE(resampler.resample(fakes::solidBuffer(1920, 1080, QColor(255, 255, 255)), placement,
+                                   tensor));
     EXPECT_EQ(tensor[0], -1.0f);                           // top band
     EXPECT_NEAR(tensor[(64 * 128 + 64) * 3], 1.0f, 1e-5);  // middle
     EXPECT_EQ(tensor.back(), -1.0f);                       // bottom band
@@ -72,7 +72,8 @@ TEST(TensorResamplerTest, RefusesFramesItCannotRead) {
     EXPECT_FALSE(resampler.resample(PixelBuffer(), resampler.stretched(), tensor));
     const auto grey = *PixelBuffer::create(8, 8, PixelBuffer::Format::OneComponent8);
     EXPECT_FALSE(resampler.resample(grey, resampler.stretched(), tensor));
-    EXPECT_FALSE(resampler.resample(fakes::solidBuffer(8, 8, QColor(0, 0, 0)), {2, 0, 4, 4}, tensor));
+    EXPECT_FALSE(
+        resampler.resample(fakes::solidBuffer(8, 8, QColor(0, 0, 0)), {2, 0, 4, 4}, tensor));
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-
 inline std::optional<PixelBuffer> photo(const std::string& name) {
     const QImage image(QString::fromStdString(testDataPath(name).string()));
     if (image.isNull())
