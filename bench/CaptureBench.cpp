@@ -6,6 +6,7 @@
 
 #include "capture/CameraCapture.h"
 #include "capture/FrameDecoder.h"
+#include "fakes/FakeSegmentation.h"
 #include "fakes/FakeVideoDeviceLayer.h"
 #include "vision/PersonSegmenter.h"
 
@@ -57,22 +58,17 @@ void BM_CameraConvertNv12_1080p(benchmark::State& state) {
 }
 
 // The person as a fixed oval in the middle of the segmentation's 256 × 144 mask.
-class FixedMask : public PersonSegmentation {
-public:
-    FixedMask() : mask_(*PixelBuffer::create(256, 144, PixelBuffer::Format::OneComponent8)) {
-        for (int y = 0; y < 144; ++y) {
-            for (int x = 0; x < 256; ++x) {
-                const double dx = (x - 128) / 50.0;
-                const double dy = (y - 90) / 70.0;
-                mask_.row(y)[x] = dx * dx + dy * dy <= 1.0 ? 255 : 0;
-            }
+std::unique_ptr<PersonSegmentation> fixedMask() {
+    PixelBuffer mask = *PixelBuffer::create(256, 144, PixelBuffer::Format::OneComponent8);
+    for (int y = 0; y < 144; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const double dx = (x - 128) / 50.0;
+            const double dy = (y - 90) / 70.0;
+            mask.row(y)[x] = dx * dx + dy * dy <= 1.0 ? 255 : 0;
         }
     }
-    std::optional<PixelBuffer> personMask(const PixelBuffer&) override { return mask_; }
-
-private:
-    PixelBuffer mask_;
-};
+    return std::make_unique<fakes::FakeSegmentation>(std::make_shared<std::atomic<int>>(0), mask);
+}
 
 // Runs one camera frame after another through the camera side, as its session would.
 void processFrames(benchmark::State& state, std::unique_ptr<PersonSegmentation> segmentation,
@@ -99,7 +95,7 @@ void BM_CameraProcessZoom1080p(benchmark::State& state) {
     processFrames(state, nullptr, Background::none(), 1.5);
 }
 void BM_CameraProcessBlurFixedMask1080p(benchmark::State& state) {
-    processFrames(state, std::make_unique<FixedMask>(), Background::blurred(0.45), 1.0);
+    processFrames(state, fixedMask(), Background::blurred(0.45), 1.0);
 }
 void BM_CameraProcessBlurSegmenter1080p(benchmark::State& state) {
     auto segmenter = PersonSegmenter::create();

@@ -16,7 +16,7 @@ namespace {
 void BM_EngineTick(benchmark::State& state) {
     // The benchmark drives the ticks; the sink counts what it is handed.
     auto timer = std::make_shared<fakes::ManualTimer::Control>();
-    std::atomic<long> sent{0};
+    fakes::CountingSink::Counts sent;
     Engine::Parts parts;
     parts.output = std::make_unique<fakes::CountingSink>(sent);
     parts.timer = fakes::ManualTimer::factory(timer);
@@ -35,7 +35,7 @@ void BM_EngineTick(benchmark::State& state) {
     for (auto _ : state) {
         timer->fire();
     }
-    if (sent.load() != previews.load())
+    if (sent.frames.load() != previews.load())
         state.SkipWithError("a tick did not reach both sinks");
 }
 BENCHMARK(BM_EngineTick)->Unit(benchmark::kMillisecond)->UseRealTime();

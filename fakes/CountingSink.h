@@ -1,24 +1,35 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
+#include "base/PixelBuffer.h"
+#include "base/SampleBuffer.h"
 #include "output/FrameSink.h"
 
 namespace tavorix::fakes {
 
-// A virtual camera that only counts the frames it is given.
-// Queue: the engine queue.
+// A virtual camera that is always there and only counts what it is given: every frame, and the
+// frames that are entirely black (what a viewer would see as a dropped picture).
+// Queue: the engine queue; the counts may be read from any thread.
 class CountingSink : public FrameSink {
 public:
-    explicit CountingSink(std::atomic<long>& frames) : frames_(frames) {}
+    struct Counts {
+        std::atomic<long> frames{0};
+        std::atomic<long> black{0};
+    };
+
+    explicit CountingSink(Counts& counts) : counts_(counts) {}
     bool connect() override {
         connected_ = true;
         return true;
     }
-    bool send(const SampleBuffer&) override {
+    bool send(const SampleBuffer& sample) override {
         if (!connected_)
             return false;
-        ++frames_;
+        ++counts_.frames;
+        if (entirelyBlack(sample.pixelBuffer()))
+            ++counts_.black;
         return true;
     }
     void disconnect() override { connected_ = false; }
@@ -29,7 +40,18 @@ public:
     }
 
 private:
-    std::atomic<long>& frames_;
+    static bool entirelyBlack(const PixelBuffer& frame) {
+        for (int y = 0; y < frame.height(); ++y) {
+            const uint8_t* row = frame.row(y);
+            for (int x = 0; x < frame.width(); ++x) {
+                if (row[4 * x] != 0 || row[4 * x + 1] != 0 || row[4 * x + 2] != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    Counts& counts_;
     bool connected_ = false;
 };
 

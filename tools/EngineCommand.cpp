@@ -22,7 +22,7 @@ int runEngine(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "--seconds must be a positive number\n");
         return 2;
     }
-    std::atomic<long> sent{0};
+    CountingSink::Counts sent;
     TickProbe probe;
     Engine::Parts parts;
     parts.output = std::make_unique<CountingSink>(sent);
@@ -35,7 +35,8 @@ int runEngine(const std::vector<std::string>& arguments) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     engine.shutdown();
     camera.stop();
-    std::printf("frames_sent=%ld camera_frames=%ld\n", sent.load(), camera.framesDelivered());
+    std::printf("frames_sent=%ld camera_frames=%ld\n", sent.frames.load(),
+                camera.framesDelivered());
     std::printf("%s\n", probe.summary().c_str());
     return 0;
 }

@@ -1,6 +1,5 @@
 #include <QString>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,46 +13,16 @@
 #include "base/Logging.h"
 #include "capture/CameraCapture.h"
 #include "engine/Engine.h"
+#include "fakes/CountingSink.h"
 #include "fakes/SyntheticCamera.h"
-#include "output/FrameSink.h"
 #include "playback/LoopPlayer.h"
 #include "vision/PersonSegmenter.h"
 
 namespace tavorix::tool {
 namespace {
 
+using fakes::CountingSink;
 using fakes::SyntheticCamera;
-
-bool entirelyBlack(const PixelBuffer& frame) {
-    for (int y = 0; y < frame.height(); ++y) {
-        const uint8_t* row = frame.row(y);
-        for (int x = 0; x < frame.width(); ++x) {
-            if (row[4 * x] != 0 || row[4 * x + 1] != 0 || row[4 * x + 2] != 0)
-                return false;
-        }
-    }
-    return true;
-}
-
-// A connected virtual camera that counts the frames it gets that are entirely black.
-// Queue: the engine queue.
-class BlackFrameSink : public FrameSink {
-public:
-    explicit BlackFrameSink(std::atomic<long>& black) : black_(black) {}
-    bool connect() override { return true; }
-    bool send(const SampleBuffer& sample) override {
-        if (entirelyBlack(sample.pixelBuffer()))
-            ++black_;
-        return true;
-    }
-    void disconnect() override {}
-    std::optional<VirtualCameraTarget> target() const override {
-        return VirtualCameraTarget{"switch", "switch"};
-    }
-
-private:
-    std::atomic<long>& black_;
-};
 
 // The engine's switch-timing lines go to standard output as it writes them; other messages
 // go where Qt sends them.
@@ -96,8 +65,8 @@ int runSwitch(const std::vector<std::string>& arguments) {
     Engine::Parts parts;
     TickProbe probe;
     parts.timer = probe.timerFactory();
-    std::atomic<long> black{0};
-    parts.output = std::make_unique<BlackFrameSink>(black);
+    CountingSink::Counts sent;
+    parts.output = std::make_unique<CountingSink>(sent);
     if (background->kind != Background::Kind::none) {
         auto engineSegmenter = PersonSegmenter::create();
         auto cameraSegmenter = PersonSegmenter::create();
@@ -147,7 +116,7 @@ int runSwitch(const std::vector<std::string>& arguments) {
     camera.stop();
     std::lock_guard lock(counting);
     std::printf("%s\n", probe.summary().c_str());
-    std::printf("switches=%ld max_ms=%ld black_frames=%ld\n", switches, maxMs, black.load());
+    std::printf("switches=%ld max_ms=%ld black_frames=%ld\n", switches, maxMs, sent.black.load());
     return 0;
 }
 
