@@ -5,10 +5,9 @@
 #include <QPainter>
 #include <array>
 #include <cmath>
-#include <iostream>
 
+#include "fakes/TestMovies.h"
 #include "playback/FFmpeg.h"
-#include "playback/FFmpegMovieWriter.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -142,36 +141,15 @@ int markerCorner(const PixelBuffer& frame) {
 }
 
 bool NumberedMovie::write(const QString& path) const {
-    MovieWriter::Settings settings;
-    settings.width = width;
-    settings.height = height;
-    settings.averageBitRate = bitRate;
-    settings.sessionStart = MediaTime::make(0, 90000);
-    settings.rotation = rotation;
-    settings.preset = "ultrafast";
-    auto made = FFmpegMovieWriter::create(path, settings);
-    if (!made) {
-        std::cerr << "cannot make " << path.toStdString() << ": "
-                  << made.error().description.toStdString() << '\n';
-        return false;
-    }
-    auto& writer = **made;
-    const auto at = [](double seconds) {
-        return MediaTime::make(std::llround(seconds * 90000), 90000);
-    };
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        if (auto error =
-                writer.append(numberedFrame(width, height, firstNumber + int(i)), at(times[i]))) {
-            std::cerr << "cannot write frame " << i << ": " << error->description.toStdString()
-                      << '\n';
-            return false;
-        }
-    }
-    if (auto error = writer.finish(at(end))) {
-        std::cerr << "cannot finish: " << error->description.toStdString() << '\n';
-        return false;
-    }
-    return true;
+    TestMovie movie;
+    movie.width = width;
+    movie.height = height;
+    movie.times = times;
+    movie.end = end;
+    movie.rotation = rotation;
+    movie.bitRate = bitRate;
+    movie.draw = [this](int index) { return numberedFrame(width, height, firstNumber + index); };
+    return movie.write(path);
 }
 
 bool writeAudioOnlyMovie(const QString& path) {

@@ -12,8 +12,8 @@ bool TestMovie::write(const QString& path) const {
     MovieWriter::Settings settings;
     settings.width = width;
     settings.height = height;
-    settings.averageBitRate = 2'000'000;
-    settings.sessionStart = MediaTime::make(0, 600);
+    settings.averageBitRate = bitRate;
+    settings.sessionStart = MediaTime::make(0, 90000);
     settings.rotation = rotation;
     settings.preset = "ultrafast";
     auto made = FFmpegMovieWriter::create(path, settings);
@@ -23,16 +23,18 @@ bool TestMovie::write(const QString& path) const {
         return false;
     }
     MovieWriter& writer = **made;
-    const auto at = [this](int index) {
-        return MediaTime::make(std::llround(index / fps * 600), 600);
+    const auto at = [](double seconds) {
+        return MediaTime::make(std::llround(seconds * 90000), 90000);
     };
-    for (int i = 0; i < frames; ++i) {
-        if (auto error = writer.append(draw(i), at(i))) {
+    const int count = times.empty() ? frames : int(times.size());
+    for (int i = 0; i < count; ++i) {
+        const double time = times.empty() ? i / fps : times[std::size_t(i)];
+        if (auto error = writer.append(draw(i), at(time))) {
             std::cerr << "frame " << i << ": " << error->description.toStdString() << '\n';
             return false;
         }
     }
-    if (auto error = writer.finish(at(frames))) {
+    if (auto error = writer.finish(at(times.empty() ? frames / fps : end))) {
         std::cerr << "finish: " << error->description.toStdString() << '\n';
         return false;
     }
