@@ -151,7 +151,7 @@ bool writeHugeGreyJpeg(const QString& path, int width, int height) {
     return file.error() == QFileDevice::NoError;
 }
 
-QColor pixelOf(const QImage& image, int x, int y) {
+QColor colourAt(const QImage& image, int x, int y) {
     if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height())
         return {};
     return image.pixelColor(x, y);

@@ -38,8 +38,8 @@ bool writeJpeg(const QImage& upright, const QString& path, int quarterTurns = 0)
 // holding the picture: its entropy-coded data is a run of zero bytes.
 bool writeHugeGreyJpeg(const QString& path, int width, int height);
 
-// The colour of one pixel of a decoded file, or invalid.
-QColor pixelOf(const QImage& image, int x, int y);
+// The colour of one pixel of a bitmap, or invalid outside it.
+QColor colourAt(const QImage& image, int x, int y);
 // True when both colours agree within `tolerance` per channel.
 bool near(const QColor& a, const QColor& b, int tolerance = 24);
 

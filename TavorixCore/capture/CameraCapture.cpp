@@ -243,12 +243,11 @@ std::optional<CameraCapture::Frame> CameraCapture::process(const PixelBuffer& bu
         person = renderer_->pixels(image);
         if (!person)
             return std::nullopt;
-        BackgroundCompositor* compositor = compositor_.get();
-        mask = compositor->personMask(*person);
+        mask = compositor_->personMask(*person);
         if (!none) {
             if (!mask)
                 return std::nullopt;
-            auto composed = compositor->composite(*person, background_, mask);
+            auto composed = compositor_->composite(*person, background_, mask);
             if (!composed)
                 return std::nullopt;
             picture = *composed;

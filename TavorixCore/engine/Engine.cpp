@@ -17,9 +17,18 @@
 namespace tavorix {
 
 namespace {
+
 constexpr double period_s = 1.0 / 30.0;
 constexpr double leeway_s = 0.002;
 constexpr double retry_s = 2.0;
+
+// The system's cameras, minus the virtual cameras the output feeds.
+std::unique_ptr<CameraCapture> systemCamera() {
+    CameraCapture::Parts parts;
+    parts.virtualCameras = VirtualCameraOutput::knownUIDs;
+    return std::make_unique<CameraCapture>(std::move(parts));
+}
+
 }  // namespace
 
 // What a source yields for one tick: the finished picture and, when it was segmented, the
@@ -34,16 +43,6 @@ Engine::Parts::Parts() = default;
 Engine::Parts::Parts(Parts&&) noexcept = default;
 Engine::Parts& Engine::Parts::operator=(Parts&&) noexcept = default;
 Engine::Parts::~Parts() = default;
-
-namespace {
-
-std::unique_ptr<CameraCapture> systemCamera() {
-    CameraCapture::Parts parts;
-    parts.virtualCameras = VirtualCameraOutput::knownUIDs;
-    return std::make_unique<CameraCapture>(std::move(parts));
-}
-
-}  // namespace
 
 Engine::Engine(Parts parts)
     : clock_(std::move(parts.clock)),

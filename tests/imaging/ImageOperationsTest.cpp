@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ImagingTestSupport.h"
-#include "fakes/TestPictures.h"
 #include "imaging/Image.h"
 #include "imaging/KernelArguments.h"
 

@@ -19,8 +19,8 @@ namespace tavorix {
 namespace {
 
 using fakes::Band;
+using fakes::colourAt;
 using fakes::near;
-using fakes::pixelOf;
 
 const QColor red(220, 30, 30), green(30, 200, 60), blue(30, 40, 220), white(255, 255, 255);
 
@@ -121,12 +121,12 @@ TEST_F(BackgroundStoreTest, ALandscapePhotoIsStoredAsItsCentreBand) {
     const QImage stored = reader.read();
     ASSERT_EQ(stored.size(), QSize(1920, 1080));
     for (int y : {0, 540, 1079}) {
-        EXPECT_TRUE(near(pixelOf(stored, 960, y), green)) << y;
-        EXPECT_TRUE(near(pixelOf(stored, 0, y), green)) << y;
+        EXPECT_TRUE(near(colourAt(stored, 960, y), green)) << y;
+        EXPECT_TRUE(near(colourAt(stored, 0, y), green)) << y;
     }
     // x 1000…1100 of 4000 lands at 480…528 of 1920.
-    EXPECT_TRUE(near(pixelOf(stored, 504, 540), white));
-    EXPECT_TRUE(near(pixelOf(stored, 470, 540), green));
+    EXPECT_TRUE(near(colourAt(stored, 504, 540), white));
+    EXPECT_TRUE(near(colourAt(stored, 470, 540), green));
     EXPECT_EQ(filesInLibrary(), QStringList{name});
 }
 
@@ -141,11 +141,11 @@ TEST_F(BackgroundStoreTest, APortraitPhotoIsTurnedUprightAndCroppedToFill) {
     const QImage stored(*added);
     ASSERT_EQ(stored.size(), QSize(1920, 1080));
     // 900 × 1200 fills as 1920 × 2560; the middle 1080 rows are 0.29…0.71 of the height.
-    EXPECT_TRUE(near(pixelOf(stored, 960, 20), red));
-    EXPECT_TRUE(near(pixelOf(stored, 960, 540), green));
-    EXPECT_TRUE(near(pixelOf(stored, 960, 1060), blue));
-    EXPECT_TRUE(near(pixelOf(stored, 10, 540), green));
-    EXPECT_TRUE(near(pixelOf(stored, 1910, 540), green));
+    EXPECT_TRUE(near(colourAt(stored, 960, 20), red));
+    EXPECT_TRUE(near(colourAt(stored, 960, 540), green));
+    EXPECT_TRUE(near(colourAt(stored, 960, 1060), blue));
+    EXPECT_TRUE(near(colourAt(stored, 10, 540), green));
+    EXPECT_TRUE(near(colourAt(stored, 1910, 540), green));
 }
 
 TEST_F(BackgroundStoreTest, ASmallPictureIsEnlargedToFill) {
@@ -155,8 +155,8 @@ TEST_F(BackgroundStoreTest, ASmallPictureIsEnlargedToFill) {
     ASSERT_TRUE(added);
     const QImage stored(*added);
     ASSERT_EQ(stored.size(), QSize(1920, 1080));
-    EXPECT_TRUE(near(pixelOf(stored, 960, 100), red));
-    EXPECT_TRUE(near(pixelOf(stored, 960, 1000), blue));
+    EXPECT_TRUE(near(colourAt(stored, 960, 100), red));
+    EXPECT_TRUE(near(colourAt(stored, 960, 1000), blue));
 }
 
 TEST_F(BackgroundStoreTest, AFileThatIsNotAnImageFailsAndLeavesNothing) {
@@ -180,8 +180,8 @@ TEST_F(BackgroundStoreTest, AHugePhotoIsDecodedAtReducedSize) {
     ASSERT_TRUE(added) << added.error().description.toStdString();
     const QImage stored(*added);
     ASSERT_EQ(stored.size(), QSize(1920, 1080));
-    EXPECT_TRUE(near(pixelOf(stored, 960, 540), QColor(128, 128, 128), 4));
-    EXPECT_TRUE(near(pixelOf(stored, 0, 0), QColor(128, 128, 128), 4));
+    EXPECT_TRUE(near(colourAt(stored, 960, 540), QColor(128, 128, 128), 4));
+    EXPECT_TRUE(near(colourAt(stored, 0, 0), QColor(128, 128, 128), 4));
 }
 
 TEST_F(BackgroundStoreTest, ImportsInTheSameMillisecondGetDistinctNames) {
@@ -244,7 +244,7 @@ TEST_F(BackgroundStoreTest, LoadFillsTheOutputAndGivesNoneOnFailure) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->extent(), (Rect{0, 0, 1920, 1080}));
     const QImage bitmap = RenderContext::renderBitmap(*loaded, Rect{0, 0, 1920, 1080});
-    EXPECT_TRUE(near(pixelOf(bitmap, 1919, 0), blue, 2));
+    EXPECT_TRUE(near(colourAt(bitmap, 1919, 0), blue, 2));
 
     touch(sourcePath("bad.jpg"), "nope");
     EXPECT_FALSE(BackgroundStore::load(sourcePath("bad.jpg")));
@@ -281,9 +281,9 @@ TEST_F(BackgroundStoreTest, PreparedAppliesTheFramingAndRendersIntoPixels) {
     EXPECT_EQ(framed.extent(), (Rect{0, 0, 1920, 1080}));
     // Magnified twice with its left edge kept: the centre stripe reaches the right edge.
     const QImage bitmap = rendered(framed);
-    EXPECT_TRUE(near(pixelOf(bitmap, 10, 540), red, 2));
-    EXPECT_TRUE(near(pixelOf(bitmap, 1800, 540), red, 2));
-    EXPECT_TRUE(near(pixelOf(bitmap, 1915, 540), green, 2));
+    EXPECT_TRUE(near(colourAt(bitmap, 10, 540), red, 2));
+    EXPECT_TRUE(near(colourAt(bitmap, 1800, 540), red, 2));
+    EXPECT_TRUE(near(colourAt(bitmap, 1915, 540), green, 2));
 }
 
 TEST_F(BackgroundStoreTest, PreparedBlurIsCappedAtOne) {
@@ -294,11 +294,11 @@ TEST_F(BackgroundStoreTest, PreparedBlurIsCappedAtOne) {
     EXPECT_EQ(one, two);
     EXPECT_NE(one, half);
     // Sigma 60 mixes the halves across the seam, and the clamped edges stay opaque.
-    const QColor seam = pixelOf(one, 960, 540);
+    const QColor seam = colourAt(one, 960, 540);
     EXPECT_GT(seam.red(), 60);
     EXPECT_GT(seam.blue(), 60);
-    EXPECT_EQ(pixelOf(one, 0, 0).alpha(), 255);
-    EXPECT_TRUE(near(pixelOf(one, 0, 540), red, 4));
+    EXPECT_EQ(colourAt(one, 0, 0).alpha(), 255);
+    EXPECT_TRUE(near(colourAt(one, 0, 540), red, 4));
 }
 
 TEST_F(BackgroundStoreTest, PreparedMayRunOnSeveralThreadsAtOnce) {

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "fakes/NumberedMovie.h"
-#include "fakes/TestMovies.h"
 #include "fakes/TestPictures.h"
 #include "library/ClipStore.h"
 #include "library/QtPrinting.h"

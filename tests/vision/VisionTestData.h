@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
