@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The flat rounded button of almost every control: a filled rounded rectangle that brightens
+// under the pointer, shrinks a little while pressed and fades when disabled.
+Button {
+    id: button
+
+    property color fill: Theme.surface
+    property color foreground: Theme.text
+    // Take all the width the layout offers instead of hugging the label.
+    property bool expands: false
+    // How much the fill is brightened now: 0.06 while hovered and enabled.
+    readonly property real brightening: hoverBrightening
+
+    property real hoverBrightening: hovered && enabled ? 0.06 : 0
+    Behavior on hoverBrightening {
+        NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
+    }
+
+    hoverEnabled: true
+    font: Theme.font
+    implicitHeight: Math.max(34, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: expands ? 4 : 8
+    rightPadding: expands ? 4 : 8
+    topPadding: 0
+    bottomPadding: 0
+    Layout.fillWidth: expands
+    opacity: enabled ? 1 : 0.4
+    scale: pressed ? 0.97 : 1
+    Behavior on scale {
+        NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
+    }
+
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: button.foreground
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: 8
+        color: Theme.brightened(button.fill, button.hoverBrightening)
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The live/loop switch at the top of the control column. `model` is the AppModel: it reads
+// `mode` and `clips` and calls `setMode`.
+Rectangle {
+    id: root
+
+    required property var model
+    // Switch without sliding the marker.
+    property bool reduceMotion: false
+
+    readonly property var segments: [
+        { mode: "live", title: "Élő" },
+        { mode: "loop", title: "Loop" }
+    ]
+    readonly property int currentIndex: model.mode === "loop" ? 1 : 0
+
+    color: Theme.surface
+    radius: 10
+    implicitHeight: 28 + 6
+    implicitWidth: 200
+
+    Rectangle {
+        id: marker
+        objectName: "selection"
+        color: Theme.mint
+        radius: 7
+        y: 3
+        width: (root.width - 6) / 2
+        height: root.height - 6
+        x: 3 + root.currentIndex * width
+        Behavior on x {
+            enabled: !root.reduceMotion
+            // A critically damped spring of 0.28 s settles like this ease-out.
+            NumberAnimation { duration: 280; easing.type: Easing.OutCubic }
+        }
+    }
+
+    Row {
+        x: 3
+        y: 3
+        Repeater {
+            model: root.segments
+            delegate: AbstractButton {
+                id: segment
+                required property var modelData
+                required property int index
+                readonly property bool current: root.currentIndex === index
+                objectName: "segment-" + modelData.mode
+                width: (root.width - 6) / 2
+                height: root.height - 6
+                enabled: modelData.mode === "live" || root.model.clips.length > 0
+                // Only a segment that cannot be chosen explains itself.
+                readonly property string tip: enabled ? "" : "Előbb készíts egy felvételt"
+                contentItem: Text {
+                    text: segment.modelData.title
+                    font: Theme.font
+                    color: segment.current ? Theme.base : Theme.secondary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Item {}
+                onClicked: root.model.setMode(modelData.mode)
+
+                // A disabled segment gets no hover of its own, so the tooltip watches from here.
+                MouseArea {
+                    parent: root
+                    x: segment.x + 3
+                    y: segment.y + 3
+                    width: segment.width
+                    height: segment.height
+                    hoverEnabled: true
+                    acceptedButtons: Qt.NoButton
+                    ToolTip.visible: segment.tip !== "" && containsMouse
+                    ToolTip.text: segment.tip
+                }
+            }
+        }
+    }
+}
