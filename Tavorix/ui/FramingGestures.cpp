@@ -3,8 +3,7 @@
 namespace tavorix::FramingGestures {
 
 Framing dragged(const Framing& framing, double mx, double my) {
-    const Framing movable =
-        framing.zoom() < 1.2 ? Framing(1.2, framing.x(), framing.y()) : framing;
+    const Framing movable = framing.zoom() < 1.2 ? Framing(1.2, framing.x(), framing.y()) : framing;
     return movable.moved(mx, my);
 }
 

@@ -27,6 +27,8 @@ Button {
     topPadding: 0
     bottomPadding: 0
     Layout.fillWidth: expands
+    // Expanding buttons share the row equally, whatever their labels.
+    Layout.preferredWidth: expands ? 0 : -1
     opacity: enabled ? 1 : 0.4
     scale: pressed ? 0.97 : 1
     Behavior on scale {

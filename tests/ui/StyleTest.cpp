@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+#include "UiApplication.h"
+
+namespace tavorix::testing {
+
+namespace {
+
+// Makes the application before any member that needs it.
+struct WithUiApplication {
+    WithUiApplication() { ensureUiApplication(); }
+};
+
+// A window holding one QML scene of the view module.
+class Scene : WithUiApplication {
+public:
+    explicit Scene(const QByteArray& qml) {
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Tavorix.Ui\n" + qml,
+                          QUrl("qrc:/test/Scene.qml"));
+        root_.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!root_) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        window_.resize(int(root_->width()), int(root_->height()));
+        root_->setParentItem(window_.contentItem());
+        window_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    // The item of that object name among the visual descendants (delegates included).
+    QQuickItem* item(const char* name) const {
+        QQuickItem* found = root_ ? find(root_.get(), QString::fromUtf8(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QObject* root() const { return root_.get(); }
+    QQuickWindow* window() { return &window_; }
+
+    // Moves the pointer over the middle of an item.
+    void hover(QQuickItem* item) {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseMove(&window_, centre.toPoint());
+    }
+
+private:
+    static QQuickItem* find(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    std::unique_ptr<QQuickItem> root_;
+};
+
+double number(QObject* object, const char* property) {
+    return object->property(property).toDouble();
+}
+
+// Lets running animations finish (their duration is 0.12 s or 0.28 s).
+void settle() {
+    QTest::qWait(400);
+}
+
+TEST(FlatButton, ExpandingButtonsShareTheRowAndHuggingOnesFitTheirLabel) {
+    Scene scene(R"(
+        Item {
+            width: 400; height: 100
+            RowLayout {
+                width: 400; spacing: 8
+                FlatButton { objectName: "a"; text: "Egy"; expands: true }
+                FlatButton { objectName: "b"; text: "Kettő"; expands: true }
+                FlatButton { objectName: "c"; text: "Három"; expands: true }
+                FlatButton { objectName: "d"; text: "Négy"; expands: true }
+            }
+            FlatButton { objectName: "hug"; y: 50; text: "Mentés" }
+        })");
+    for (const char* name : {"a", "b", "c", "d"})
+        EXPECT_NEAR(scene.item(name)->width(), (400 - 3 * 8) / 4.0, 0.5) << name;
+    QQuickItem* hug = scene.item("hug");
+    QQuickItem* label = hug->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(hug->width(), label->implicitWidth() + 16, 0.5);
+    EXPECT_GE(hug->height(), 34);
+}
+
+TEST(FlatButton, BrightensUnderThePointerOnlyWhenEnabledAndFadesWhenDisabled) {
+    Scene scene(R"(
+        Item {
+            width: 300; height: 60
+            FlatButton { objectName: "on"; x: 0; width: 140; text: "Be" }
+            FlatButton { objectName: "off"; x: 150; width: 140; text: "Ki"; enabled: false }
+        })");
+    QQuickItem* on = scene.item("on");
+    QQuickItem* off = scene.item("off");
+    EXPECT_DOUBLE_EQ(on->opacity(), 1);
+    EXPECT_DOUBLE_EQ(off->opacity(), 0.4);
+    scene.hover(on);
+    settle();
+    EXPECT_NEAR(number(on, "brightening"), 0.06, 1e-6);
+    scene.hover(off);
+    settle();
+    EXPECT_DOUBLE_EQ(number(off, "brightening"), 0);
+    EXPECT_NEAR(number(on, "brightening"), 0, 1e-6);
+}
+
+TEST(FlatButton, ShrinksTo97PercentWhilePressed) {
+    Scene scene(R"(
+        Item { width: 200; height: 60; FlatButton { objectName: "b"; width: 180; text: "Nyomd" } })");
+    QQuickItem* button = scene.item("b");
+    const QPoint centre = button->mapToScene(QPointF(90, 17)).toPoint();
+    QTest::mousePress(scene.window(), Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_NEAR(button->scale(), 0.97, 1e-6);
+    QTest::mouseRelease(scene.window(), Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_NEAR(button->scale(), 1, 1e-6);
+}
+
+const QByteArray switchScene = R"(
+    Item {
+        width: 220; height: 40
+        property alias reduceMotion: sourceSwitch.reduceMotion
+        QtObject {
+            id: fakeModel
+            objectName: "model"
+            property string mode: "live"
+            property var clips: []
+            function setMode(mode) { fakeModel.mode = mode }
+        }
+        SourceSwitch { id: sourceSwitch; width: 220; height: 34; model: fakeModel }
+    })";
+
+TEST(SourceSwitch, LoopCannotBeChosenBeforeTheFirstClipAndSaysWhy) {
+    Scene scene(switchScene);
+    QQuickItem* loop = scene.item("segment-loop");
+    QObject* model = scene.root()->findChild<QObject*>("model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(loop->isEnabled());
+    EXPECT_EQ(loop->property("tip").toString().toStdString(), "Előbb készíts egy felvételt");
+    QTest::mouseClick(scene.window(), Qt::LeftButton, {},
+                      loop->mapToScene(QPointF(loop->width() / 2, 10)).toPoint());
+    EXPECT_EQ(model->property("mode").toString(), "live");
+
+    model->setProperty("clips", QVariantList{QVariant(1)});
+    EXPECT_TRUE(loop->isEnabled());
+    EXPECT_TRUE(loop->property("tip").toString().isEmpty());
+    QTest::mouseClick(scene.window(), Qt::LeftButton, {},
+                      loop->mapToScene(QPointF(loop->width() / 2, 10)).toPoint());
+    EXPECT_EQ(model->property("mode").toString(), "loop");
+    EXPECT_TRUE(scene.item("segment-live")->property("tip").toString().isEmpty());
+}
+
+TEST(SourceSwitch, TheMarkerSlidesUnlessMotionIsReduced) {
+    Scene scene(switchScene);
+    QQuickItem* marker = scene.item("selection");
+    QObject* model = scene.root()->findChild<QObject*>("model");
+    const double liveX = marker->x();
+    const double loopX = liveX + marker->width();
+
+    model->setProperty("mode", "loop");
+    EXPECT_LT(marker->x(), loopX - 1);  // still on its way
+    settle();
+    EXPECT_NEAR(marker->x(), loopX, 0.5);
+
+    scene.root()->setProperty("reduceMotion", true);
+    model->setProperty("mode", "live");
+    EXPECT_NEAR(marker->x(), liveX, 0.5);
+}
+
+}  // namespace
+
+}  // namespace tavorix::testing
