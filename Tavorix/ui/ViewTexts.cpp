@@ -13,8 +13,9 @@ QString ViewTexts::statusText(bool broadcasting, const QString& targetName) {
     if (!broadcasting)
         return QStringLiteral("A virtuális kamera szünetel");
     if (targetName.isEmpty())
-        return QStringLiteral("Nincs virtuális kamera. Telepítsd az OBS-t, és indítsd el benne "
-                              "egyszer a virtuális kamerát.");
+        return QStringLiteral(
+            "Nincs virtuális kamera. Telepítsd az OBS-t, és indítsd el benne "
+            "egyszer a virtuális kamerát.");
     return QStringLiteral("A meeting appban válaszd ezt: ") + targetName;
 }
 
