@@ -112,7 +112,8 @@ void DemoCamera::run() {
         // A frame the camera does not take (not streaming yet, or no free buffer) is lost, as
         // with a real camera.
         if (devices_.isStreaming(path))
-            devices_.deliver(path, FakeVideoDeviceLayer::encode(bufferOf(scene(n)), V4L2_PIX_FMT_YUYV));
+            devices_.deliver(path,
+                             FakeVideoDeviceLayer::encode(bufferOf(scene(n)), V4L2_PIX_FMT_YUYV));
         next += std::chrono::microseconds(33333);
         std::this_thread::sleep_until(next);
     }

@@ -74,9 +74,9 @@ Result<bool, std::string> seedDemoLibrary(const QString& clipFolder,
             clip.height = 360;
             clip.frames = 150;
             clip.draw = [first = recording.firstFrame](int index) {
-                return bufferOf(DemoCamera::scene(first + index)
-                                    .scaled(640, 360, Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation));
+                return bufferOf(
+                    DemoCamera::scene(first + index)
+                        .scaled(640, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             };
             if (!clip.write(movie))
                 return std::string("cannot write the demo clip");

@@ -4,9 +4,9 @@
 
 #include "fakes/DemoCamera.h"
 #include "fakes/DemoLibrary.h"
+#include "fakes/TestPictures.h"
 #include "library/BackgroundStore.h"
 #include "library/ClipStore.h"
-#include "fakes/TestPictures.h"
 #include "vision/PersonSegmenter.h"
 
 namespace tavorix::testing {
@@ -31,7 +31,8 @@ TEST(DemoCamera, ThePersonInTheDemoSceneIsCutOutFromTheRoom) {
     const int w = mask->width();
     const int h = mask->height();
     // Frame 0 stands in the middle: the face and chest, against the wall beside them.
-    EXPECT_GT(meanOver(*mask, w * 900 / 1920, h * 400 / 1080, w * 1020 / 1920, h * 900 / 1080), 0.7);
+    EXPECT_GT(meanOver(*mask, w * 900 / 1920, h * 400 / 1080, w * 1020 / 1920, h * 900 / 1080),
+              0.7);
     EXPECT_LT(meanOver(*mask, 0, 0, w * 400 / 1920, h / 2), 0.1);
     EXPECT_LT(meanOver(*mask, w * 1500 / 1920, 0, w, h / 2), 0.1);
 }

@@ -1,8 +1,10 @@
 #include "UiApplication.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include "ui/DarkPalette.h"
 
 Q_IMPORT_QML_PLUGIN(Tavorix_UiPlugin)
 
@@ -17,6 +19,7 @@ void ensureUiApplication() {
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
     new QGuiApplication(argc, argv);
+    QGuiApplication::setPalette(darkPalette());
 }
 
 }  // namespace tavorix::testing

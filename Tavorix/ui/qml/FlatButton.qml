@@ -35,13 +35,27 @@ Button {
         NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
     }
 
-    contentItem: Text {
-        text: button.text
-        font: button.font
-        color: button.foreground
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 6
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.icon.source.toString() !== ""
+                source: button.icon.source
+                sourceSize: Qt.size(16, 16)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: button.foreground
+                elide: Text.ElideRight
+            }
+        }
     }
     background: Rectangle {
         radius: 8

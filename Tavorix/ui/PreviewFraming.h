@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace tavorix {
+
+// The preview's drag and zoom handlers for QML, on framings in their QML form
+// {"zoom", "x", "y"}. Stateless; any thread.
+class PreviewFraming : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static QVariantMap dragged(const QVariantMap& framing, double mx, double my);
+    Q_INVOKABLE static QVariantMap zoomed(const QVariantMap& framing, double step);
+};
+
+}  // namespace tavorix

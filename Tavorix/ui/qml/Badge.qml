@@ -1,0 +1,58 @@
+import QtQuick
+import Tavorix.Ui
+
+// The state mark at the preview's bottom-left: a coloured dot and what is happening.
+Rectangle {
+    id: badge
+
+    // "idle", "countdown", "recording" or "saving".
+    required property string phase
+    required property string mode
+    required property real elapsed
+    required property real seconds
+
+    readonly property string text: {
+        switch (phase) {
+        case "countdown": return "Felkészülés"
+        case "recording": return ViewTexts.clock(elapsed) + " / " + ViewTexts.clock(seconds)
+        case "saving": return "Mentés…"
+        default: return mode === "loop" ? "Loop" : "Élő"
+        }
+    }
+    readonly property color stateColour: {
+        switch (phase) {
+        case "countdown":
+        case "saving":
+            return Theme.amber
+        case "recording":
+            return Theme.coral
+        default:
+            return mode === "loop" ? Theme.mint : Theme.coral
+        }
+    }
+
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 8
+    radius: height / 2
+    color: Qt.rgba(0, 0, 0, 0.6)
+
+    Row {
+        id: row
+        x: 8
+        y: 4
+        spacing: 5
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 6
+            height: 6
+            radius: 3
+            color: badge.stateColour
+        }
+        Text {
+            text: badge.text
+            color: "white"
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+        }
+    }
+}

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavorix.Ui
+
+// The main window's content, 620 points wide: the preview and the control column, then the
+// rows of strips, effects and adjustments, and the installer's message. Every control reads the
+// model and calls its commands.
+Item {
+    id: root
+
+    required property var model
+    // The virtual camera installer; only its `message` is read here.
+    property var installer: null
+    property PreviewFeed feed: null
+    // A press on an empty part of the window: the window follows the pointer.
+    signal moveWindow()
+
+    // "idle", "countdown", "recording" or "saving".
+    readonly property string phase: {
+        const text = model.phase.toString()
+        return text.startsWith("countdown") ? "countdown" : text
+    }
+    readonly property string installerMessage:
+        installer && installer.message ? installer.message : ""
+
+    implicitWidth: 620
+    implicitHeight: column.implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.base
+    }
+    // Beneath everything, so that only empty parts of the window start a move.
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) root.moveWindow()
+    }
+
+    ColumnLayout {
+        id: column
+        width: 620
+        spacing: 0
+
+        RowLayout {
+            objectName: "topArea"
+            Layout.preferredHeight: 207
+            Layout.maximumHeight: 207
+            Layout.fillWidth: true
+            spacing: 0
+            PreviewArea {
+                id: previewArea
+                objectName: "preview"
+                Layout.preferredWidth: 368
+                Layout.preferredHeight: 207
+                Layout.alignment: Qt.AlignTop
+                model: root.model
+                phase: root.phase
+                feed: root.feed
+                onPermissionAsked: permissionDialog.open()
+            }
+            ColumnLayout {
+                objectName: "controlColumn"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.margins: 16
+                spacing: 8
+                SourceSwitch {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 34
+                    model: root.model
+                }
+                Item { Layout.fillHeight: true }
+                IdleControls {
+                    objectName: "idleControls"
+                    visible: root.phase === "idle"
+                    Layout.fillWidth: true
+                    model: root.model
+                    statusText: previewArea.statusText
+                }
+                RecordingControls {
+                    objectName: "recordingControls"
+                    visible: root.phase !== "idle"
+                    Layout.fillWidth: true
+                    model: root.model
+                    phase: root.phase
+                }
+            }
+        }
+        RowLayout {
+            objectName: "stripsRow"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+            spacing: 18
+            Item {
+                objectName: "clipStrip"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 45
+            }
+            Item {
+                objectName: "backgroundStrip"
+                Layout.preferredWidth: 318
+                Layout.preferredHeight: 45
+            }
+        }
+        RowLayout {
+            objectName: "effectsRow"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+            spacing: 8
+        }
+        RowLayout {
+            objectName: "adjustRow"
+            Layout.fillWidth: true
+            Layout.margins: 16
+            spacing: 18
+        }
+        Text {
+            objectName: "installerLine"
+            visible: root.installerMessage !== ""
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            text: root.installerMessage
+            color: Theme.secondary
+            font.pixelSize: 10
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Dialog {
+        id: errorAlert
+        objectName: "errorAlert"
+        title: "Hiba"
+        modal: true
+        anchors.centerIn: parent
+        visible: root.model.error !== ""
+        standardButtons: Dialog.NoButton
+        contentItem: Text {
+            text: root.model.error
+            color: Theme.text
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Rendben"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onClosed: root.model.error = ""
+    }
+    Dialog {
+        id: permissionDialog
+        title: "Kamera engedélyezése…"
+        modal: true
+        anchors.centerIn: parent
+        width: 420
+        standardButtons: Dialog.Ok
+        contentItem: Text {
+            text: "A Tavorix nem nyithatja meg a kamerát. Linuxon a kamerát a video csoport tagjai használhatják: add hozzá a felhasználódat a csoporthoz (sudo usermod -aG video $USER), jelentkezz ki és be, majd indítsd újra a Tavorixet."
+            color: Theme.text
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+
+#include "QmlScene.h"
+
+namespace tavorix::testing {
+
+namespace {
+
+// The main window's content over a stand-in for the model with the same properties and
+// commands, so every state can be set directly.
+const QByteArray contentScene = R"(
+    Item {
+        width: 620; height: content.implicitHeight
+        property alias model: fakeModel
+        QtObject {
+            id: fakeModel
+            objectName: "model"
+            property var clips: []
+            property var selectedClip: ({})
+            property string mode: "live"
+            property string phaseText: "idle"
+            property int countdown: 0
+            property var phase: ({ number: fakeModel.countdown,
+                                   toString: function() { return fakeModel.phaseText } })
+            property real elapsed: 0
+            property real seconds: 30
+            property bool broadcasting: true
+            property var target: ({})
+            property bool outputMissing: false
+            property bool showSetup: false
+            property var cameras: [{ id: "cam", name: "Kamera" }]
+            property bool cameraDenied: false
+            property string error: ""
+            property bool mirrorPreview: true
+            property real imageBlur: 0
+            property real blurStrength: 0.45
+            property string backgroundID: "blur"
+            property string editableBackground: ""
+            property var framing: ({ zoom: 1, x: 0, y: 0 })
+            property int recordings: 0
+            property int saves: 0
+            function setMode(mode) { fakeModel.mode = mode }
+            function startRecording() { fakeModel.recordings += 1 }
+            function discardRecording() {}
+            function finishRecording() { fakeModel.saves += 1 }
+            function setFraming(zoom, x, y) { fakeModel.framing = { zoom: zoom, x: x, y: y } }
+        }
+        ContentView { id: content; model: fakeModel }
+    })";
+
+class ContentViewTest : public ::testing::Test {
+protected:
+    QObject* model() { return scene_.root()->findChild<QObject*>("model"); }
+    void set(const char* name, const QVariant& value) { model()->setProperty(name, value); }
+    QString text(const char* item, const char* property = "text") {
+        return scene_.item(item)->property(property).toString();
+    }
+    void setPhase(const char* text, int countdown = 0) {
+        set("countdown", countdown);
+        set("phaseText", text);
+        // A new phase value, as the model publishes one.
+        QMetaObject::invokeMethod(model(), [this] {
+            model()->setProperty("phase", model()->property("phase"));
+        });
+    }
+
+    Scene scene_{contentScene};
+};
+
+TEST_F(ContentViewTest, TheBadgeFollowsThePhaseAndMode) {
+    struct Case {
+        const char* phase;
+        const char* mode;
+        double elapsed;
+        const char* text;
+    } const cases[] = {
+        {"countdown(3)", "live", 0, "Felkészülés"},
+        {"idle", "loop", 0, "Loop"},
+        {"idle", "live", 0, "Élő"},
+        {"recording", "live", 4.9, "0:04 / 0:30"},
+        {"recording", "live", 65.7, "1:05 / 0:30"},
+        {"saving", "live", 6, "Mentés…"},
+    };
+    for (const auto& c : cases) {
+        set("mode", c.mode);
+        set("elapsed", c.elapsed);
+        set("phaseText", c.phase);
+        EXPECT_EQ(text("badge").toStdString(), c.text) << c.phase << " " << c.mode;
+    }
+}
+
+TEST_F(ContentViewTest, SavingNeedsFiveSecondsAndTheProgressStaysFull) {
+    set("phaseText", "recording");
+    set("elapsed", 4.9);
+    EXPECT_FALSE(scene_.item("saveButton")->isEnabled());
+    EXPECT_TRUE(scene_.item("discardButton")->isEnabled());
+    EXPECT_DOUBLE_EQ(scene_.item("progress")->property("value").toDouble(), 4.9);
+    set("elapsed", 5.0);
+    EXPECT_TRUE(scene_.item("saveButton")->isEnabled());
+    set("elapsed", 40.0);
+    EXPECT_DOUBLE_EQ(scene_.item("progress")->property("value").toDouble(), 30);
+    set("phaseText", "saving");
+    EXPECT_FALSE(scene_.item("saveButton")->isEnabled());
+    EXPECT_FALSE(scene_.item("discardButton")->isEnabled());
+}
+
+TEST_F(ContentViewTest, TheStatusDotAndLineSayWhereThePictureGoes) {
+    set("target", QVariantMap{{"uid", "obs"}, {"name", "OBS Virtual Camera"}});
+    QQuickItem* dot = scene_.item("statusDot");
+    EXPECT_EQ(dot->property("statusText").toString().toStdString(),
+              "A meeting appban válaszd ezt: OBS Virtual Camera");
+    EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(0.24, 0.88, 0.75));
+    set("target", QVariantMap{});
+    EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(1, 0.75, 0.35));
+    set("broadcasting", false);
+    EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(0.58, 0.635, 0.69));
+    EXPECT_EQ(text("status").toStdString(), "A virtuális kamera szünetel");
+
+    set("mode", "loop");
+    set("selectedClip", QVariantMap{{"hasBackground", true}});
+    EXPECT_EQ(text("status").toStdString(), "Ez a klip a felvételkor beállított hátterével megy.");
+    EXPECT_FALSE(scene_.item("blurRow")->isVisible());
+}
+
+TEST_F(ContentViewTest, TheRecordButtonNeedsACameraAndThePermissionButtonShowsOnlyLive) {
+    QQuickItem* record = scene_.item("recordButton");
+    EXPECT_TRUE(record->isEnabled());
+    set("cameraDenied", true);
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_TRUE(scene_.item("permissionButton")->isVisible());
+    set("mode", "loop");
+    EXPECT_FALSE(scene_.item("permissionButton")->isVisible());
+    set("cameraDenied", false);
+    set("cameras", QVariantList{});
+    EXPECT_FALSE(record->isEnabled());
+}
+
+TEST_F(ContentViewTest, PreviewFramingOnlyWhileIdleWithAnEditableBackground) {
+    QQuickItem* preview = scene_.item("previewView");
+    EXPECT_FALSE(preview->property("draggable").toBool());
+    set("editableBackground", "strand.jpg");
+    EXPECT_TRUE(preview->property("draggable").toBool());
+    EXPECT_TRUE(preview->property("zoomable").toBool());
+    // A drag at zoom 1 first magnifies to 1.2, then moves.
+    QMetaObject::invokeMethod(preview, "dragged", Q_ARG(double, 0.02), Q_ARG(double, 0.0));
+    const QVariantMap framing = model()->property("framing").toMap();
+    EXPECT_DOUBLE_EQ(framing.value("zoom").toDouble(), 1.2);
+    EXPECT_NEAR(framing.value("x").toDouble(), 0.2, 1e-9);
+    set("phaseText", "recording");
+    EXPECT_FALSE(preview->property("draggable").toBool());
+}
+
+TEST_F(ContentViewTest, LaysOutThePreviewTheControlColumnAndTheStrips) {
+    QQuickItem* preview = scene_.item("preview");
+    const QPointF origin = preview->mapToScene(QPointF());
+    EXPECT_EQ(origin, QPointF(0, 0));
+    EXPECT_EQ(preview->size(), QSizeF(368, 207));
+    QQuickItem* column = scene_.item("controlColumn");
+    EXPECT_EQ(column->mapToScene(QPointF()), QPointF(368 + 16, 16));
+    EXPECT_NEAR(column->width(), 620 - 368 - 32, 0.5);
+    QQuickItem* strips = scene_.item("stripsRow");
+    EXPECT_EQ(strips->mapToScene(QPointF()), QPointF(16, 207 + 16));
+    EXPECT_NEAR(scene_.item("backgroundStrip")->width(), 318, 0.5);
+    scene_.window()->grabWindow().save("content-view.png");
+}
+
+}  // namespace
+
+}  // namespace tavorix::testing

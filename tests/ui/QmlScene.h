@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+#include "UiApplication.h"
+
+namespace tavorix::testing {
+
+// Makes the application before any member that needs it.
+struct WithUiApplication {
+    WithUiApplication() { ensureUiApplication(); }
+};
+
+// A window holding one QML scene of the view module.
+class Scene : WithUiApplication {
+public:
+    explicit Scene(const QByteArray& qml) {
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Tavorix.Ui\n" + qml,
+                          QUrl("qrc:/test/Scene.qml"));
+        root_.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!root_) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        window_.resize(int(root_->width()), int(root_->height()));
+        root_->setParentItem(window_.contentItem());
+        window_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    // The item of that object name among the visual descendants (delegates included).
+    QQuickItem* item(const char* name) const {
+        QQuickItem* found = root_ ? find(root_.get(), QString::fromUtf8(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QObject* root() const { return root_.get(); }
+    QQuickWindow* window() { return &window_; }
+
+    // Moves the pointer over the middle of an item.
+    void hover(QQuickItem* item) {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseMove(&window_, centre.toPoint());
+    }
+
+private:
+    static QQuickItem* find(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    std::unique_ptr<QQuickItem> root_;
+};
+
+}  // namespace tavorix::testing
