@@ -10,6 +10,7 @@
 
 #include "capture/CameraCapture.h"
 #include "fakes/FakeMovie.h"
+#include "fakes/FakeSegmentation.h"
 #include "fakes/TestPictures.h"
 #include "output/VirtualCameraOutput.h"
 #include "playback/LoopPlayer.h"
@@ -54,7 +55,10 @@ QString ModelRig::backgroundDirectory() const {
 AppModel::Parts ModelRig::parts() {
     const MediaClock::Source mediaClock = [clock = clock] { return clock->now(); };
 
+    // The person stands in the middle third of the picture.
+    const PixelBuffer mask = rectangleMask(256, 144, 85, 0, 171, 144);
     CameraCapture::Parts camera;
+    camera.segmentation = std::make_unique<FakeSegmentation>(segmentations, mask);
     camera.clock = mediaClock;
     camera.devices = devices;
     camera.recording.writerFactory = FakeMovieWriter::factory(writer);
@@ -64,6 +68,7 @@ AppModel::Parts ModelRig::parts() {
     AppModel::Parts parts;
     parts.engine.output = std::make_unique<CountingSink>(sent);
     parts.engine.camera = std::make_unique<CameraCapture>(std::move(camera));
+    parts.engine.segmentation = std::make_unique<FakeSegmentation>(segmentations, mask);
     parts.engine.clock = mediaClock;
     parts.engine.timer = ManualTimer::factory(timer);
     parts.desktop = std::make_shared<FakeDesktop>(desktop);
@@ -109,8 +114,8 @@ void ModelRig::finishBackdrop(std::size_t index, bool succeeds) {
     auto& open = backdropOpens.at(index);
     const MediaClock::Source mediaClock = [clock = clock] { return clock->now(); };
     if (succeeds) {
-        auto player = LoopPlayer::open(FakeMovie::regular(movieFrames), VideoBackdrop::seamFade,
-                                       mediaClock);
+        auto player =
+            LoopPlayer::open(FakeMovie::regular(movieFrames), VideoBackdrop::seamFade, mediaClock);
         open.promise->addResult(
             std::make_shared<VideoBackdrop>(std::move(player).value(), 0.0, Framing()));
     } else {
@@ -149,8 +154,8 @@ void ModelRig::advance(double seconds) {
         if (model_) {
             CameraCapture& camera = model_->engine().camera();
             if (camera.status().running) {
-                const PixelBuffer frame =
-                    solidBuffer(cameraWidth, cameraHeight, QColor(40, 80 + int(frames_ % 100), 120));
+                const PixelBuffer frame = solidBuffer(cameraWidth, cameraHeight,
+                                                      QColor(40, 80 + int(frames_ % 100), 120));
                 ++frames_;
                 const MediaTime time =
                     MediaTime::fromSeconds(clock->now(), MediaClock::hostTimescale);

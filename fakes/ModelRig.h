@@ -23,11 +23,11 @@
 namespace tavorix::fakes {
 
 // An application model on fakes: cameras plugged and pulled on command, a counting virtual
-// camera, a movie writer that encodes nothing, both libraries and the settings in a temporary
-// folder, and a stepped clock that drives the countdown, the camera's frames and the engine's
-// ticks. Loop players and video backgrounds play fake movies; they can be held back and
-// finished by hand, in any order.
-// Thread: the main thread, with a QCoreApplication (or QGuiApplication) running.
+// camera, a segmentation with a fixed mask, a movie writer that encodes nothing, both libraries and
+// the settings in a temporary folder, and a stepped clock that drives the countdown, the camera's
+// frames and the engine's ticks. Loop players and video backgrounds play fake movies; they can be
+// held back and finished by hand, in any order. Thread: the main thread, with a QCoreApplication
+// (or QGuiApplication) running.
 class ModelRig {
 public:
     static constexpr double step_s = 0.1;
@@ -88,6 +88,7 @@ public:
     std::shared_ptr<FakeMovieWriter::State> writer = std::make_shared<FakeMovieWriter::State>();
     std::shared_ptr<ManualTimer::Control> timer = std::make_shared<ManualTimer::Control>();
     CountingSink::Counts sent;
+    std::shared_ptr<std::atomic<int>> segmentations = std::make_shared<std::atomic<int>>(0);
 
     QString clipDirectory() const;
     QString backgroundDirectory() const;

@@ -28,9 +28,8 @@ public:
         for (;;) {
             auto next = waits_.end();
             for (auto it = waits_.begin(); it != waits_.end(); ++it) {
-                if (it->due <= end + 1e-9 &&
-                    (next == waits_.end() || it->due < next->due ||
-                     (it->due == next->due && it->order < next->order)))
+                if (it->due <= end + 1e-9 && (next == waits_.end() || it->due < next->due ||
+                                              (it->due == next->due && it->order < next->order)))
                     next = it;
             }
             if (next == waits_.end())

@@ -54,9 +54,8 @@ AppModel::ClipOpener defaultClipOpener(MediaClock::Source clock) {
 
 AppModel::BackdropOpener defaultBackdropOpener(MediaClock::Source clock) {
     return [clock](const QString& path, double blur, Framing framing) {
-        return futureOf<VideoBackdrop::Result>([&](auto done) {
-            VideoBackdrop::create(path, blur, framing, done, clock);
-        });
+        return futureOf<VideoBackdrop::Result>(
+            [&](auto done) { VideoBackdrop::create(path, blur, framing, done, clock); });
     };
 }
 
@@ -84,8 +83,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       desktop_(std::move(parts.desktop)),
       settings_(parts.settings ? std::move(parts.settings) : SettingsStore::system()),
       clock_(parts.clock ? std::move(parts.clock) : ModelClock::system()),
-      openClip_(parts.openClip ? std::move(parts.openClip)
-                               : defaultClipOpener(parts.engine.clock)),
+      openClip_(parts.openClip ? std::move(parts.openClip) : defaultClipOpener(parts.engine.clock)),
       openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
                                        : defaultBackdropOpener(parts.engine.clock)),
       recordingDirectory_(parts.recordingDirectory.isEmpty() ? QDir::tempPath()
@@ -112,9 +110,9 @@ AppModel::AppModel(Parts parts, QObject* parent)
     if (!clipStore)
         libraryFailed(clipDirectory, clipStore.error().description);
     store_ = std::move(clipStore).value();
-    auto backgroundStore = BackgroundStore::open(
-        parts.backgroundDirectory.isEmpty() ? std::nullopt
-                                            : std::optional(parts.backgroundDirectory));
+    auto backgroundStore = BackgroundStore::open(parts.backgroundDirectory.isEmpty()
+                                                     ? std::nullopt
+                                                     : std::optional(parts.backgroundDirectory));
     if (!backgroundStore)
         libraryFailed(clipDirectory, backgroundStore.error().description);
     backgroundStore_ = std::move(backgroundStore).value();

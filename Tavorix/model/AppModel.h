@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -7,7 +8,6 @@
 #include <QUuid>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,7 +72,8 @@ class AppModel : public QObject {
     Q_PROPERTY(bool playOnLaunch READ playOnLaunch WRITE setPlayOnLaunch NOTIFY playOnLaunchChanged)
     Q_PROPERTY(bool smoothLoop READ smoothLoop WRITE setSmoothLoop NOTIFY smoothLoopChanged)
     Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
-    Q_PROPERTY(double blurStrength READ blurStrength WRITE setBlurStrength NOTIFY blurStrengthChanged)
+    Q_PROPERTY(
+        double blurStrength READ blurStrength WRITE setBlurStrength NOTIFY blurStrengthChanged)
     Q_PROPERTY(double imageBlur READ imageBlur WRITE setImageBlur NOTIFY imageBlurChanged)
     Q_PROPERTY(
         bool cameraStandby READ cameraStandby WRITE setCameraStandby NOTIFY cameraStandbyChanged)

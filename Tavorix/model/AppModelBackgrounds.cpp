@@ -68,8 +68,8 @@ void AppModel::setBackground(const QString& requested) {
         engine_->setBackground(Background::blurred(blurStrength_));
     } else {
         const auto path = backgroundPath(id);
-        std::optional<Image> still = path ? BackgroundStore::load(BackgroundStore::still(*path))
-                                          : std::nullopt;
+        std::optional<Image> still =
+            path ? BackgroundStore::load(BackgroundStore::still(*path)) : std::nullopt;
         if (still) {
             backgroundImage_ = still;
             engine_->setBackground(Background::still(prepared(*still, id)));
@@ -118,18 +118,17 @@ void AppModel::addBackground() {
         return;
     if (isVideoFile(*file)) {
         setIsAddingVideo(true);
-        backgroundStore_->addVideo(*file).then(
-            this, [this](Result<QString, LibraryError> added) {
-                if (added) {
-                    refreshBackgrounds();
-                    if (phase_.is(Phase::Kind::idle))
-                        setBackground(QFileInfo(*added).fileName());
-                } else {
-                    setError(QString::fromUtf8("A videó nem használható: ") +
-                             added.error().description);
-                }
-                setIsAddingVideo(false);
-            });
+        backgroundStore_->addVideo(*file).then(this, [this](Result<QString, LibraryError> added) {
+            if (added) {
+                refreshBackgrounds();
+                if (phase_.is(Phase::Kind::idle))
+                    setBackground(QFileInfo(*added).fileName());
+            } else {
+                setError(QString::fromUtf8("A videó nem használható: ") +
+                         added.error().description);
+            }
+            setIsAddingVideo(false);
+        });
         return;
     }
     auto added = backgroundStore_->add(*file);

@@ -52,8 +52,10 @@ void AppModel::beginRecording() {
     const bool still = backgroundImage_ && !backgroundVideo_ &&
                        QFileInfo(backgroundID_).suffix().toLower() != "mov";
     recordedImage_ = still ? std::optional(backgroundID_) : std::nullopt;
-    const QString movie = QDir(recordingDirectory_).filePath(
-        "Tavorix-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".mov");
+    const QString movie =
+        QDir(recordingDirectory_)
+            .filePath("Tavorix-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                      ".mov");
     engine_->camera().record(movie, seconds_,
                              hop_.wrap<ClipRecorder::Result>([this](ClipRecorder::Result result) {
                                  recordingFinished(result);
@@ -103,9 +105,8 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
         } else {
             if (mode_ == SourceMode::live)
                 select(added->id);
-            store_->makeThumbnail(*added).then(this, [this](std::optional<LibraryError>) {
-                emit clipsChanged();
-            });
+            store_->makeThumbnail(*added).then(
+                this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
         }
     }
     if (quitAfterSaving_) {
@@ -238,7 +239,8 @@ void AppModel::loadClip() {
                 return;
             }
             for (const QString& path : backgrounds_) {
-                if (chosen.backgroundImage && QFileInfo(path).fileName() == *chosen.backgroundImage) {
+                if (chosen.backgroundImage &&
+                    QFileInfo(path).fileName() == *chosen.backgroundImage) {
                     finishLoad(task, chosen, player, path);
                     return;
                 }

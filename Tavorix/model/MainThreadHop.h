@@ -28,7 +28,8 @@ public:
 
     // A function that runs `work` with its arguments on the receiver's thread, later.
     template <class... Args>
-    std::function<void(Args...)> wrap(std::type_identity_t<std::function<void(Args...)>> work) const {
+    std::function<void(Args...)> wrap(
+        std::type_identity_t<std::function<void(Args...)>> work) const {
         return [anchor = anchor_, work = std::move(work)](Args... args) {
             MutexLock lock(anchor->mutex);
             if (anchor->receiver == nullptr)

@@ -30,18 +30,18 @@ struct PersistedSettings {
         static constexpr const char* selectedClip = "selectedClip";
     };
 
-    double seconds = 30;                   // [5, 180]
+    double seconds = 30;  // [5, 180]
     bool playOnLaunch = true;
     bool smoothLoop = true;
     bool cameraStandby = true;
-    double zoom = 1;                       // [1, 2]
-    double blurStrength = 0.45;            // [0.1, 1]
-    double imageBlur = 0;                  // [0, 1]
+    double zoom = 1;             // [1, 2]
+    double blurStrength = 0.45;  // [0.1, 1]
+    double imageBlur = 0;        // [0, 1]
     bool mirrorPreview = true;
-    std::map<QString, Framing> framings;   // each clamped; undecodable data: none
+    std::map<QString, Framing> framings;  // each clamped; undecodable data: none
     QString background = "none";
     QString cameraID;
-    std::optional<QUuid> selectedClip;     // unparsable text: none
+    std::optional<QUuid> selectedClip;  // unparsable text: none
 
     static PersistedSettings read(const SettingsStore& store);
 
