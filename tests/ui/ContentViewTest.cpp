@@ -62,9 +62,8 @@ protected:
         set("countdown", countdown);
         set("phaseText", text);
         // A new phase value, as the model publishes one.
-        QMetaObject::invokeMethod(model(), [this] {
-            model()->setProperty("phase", model()->property("phase"));
-        });
+        QMetaObject::invokeMethod(
+            model(), [this] { model()->setProperty("phase", model()->property("phase")); });
     }
 
     Scene scene_{contentScene};

@@ -9,6 +9,8 @@ Window {
     required property var model
     property var installer: null
     property PreviewFeed feed: null
+    // Ctrl+Q: quit as the tray's quit entry does.
+    signal quitRequested()
 
     title: "Tavorix"
     color: Theme.base
@@ -20,6 +22,11 @@ Window {
     maximumWidth: width
     minimumHeight: height
     maximumHeight: height
+
+    Shortcut {
+        sequences: [StandardKey.Quit]
+        onActivated: window.quitRequested()
+    }
 
     ContentView {
         id: content

@@ -99,7 +99,11 @@ Item {
         color: "white"
         font.pixelSize: 80
         font.bold: true
-        layer.enabled: visible
+        // The software renderer has no shader effects: an outline of the same shade instead.
+        readonly property bool softShadow: GraphicsInfo.api !== GraphicsInfo.Software
+        style: softShadow ? Text.Normal : Text.Outline
+        styleColor: Qt.rgba(0, 0, 0, 0.33)
+        layer.enabled: visible && softShadow
         layer.effect: DropShadow {
             radius: 8
             samples: 17

@@ -1,0 +1,43 @@
+#include "app/AppDelegate.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace tavorix {
+
+AppDelegate::AppDelegate(AppModel& model, QObject* parent) : QObject(parent), model_(&model) {
+    connect(&model, &AppModel::quitAllowed, this, [this] {
+        if (waiting_)
+            QCoreApplication::quit();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (model_)
+            model_->engine().shutdown();
+    });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+            if (session.allowsInteraction())
+                requestQuit();
+            session.release();
+        });
+    }
+}
+
+void AppDelegate::requestQuit() {
+    if (!model_) {
+        QCoreApplication::quit();
+        return;
+    }
+    switch (model_->shouldQuit()) {
+        case AppModel::QuitAnswer::now:
+            QCoreApplication::quit();
+            break;
+        case AppModel::QuitAnswer::later:
+            waiting_ = true;
+            break;
+        case AppModel::QuitAnswer::cancel:
+            break;
+    }
+}
+
+}  // namespace tavorix

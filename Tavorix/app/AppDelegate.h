@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "model/AppModel.h"
+
+namespace tavorix {
+
+// Answers the questions of ending: whether the program may quit now (the model decides, and may
+// ask the user or wait for a recording to be stored) and what happens just before it ends (the
+// engine stops). The session ending asks the same question.
+// Thread: the main thread.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(AppModel& model, QObject* parent = nullptr);
+
+    // Quits now, once the recording being saved is stored, or not at all, as the model answers.
+    Q_INVOKABLE void requestQuit();
+
+private:
+    QPointer<AppModel> model_;
+    bool waiting_ = false;
+};
+
+}  // namespace tavorix

@@ -1,0 +1,92 @@
+#include "app/TavorixApp.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+#include "output/VirtualCameraOutput.h"
+#include "ui/QuickDesktop.h"
+#include "ui/ViewModule.h"
+
+namespace tavorix {
+
+namespace {
+
+// Tray icons are StatusNotifierItems: shown only where the desktop runs their host.
+bool trayHostRunning() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() != nullptr &&
+           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+}  // namespace
+
+TavorixApp::Parts TavorixApp::systemParts() {
+    Parts parts;
+    parts.model.engine.output = std::make_unique<VirtualCameraOutput>();
+    return parts;
+}
+
+TavorixApp::TavorixApp(Parts parts, QObject* parent) : QObject(parent) {
+    ViewModule::addTo(engine_);
+    if (!parts.model.desktop) {
+        parts.model.desktop =
+            std::make_shared<QuickDesktop>(engine_, [this] { return window_.data(); });
+    }
+    installer_ = parts.installer ? std::move(parts.installer)
+                                 : std::make_unique<ExtensionInstaller>();
+    model_ = std::make_unique<AppModel>(std::move(parts.model));
+    delegate_ = std::make_unique<AppDelegate>(*model_);
+    model_->engine().setPreview(feed_.callback());
+
+    const QVariantMap properties{{"model", QVariant::fromValue<QObject*>(model_.get())},
+                                 {"installer", QVariant::fromValue<QObject*>(installer_.get())},
+                                 {"feed", QVariant::fromValue<QObject*>(&feed_)}};
+    window_ = qobject_cast<QQuickWindow*>(ViewModule::create(engine_, "MainWindow", properties));
+    if (window_) {
+        window_->installEventFilter(this);
+        connect(window_, SIGNAL(quitRequested()), delegate_.get(), SLOT(requestQuit()));
+    }
+
+    if (trayHostRunning())
+        tray_.reset(ViewModule::create(engine_, "Tray",
+                                       {{"model", QVariant::fromValue<QObject*>(model_.get())}}));
+    if (tray_) {
+        connect(tray_.get(), SIGNAL(openRequested()), this, SLOT(openWindow()));
+        connect(tray_.get(), SIGNAL(quitRequested()), delegate_.get(), SLOT(requestQuit()));
+    }
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    openWindow();
+}
+
+TavorixApp::~TavorixApp() {
+    model_->engine().setPreview(nullptr);
+    tray_.reset();
+    delete window_.data();
+}
+
+bool TavorixApp::hasTray() const {
+    return tray_ && tray_->property("available").toBool();
+}
+
+void TavorixApp::openWindow() {
+    if (!window_)
+        return;
+    window_->show();
+    window_->raise();
+    window_->requestActivate();
+}
+
+bool TavorixApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Close && !hasTray()) {
+        // Without a tray a hidden window could not come back: closing it is quitting.
+        event->ignore();
+        delegate_->requestQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tavorix
