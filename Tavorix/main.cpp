@@ -1,9 +1,9 @@
+#include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
         QStringLiteral("after-ms"),
         QStringLiteral("Milliseconds to run before the screenshot (default 2000)."),
         QStringLiteral("N"), QStringLiteral("2000"));
-    const QCommandLineOption scriptOption(
-        QStringLiteral("script"), QStringLiteral("Run the model commands in FILE first."),
-        QStringLiteral("FILE"));
+    const QCommandLineOption scriptOption(QStringLiteral("script"),
+                                          QStringLiteral("Run the model commands in FILE first."),
+                                          QStringLiteral("FILE"));
     parser.addOptions({demoOption, screenshotOption, afterOption, scriptOption});
     parser.process(application);
 
@@ -93,6 +93,15 @@ int main(int argc, char** argv) {
     }
 
     tavorix::TavorixApp::Parts parts;
+    const auto systemParts = [&parts] {
+        auto made = tavorix::TavorixApp::systemParts();
+        if (!made) {
+            std::fprintf(stderr, "tavorix: %s\n", made.error().c_str());
+            return false;
+        }
+        parts = std::move(made).value();
+        return true;
+    };
 #ifdef TAVORIX_DEMO
     std::unique_ptr<tavorix::fakes::DemoSetup> demo;
     if (parser.isSet(demoOption)) {
@@ -104,15 +113,16 @@ int main(int argc, char** argv) {
         demo = std::move(made).value();
         parts.model = demo->modelParts();
         parts.installer = demo->installer();
-    } else {
-        parts = tavorix::TavorixApp::systemParts();
+    } else if (!systemParts()) {
+        return 1;
     }
 #else
     if (parser.isSet(demoOption)) {
         std::fprintf(stderr, "tavorix: this build has no demo\n");
         return 2;
     }
-    parts = tavorix::TavorixApp::systemParts();
+    if (!systemParts())
+        return 1;
 #endif
     tavorix::TavorixApp app(std::move(parts));
 

@@ -12,8 +12,8 @@ Result<std::unique_ptr<DemoSetup>, std::string> DemoSetup::make() {
     if (!setup->folder_.isValid())
         return std::string("no temporary folder for the demo");
     setup->folderPath_ = setup->folder_.path();
-    auto seeded = seedDemoLibrary(setup->folder_.filePath("Clips"),
-                                  setup->folder_.filePath("Backgrounds"));
+    auto seeded =
+        seedDemoLibrary(setup->folder_.filePath("Clips"), setup->folder_.filePath("Backgrounds"));
     if (!seeded)
         return seeded.error();
     setup->loopback_->keepsFrames = false;

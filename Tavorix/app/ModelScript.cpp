@@ -78,9 +78,9 @@ QString ModelScript::runLine(const QString& line, int& waitMs) {
         return {};
     }
     const QByteArray name = command.toUtf8();
-    const bool ok = rest.isEmpty()
-                        ? QMetaObject::invokeMethod(&model_, name.constData())
-                        : QMetaObject::invokeMethod(&model_, name.constData(), Q_ARG(QString, rest));
+    const bool ok =
+        rest.isEmpty() ? QMetaObject::invokeMethod(&model_, name.constData())
+                       : QMetaObject::invokeMethod(&model_, name.constData(), Q_ARG(QString, rest));
     return ok ? QString() : "no command " + command + (rest.isEmpty() ? "" : " taking text");
 }
 

@@ -6,9 +6,11 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
+#include "capture/CameraCapture.h"
 #include "output/VirtualCameraOutput.h"
 #include "ui/QuickDesktop.h"
 #include "ui/ViewModule.h"
+#include "vision/PersonSegmenter.h"
 
 namespace tavorix {
 
@@ -23,9 +25,21 @@ bool trayHostRunning() {
 
 }  // namespace
 
-TavorixApp::Parts TavorixApp::systemParts() {
+Result<TavorixApp::Parts, std::string> TavorixApp::systemParts() {
+    auto cameraSegmenter = PersonSegmenter::create();
+    if (!cameraSegmenter)
+        return cameraSegmenter.error();
+    auto engineSegmenter = PersonSegmenter::create();
+    if (!engineSegmenter)
+        return engineSegmenter.error();
+    CameraCapture::Parts camera;
+    camera.segmentation = std::move(cameraSegmenter).value();
+    camera.virtualCameras = VirtualCameraOutput::knownUIDs;
+
     Parts parts;
     parts.model.engine.output = std::make_unique<VirtualCameraOutput>();
+    parts.model.engine.camera = std::make_unique<CameraCapture>(std::move(camera));
+    parts.model.engine.segmentation = std::move(engineSegmenter).value();
     return parts;
 }
 
@@ -35,8 +49,8 @@ TavorixApp::TavorixApp(Parts parts, QObject* parent) : QObject(parent) {
         parts.model.desktop =
             std::make_shared<QuickDesktop>(engine_, [this] { return window_.data(); });
     }
-    installer_ = parts.installer ? std::move(parts.installer)
-                                 : std::make_unique<ExtensionInstaller>();
+    installer_ =
+        parts.installer ? std::move(parts.installer) : std::make_unique<ExtensionInstaller>();
     model_ = std::make_unique<AppModel>(std::move(parts.model));
     delegate_ = std::make_unique<AppDelegate>(*model_);
     model_->engine().setPreview(feed_.callback());

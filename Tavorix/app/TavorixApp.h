@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
+#include "base/Result.h"
 #include "model/AppModel.h"
 #include "platform/ExtensionInstaller.h"
 #include "ui/PreviewFeed.h"
@@ -27,8 +28,9 @@ public:
         std::unique_ptr<ExtensionInstaller> installer;  // none: the system's
     };
 
-    // The parts of the real program: the system's cameras and virtual camera output.
-    static Parts systemParts();
+    // The parts of the real program: the system's cameras and virtual camera output, with the
+    // segmentation model; the reason when the model cannot be loaded.
+    static Result<Parts, std::string> systemParts();
 
     explicit TavorixApp(Parts parts, QObject* parent = nullptr);
     ~TavorixApp() override;

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+#include "app/TavorixApp.h"
+#include "fakes/DemoSetup.h"
+#include "fakes/TestPictures.h"
+#include "ui/DarkPalette.h"
+
+Q_IMPORT_QML_PLUGIN(Tavorix_UiPlugin)
+
+namespace tavorix::testing {
+
+namespace {
+
+const QColor base = QColor::fromRgbF(0.067f, 0.078f, 0.094f);
+
+void ensureApplication() {
+    if (QGuiApplication::instance() != nullptr)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+    QGuiApplication::setPalette(darkPalette());
+}
+
+QQuickItem* find(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The demo program in this process: its window, as a user would see it.
+class MainWindowScreenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        auto made = fakes::DemoSetup::make();
+        ASSERT_TRUE(made) << made.error();
+        demo_ = std::move(made).value();
+        TavorixApp::Parts parts;
+        parts.model = demo_->modelParts();
+        parts.installer = demo_->installer();
+        app_ = std::make_unique<TavorixApp>(std::move(parts));
+        ASSERT_NE(app_->window(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->window()));
+    }
+    void TearDown() override {
+        app_.reset();
+        demo_.reset();
+    }
+
+    QQuickItem* item(const char* name) {
+        QQuickItem* found = find(app_->window()->contentItem(), QString::fromUtf8(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QRectF sceneRect(const char* name) {
+        QQuickItem* found = item(name);
+        return found ? found->mapRectToScene(QRectF(QPointF(), found->size())) : QRectF();
+    }
+    QString badge() { return item("badge")->property("text").toString(); }
+    bool waitFor(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(condition, 10000);
+    }
+
+    // Saves the window under `name` in the build folder's screenshots and checks the layout:
+    // the preview at the top left showing a picture, the control column beside it, the strips
+    // row below them.
+    void checkLayoutAndSave(const char* name) {
+        // Let a few frames reach the preview.
+        QTest::qWait(300);
+        EXPECT_EQ(app_->window()->width(), 620);
+        EXPECT_EQ(sceneRect("preview"), QRectF(0, 0, 368, 207));
+        const QRectF column = sceneRect("controlColumn");
+        EXPECT_EQ(column.topLeft(), QPointF(384, 16));
+        EXPECT_NEAR(column.right(), 604, 0.5);
+        EXPECT_EQ(sceneRect("stripsRow").topLeft(), QPointF(16, 223));
+        EXPECT_NEAR(sceneRect("backgroundStrip").width(), 318, 0.5);
+
+        const QImage shot = app_->window()->grabWindow();
+        ASSERT_EQ(shot.size(), app_->window()->size());
+        EXPECT_FALSE(fakes::near(fakes::colourAt(shot, 184, 60), base, 6)) << "no picture";
+        EXPECT_TRUE(fakes::near(fakes::colourAt(shot, 376, 100), base, 2));
+        EXPECT_TRUE(fakes::near(fakes::colourAt(shot, 367, 206), base, 10)) << "square corner";
+        const QString folder = QStringLiteral(TAVORIX_SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + "/" + name));
+    }
+
+    std::unique_ptr<fakes::DemoSetup> demo_;
+    std::unique_ptr<TavorixApp> app_;
+};
+
+TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
+    AppModel& model = app_->model();
+    // The demo library has clips, so the program starts in loop mode.
+    ASSERT_TRUE(waitFor([&] { return model.mode() == SourceMode::loop; }));
+    EXPECT_EQ(badge().toStdString(), "Loop");
+    checkLayoutAndSave("main-loop.png");
+
+    model.setMode(QStringLiteral("live"));
+    ASSERT_TRUE(waitFor([&] { return badge() == QStringLiteral("Élő"); }));
+    EXPECT_TRUE(item("idleControls")->isVisible());
+    EXPECT_TRUE(item("recordButton")->isEnabled());
+    checkLayoutAndSave("main-live.png");
+
+    model.startRecording();
+    ASSERT_TRUE(waitFor([&] { return model.phase().is(Phase::Kind::countdown); }));
+    EXPECT_EQ(badge().toStdString(), "Felkészülés");
+    EXPECT_TRUE(item("countdown")->isVisible());
+    EXPECT_TRUE(item("recordingControls")->isVisible());
+    checkLayoutAndSave("main-countdown.png");
+
+    ASSERT_TRUE(waitFor([&] { return model.phase().is(Phase::Kind::recording) &&
+                                     model.elapsed() >= 1; }));
+    EXPECT_TRUE(badge().endsWith(QStringLiteral(" / 0:30"))) << badge().toStdString();
+    EXPECT_FALSE(item("countdown")->isVisible());
+    EXPECT_FALSE(item("saveButton")->isEnabled());
+    checkLayoutAndSave("main-recording.png");
+    model.discardRecording();
+}
+
+}  // namespace
+
+}  // namespace tavorix::testing
