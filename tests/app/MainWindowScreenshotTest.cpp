@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <memory>
 
 #include "app/TavorixApp.h"
@@ -125,8 +125,8 @@ TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
     EXPECT_TRUE(item("recordingControls")->isVisible());
     checkLayoutAndSave("main-countdown.png");
 
-    ASSERT_TRUE(waitFor([&] { return model.phase().is(Phase::Kind::recording) &&
-                                     model.elapsed() >= 1; }));
+    ASSERT_TRUE(
+        waitFor([&] { return model.phase().is(Phase::Kind::recording) && model.elapsed() >= 1; }));
     EXPECT_TRUE(badge().endsWith(QStringLiteral(" / 0:30"))) << badge().toStdString();
     EXPECT_FALSE(item("countdown")->isVisible());
     EXPECT_FALSE(item("saveButton")->isEnabled());

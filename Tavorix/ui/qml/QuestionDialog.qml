@@ -7,6 +7,7 @@ import Tavorix.Ui
 // order. `answered` gives the chosen button's index, -1 when dismissed.
 Dialog {
     id: dialog
+    objectName: "question"
 
     property string message
     property string details
