@@ -5,10 +5,11 @@
 
 namespace tavorix {
 
-AppDelegate::AppDelegate(AppModel& model, QObject* parent) : QObject(parent), model_(&model) {
+AppDelegate::AppDelegate(AppModel& model, std::function<void()> quit, QObject* parent)
+    : QObject(parent), model_(&model), quit_(std::move(quit)) {
     connect(&model, &AppModel::quitAllowed, this, [this] {
         if (waiting_)
-            QCoreApplication::quit();
+            quit_();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (model_)
@@ -25,12 +26,12 @@ AppDelegate::AppDelegate(AppModel& model, QObject* parent) : QObject(parent), mo
 
 void AppDelegate::requestQuit() {
     if (!model_) {
-        QCoreApplication::quit();
+        quit_();
         return;
     }
     switch (model_->shouldQuit()) {
         case AppModel::QuitAnswer::now:
-            QCoreApplication::quit();
+            quit_();
             break;
         case AppModel::QuitAnswer::later:
             waiting_ = true;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "model/AppModel.h"
 
@@ -15,13 +17,16 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(AppModel& model, QObject* parent = nullptr);
+    // `quit` ends the program's event loop.
+    explicit AppDelegate(AppModel& model, std::function<void()> quit = &QCoreApplication::quit,
+                         QObject* parent = nullptr);
 
     // Quits now, once the recording being saved is stored, or not at all, as the model answers.
     Q_INVOKABLE void requestQuit();
 
 private:
     QPointer<AppModel> model_;
+    std::function<void()> quit_;
     bool waiting_ = false;
 };
 

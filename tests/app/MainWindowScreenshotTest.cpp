@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
+#include "AppTestApplication.h"
 #include "app/TavorixApp.h"
 #include "fakes/DemoSetup.h"
 #include "fakes/TestPictures.h"
-#include "ui/DarkPalette.h"
 
 Q_IMPORT_QML_PLUGIN(Tavorix_UiPlugin)
 
@@ -20,18 +20,6 @@ namespace tavorix::testing {
 namespace {
 
 const QColor base = QColor::fromRgbF(0.067f, 0.078f, 0.094f);
-
-void ensureApplication() {
-    if (QGuiApplication::instance() != nullptr)
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-    QGuiApplication::setPalette(darkPalette());
-}
 
 QQuickItem* find(QQuickItem* item, const QString& name) {
     if (item->objectName() == name)
@@ -47,7 +35,7 @@ QQuickItem* find(QQuickItem* item, const QString& name) {
 class MainWindowScreenshots : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApplication();
+        ensureAppTestApplication();
         auto made = fakes::DemoSetup::make();
         ASSERT_TRUE(made) << made.error();
         demo_ = std::move(made).value();

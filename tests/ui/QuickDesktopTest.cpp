@@ -57,7 +57,8 @@ protected:
 
 TEST_F(QuickDesktopTest, AQuestionShowsTheWindowAndReturnsTheChosenButton) {
     whenAsked([this](QQuickWindow&) { click("answer-1"); });
-    const auto answer = desktop_->ask({"Felvétel folyamatban", "Mi legyen a felvétellel kilépés előtt?",
+    const auto answer = desktop_->ask({"Felvétel folyamatban",
+                                       "Mi legyen a felvétellel kilépés előtt?",
                                        {"Mentés és kilépés", "Mégse", "Elvetés és kilépés"}});
     EXPECT_TRUE(window_->isVisible());
     ASSERT_TRUE(answer);
