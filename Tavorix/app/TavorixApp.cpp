@@ -78,7 +78,10 @@ TavorixApp::TavorixApp(Parts parts, QObject* parent) : QObject(parent) {
 TavorixApp::~TavorixApp() {
     model_->engine().setPreview(nullptr);
     tray_.reset();
-    delete window_.data();
+    if (window_) {
+        window_->removeEventFilter(this);
+        delete window_.data();
+    }
 }
 
 bool TavorixApp::hasTray() const {
