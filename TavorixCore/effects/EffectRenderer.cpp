@@ -173,10 +173,10 @@ std::optional<double> EffectRenderer::raise(const std::optional<Face>& face,
     if (!face || profile.empty())
         return std::nullopt;
     const double s = face->width / costumeFaceWidth;
-    const double column = ((x - face->center.x) / s + headOrigin.x) / 10;
-    if (!(column >= 0) || column >= double(profile.size()))
+    const double index = std::trunc(((x - face->center.x) / s + headOrigin.x) / 10);
+    if (!(index >= 0) || index >= double(profile.size()))
         return std::nullopt;
-    const auto height = profile[std::size_t(column)];
+    const auto height = profile[std::size_t(index)];
     if (!height)
         return std::nullopt;
     return std::min(frameHeight - 150, face->center.y + s * *height);

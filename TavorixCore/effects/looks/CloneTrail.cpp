@@ -35,10 +35,10 @@ Image CloneTrail::apply(const Image& image, const Image& mask, double now) {
             const float b = float(0.55 + 0.4 * clone.scale);
             const Image placed =
                 Image::fromPixelBuffer(entry.pixels)
-                    .transformed(AffineTransform::translation(-size.width / 2, 0)
-                                     .then(AffineTransform::scale(2 * clone.scale, 2 * clone.scale))
-                                     .then(AffineTransform::translation(
-                                         extent.midX() + clone.offset, 0)))
+                    .transformed(
+                        AffineTransform::translation(-size.width / 2, 0)
+                            .then(AffineTransform::scale(2 * clone.scale, 2 * clone.scale))
+                            .then(AffineTransform::translation(extent.midX() + clone.offset, 0)))
                     .colorMatrix({b, 0, 0, 0}, {0, b, 0, 0}, {0, 0, b, 0}, {0, 0, 0, 1},
                                  {0, 0, 0, 0});
             behind = placed.composited(behind);
