@@ -69,8 +69,8 @@ TEST(FaceTrackerTest, AFaceIsForgottenOnlyAfterSevenTenthsOfASecondWithoutIt) {
         const char* name;
         std::optional<std::vector<DetectedFace>> answer;
     };
-    for (const Case& c : {Case{"no faces", std::vector<DetectedFace>{}},
-                          Case{"detection failed", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"no faces", std::vector<DetectedFace>{}}, Case{"detection failed", std::nullopt}}) {
         Tracking t;
         t.sees(std::vector{faceAt(900, 500, 200)}, 10);
         t.sees(c.answer, 10.7);
