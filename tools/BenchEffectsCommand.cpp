@@ -116,8 +116,12 @@ std::vector<ShaderArgument> kernelArguments(Shader shader, const Footage& footag
             return {image, blurred(LookRenderer::neonLineSigma),
                     blurred(LookRenderer::neonWideSigma), time, 1.0};
         case Shader::fire:
-            return {image, mask, blurred(LookRenderer::fireSoftSigma),
-                    blurred(LookRenderer::fireWideSigma), time, 1.0};
+            return {image,
+                    mask,
+                    blurred(LookRenderer::fireSoftSigma),
+                    blurred(LookRenderer::fireWideSigma),
+                    time,
+                    1.0};
         case Shader::lightning:
             return {image, mask, blurred(LookRenderer::lightningWideSigma), time, 1.0};
         case Shader::fireworks:
@@ -161,8 +165,7 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
                      path.c_str());
         return 2;
     }
-    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
-                                      renderThreads);
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, renderThreads);
     auto segmenter = PersonSegmenter::create();
     if (!segmenter) {
         std::fprintf(stderr, "%s\n", segmenter.error().c_str());

@@ -36,7 +36,8 @@ std::optional<PixelBuffer> EffectPipeline::dress(const PixelBuffer& person, cons
         picture = *composed;
     }
     if (effects_->isActive())
-        picture = effects_->apply(picture, [this] { return backdrop(); }, person, mask, now);
+        picture = effects_->apply(
+            picture, [this] { return backdrop(); }, person, mask, now);
     return renderer_.render(picture);
 }
 
