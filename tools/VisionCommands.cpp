@@ -69,6 +69,10 @@ int segmentMovie(const std::string& in, const std::string& out) {
     FrameRenderer masks(size);
     long count = 0, failed = 0;
     double end = 0;
+    // Flicker: the mean change of a mask value from one frame to the next, in levels of 255.
+    std::optional<PixelBuffer> previous;
+    double change = 0;
+    long compared = 0;
     while (const auto input = (*reader)->next()) {
         const auto person = frames.pixels(Image::fromPixelBuffer(input->pixels).aspectFill(size));
         const auto mask = person ? (*segmenter)->personMask(*person) : std::nullopt;
@@ -76,6 +80,15 @@ int segmentMovie(const std::string& in, const std::string& out) {
             ++failed;
             continue;
         }
+        if (previous && previous->width() == mask->width() &&
+            previous->height() == mask->height()) {
+            for (int y = 0; y < mask->height(); ++y) {
+                for (int x = 0; x < mask->width(); ++x)
+                    change += std::abs(int(mask->row(y)[x]) - int(previous->row(y)[x]));
+            }
+            compared += long(mask->width()) * mask->height();
+        }
+        previous = mask;
         const auto grey = masks.render(Image::fromPixelBuffer(*mask).transformed(
             AffineTransform::scale(size.width / mask->width(), size.height / mask->height())));
         if (!grey)
@@ -93,7 +106,8 @@ int segmentMovie(const std::string& in, const std::string& out) {
                      error->description.toUtf8().constData());
         return 1;
     }
-    std::printf("frames=%ld failed=%ld\n", count, failed);
+    std::printf("frames=%ld failed=%ld flicker=%.3f\n", count, failed,
+                compared ? change / double(compared) : 0.0);
     return 0;
 }
 

@@ -91,8 +91,6 @@ public:
     const CloneTrail& clones() const { return clones_; }
     double position() const { return position_; }
     double rested() const { return rested_; }
-    double walked() const { return walked_; }
-    bool hasCostumePictures() const { return head_ && body_; }
 
     // Seconds from fully visible to fully gone.
     static double duration(Vanish kind);
