@@ -237,14 +237,14 @@ Image EffectRenderer::walk(const Image& image, const PixelBuffer& mask, double s
         .composited(image);
 }
 
-Image EffectRenderer::mix(const Image& r, const Image& room, const PixelBuffer& mask, double time) {
+Image EffectRenderer::mix(const Image& r, const Image& room, const PixelBuffer& mask,
+                          const Image& m2, double time) {
     const double p = vanished_;
     if (p <= 0)
         return r;
     if (p >= 1)
         return room;
     const Rect extent = r.extent();
-    const Image m2 = maskPicture(mask, extent);
     std::optional<Image> mixed;
     switch (vanishing_) {
         case Vanish::wiper:
@@ -309,7 +309,8 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     if (!vanish_ && vanished_ <= 0)
         plate_.forget();
 
-    const Image s = mix(r, q, mask, t);
+    // r has the frame's extent, so the frame-size mask picture is also the mixes' mask.
+    const Image s = mix(r, q, mask, m, t);
     return LookRenderer::lights(looks_, s, m, t, std::max(0.0, 1 - 2.5 * vanished_), shader_);
 }
 

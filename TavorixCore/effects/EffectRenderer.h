@@ -104,7 +104,10 @@ private:
     void loadCostume();
     Image dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask, double now);
     Image walk(const Image& image, const PixelBuffer& mask, double step, double time);
-    Image mix(const Image& r, const Image& room, const PixelBuffer& mask, double time);
+    // The person frame r and the room mixed by the transition's progress; `m2` is the mask as
+    // a picture over r's extent, `mask` the buffer itself.
+    Image mix(const Image& r, const Image& room, const PixelBuffer& mask, const Image& m2,
+              double time);
 
     FaceTracker faces_;
     ShaderCall shader_;
