@@ -181,6 +181,33 @@ std::vector<uint8_t> FakeVideoDeviceLayer::encode(const PixelBuffer& picture, ui
     return result;
 }
 
+std::vector<uint8_t> FakeVideoDeviceLayer::spoil(std::vector<uint8_t> jpeg, JpegFlaw flaw) {
+    if (jpeg.size() < 4)
+        return jpeg;
+    const std::vector<uint8_t> endMarker{0xff, 0xd9};
+    jpeg.resize(jpeg.size() - 2);  // without its end marker
+    switch (flaw) {
+        case JpegFlaw::missingEndMarker:
+            break;
+        case JpegFlaw::zeroPaddingForEndMarker:
+            jpeg.resize(jpeg.size() + 300, 0);
+            break;
+        case JpegFlaw::oneStrayByteBeforeEndMarker:
+            jpeg.push_back(0x5a);
+            jpeg.insert(jpeg.end(), endMarker.begin(), endMarker.end());
+            break;
+        case JpegFlaw::twoStrayBytesBeforeEndMarker:
+            jpeg.insert(jpeg.end(), {0x12, 0x34});
+            jpeg.insert(jpeg.end(), endMarker.begin(), endMarker.end());
+            break;
+        case JpegFlaw::cutShort:
+            jpeg.resize(jpeg.size() * 3 / 4);
+            jpeg.insert(jpeg.end(), endMarker.begin(), endMarker.end());
+            break;
+    }
+    return jpeg;
+}
+
 std::vector<VideoDeviceLayer::Node> FakeVideoDeviceLayer::nodes() {
     MutexLock lock(mutex_);
     std::vector<Node> result;

@@ -70,6 +70,17 @@ public:
     // A frame of picture encoded as the camera would send it (MJPEG, YUYV or NV12).
     static std::vector<uint8_t> encode(const PixelBuffer& picture, uint32_t pixelFormat,
                                        int quality = 90);
+    // How UVC webcams spoil MJPEG frames. libjpeg-turbo 2.1.5 decodes the first four whole,
+    // warning of extraneous bytes before the end marker for all but the first; the last it
+    // warns of as a premature end of data.
+    enum class JpegFlaw {
+        missingEndMarker,
+        zeroPaddingForEndMarker,  // the marker left out, the buffer's rest zero
+        oneStrayByteBeforeEndMarker,
+        twoStrayBytesBeforeEndMarker,
+        cutShort,  // a quarter of the data lost, the marker kept
+    };
+    static std::vector<uint8_t> spoil(std::vector<uint8_t> jpeg, JpegFlaw flaw);
 
     std::vector<Node> nodes() override;
     int openMonitor() override;

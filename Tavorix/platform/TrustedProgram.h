@@ -14,8 +14,8 @@ class TrustedProgram {
 public:
     // What the file system says about one path; none when it does not exist.
     struct Facts {
-        QString canonicalPath;  // symbolic links resolved
-        unsigned owner = 0;     // user id
+        QString canonicalPath;          // symbolic links resolved
+        unsigned owner = 0;             // user id
         bool writableByOthers = false;  // group or others may write
         bool executable = false;
     };

@@ -87,9 +87,9 @@ TEST(TrustedProgramTest, TakesOnlyWhatNobodyButRootCanChange) {
 TEST(TrustedProgramTest, NeverLooksInLocalFolders) {
     Tree tree;
     tree.program("/usr/local/bin/v4l2loopback-ctl");
-    EXPECT_EQ(TrustedProgram::find("v4l2loopback-ctl", TrustedProgram::systemFolders(),
-                                   tree.inspect()),
-              "");
+    EXPECT_EQ(
+        TrustedProgram::find("v4l2loopback-ctl", TrustedProgram::systemFolders(), tree.inspect()),
+        "");
     for (const auto& folder : TrustedProgram::systemFolders())
         EXPECT_FALSE(folder.startsWith("/usr/local"));
 }
