@@ -17,11 +17,11 @@ struct Tree {
     Tree() {
         for (const char* folder : {"/", "/usr", "/usr/bin", "/usr/sbin", "/usr/local",
                                    "/usr/local/bin", "/home", "/home/user"}) {
-            folder_(folder);
+            addFolder(folder);
         }
         entries["/home/user"].owner = 1000;
     }
-    void folder_(const QString& path) { entries[path] = {path, 0, false, true}; }
+    void addFolder(const QString& path) { entries[path] = {path, 0, false, true}; }
     Facts& program(const QString& path, const QString& canonical = {}) {
         Facts& facts = entries[path];
         facts = {canonical.isEmpty() ? path : canonical, 0, false, true};
