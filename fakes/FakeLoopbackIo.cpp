@@ -113,6 +113,11 @@ int FakeLoopbackIo::setFormat(Node& node, v4l2_format& format) {
         return -EINVAL;
     if (node.formatError != 0)
         return -node.formatError;
+    // The V4L2 core (check_fmt) takes a format only for a node whose device caps name a video
+    // side: 0.12.7 leaves an exclusive-caps node without either once a producer that only
+    // wrote has closed it, and then nothing can set a format until the module is reloaded.
+    if (!(capabilitiesOf(node) & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_OUTPUT)))
+        return -EINVAL;
     node.format = format.fmt.pix;
     auto& pix = format.fmt.pix;
     if (node.readyForCapture) {
