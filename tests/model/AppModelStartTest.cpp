@@ -7,8 +7,11 @@ namespace tavorix::testing {
 namespace {
 
 TEST_F(ModelTest, StartsOnTheStoredSettingsClamped) {
-    rig.settings->values = {{Key::seconds, 2.0}, {Key::zoom, 3.0}, {Key::imageBlur, -1.0},
-                            {Key::playOnLaunch, false}, {Key::mirrorPreview, false}};
+    rig.settings->values = {{Key::seconds, 2.0},
+                            {Key::zoom, 3.0},
+                            {Key::imageBlur, -1.0},
+                            {Key::playOnLaunch, false},
+                            {Key::mirrorPreview, false}};
     startWithCamera();
     EXPECT_EQ(model().seconds(), 5);
     EXPECT_EQ(model().zoom(), 2);

@@ -56,9 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{Key::seconds, 42.5, 42.5},
                       // QSettings hands back what it read from its file as text.
                       ClampCase{Key::seconds, QString("90"), 90},
-                      ClampCase{Key::seconds, QString("sok"), 30},
-                      ClampCase{Key::zoom, 3.0, 2}, ClampCase{Key::zoom, 0.5, 1},
-                      ClampCase{Key::blurStrength, 0.0, 0.1},
+                      ClampCase{Key::seconds, QString("sok"), 30}, ClampCase{Key::zoom, 3.0, 2},
+                      ClampCase{Key::zoom, 0.5, 1}, ClampCase{Key::blurStrength, 0.0, 0.1},
                       ClampCase{Key::blurStrength, 5.0, 1}, ClampCase{Key::imageBlur, -1.0, 0},
                       ClampCase{Key::imageBlur, 7.0, 1}, ClampCase{Key::imageBlur, 0.3, 0.3}));
 
@@ -82,9 +81,9 @@ TEST(PersistedSettingsTest, FramingsRoundTripThroughTheirJson) {
 
 TEST(PersistedSettingsTest, SelectedClipIsParsedAsAUuid) {
     const QUuid id = QUuid::createUuid();
-    EXPECT_EQ(readWith({{Key::selectedClip, id.toString(QUuid::WithoutBraces).toUpper()}})
-                  .selectedClip,
-              id);
+    EXPECT_EQ(
+        readWith({{Key::selectedClip, id.toString(QUuid::WithoutBraces).toUpper()}}).selectedClip,
+        id);
     EXPECT_FALSE(readWith({{Key::selectedClip, QString("nem-azonosító")}}).selectedClip);
 }
 

@@ -8,8 +8,7 @@ namespace {
 TEST_F(ModelTest, CountdownShowsThreeTwoOneThenRecords) {
     startWithCamera();
     std::vector<Phase> phases;
-    QObject::connect(&model(), &AppModel::phaseChanged,
-                     [&] { phases.push_back(model().phase()); });
+    QObject::connect(&model(), &AppModel::phaseChanged, [&] { phases.push_back(model().phase()); });
     model().startRecording();
     EXPECT_EQ(model().phase(), Phase::countdown(3));
     rig.advance(0.9);
