@@ -86,8 +86,9 @@ TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {
     startWithCamera();
     model().addBackground();
     ASSERT_EQ(rig.desktop->fileRequests.size(), 1u);
-    EXPECT_EQ(rig.desktop->fileRequests[0].message,
-              QString::fromUtf8("Válassz képet vagy videót (a videóból legfeljebb 3 perc kerül be)"));
+    EXPECT_EQ(
+        rig.desktop->fileRequests[0].message,
+        QString::fromUtf8("Válassz képet vagy videót (a videóból legfeljebb 3 perc kerül be)"));
     EXPECT_EQ(rig.desktop->fileRequests[0].button, QString::fromUtf8("Hozzáadás"));
     ASSERT_EQ(model().backgrounds().size(), 1);
     EXPECT_EQ(model().backgroundID(), QFileInfo(model().backgrounds().front()).fileName());
