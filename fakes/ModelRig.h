@@ -50,6 +50,7 @@ public:
     // Ends the model (the settings and libraries stay).
     void stop();
     AppModel& model() { return *model_; }
+    const AppModel& model() const { return *model_; }
     bool running() const { return model_ != nullptr; }
 
     // Time passes in steps of step_s: waits fall due, a running camera delivers a frame stamped
