@@ -40,8 +40,10 @@ QString text(const QString& name, const QVariant& value) {
         case QMetaType::QStringList: {
             const QJsonValue json = QJsonValue::fromVariant(value);
             return json.isArray()
-                       ? QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact))
-                       : QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
+                       ? QString::fromUtf8(
+                             QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact))
+                       : QString::fromUtf8(
+                             QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
         }
         default:
             return value.toString();
@@ -202,7 +204,9 @@ private:
             return "/dev/video0";
         auto found = cameraPaths_.find(name);
         if (found == cameraPaths_.end())
-            found = cameraPaths_.emplace(name, "/dev/video" + std::to_string(2 * (cameraPaths_.size() + 1))).first;
+            found = cameraPaths_
+                        .emplace(name, "/dev/video" + std::to_string(2 * (cameraPaths_.size() + 1)))
+                        .first;
         return found->second;
     }
 
