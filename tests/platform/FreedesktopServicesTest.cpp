@@ -42,16 +42,15 @@ TEST(FreedesktopServicesTest, FindsTheFirstEntryInFolderOrder) {
     ASSERT_TRUE(touch(system + "/" + entry));
     EXPECT_EQ(FreedesktopServices::findApplication(entry, folders), system + "/" + entry);
     // A name with a path in it is never looked up.
-    EXPECT_FALSE(FreedesktopServices::findApplication("../system/applications/" + entry,
-                                                      {user}));
+    EXPECT_FALSE(FreedesktopServices::findApplication("../system/applications/" + entry, {user}));
 }
 
 TEST(FreedesktopServicesTest, ApplicationFoldersFollowTheXdgVariablesAndIncludeFlatpak) {
     qputenv("XDG_DATA_HOME", "/home/anna/.local/share");
     qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
     EXPECT_EQ(FreedesktopServices::applicationFolders(),
-              (QStringList{"/home/anna/.local/share/applications",
-                           "/usr/local/share/applications", "/usr/share/applications",
+              (QStringList{"/home/anna/.local/share/applications", "/usr/local/share/applications",
+                           "/usr/share/applications",
                            "/home/anna/.local/share/flatpak/exports/share/applications",
                            "/var/lib/flatpak/exports/share/applications"}));
     qunsetenv("XDG_DATA_HOME");
