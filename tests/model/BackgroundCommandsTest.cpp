@@ -126,5 +126,31 @@ TEST_F(ModelTest, ClearLooksRemovesOnlyThoseLooks) {
     EXPECT_EQ(model().looks(), std::set<Look>{Look::fireworks});
 }
 
+TEST_F(ModelTest, LoopedClipRecordedOverAStillEditsThatStillAndDiffersOnceReframed) {
+    const QString still = rig.addStill(Qt::darkCyan);
+    ClipStore::Recording recording;
+    recording.hasBackground = true;
+    recording.backgroundImage = still;
+    recording.backgroundBlur = 0;
+    rig.addClip("háttérrel", recording);
+    startWithCamera();
+    ASSERT_EQ(model().mode(), SourceMode::loop);
+    EXPECT_EQ(model().clipImageID(), still);
+    EXPECT_EQ(model().editableBackground(), still);
+    EXPECT_FALSE(model().clipDiffers());
+    model().setFraming(Framing(2, 0.3, 0));
+    EXPECT_TRUE(model().clipDiffers());
+    model().setFraming(Framing());
+    model().setImageBlur(0.004);
+    EXPECT_FALSE(model().clipDiffers()) << "within the blur tolerance";
+    model().setImageBlur(0.2);
+    EXPECT_TRUE(model().clipDiffers());
+    // Deleting that still makes the clip look for its background again, and find none.
+    model().deleteBackground(model().backgrounds().front());
+    rig.settle();
+    EXPECT_TRUE(model().clipImageID().isEmpty());
+    EXPECT_FALSE(model().clipDiffers());
+}
+
 }  // namespace
 }  // namespace tavorix::testing
