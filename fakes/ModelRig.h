@@ -54,7 +54,8 @@ public:
     bool running() const { return model_ != nullptr; }
 
     // Time passes in steps of step_s: waits fall due, a running camera delivers a frame stamped
-    // with the clock at each step, the engine ticks, and the main thread's events are handled.
+    // with the clock at each step, the engine ticks every fifth step, and the main thread's
+    // events are handled.
     void advance(double seconds);
     // Handles events until `condition` holds; false after five seconds.
     bool waitFor(const std::function<bool()>& condition);
@@ -98,6 +99,7 @@ private:
     AppModel::Parts parts();
     std::unique_ptr<AppModel> model_;
     long frames_ = 0;
+    long steps_ = 0;
     long files_ = 0;
 };
 

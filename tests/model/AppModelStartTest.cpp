@@ -110,7 +110,7 @@ TEST_F(ModelTest, FoundVirtualCameraClearsTheWarningAndClosesTheGuide) {
     model().updateTarget(std::nullopt);
     ASSERT_TRUE(model().showSetup());
     // The engine's ticks connect the counting camera and report it.
-    rig.advance(0.2);
+    rig.advance(0.5);
     ASSERT_TRUE(model().target());
     EXPECT_EQ(model().target()->uid, "counter");
     EXPECT_FALSE(model().outputMissing());

@@ -76,10 +76,12 @@ TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) 
 TEST_F(ModelTest, RecordingStopsAtTheClipLengthAndIsStored) {
     startWithCamera();
     model().setSeconds(5);
-    recordFor(5.0);
-    rig.advance(0.3);
+    startAndCountDown();
+    for (int i = 0; i < 80 && model().phase() == Phase::recording(); ++i)
+        rig.advance(fakes::ModelRig::step_s);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(model().clips().size(), 1u);
+    ASSERT_EQ(model().clips().size(), 1u);
+    EXPECT_NEAR(model().clips().front().duration, 5.0, 0.11);
 }
 
 TEST_F(ModelTest, RecorderFailureIsShownAndNothingIsStored) {
