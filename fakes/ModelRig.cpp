@@ -22,7 +22,7 @@ namespace {
 constexpr int cameraWidth = 160;
 constexpr int cameraHeight = 90;
 constexpr int movieFrames = 60;
-constexpr long ticksEvery = 5;
+constexpr long ticksEvery = 2;
 
 template <class Value>
 QFuture<Value> readyFuture(Value value) {

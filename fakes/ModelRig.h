@@ -30,7 +30,7 @@ namespace tavorix::fakes {
 // (or QGuiApplication) running.
 class ModelRig {
 public:
-    static constexpr double step_s = 0.1;
+    static constexpr double step_s = 0.25;
 
     // A clip or video-background open that was asked for.
     template <class Value>
@@ -54,7 +54,7 @@ public:
     bool running() const { return model_ != nullptr; }
 
     // Time passes in steps of step_s: waits fall due, a running camera delivers a frame stamped
-    // with the clock at each step, the engine ticks every fifth step, and the main thread's
+    // with the clock at each step, the engine ticks every second step, and the main thread's
     // events are handled.
     void advance(double seconds);
     // Handles events until `condition` holds; false after five seconds.

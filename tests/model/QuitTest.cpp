@@ -43,6 +43,17 @@ TEST_F(QuitTest, SavingWaitsForTheSave) {
     EXPECT_EQ(model().clips().size(), 1u);
 }
 
+TEST_F(QuitTest, SaveThatFailsStillLetsThePendingQuitGoAhead) {
+    rig.writer->finishError = MovieError{MovieError::Kind::system, "betelt a lemez"};
+    recordFor(6);
+    model().finishRecording();
+    EXPECT_EQ(model().shouldQuit(), QuitAnswer::later);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(quitsAllowed, 1);
+    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("Nem sikerült a felvétel mentése: ")));
+}
+
 // What each answer to the question does, by the recorded length when asking.
 struct QuestionCase {
     const char* name;
