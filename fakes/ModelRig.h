@@ -51,7 +51,6 @@ public:
     void stop();
     AppModel& model() { return *model_; }
     const AppModel& model() const { return *model_; }
-    bool running() const { return model_ != nullptr; }
 
     // Time passes in steps of step_s: waits fall due, a running camera delivers a frame stamped
     // with the clock at each step, the engine ticks every second step, and the main thread's
