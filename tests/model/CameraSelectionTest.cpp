@@ -40,6 +40,18 @@ TEST_F(CameraSelectionTest, UnplugAtThreeSecondsOfRecordingDropsIt) {
     EXPECT_FALSE(model().engine().camera().status().running);
 }
 
+TEST_F(CameraSelectionTest, UnplugDuringTheCountdownCancelsIt) {
+    startWithCamera();
+    model().startRecording();
+    rig.advance(1);
+    rig.unplug("/dev/video0");
+    ASSERT_TRUE(waitForCameras(0));
+    EXPECT_EQ(model().phase(), Phase::idle());
+    rig.advance(3);
+    EXPECT_EQ(model().phase(), Phase::idle());
+    EXPECT_TRUE(rig.writer->made.empty());
+}
+
 TEST_F(CameraSelectionTest, UnpluggingTheOnlyCameraKeepsTheMode) {
     rig.addClip("klip");
     startWithCamera();
