@@ -1,0 +1,551 @@
+#include "model/AppModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPromise>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "capture/CameraCapture.h"
+#include "model/PersistedSettings.h"
+#include "playback/LoopPlayer.h"
+
+namespace tavorix {
+
+namespace {
+
+using Key = PersistedSettings::Key;
+
+// A missing virtual camera is not reported in the first seconds after start.
+constexpr double outputGrace_s = 4;
+
+template <class Value>
+QFuture<Value> futureOf(std::function<void(std::function<void(Value)>)> start) {
+    auto promise = std::make_shared<QPromise<Value>>();
+    QFuture<Value> future = promise->future();
+    promise->start();
+    start([promise](Value value) {
+        promise->addResult(std::move(value));
+        promise->finish();
+    });
+    return future;
+}
+
+AppModel::ClipOpener defaultClipOpener(MediaClock::Source clock) {
+    return [clock](const QString& path, double fade) {
+        return futureOf<AppModel::ClipResult>([&](auto done) {
+            LoopPlayer::create(
+                path, fade,
+                [done](LoopPlayer::Result result) {
+                    if (!result) {
+                        done(result.error());
+                        return;
+                    }
+                    done(std::shared_ptr<PictureSource>(std::move(result).value()));
+                },
+                clock);
+        });
+    };
+}
+
+AppModel::BackdropOpener defaultBackdropOpener(MediaClock::Source clock) {
+    return [clock](const QString& path, double blur, Framing framing) {
+        return futureOf<VideoBackdrop::Result>(
+            [&](auto done) { VideoBackdrop::create(path, blur, framing, done, clock); });
+    };
+}
+
+template <class E, std::size_t N>
+QString rawText(const EnumTable<E, N>& table, const std::optional<E>& value) {
+    if (!value)
+        return {};
+    const auto raw = table.raw(*value);
+    return raw ? QString::fromUtf8(raw->data(), qsizetype(raw->size())) : QString();
+}
+
+template <class E, std::size_t N>
+std::optional<E> fromText(const EnumTable<E, N>& table, const QString& text) {
+    return table.fromRaw(text.toStdString());
+}
+
+QVariantMap framingObject(const Framing& framing) {
+    return {{"zoom", framing.zoom()}, {"x", framing.x()}, {"y", framing.y()}};
+}
+
+}  // namespace
+
+AppModel::AppModel(Parts parts, QObject* parent)
+    : QObject(parent),
+      desktop_(std::move(parts.desktop)),
+      settings_(parts.settings ? std::move(parts.settings) : SettingsStore::system()),
+      clock_(parts.clock ? std::move(parts.clock) : ModelClock::system()),
+      openClip_(parts.openClip ? std::move(parts.openClip) : defaultClipOpener(parts.engine.clock)),
+      openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
+                                       : defaultBackdropOpener(parts.engine.clock)),
+      recordingDirectory_(parts.recordingDirectory.isEmpty() ? QDir::tempPath()
+                                                             : parts.recordingDirectory),
+      engine_(std::make_unique<Engine>(std::move(parts.engine))) {
+    Q_ASSERT(desktop_);
+    started_ = clock_->now();
+
+    const PersistedSettings stored = PersistedSettings::read(*settings_);
+    seconds_ = stored.seconds;
+    playOnLaunch_ = stored.playOnLaunch;
+    smoothLoop_ = stored.smoothLoop;
+    mirrorPreview_ = stored.mirrorPreview;
+    zoom_ = stored.zoom;
+    blurStrength_ = stored.blurStrength;
+    framings_ = stored.framings;
+    imageBlur_ = stored.imageBlur;
+    cameraStandby_ = stored.cameraStandby;
+    backgroundID_ = stored.background;
+    cameraID_ = stored.cameraID;
+
+    const QString clipDirectory =
+        parts.clipDirectory.isEmpty() ? ClipStore::defaultDirectory() : parts.clipDirectory;
+    auto clipStore = ClipStore::open(clipDirectory);
+    if (!clipStore)
+        libraryFailed(clipDirectory, clipStore.error().description);
+    store_ = std::move(clipStore).value();
+    auto backgroundStore = BackgroundStore::open(parts.backgroundDirectory.isEmpty()
+                                                     ? std::nullopt
+                                                     : std::optional(parts.backgroundDirectory));
+    if (!backgroundStore)
+        libraryFailed(clipDirectory, backgroundStore.error().description);
+    backgroundStore_ = std::move(backgroundStore).value();
+
+    clips_ = store_->clips();
+    refreshBackgrounds();
+
+    if (stored.selectedClip && clip(stored.selectedClip->toString()))
+        selectedClipID_ = stored.selectedClip;
+    else if (!clips_.empty())
+        selectedClipID_ = clips_.front().id;
+    if (playOnLaunch_ && selectedClipID_)
+        mode_ = SourceMode::loop;
+
+    engine_->setOnTarget(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
+        [this](const std::optional<VirtualCameraTarget>& target) { updateTarget(target); }));
+    engine_->camera().setOnProgress(hop_.wrap<double>([this](double seconds) {
+        if (phase_.is(Phase::Kind::recording) || phase_.is(Phase::Kind::saving))
+            setElapsed(seconds);
+    }));
+    engine_->camera().setOnDeviceChange(hop_.wrap<DeviceWatcher::Change, const std::string&>(
+        [this](DeviceWatcher::Change, const std::string&) { refreshCameras(); }));
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        applicationBecameActive();
+                });
+    }
+
+    QTimer::singleShot(0, this, [this] { launch(); });
+}
+
+AppModel::~AppModel() {
+    hop_.sever();
+    engine_->camera().setOnDeviceChange(nullptr);
+    engine_->camera().setOnProgress(nullptr);
+    engine_->setOnTarget(nullptr);
+    Task::cancel(recordTask_);
+    Task::cancel(loadTask_);
+    Task::cancel(videoTask_);
+    engine_->shutdown();
+}
+
+void AppModel::libraryFailed(const QString& directory, const QString& reason) {
+    const QString message = QString::fromUtf8("A klipkönyvtár nem nyitható meg");
+    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(message), qPrintable(directory),
+                 qPrintable(reason));
+    std::fflush(stderr);
+    if (desktop_)
+        desktop_->alert(message, directory + "\n\n" + reason);
+    std::exit(1);
+}
+
+void AppModel::launch() {
+    refreshCameras();
+    setBackground(backgroundID_);
+    engine_->setZoom(zoom_);
+    updateCamera();
+    engine_->start();
+    engine_->setBroadcasting(true);
+    loadClip();
+}
+
+void AppModel::updateTarget(const std::optional<VirtualCameraTarget>& target) {
+    setTarget(target);
+    if (target) {
+        setOutputMissing(false);
+        setShowSetup(false);
+        return;
+    }
+    if (!broadcasting_ || !(clock_->now() - started_ > outputGrace_s))
+        return;
+    setOutputMissing(true);
+    if (!setupShown_) {
+        setupShown_ = true;
+        setShowSetup(true);
+    }
+}
+
+Image AppModel::prepared(const Image& image, const QString& id) const {
+    const auto found = framings_.find(id);
+    return BackgroundStore::prepared(image, imageBlur_,
+                                     found != framings_.end() ? found->second : Framing());
+}
+
+QString AppModel::obsAppURL() const {
+    return desktop_->findApplication(obsDesktopEntry).value_or(QString());
+}
+
+void AppModel::openLink(const QUrl& url) {
+    desktop_->openLink(url);
+}
+
+// Settings.
+
+void AppModel::setSeconds(double seconds) {
+    if (seconds_ != seconds) {
+        seconds_ = seconds;
+        emit secondsChanged();
+    }
+    settings_->setValue(Key::seconds, seconds);
+}
+
+void AppModel::setPlayOnLaunch(bool on) {
+    if (playOnLaunch_ != on) {
+        playOnLaunch_ = on;
+        emit playOnLaunchChanged();
+    }
+    settings_->setValue(Key::playOnLaunch, on);
+}
+
+void AppModel::setSmoothLoop(bool on) {
+    if (smoothLoop_ != on) {
+        smoothLoop_ = on;
+        emit smoothLoopChanged();
+    }
+    settings_->setValue(Key::smoothLoop, on);
+    loadClip();
+}
+
+void AppModel::setZoom(double zoom) {
+    if (zoom_ == zoom)
+        return;
+    zoom_ = zoom;
+    emit zoomChanged();
+    settings_->setValue(Key::zoom, zoom);
+    engine_->setZoom(zoom);
+}
+
+void AppModel::setBlurStrength(double strength) {
+    if (blurStrength_ == strength)
+        return;
+    blurStrength_ = strength;
+    emit blurStrengthChanged();
+    settings_->setValue(Key::blurStrength, strength);
+    if (backgroundID_ == "blur")
+        engine_->setBackground(Background::blurred(strength));
+}
+
+void AppModel::setImageBlur(double blur) {
+    if (imageBlur_ != blur) {
+        imageBlur_ = blur;
+        emit imageBlurChanged();
+        emit editingChanged();
+    }
+    settings_->setValue(Key::imageBlur, blur);
+    applyFraming();
+}
+
+void AppModel::setCameraStandby(bool on) {
+    if (cameraStandby_ != on) {
+        cameraStandby_ = on;
+        emit cameraStandbyChanged();
+    }
+    settings_->setValue(Key::cameraStandby, on);
+    updateCamera();
+}
+
+void AppModel::setMirrorPreview(bool on) {
+    if (mirrorPreview_ != on) {
+        mirrorPreview_ = on;
+        emit mirrorPreviewChanged();
+    }
+    settings_->setValue(Key::mirrorPreview, on);
+}
+
+void AppModel::setShowSetup(bool on) {
+    if (showSetup_ == on)
+        return;
+    showSetup_ = on;
+    emit showSetupChanged();
+}
+
+void AppModel::setError(const QString& text) {
+    if (error_ == text)
+        return;
+    error_ = text;
+    emit errorChanged();
+}
+
+// Publishing.
+
+void AppModel::setClips(std::vector<Clip> clips) {
+    if (clips_ == clips)
+        return;
+    clips_ = std::move(clips);
+    emit clipsChanged();
+    emit selectedClipChanged();
+    emit editingChanged();
+}
+
+void AppModel::setSelectedClipID(const std::optional<QUuid>& id) {
+    if (selectedClipID_ == id)
+        return;
+    selectedClipID_ = id;
+    emit selectedClipChanged();
+    emit editingChanged();
+}
+
+void AppModel::setModeValue(SourceMode mode) {
+    if (mode_ == mode)
+        return;
+    mode_ = mode;
+    emit modeChanged();
+    emit editingChanged();
+}
+
+void AppModel::setPhase(Phase phase) {
+    if (phase_ == phase)
+        return;
+    phase_ = phase;
+    emit phaseChanged();
+}
+
+void AppModel::setElapsed(double seconds) {
+    if (elapsed_ == seconds)
+        return;
+    elapsed_ = seconds;
+    emit elapsedChanged();
+}
+
+void AppModel::setTarget(const std::optional<VirtualCameraTarget>& target) {
+    if (target_ == target)
+        return;
+    target_ = target;
+    emit targetChanged();
+}
+
+void AppModel::setBroadcasting(bool on) {
+    if (broadcasting_ == on)
+        return;
+    broadcasting_ = on;
+    emit broadcastingChanged();
+}
+
+void AppModel::setOutputMissing(bool on) {
+    if (outputMissing_ == on)
+        return;
+    outputMissing_ = on;
+    emit outputMissingChanged();
+}
+
+void AppModel::setCameras(std::vector<CaptureDevice> cameras) {
+    if (cameras_ == cameras)
+        return;
+    cameras_ = std::move(cameras);
+    emit camerasChanged();
+}
+
+void AppModel::setCameraIDValue(const QString& id) {
+    if (cameraID_ == id)
+        return;
+    cameraID_ = id;
+    emit cameraIDChanged();
+}
+
+void AppModel::setCameraDenied(bool on) {
+    if (cameraDenied_ == on)
+        return;
+    cameraDenied_ = on;
+    emit cameraDeniedChanged();
+}
+
+void AppModel::setBackgroundID(const QString& id) {
+    if (backgroundID_ == id)
+        return;
+    backgroundID_ = id;
+    emit backgroundIDChanged();
+    emit editingChanged();
+}
+
+void AppModel::setBackgrounds(QStringList backgrounds) {
+    if (backgrounds_ == backgrounds)
+        return;
+    backgrounds_ = std::move(backgrounds);
+    emit backgroundsChanged();
+}
+
+void AppModel::setFramings(std::map<QString, Framing> framings) {
+    if (framings_ == framings)
+        return;
+    framings_ = std::move(framings);
+    emit framingsChanged();
+    emit editingChanged();
+}
+
+void AppModel::setIsAddingVideo(bool on) {
+    if (isAddingVideo_ == on)
+        return;
+    isAddingVideo_ = on;
+    emit isAddingVideoChanged();
+}
+
+void AppModel::setClipImageID(const QString& id) {
+    if (clipImageID_ == id)
+        return;
+    clipImageID_ = id;
+    emit clipImageIDChanged();
+    emit editingChanged();
+}
+
+void AppModel::reportLibraryError(const LibraryError& error) {
+    setError(error.description);
+}
+
+// Lookups.
+
+std::optional<Clip> AppModel::clip(const QString& id) const {
+    const QUuid uuid = QUuid::fromString(id);
+    if (uuid.isNull())
+        return std::nullopt;
+    for (const Clip& c : clips_) {
+        if (c.id == uuid)
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<Clip> AppModel::selectedClip() const {
+    if (!selectedClipID_)
+        return std::nullopt;
+    for (const Clip& c : clips_) {
+        if (c.id == *selectedClipID_)
+            return c;
+    }
+    return std::nullopt;
+}
+
+// QML forms.
+
+QVariantList AppModel::clipList() const {
+    QVariantList list;
+    for (const Clip& c : clips_) {
+        list.append(QVariantMap{{"id", c.idText()},
+                                {"name", c.name},
+                                {"duration", c.duration},
+                                {"created", c.created},
+                                {"hasBackground", c.hasBackground.value_or(false)},
+                                {"video", store_->videoPath(c)},
+                                {"thumbnail", store_->thumbnailPath(c)}});
+    }
+    return list;
+}
+
+QString AppModel::selectedClipText() const {
+    return selectedClipID_ ? selectedClipID_->toString(QUuid::WithoutBraces).toUpper() : QString();
+}
+
+QVariantMap AppModel::selectedClipMap() const {
+    const auto selected = selectedClip();
+    if (!selected)
+        return {};
+    for (const QVariant& entry : clipList()) {
+        if (entry.toMap().value("id") == selected->idText())
+            return entry.toMap();
+    }
+    return {};
+}
+
+QString AppModel::modeText() const {
+    const auto raw = sourceModeTable.raw(mode_);
+    return raw ? QString::fromUtf8(raw->data(), qsizetype(raw->size())) : QString();
+}
+
+QVariantMap AppModel::targetMap() const {
+    if (!target_)
+        return {};
+    return {{"uid", QString::fromStdString(target_->uid)},
+            {"name", QString::fromStdString(target_->name)}};
+}
+
+QVariantList AppModel::cameraList() const {
+    QVariantList list;
+    for (const CaptureDevice& device : cameras_) {
+        list.append(QVariantMap{{"uid", QString::fromStdString(device.uid)},
+                                {"name", QString::fromStdString(device.name)}});
+    }
+    return list;
+}
+
+QVariantMap AppModel::framingMap() const {
+    QVariantMap map;
+    for (const auto& [id, framing] : framings_)
+        map.insert(id, framingObject(framing));
+    return map;
+}
+
+QString AppModel::costumeText() const {
+    return rawText(costumeTable, costume_);
+}
+QString AppModel::walkerText() const {
+    return rawText(walkerTable, walker_);
+}
+QString AppModel::vanishText() const {
+    return rawText(vanishTable, vanish_);
+}
+QStringList AppModel::lookTexts() const {
+    QStringList list;
+    for (Look look : looks_)
+        list << rawText(lookTable, std::optional(look));
+    return list;
+}
+void AppModel::setCostumeText(const QString& raw) {
+    setCostume(fromText(costumeTable, raw));
+}
+void AppModel::setWalkerText(const QString& raw) {
+    setWalker(fromText(walkerTable, raw));
+}
+void AppModel::setVanishText(const QString& raw) {
+    setVanish(fromText(vanishTable, raw));
+}
+void AppModel::setLookTexts(const QStringList& raws) {
+    std::set<Look> looks;
+    for (const QString& raw : raws) {
+        if (const auto look = fromText(lookTable, raw))
+            looks.insert(*look);
+    }
+    setLooks(std::move(looks));
+}
+
+QString AppModel::editableBackgroundText() const {
+    return editableBackground().value_or(QString());
+}
+
+QVariantMap AppModel::framingValue() const {
+    return framingObject(framing());
+}
+
+QVariantList AppModel::zoomStopList() const {
+    QVariantList list;
+    for (double stop : zoomStops)
+        list.append(stop);
+    return list;
+}
+
+}  // namespace tavorix

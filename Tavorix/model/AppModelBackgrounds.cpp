@@ -1,0 +1,246 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include "model/AppModel.h"
+#include "model/PersistedSettings.h"
+
+namespace tavorix {
+
+namespace {
+
+using Key = PersistedSettings::Key;
+
+bool isVideoFile(const QString& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    return type.name().startsWith("video/");
+}
+
+bool isVideoBackground(const QString& id) {
+    return QFileInfo(id).suffix().toLower() == "mov";
+}
+
+}  // namespace
+
+void AppModel::refreshBackgrounds() {
+    QStringList paths;
+    const QDir directory(backgroundStore_->directory());
+    for (const QString& name : backgroundStore_->items())
+        paths << directory.filePath(name);
+    setBackgrounds(paths);
+}
+
+std::optional<QString> AppModel::backgroundPath(const QString& id) const {
+    for (const QString& path : backgrounds_) {
+        if (QFileInfo(path).fileName() == id)
+            return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AppModel::editableBackground() const {
+    const auto selected = selectedClip();
+    if (mode_ == SourceMode::loop && selected && selected->hasBackground.value_or(false))
+        return clipImageID_;
+    if (backgroundID_ == "none" || backgroundID_ == "blur")
+        return std::nullopt;
+    return backgroundID_;
+}
+
+Framing AppModel::framing() const {
+    const auto editable = editableBackground();
+    if (!editable)
+        return {};
+    const auto found = framings_.find(*editable);
+    return found != framings_.end() ? found->second : Framing();
+}
+
+void AppModel::setBackground(const QString& requested) {
+    QString id = requested;
+    if (phase_.is(Phase::Kind::recording) && id != backgroundID_)
+        recordedImage_.reset();
+    backgroundImage_.reset();
+    backgroundVideo_.reset();
+    Task::cancel(videoTask_);
+    if (id == "none") {
+        engine_->setBackground(Background::none());
+    } else if (id == "blur") {
+        engine_->setBackground(Background::blurred(blurStrength_));
+    } else {
+        const auto path = backgroundPath(id);
+        std::optional<Image> still =
+            path ? BackgroundStore::load(BackgroundStore::still(*path)) : std::nullopt;
+        if (still) {
+            backgroundImage_ = still;
+            engine_->setBackground(Background::still(prepared(*still, id)));
+            if (isVideoBackground(id)) {
+                auto task = Task::replace(videoTask_);
+                const auto found = framings_.find(id);
+                openBackdrop_(*path, imageBlur_,
+                              found != framings_.end() ? found->second : Framing())
+                    .then(this, [this, task, id](VideoBackdrop::Result result) {
+                        if (task->isCancelled())
+                            return;
+                        if (!result) {
+                            setError(QString::fromUtf8("A videó háttér nem játszható le, az első "
+                                                       "képkockája marad: ") +
+                                     result.error().description);
+                            return;
+                        }
+                        const auto framing = framings_.find(id);
+                        (*result)->set(imageBlur_,
+                                       framing != framings_.end() ? framing->second : Framing());
+                        backgroundVideo_ = *result;
+                        engine_->setBackground(Background::moving(backgroundVideo_));
+                    });
+            }
+        } else {
+            engine_->setBackground(Background::blurred(blurStrength_));
+            id = "blur";
+        }
+    }
+    setBackgroundID(id);
+    if (phase_.is(Phase::Kind::recording) && id == "none")
+        recordedBackground_ = false;
+    settings_->setValue(Key::background, id);
+}
+
+void AppModel::addBackground() {
+    Desktop::FileRequest request;
+    request.message =
+        QString::fromUtf8("Válassz képet vagy videót (a videóból legfeljebb 3 perc kerül be)");
+    request.button = QString::fromUtf8("Hozzáadás");
+    request.nameFilters = {QString::fromUtf8(
+        "Képek és videók (*.jpg *.jpeg *.png *.heic *.webp *.bmp *.gif *.tif *.tiff *.mov *.mp4 "
+        "*.m4v *.mkv *.webm *.avi)")};
+    const auto file = desktop_->chooseFile(request);
+    if (!file || file->isEmpty())
+        return;
+    if (isVideoFile(*file)) {
+        setIsAddingVideo(true);
+        backgroundStore_->addVideo(*file).then(this, [this](Result<QString, LibraryError> added) {
+            if (added) {
+                refreshBackgrounds();
+                if (phase_.is(Phase::Kind::idle))
+                    setBackground(QFileInfo(*added).fileName());
+            } else {
+                setError(QString::fromUtf8("A videó nem használható: ") +
+                         added.error().description);
+            }
+            setIsAddingVideo(false);
+        });
+        return;
+    }
+    auto added = backgroundStore_->add(*file);
+    if (!added) {
+        setError(QString::fromUtf8("A kép nem használható: ") + added.error().description);
+        return;
+    }
+    refreshBackgrounds();
+    setBackground(QFileInfo(*added).fileName());
+}
+
+void AppModel::deleteBackground(const QString& path) {
+    const QString id = QFileInfo(path).fileName();
+    if (const auto failure = backgroundStore_->trash(path))
+        reportLibraryError(*failure);
+    refreshBackgrounds();
+    auto framings = framings_;
+    framings.erase(id);
+    setFramings(std::move(framings));
+    storeFramings();
+    if (clipImageID_ == id)
+        loadClip();
+    if (backgroundID_ == id)
+        setBackground("blur");
+}
+
+void AppModel::setFraming(double zoom, double x, double y) {
+    setFraming(Framing(zoom, x, y));
+}
+
+void AppModel::setFraming(const Framing& framing) {
+    const auto editable = editableBackground();
+    if (!editable || !phase_.is(Phase::Kind::idle) || framing == this->framing())
+        return;
+    auto framings = framings_;
+    if (framing == Framing())
+        framings.erase(*editable);
+    else
+        framings[*editable] = framing;
+    setFramings(std::move(framings));
+    storeFramings();
+    applyFraming();
+}
+
+void AppModel::storeFramings() {
+    settings_->setValue(Key::framings, PersistedSettings::encodeFramings(framings_));
+}
+
+void AppModel::applyFraming() {
+    if (backgroundVideo_) {
+        const auto found = framings_.find(backgroundID_);
+        backgroundVideo_->set(imageBlur_, found != framings_.end() ? found->second : Framing());
+    } else if (backgroundImage_) {
+        engine_->setBackground(Background::still(prepared(*backgroundImage_, backgroundID_)));
+    }
+    if (clipImage_ && !clipImageID_.isEmpty())
+        engine_->setClipBackdrop(prepared(*clipImage_, clipImageID_), clipDiffers());
+}
+
+// Effects.
+
+void AppModel::setCostume(std::optional<Costume> costume) {
+    if (costume_ == costume)
+        return;
+    costume_ = costume;
+    emit effectsChanged();
+    applyEffects();
+}
+
+void AppModel::setWalker(std::optional<Walker> walker) {
+    if (walker_ == walker)
+        return;
+    walker_ = walker;
+    emit effectsChanged();
+    applyEffects();
+}
+
+void AppModel::setVanish(std::optional<Vanish> vanish) {
+    if (vanish_ == vanish)
+        return;
+    vanish_ = vanish;
+    emit effectsChanged();
+    applyEffects();
+}
+
+void AppModel::setLooks(std::set<Look> looks) {
+    if (looks_ == looks)
+        return;
+    looks_ = std::move(looks);
+    emit effectsChanged();
+    applyEffects();
+}
+
+void AppModel::applyEffects() {
+    engine_->setEffects(costume_, walker_, vanish_, looks_);
+}
+
+void AppModel::clearLooks(const QStringList& looks) {
+    auto remaining = looks_;
+    for (const QString& raw : looks) {
+        if (const auto look = lookTable.fromRaw(raw.toStdString()))
+            remaining.erase(*look);
+    }
+    setLooks(std::move(remaining));
+}
+
+void AppModel::toggleVanish(const QString& raw) {
+    const auto chosen = vanishTable.fromRaw(raw.toStdString());
+    if (vanish_)
+        setVanish(std::nullopt);
+    else if (chosen)
+        setVanish(chosen);
+}
+
+}  // namespace tavorix

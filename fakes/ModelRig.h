@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QColor>
+#include <QPromise>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fakes/CountingSink.h"
+#include "fakes/FakeDesktop.h"
+#include "fakes/FakeMovieWriter.h"
+#include "fakes/FakeVideoDeviceLayer.h"
+#include "fakes/ManualTimer.h"
+#include "fakes/MemorySettings.h"
+#include "fakes/SteppedClock.h"
+#include "library/ClipStore.h"
+#include "model/AppModel.h"
+
+namespace tavorix::fakes {
+
+// An application model on fakes: cameras plugged and pulled on command, a counting virtual
+// camera, a segmentation with a fixed mask, a movie writer that encodes nothing, both libraries and
+// the settings in a temporary folder, and a stepped clock that drives the countdown, the camera's
+// frames and the engine's ticks. Loop players and video backgrounds play fake movies; they can be
+// held back and finished by hand, in any order. Thread: the main thread, with a QCoreApplication
+// (or QGuiApplication) running.
+class ModelRig {
+public:
+    static constexpr double step_s = 0.25;
+
+    // A clip or video-background open that was asked for.
+    template <class Value>
+    struct Open {
+        QString path;
+        double fade = 0;  // clips: the seam fade asked for
+        std::shared_ptr<QPromise<Value>> promise;
+    };
+
+    ModelRig();
+    ~ModelRig();
+    ModelRig(const ModelRig&) = delete;
+    ModelRig& operator=(const ModelRig&) = delete;
+
+    // Makes the model on the settings and libraries as they are, and lets its start-up run.
+    void start();
+    // Ends the model (the settings and libraries stay).
+    void stop();
+    AppModel& model() { return *model_; }
+    const AppModel& model() const { return *model_; }
+
+    // Time passes in steps of step_s: waits fall due, a running camera delivers a frame stamped
+    // with the clock at each step, the engine ticks every second step, and the main thread's
+    // events are handled.
+    void advance(double seconds);
+    // Handles events until `condition` holds; false after five seconds.
+    bool waitFor(const std::function<bool()>& condition);
+    // Lets every queue and the main thread catch up.
+    void settle();
+
+    // A camera with this node and name appears; its id as the model lists it is returned by
+    // `cameraID` once it is listed.
+    void plug(const std::string& path, const std::string& name);
+    void unplug(const std::string& path);
+    std::optional<QString> cameraID(const std::string& path) const;
+
+    // Library content, written before (or beside) the model.
+    Clip addClip(const QString& name, ClipStore::Recording recording = {});
+    // A still background of one colour; its id (file name) is returned.
+    QString addStill(QColor colour);
+    // A video background (a movie file and its poster); its id is returned.
+    QString addVideoBackground(QColor posterColour);
+
+    // While held, clip and background-video opens wait for `finishClip` / `finishBackdrop`.
+    bool holdOpens = false;
+    std::vector<Open<AppModel::ClipResult>> clipOpens;
+    std::vector<Open<VideoBackdrop::Result>> backdropOpens;
+    void finishClip(std::size_t index, bool succeeds = true);
+    void finishBackdrop(std::size_t index, bool succeeds = true);
+
+    QTemporaryDir directory;
+    std::shared_ptr<MemorySettings::State> settings = std::make_shared<MemorySettings::State>();
+    std::shared_ptr<FakeDesktop::State> desktop = std::make_shared<FakeDesktop::State>();
+    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
+    std::shared_ptr<FakeVideoDeviceLayer> devices = std::make_shared<FakeVideoDeviceLayer>();
+    std::shared_ptr<FakeMovieWriter::State> writer = std::make_shared<FakeMovieWriter::State>();
+    std::shared_ptr<ManualTimer::Control> timer = std::make_shared<ManualTimer::Control>();
+    CountingSink::Counts sent;
+    std::shared_ptr<std::atomic<int>> segmentations = std::make_shared<std::atomic<int>>(0);
+
+    QString clipDirectory() const;
+    QString backgroundDirectory() const;
+
+private:
+    AppModel::Parts parts();
+    std::unique_ptr<AppModel> model_;
+    long frames_ = 0;
+    long steps_ = 0;
+    long files_ = 0;
+};
+
+}  // namespace tavorix::fakes
