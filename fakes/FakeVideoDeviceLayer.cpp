@@ -40,7 +40,30 @@ std::vector<uint32_t> pixelFormatsOf(const FakeVideoDeviceLayer::Camera& camera)
     return result;
 }
 
+v4l2_fract firstInterval(const FakeVideoDeviceLayer::Mode& mode) {
+    const auto intervals = mode.frameIntervals();
+    return intervals.empty() ? v4l2_fract{0, 0} : intervals.front();
+}
+
 }  // namespace
+
+bool FakeVideoDeviceLayer::Mode::holds(int w, int h) const {
+    if (sizes == V4L2_FRMSIZE_TYPE_DISCRETE)
+        return w == width && h == height;
+    const int stepW = sizes == V4L2_FRMSIZE_TYPE_CONTINUOUS ? 1 : std::max(stepWidth, 1);
+    const int stepH = sizes == V4L2_FRMSIZE_TYPE_CONTINUOUS ? 1 : std::max(stepHeight, 1);
+    return w >= minWidth && w <= width && h >= minHeight && h <= height &&
+           (w - minWidth) % stepW == 0 && (h - minHeight) % stepH == 0;
+}
+
+std::vector<v4l2_fract> FakeVideoDeviceLayer::Mode::frameIntervals() const {
+    if (!intervals.empty())
+        return intervals;
+    std::vector<v4l2_fract> result;
+    for (uint32_t rate : rates)
+        result.push_back({1, rate});
+    return result;
+}
 
 FakeVideoDeviceLayer::~FakeVideoDeviceLayer() = default;
 
@@ -50,7 +73,7 @@ void FakeVideoDeviceLayer::plug(Camera camera) {
     device->camera = std::move(camera);
     if (!device->camera.modes.empty()) {
         const Mode& first = device->camera.modes.front();
-        setFormat(*device, first, first.rates.empty() ? 0 : first.rates.front());
+        setFormat(*device, first, first.width, first.height, firstInterval(first));
     }
     const std::string path = device->camera.path;
     devices_[path] = std::move(device);
@@ -70,19 +93,20 @@ void FakeVideoDeviceLayer::unplug(const std::string& path) {
 
 void FakeVideoDeviceLayer::announce(Change change, const std::string& path) {
     for (auto& [fd, file] : files_) {
-        if (!file.device)
+        if (!file.device && !file.broken)
             file.events.push_back({change, path});
     }
     changed_.notifyAll();
 }
 
-bool FakeVideoDeviceLayer::deliver(const std::string& path, const std::vector<uint8_t>& payload) {
+bool FakeVideoDeviceLayer::deliver(const std::string& path, const std::vector<uint8_t>& payload,
+                                   uint32_t flags) {
     MutexLock lock(mutex_);
     auto found = devices_.find(path);
     if (found == devices_.end())
         return false;
     Device& device = *found->second;
-    if (!device.streaming || device.queued.empty())
+    if (!device.streaming || device.broken || device.queued.empty())
         return false;
     const uint32_t index = device.queued.front();
     device.queued.pop_front();
@@ -90,6 +114,7 @@ bool FakeVideoDeviceLayer::deliver(const std::string& path, const std::vector<ui
     const std::size_t size = std::min(payload.size(), buffer.memory.size());
     std::copy_n(payload.begin(), size, buffer.memory.begin());
     buffer.bytesUsed = uint32_t(size);
+    buffer.flags = flags;
     buffer.sequence = device.frames;
     const double interval = device.format.frameRate() > 0 ? 1.0 / device.format.frameRate() : 0;
     const int64_t ns = firstTimestampNs + int64_t(device.frames * interval * 1e9 + 0.5);
@@ -99,6 +124,32 @@ bool FakeVideoDeviceLayer::deliver(const std::string& path, const std::vector<ui
     ++device.frames;
     changed_.notifyAll();
     return true;
+}
+
+void FakeVideoDeviceLayer::breakStream(const std::string& path) {
+    MutexLock lock(mutex_);
+    auto found = devices_.find(path);
+    if (found == devices_.end())
+        return;
+    found->second->broken = true;
+    changed_.notifyAll();
+}
+
+void FakeVideoDeviceLayer::breakMonitors() {
+    MutexLock lock(mutex_);
+    for (auto& [fd, file] : files_) {
+        if (!file.device) {
+            file.broken = true;
+            file.events.clear();
+        }
+    }
+    changed_.notifyAll();
+}
+
+int FakeVideoDeviceLayer::streamStarts(const std::string& path) const {
+    MutexLock lock(mutex_);
+    auto found = devices_.find(path);
+    return found == devices_.end() ? 0 : found->second->streamStarts;
 }
 
 void FakeVideoDeviceLayer::hold(const std::string& path, bool on) {
@@ -181,6 +232,33 @@ std::vector<uint8_t> FakeVideoDeviceLayer::encode(const PixelBuffer& picture, ui
     return result;
 }
 
+std::vector<uint8_t> FakeVideoDeviceLayer::spoil(std::vector<uint8_t> jpeg, JpegFlaw flaw) {
+    if (jpeg.size() < 4)
+        return jpeg;
+    const std::vector<uint8_t> endMarker{0xff, 0xd9};
+    jpeg.resize(jpeg.size() - 2);  // without its end marker
+    switch (flaw) {
+        case JpegFlaw::missingEndMarker:
+            break;
+        case JpegFlaw::zeroPaddingForEndMarker:
+            jpeg.resize(jpeg.size() + 300, 0);
+            break;
+        case JpegFlaw::oneStrayByteBeforeEndMarker:
+            jpeg.push_back(0x5a);
+            jpeg.insert(jpeg.end(), endMarker.begin(), endMarker.end());
+            break;
+        case JpegFlaw::twoStrayBytesBeforeEndMarker:
+            jpeg.insert(jpeg.end(), {0x12, 0x34});
+            jpeg.insert(jpeg.end(), endMarker.begin(), endMarker.end());
+            break;
+        case JpegFlaw::cutShort:
+            jpeg.resize(jpeg.size() * 3 / 4);
+            jpeg.insert(jpeg.end(), endMarker.begin(), endMarker.end());
+            break;
+    }
+    return jpeg;
+}
+
 std::vector<VideoDeviceLayer::Node> FakeVideoDeviceLayer::nodes() {
     MutexLock lock(mutex_);
     std::vector<Node> result;
@@ -208,7 +286,8 @@ int FakeVideoDeviceLayer::openMonitor() {
 std::optional<VideoDeviceLayer::Event> FakeVideoDeviceLayer::receiveEvent(int monitor) {
     MutexLock lock(mutex_);
     auto found = files_.find(monitor);
-    if (found == files_.end() || found->second.device || found->second.events.empty()) {
+    if (found == files_.end() || found->second.device || found->second.broken ||
+        found->second.events.empty()) {
         return std::nullopt;
     }
     Event event = found->second.events.front();
@@ -265,7 +344,7 @@ const FakeVideoDeviceLayer::Mode* FakeVideoDeviceLayer::modeFor(const Device& de
     for (const Mode& mode : device.camera.modes) {
         if (mode.pixelFormat != pixelFormat)
             continue;
-        if (mode.width == width && mode.height == height)
+        if (mode.holds(width, height))
             return &mode;
         if (!sameFormat)
             sameFormat = &mode;
@@ -275,22 +354,23 @@ const FakeVideoDeviceLayer::Mode* FakeVideoDeviceLayer::modeFor(const Device& de
     return device.camera.modes.empty() ? nullptr : &device.camera.modes.front();
 }
 
-void FakeVideoDeviceLayer::setFormat(Device& device, const Mode& mode, uint32_t rate) {
-    device.format = {mode.pixelFormat, mode.width, mode.height, rate ? 1u : 0u, rate};
-    const auto width = uint32_t(mode.width);
-    const auto height = uint32_t(mode.height);
+void FakeVideoDeviceLayer::setFormat(Device& device, const Mode& mode, int width, int height,
+                                     v4l2_fract interval) {
+    device.format = {mode.pixelFormat, width, height, interval.numerator, interval.denominator};
+    const auto w = uint32_t(width);
+    const auto h = uint32_t(height);
     switch (mode.pixelFormat) {
         case V4L2_PIX_FMT_YUYV:
-            device.bytesPerLine = width * 2;
-            device.imageSize = width * 2 * height;
+            device.bytesPerLine = w * 2;
+            device.imageSize = w * 2 * h;
             break;
         case V4L2_PIX_FMT_NV12:
-            device.bytesPerLine = width;
-            device.imageSize = width * height * 3 / 2;
+            device.bytesPerLine = w;
+            device.imageSize = w * h * 3 / 2;
             break;
         default:
             device.bytesPerLine = 0;
-            device.imageSize = width * height * 2;
+            device.imageSize = w * h * 2;
     }
 }
 
@@ -363,8 +443,19 @@ int FakeVideoDeviceLayer::enumerateFrameSize(Device& device, unsigned long, void
             continue;
         if (index++ != size->index)
             continue;
-        size->type = V4L2_FRMSIZE_TYPE_DISCRETE;
-        size->discrete = {uint32_t(mode.width), uint32_t(mode.height)};
+        size->type = mode.sizes;
+        if (mode.sizes == V4L2_FRMSIZE_TYPE_DISCRETE) {
+            size->discrete = {uint32_t(mode.width), uint32_t(mode.height)};
+        } else {
+            // A range is the only entry of its format.
+            const bool continuous = mode.sizes == V4L2_FRMSIZE_TYPE_CONTINUOUS;
+            size->stepwise = {uint32_t(mode.minWidth),
+                              uint32_t(mode.width),
+                              continuous ? 1u : uint32_t(mode.stepWidth),
+                              uint32_t(mode.minHeight),
+                              uint32_t(mode.height),
+                              continuous ? 1u : uint32_t(mode.stepHeight)};
+        }
         return 0;
     }
     return failWith(EINVAL);
@@ -375,14 +466,15 @@ int FakeVideoDeviceLayer::enumerateFrameInterval(Device& device, unsigned long, 
     const Camera& camera = device.camera;
     auto* interval = static_cast<v4l2_frmivalenum*>(argument);
     for (const Mode& mode : camera.modes) {
-        if (mode.pixelFormat != interval->pixel_format || mode.width != int(interval->width) ||
-            mode.height != int(interval->height)) {
+        if (mode.pixelFormat != interval->pixel_format ||
+            !mode.holds(int(interval->width), int(interval->height))) {
             continue;
         }
-        if (interval->index >= mode.rates.size())
+        const auto intervals = mode.frameIntervals();
+        if (interval->index >= intervals.size())
             return failWith(EINVAL);
         interval->type = V4L2_FRMIVAL_TYPE_DISCRETE;
-        interval->discrete = {1, mode.rates[interval->index]};
+        interval->discrete = intervals[interval->index];
         return 0;
     }
     return failWith(EINVAL);
@@ -398,11 +490,15 @@ int FakeVideoDeviceLayer::formatRequest(Device& device, unsigned long request, v
             return failWith(EBUSY);
         if (device.streaming)
             return failWith(EBUSY);
-        const Mode* mode = modeFor(device, format->fmt.pix.pixelformat, int(format->fmt.pix.width),
-                                   int(format->fmt.pix.height));
+        const int width = int(format->fmt.pix.width);
+        const int height = int(format->fmt.pix.height);
+        const Mode* mode = modeFor(device, format->fmt.pix.pixelformat, width, height);
         if (!mode)
             return failWith(EINVAL);
-        setFormat(device, *mode, mode->rates.empty() ? 0 : mode->rates.front());
+        // The nearest the mode holds: the size asked for within a range, else the mode's own.
+        const bool fits = mode->holds(width, height);
+        setFormat(device, *mode, fits ? width : mode->width, fits ? height : mode->height,
+                  firstInterval(*mode));
     }
     format->fmt.pix.width = uint32_t(device.format.width);
     format->fmt.pix.height = uint32_t(device.format.height);
@@ -425,13 +521,18 @@ int FakeVideoDeviceLayer::parameterRequest(Device& device, unsigned long request
         const double rate = double(wanted.denominator) / wanted.numerator;
         const Mode* mode =
             modeFor(device, device.format.pixelFormat, device.format.width, device.format.height);
-        if (!mode || mode->rates.empty())
+        const auto intervals = mode ? mode->frameIntervals() : std::vector<v4l2_fract>{};
+        if (intervals.empty())
             return failWith(EINVAL);
-        const uint32_t nearest = *std::min_element(
-            mode->rates.begin(), mode->rates.end(),
-            [rate](uint32_t a, uint32_t b) { return std::abs(a - rate) < std::abs(b - rate); });
-        device.format.intervalNumerator = 1;
-        device.format.intervalDenominator = nearest;
+        // UVC picks the offered interval nearest to the one asked for.
+        auto distance = [rate](const v4l2_fract& f) {
+            return std::abs(double(f.denominator) / f.numerator - rate);
+        };
+        const v4l2_fract nearest = *std::min_element(
+            intervals.begin(), intervals.end(),
+            [&](const v4l2_fract& a, const v4l2_fract& b) { return distance(a) < distance(b); });
+        device.format.intervalNumerator = nearest.numerator;
+        device.format.intervalDenominator = nearest.denominator;
     }
     parameters->parm.capture = {};
     parameters->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
@@ -474,6 +575,8 @@ int FakeVideoDeviceLayer::bufferRequest(Device& device, unsigned long request, v
         return failWith(EINVAL);
     }
     if (request == VIDIOC_DQBUF) {
+        if (device.broken)
+            return failWith(EIO);
         if (device.held || device.filled.empty())
             return failWith(EAGAIN);
         buffer->index = device.filled.front();
@@ -486,6 +589,7 @@ int FakeVideoDeviceLayer::bufferRequest(Device& device, unsigned long request, v
         if (slot.state != Buffer::State::withReader)
             return failWith(EINVAL);
         slot.state = Buffer::State::queued;
+        slot.flags = 0;
         device.queued.push_back(buffer->index);
     } else if (request == VIDIOC_DQBUF) {
         slot.state = Buffer::State::withReader;
@@ -495,7 +599,7 @@ int FakeVideoDeviceLayer::bufferRequest(Device& device, unsigned long request, v
     buffer->bytesused = slot.bytesUsed;
     buffer->sequence = slot.sequence;
     buffer->timestamp = slot.timestamp;
-    buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+    buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC | slot.flags;
     if (slot.state == Buffer::State::queued)
         buffer->flags |= V4L2_BUF_FLAG_QUEUED;
     return 0;
@@ -507,10 +611,18 @@ int FakeVideoDeviceLayer::streamRequest(Device& device, unsigned long request, v
         return failWith(EINVAL);
     }
     if (request == VIDIOC_STREAMON) {
+        const Camera& camera = device.camera;
+        const uint64_t rate = uint64_t(std::max(device.format.frameRate(), 1.0) + 0.5);
+        if (camera.usbBandwidth != 0 && !device.format.isCompressed() &&
+            uint64_t(device.imageSize) * rate > camera.usbBandwidth) {
+            return failWith(ENOSPC);
+        }
         device.streaming = true;
+        ++device.streamStarts;
         return 0;
     }
     device.streaming = false;
+    device.broken = false;
     device.queued.clear();
     device.filled.clear();
     for (Buffer& buffer : device.buffers)
@@ -563,12 +675,14 @@ short FakeVideoDeviceLayer::readiness(int fd) const {
     if (found == files_.end())
         return POLLNVAL;
     const File& file = found->second;
+    if (!file.device && file.broken)
+        return POLLERR;
     if (!file.device)
         return file.events.empty() ? 0 : POLLIN;
     const Device& device = *file.device;
     if (!device.present)
         return POLLERR | POLLHUP;
-    if (!device.streaming || device.owner != fd)
+    if (!device.streaming || device.owner != fd || device.broken)
         return POLLERR;
     return !device.held && !device.filled.empty() ? POLLIN : 0;
 }

@@ -27,9 +27,22 @@ class FakeVideoDeviceLayer : public VideoDeviceLayer {
 public:
     struct Mode {
         uint32_t pixelFormat = V4L2_PIX_FMT_MJPEG;
-        int width = 0;
+        int width = 0;  // the size; the largest of a range
         int height = 0;
         std::vector<uint32_t> rates;  // frames a second offered at this size
+        // Sizes as one range up to width × height: UVC cameras list discrete sizes, bridge and
+        // sensor drivers a stepwise range, some a continuous one (steps of 1).
+        v4l2_frmsizetypes sizes = V4L2_FRMSIZE_TYPE_DISCRETE;
+        int minWidth = 0;
+        int minHeight = 0;
+        int stepWidth = 1;
+        int stepHeight = 1;
+        // Frame intervals as fractions, in place of `rates` when given: NTSC-rate cameras
+        // offer 1001/30000 (29.97 fps).
+        std::vector<v4l2_fract> intervals;
+
+        bool holds(int w, int h) const;
+        std::vector<v4l2_fract> frameIntervals() const;
     };
     struct Camera {
         std::string path = "/dev/video0";
@@ -41,6 +54,10 @@ public:
         std::vector<Mode> modes;
         bool denied = false;     // opening the node fails with EACCES
         bool isVirtual = false;  // udev sees no hardware behind it
+        // Free isochronous USB bandwidth in bytes a second; 0 for plenty. UVC reserves a raw
+        // format's full rate at VIDIOC_STREAMON and answers ENOSPC when no alternate setting
+        // of the interface fits; compressed formats ask for a fraction and always fit here.
+        uint64_t usbBandwidth = 0;
     };
 
     FakeVideoDeviceLayer() = default;
@@ -52,9 +69,21 @@ public:
     // error, watchers are told.
     void unplug(const std::string& path);
 
-    // Puts one encoded frame into the oldest buffer the reader has queued. False when the camera
-    // is not streaming or no buffer is free: the frame is lost, as with a real device.
-    bool deliver(const std::string& path, const std::vector<uint8_t>& payload);
+    // Puts one encoded frame into the oldest buffer the reader has queued, with the buffer
+    // flags given (V4L2_BUF_FLAG_ERROR: UVC's mark of a frame damaged in transfer). False when
+    // the camera is not streaming or no buffer is free: the frame is lost, as with a real
+    // device. A camera whose stream stops is one that is handed no more frames: as with a hung
+    // UVC sensor, waiting then only times out.
+    bool deliver(const std::string& path, const std::vector<uint8_t>& payload, uint32_t flags = 0);
+    // The stream breaks while the device stays (videobuf2's queue error, as after a failed
+    // USB transfer): waiting reports POLLERR, VIDIOC_DQBUF answers EIO, and only
+    // VIDIOC_STREAMOFF (then STREAMON) clears it. The device still answers VIDIOC_QUERYCAP.
+    void breakStream(const std::string& path);
+    // Every udev monitor fails as a netlink socket whose receive buffer overflowed (ENOBUFS):
+    // waiting on it reports POLLERR and no event comes through it any more.
+    void breakMonitors();
+    // How often streaming was switched on, for as long as the camera is plugged in.
+    int streamStarts(const std::string& path) const;
     // While held, filled buffers stay with the camera, as if the reader were late.
     void hold(const std::string& path, bool on);
     // Waits until the reader has taken every filled buffer and given it back (or the camera no
@@ -70,6 +99,17 @@ public:
     // A frame of picture encoded as the camera would send it (MJPEG, YUYV or NV12).
     static std::vector<uint8_t> encode(const PixelBuffer& picture, uint32_t pixelFormat,
                                        int quality = 90);
+    // How UVC webcams spoil MJPEG frames. libjpeg-turbo 2.1.5 decodes the first four whole,
+    // warning of extraneous bytes before the end marker for all but the first; the last it
+    // warns of as a premature end of data.
+    enum class JpegFlaw {
+        missingEndMarker,
+        zeroPaddingForEndMarker,  // the marker left out, the buffer's rest zero
+        oneStrayByteBeforeEndMarker,
+        twoStrayBytesBeforeEndMarker,
+        cutShort,  // a quarter of the data lost, the marker kept
+    };
+    static std::vector<uint8_t> spoil(std::vector<uint8_t> jpeg, JpegFlaw flaw);
 
     std::vector<Node> nodes() override;
     int openMonitor() override;
@@ -87,6 +127,7 @@ private:
         std::vector<uint8_t> memory;
         State state = State::withReader;
         uint32_t bytesUsed = 0;
+        uint32_t flags = 0;
         uint32_t sequence = 0;
         timeval timestamp{};
         int mappings = 0;
@@ -104,11 +145,14 @@ private:
         int owner = -1;  // the handle that holds the buffers
         bool streaming = false;
         bool held = false;
+        bool broken = false;  // the stream's queue error
+        int streamStarts = 0;
         uint32_t frames = 0;
     };
     struct File {
         std::shared_ptr<Device> device;  // none for a monitor
         std::deque<Event> events;
+        bool broken = false;  // a monitor that failed
     };
     struct Mapping {
         std::shared_ptr<Device> device;
@@ -128,7 +172,8 @@ private:
     static int bufferRequest(Device& device, unsigned long request, void* argument, int fd);
     static int streamRequest(Device& device, unsigned long request, void* argument, int fd);
 
-    static void setFormat(Device& device, const Mode& mode, uint32_t rate);
+    static void setFormat(Device& device, const Mode& mode, int width, int height,
+                          v4l2_fract interval);
     static const Mode* modeFor(const Device& device, uint32_t pixelFormat, int width, int height);
     void release(Device& device);
     void announce(Change change, const std::string& path) TAVORIX_REQUIRES(mutex_);

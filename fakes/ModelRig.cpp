@@ -22,6 +22,7 @@ namespace {
 constexpr int cameraWidth = 160;
 constexpr int cameraHeight = 90;
 constexpr int movieFrames = 60;
+constexpr long ticksEvery = 2;
 
 template <class Value>
 QFuture<Value> readyFuture(Value value) {
@@ -161,7 +162,10 @@ void ModelRig::advance(double seconds) {
                     MediaTime::fromSeconds(clock->now(), MediaClock::hostTimescale);
                 camera.queue().sync([&] { camera.receive(frame, time); });
             }
-            timer->fire();
+            // The engine ticks less often than the camera delivers: enough to connect the
+            // virtual camera and show the source, at a fraction of the rendering.
+            if (++steps_ % ticksEvery == 0)
+                timer->fire();
         }
         settle();
     }

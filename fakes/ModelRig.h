@@ -30,7 +30,7 @@ namespace tavorix::fakes {
 // (or QGuiApplication) running.
 class ModelRig {
 public:
-    static constexpr double step_s = 0.1;
+    static constexpr double step_s = 0.25;
 
     // A clip or video-background open that was asked for.
     template <class Value>
@@ -50,10 +50,11 @@ public:
     // Ends the model (the settings and libraries stay).
     void stop();
     AppModel& model() { return *model_; }
-    bool running() const { return model_ != nullptr; }
+    const AppModel& model() const { return *model_; }
 
     // Time passes in steps of step_s: waits fall due, a running camera delivers a frame stamped
-    // with the clock at each step, the engine ticks, and the main thread's events are handled.
+    // with the clock at each step, the engine ticks every second step, and the main thread's
+    // events are handled.
     void advance(double seconds);
     // Handles events until `condition` holds; false after five seconds.
     bool waitFor(const std::function<bool()>& condition);
@@ -97,6 +98,7 @@ private:
     AppModel::Parts parts();
     std::unique_ptr<AppModel> model_;
     long frames_ = 0;
+    long steps_ = 0;
     long files_ = 0;
 };
 

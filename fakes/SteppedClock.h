@@ -42,7 +42,6 @@ public:
         }
         now_ = end;
     }
-    std::size_t pending() const { return waits_.size(); }
 
 private:
     struct Wait {

@@ -51,7 +51,7 @@ int captureFrame(const std::vector<std::string>& arguments) {
     if (names.size() != 2) {
         std::fprintf(stderr,
                      "usage: tavorix-tool capture ID OUT.png [--background none|blur:S|"
-                     "image:FILE] [--zoom Z]\n");
+                     "image:FILE] [--zoom Z] [--seconds S]\n");
         return 2;
     }
     const auto background = parseBackground(option(arguments, "background", "none"));
@@ -64,6 +64,12 @@ int captureFrame(const std::vector<std::string>& arguments) {
     const double zoom = std::strtod(zoomText.c_str(), &end);
     if (*end != '\0' || !(zoom >= 1.0)) {
         std::fprintf(stderr, "--zoom must be a number of at least 1\n");
+        return 2;
+    }
+    const std::string secondsText = option(arguments, "seconds", "0");
+    const double seconds = std::strtod(secondsText.c_str(), &end);
+    if (*end != '\0' || !(seconds >= 0.0)) {
+        std::fprintf(stderr, "--seconds must be a number of at least 0\n");
         return 2;
     }
 
@@ -85,9 +91,12 @@ int captureFrame(const std::vector<std::string>& arguments) {
         return 1;
     }
     std::string id;
+    std::string format = "-";
     for (const CaptureDevice& device : devices) {
-        if (device.uid == names[0] || device.path == names[0])
+        if (device.uid == names[0] || device.path == names[0]) {
             id = device.uid;
+            format = device.format ? device.format->description() : "-";
+        }
     }
     if (id.empty()) {
         std::fprintf(stderr, "no camera %s; the cameras are:\n", names[0].c_str());
@@ -116,6 +125,24 @@ int captureFrame(const std::vector<std::string>& arguments) {
     }
     if (failed)
         return 1;
+    if (seconds > 0) {
+        // Counts the frames the camera side publishes, as the engine would see them.
+        long frames = 1;
+        const auto start = std::chrono::steady_clock::now();
+        while (!failed &&
+               std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            auto newest = camera.latest();
+            if (newest && !newest->pixels.isSameAs(frame->pixels)) {
+                frame = std::move(newest);
+                ++frames;
+            }
+        }
+        if (failed)
+            return 1;
+        std::printf("%ld frames in %.1f s (%.1f fps), camera format %s\n", frames, seconds,
+                    double(frames) / seconds, format.c_str());
+    }
     if (!writePng(frame->pixels, names[1])) {
         std::fprintf(stderr, "cannot write %s\n", names[1].c_str());
         return 1;
@@ -127,7 +154,8 @@ int captureFrame(const std::vector<std::string>& arguments) {
 
 const ToolCommand::Registration camerasCommand("cameras", "", listCameras);
 const ToolCommand::Registration captureCommand(
-    "capture", "ID OUT.png [--background none|blur:S|image:FILE] [--zoom Z]", captureFrame);
+    "capture", "ID OUT.png [--background none|blur:S|image:FILE] [--zoom Z] [--seconds S]",
+    captureFrame);
 
 }  // namespace
 

@@ -14,6 +14,8 @@
 #include "capture/BackgroundCompositor.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/RenderContext.h"
+#include "playback/FFmpegMovieReader.h"
+#include "playback/FFmpegMovieWriter.h"
 #include "vision/FaceDetector.h"
 #include "vision/PersonSegmenter.h"
 
@@ -36,17 +38,89 @@ std::optional<PixelBuffer> loadFrame(const std::string& path) {
     return frame;
 }
 
+// The mask movie of a movie, as the camera side segments it: each frame fitted to 1920 × 1080,
+// one segmenter for the whole sequence (so the temporal smoothing is on), each mask stretched
+// to the frame as grey.
+int segmentMovie(const std::string& in, const std::string& out) {
+    auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
+    if (!reader) {
+        std::fprintf(stderr, "cannot read %s: %s\n", in.c_str(),
+                     reader.error().description.toUtf8().constData());
+        return 1;
+    }
+    auto segmenter = PersonSegmenter::create();
+    if (!segmenter) {
+        std::fprintf(stderr, "%s\n", segmenter.error().c_str());
+        return 1;
+    }
+    const Size size{1920, 1080};
+    MovieWriter::Settings settings;
+    settings.width = int(size.width);
+    settings.height = int(size.height);
+    settings.averageBitRate = 6'000'000;
+    settings.lowLatency = false;
+    auto writer = FFmpegMovieWriter::create(QString::fromStdString(out), settings);
+    if (!writer) {
+        std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+                     writer.error().description.toUtf8().constData());
+        return 1;
+    }
+    FrameRenderer frames(size);
+    FrameRenderer masks(size);
+    long count = 0, failed = 0;
+    double end = 0;
+    // Flicker: the mean change of a mask value from one frame to the next, in levels of 255.
+    std::optional<PixelBuffer> previous;
+    double change = 0;
+    long compared = 0;
+    while (const auto input = (*reader)->next()) {
+        const auto person = frames.pixels(Image::fromPixelBuffer(input->pixels).aspectFill(size));
+        const auto mask = person ? (*segmenter)->personMask(*person) : std::nullopt;
+        if (!mask) {
+            ++failed;
+            continue;
+        }
+        if (previous && previous->width() == mask->width() &&
+            previous->height() == mask->height()) {
+            for (int y = 0; y < mask->height(); ++y) {
+                for (int x = 0; x < mask->width(); ++x)
+                    change += std::abs(int(mask->row(y)[x]) - int(previous->row(y)[x]));
+            }
+            compared += long(mask->width()) * mask->height();
+        }
+        previous = mask;
+        const auto grey = masks.render(Image::fromPixelBuffer(*mask).transformed(
+            AffineTransform::scale(size.width / mask->width(), size.height / mask->height())));
+        if (!grey)
+            continue;
+        if (auto error = (*writer)->append(*grey, MediaTime::fromSeconds(input->time, 600))) {
+            std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+                         error->description.toUtf8().constData());
+            return 1;
+        }
+        end = input->time + 1.0 / 30;
+        ++count;
+    }
+    if (auto error = (*writer)->finish(MediaTime::fromSeconds(end, 600))) {
+        std::fprintf(stderr, "cannot finish %s: %s\n", out.c_str(),
+                     error->description.toUtf8().constData());
+        return 1;
+    }
+    std::printf("frames=%ld failed=%ld flicker=%.3f\n", count, failed,
+                compared ? change / double(compared) : 0.0);
+    return 0;
+}
+
+// A picture gives its mask as a picture; a movie its mask movie.
 int segment(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
     if (files.size() != 2) {
-        std::fprintf(stderr, "usage: tavorix-tool segment IN OUT.png\n");
+        std::fprintf(stderr, "usage: tavorix-tool segment IN OUT.png | IN.mov OUT.mov\n");
         return 2;
     }
     const auto frame = loadFrame(files[0]);
-    if (!frame) {
-        std::fprintf(stderr, "cannot read image: %s\n", files[0].c_str());
-        return 1;
-    }
+    if (!frame)
+        return segmentMovie(files[0], files[1]);
     auto segmenter = PersonSegmenter::create();
     if (!segmenter) {
         std::fprintf(stderr, "%s\n", segmenter.error().c_str());
@@ -198,7 +272,7 @@ int benchVision(const std::vector<std::string>&) {
     return 0;
 }
 
-const ToolCommand::Registration segmentCommand("segment", "IN OUT.png", segment);
+const ToolCommand::Registration segmentCommand("segment", "IN OUT.png | IN.mov OUT.mov", segment);
 const ToolCommand::Registration facesCommand("faces", "IN", faces);
 const ToolCommand::Registration compositeCommand("composite",
                                                  "IN OUT.png --background none|blur:S|image:FILE",

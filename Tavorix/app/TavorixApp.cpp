@@ -8,6 +8,7 @@
 
 #include "capture/CameraCapture.h"
 #include "output/VirtualCameraOutput.h"
+#include "platform/QProcessRunner.h"
 #include "ui/QuickDesktop.h"
 #include "ui/ViewModule.h"
 #include "vision/PersonSegmenter.h"
@@ -21,6 +22,20 @@ bool trayHostRunning() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     return bus.isConnected() && bus.interface() != nullptr &&
            bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+// The system's installer; a module reload first closes our own virtual camera device, which
+// the engine reopens when the installation ends.
+std::unique_ptr<ExtensionInstaller> systemInstaller(AppModel& model) {
+    ExtensionInstaller::OutputHold hold;
+    hold.release = [&model] {
+        model.engine().setBroadcasting(false);
+        model.engine().sync([] {});
+    };
+    hold.resume = [&model] { model.engine().setBroadcasting(model.broadcasting()); };
+    return std::make_unique<ExtensionInstaller>(ExtensionInstaller::Parts{
+        std::make_unique<QProcessRunner>(), [] { return LoopbackModule::probe(); },
+        ExtensionInstaller::Programs::find(), std::move(hold)});
 }
 
 }  // namespace
@@ -49,9 +64,8 @@ TavorixApp::TavorixApp(Parts parts, QObject* parent) : QObject(parent) {
         parts.model.desktop =
             std::make_shared<QuickDesktop>(engine_, [this] { return window_.data(); });
     }
-    installer_ =
-        parts.installer ? std::move(parts.installer) : std::make_unique<ExtensionInstaller>();
     model_ = std::make_unique<AppModel>(std::move(parts.model));
+    installer_ = parts.installer ? std::move(parts.installer) : systemInstaller(*model_);
     delegate_ = std::make_unique<AppDelegate>(*model_);
     model_->engine().setPreview(feed_.callback());
 

@@ -49,8 +49,9 @@ protected:
 
 private:
     QQmlEngine engine_;
-    std::unique_ptr<ExtensionInstaller> installer_;
     std::unique_ptr<AppModel> model_;
+    // Its output hold reaches the model's engine, so it goes first.
+    std::unique_ptr<ExtensionInstaller> installer_;
     std::unique_ptr<AppDelegate> delegate_;
     PreviewFeed feed_;
     QPointer<QQuickWindow> window_;

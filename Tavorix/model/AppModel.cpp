@@ -2,11 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QTimer>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,6 +87,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       recordingDirectory_(parts.recordingDirectory.isEmpty() ? QDir::tempPath()
                                                              : parts.recordingDirectory),
       engine_(std::make_unique<Engine>(std::move(parts.engine))) {
+    Q_ASSERT(desktop_);
     started_ = clock_->now();
 
     const PersistedSettings stored = PersistedSettings::read(*settings_);

@@ -68,6 +68,9 @@ void AppModel::refreshCameras() {
                 finishRecording();
             else
                 discardRecording();
+        } else if (phase_.is(Phase::Kind::countdown)) {
+            // A recording started without its camera would never receive a frame, so never end.
+            discardRecording();
         }
         if (candidate.isEmpty()) {
             setError(QString::fromUtf8(

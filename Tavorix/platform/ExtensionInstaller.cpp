@@ -1,9 +1,8 @@
 #include "platform/ExtensionInstaller.h"
 
-#include <QStandardPaths>
-
 #include "output/VirtualCameraOutput.h"
 #include "platform/QProcessRunner.h"
+#include "platform/TrustedProgram.h"
 
 namespace tavorix {
 namespace {
@@ -16,9 +15,11 @@ const QString completed = QStringLiteral("A Tavorix kamera települt. Indítsd �
 const QString afterRestart = QStringLiteral("Újraindítás után lesz kész.");
 const QString failedPrefix = QStringLiteral("A telepítés nem sikerült: ");
 
-// pkexec's own exit codes.
+// pkexec's own exit codes. 127 is also its answer when no authentication agent runs, told
+// apart by its message.
 constexpr int pkexecDismissed = 126;
 constexpr int pkexecNotAuthorized = 127;
+const char* const noAgent = "No authentication agent found";
 
 QString ownLabel() {
     return QString::fromStdString(VirtualCameraOutput::own.uid);
@@ -38,10 +39,17 @@ bool isPlainLabel(const QString& label) {
     return true;
 }
 
-// The module was signed for Secure Boot with a key that is enrolled only at the next boot.
-bool needsRestart(const QString& errorOutput) {
+// Secure Boot refused the module's signature: its key is not (yet) enrolled.
+bool keyRejected(const QString& errorOutput) {
     return errorOutput.contains("Key was rejected by service") ||
            errorOutput.contains("Required key not available");
+}
+
+// The earlier step took the module out; its devices are gone until a new attempt.
+QString removedNote() {
+    return QStringLiteral(
+        " (a v4l2loopback modul ki lett véve, a virtuális kamerák újra telepítéssel térnek "
+        "vissza)");
 }
 
 QString lastLine(const QString& text) {
@@ -52,11 +60,8 @@ QString lastLine(const QString& text) {
 }  // namespace
 
 ExtensionInstaller::Programs ExtensionInstaller::Programs::find() {
-    const QStringList system{"/usr/sbin", "/sbin", "/usr/bin", "/bin"};
-    const QStringList tools{"/usr/bin", "/usr/sbin", "/usr/local/bin", "/bin", "/sbin"};
-    return {QStandardPaths::findExecutable("pkexec", {"/usr/bin", "/bin"}),
-            QStandardPaths::findExecutable("modprobe", system),
-            QStandardPaths::findExecutable("v4l2loopback-ctl", tools)};
+    return {TrustedProgram::find("pkexec"), TrustedProgram::find("modprobe"),
+            TrustedProgram::find("v4l2loopback-ctl"), TrustedProgram::find("mokutil")};
 }
 
 ExtensionInstaller::ExtensionInstaller(QObject* parent)
@@ -69,7 +74,8 @@ ExtensionInstaller::ExtensionInstaller(Parts parts, QObject* parent)
       runner_(std::move(parts.runner)),
       probe_(std::move(parts.probe)),
       programs_(std::move(parts.programs)),
-      isBundled_(probe_().installed) {}
+      isBundled_(probe_().installed),
+      output_(std::move(parts.output)) {}
 
 ExtensionInstaller::~ExtensionInstaller() = default;
 
@@ -80,16 +86,28 @@ void ExtensionInstaller::setMessage(const QString& message) {
     emit messageChanged();
 }
 
+void ExtensionInstaller::finish(const QString& message) {
+    installing_ = false;
+    if (outputHeld_) {
+        outputHeld_ = false;
+        if (output_.resume)
+            output_.resume();
+    }
+    setMessage(message);
+}
+
 void ExtensionInstaller::fail(const QString& reason) {
-    setMessage(failedPrefix + reason);
+    finish(failedPrefix + reason);
 }
 
 void ExtensionInstaller::install() {
-    const unsigned request = ++request_;
+    if (installing_)
+        return;
+    installing_ = true;
     setMessage(installing);
     const LoopbackModule module = probe_();
     if (module.hasDevice(ownLabel())) {
-        setMessage(completed);
+        finish(completed);
         return;
     }
     QString reason;
@@ -98,7 +116,7 @@ void ExtensionInstaller::install() {
         fail(reason);
         return;
     }
-    runStep(request, 0);
+    runStep(0);
 }
 
 std::vector<ExtensionInstaller::Step> ExtensionInstaller::plan(const LoopbackModule& module,
@@ -142,32 +160,54 @@ std::vector<ExtensionInstaller::Step> ExtensionInstaller::plan(const LoopbackMod
           "card_label=" + labels.join(','), "exclusive_caps=" + caps.join(',')}}};
 }
 
-void ExtensionInstaller::runStep(unsigned request, std::size_t index) {
-    runner_->run(programs_.pkexec, steps_[index].arguments,
-                 {[this, request] {
-                      if (request == request_)
-                          setMessage(approval);
-                  },
-                  [this, request, index](const ProcessRunner::Outcome& outcome) {
-                      if (request == request_)
-                          finishStep(request, index, outcome);
+void ExtensionInstaller::runStep(std::size_t index) {
+    if (steps_[index].kind == StepKind::unload && !outputHeld_) {
+        // Our own output must not be the program that keeps the module in use.
+        outputHeld_ = true;
+        if (output_.release)
+            output_.release();
+    }
+    runner_->run(
+        programs_.pkexec, steps_[index].arguments,
+        {[this] { setMessage(approval); },
+         [this, index](const ProcessRunner::Outcome& outcome) { finishStep(index, outcome); }});
+}
+
+void ExtensionInstaller::checkEnrolment(std::size_t index) {
+    const QString reason = QStringLiteral(
+        "a Secure Boot nem fogadta el a v4l2loopback modul aláírását, és nincs függőben "
+        "kulcsfelvétel");
+    if (programs_.mokutil.isEmpty()) {
+        fail(reason);
+        return;
+    }
+    runner_->run(programs_.mokutil, {"--list-new"},
+                 {{}, [this, index, reason](const ProcessRunner::Outcome& outcome) {
+                      // A pending key is listed as "[key 1]" and so on; none: "MokNew is empty".
+                      const bool pending = outcome.end == ProcessRunner::Outcome::End::exited &&
+                                           outcome.exitCode == 0 &&
+                                           outcome.output.contains("[key ");
+                      if (pending) {
+                          finish(afterRestart);
+                      } else {
+                          fail(index > 0 ? reason + removedNote() : reason);
+                      }
                   }});
 }
 
-void ExtensionInstaller::finishStep(unsigned request, std::size_t index,
-                                    const ProcessRunner::Outcome& outcome) {
+void ExtensionInstaller::finishStep(std::size_t index, const ProcessRunner::Outcome& outcome) {
     using End = ProcessRunner::Outcome::End;
     const Step& step = steps_[index];
     if (outcome.end == End::exited && outcome.exitCode == 0) {
         if (index + 1 < steps_.size()) {
-            runStep(request, index + 1);
+            runStep(index + 1);
         } else {
-            setMessage(completed);
+            finish(completed);
         }
         return;
     }
-    if (outcome.end == End::exited && needsRestart(outcome.errorOutput)) {
-        setMessage(afterRestart);
+    if (outcome.end == End::exited && keyRejected(outcome.errorOutput)) {
+        checkEnrolment(index);
         return;
     }
 
@@ -178,6 +218,10 @@ void ExtensionInstaller::finishStep(unsigned request, std::size_t index,
         reason = QStringLiteral("a pkexec váratlanul leállt");
     } else if (outcome.exitCode == pkexecDismissed) {
         reason = QStringLiteral("az engedélykérést bezártad");
+    } else if (outcome.exitCode == pkexecNotAuthorized && outcome.errorOutput.contains(noAgent)) {
+        reason = QStringLiteral(
+            "nem fut hitelesítő ügynök, ezért az engedélykérés nem jelent meg; jelentkezz be "
+            "grafikus asztalra, és próbáld újra");
     } else if (outcome.exitCode == pkexecNotAuthorized) {
         reason = QStringLiteral("nincs jogosultság a telepítéshez");
     } else if (step.kind == StepKind::unload && outcome.errorOutput.contains("in use")) {
@@ -192,13 +236,7 @@ void ExtensionInstaller::finishStep(unsigned request, std::size_t index,
                          .arg(outcome.exitCode);
         }
     }
-    if (index > 0) {
-        // The earlier step took the module out; its devices are gone until a new attempt.
-        reason += QStringLiteral(
-            " (a v4l2loopback modul ki lett véve, a virtuális kamerák "
-            "újra telepítéssel térnek vissza)");
-    }
-    fail(reason);
+    fail(index > 0 ? reason + removedNote() : reason);
 }
 
 }  // namespace tavorix

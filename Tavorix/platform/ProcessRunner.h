@@ -15,6 +15,7 @@ public:
         End end = End::exited;
         int exitCode = 0;
         QString errorOutput;  // what the program wrote to its standard error
+        QString output;       // what it wrote to its standard output
     };
     struct Handlers {
         std::function<void()> started;                 // the program is running

@@ -17,7 +17,6 @@ void QProcessRunner::run(const QString& program, const QStringList& arguments, H
     environment.insert("LC_ALL", "C");
     environment.remove("LANGUAGE");
     process->setProcessEnvironment(environment);
-    process->setStandardOutputFile(QProcess::nullDevice());
     process->setProgram(program);
     process->setArguments(arguments);
 
@@ -32,6 +31,7 @@ void QProcessRunner::run(const QString& program, const QStringList& arguments, H
                     status == QProcess::CrashExit ? Outcome::End::crashed : Outcome::End::exited;
                 outcome.exitCode = exitCode;
                 outcome.errorOutput = QString::fromLocal8Bit(process->readAllStandardError());
+                outcome.output = QString::fromLocal8Bit(process->readAllStandardOutput());
                 process->deleteLater();
                 handlers.finished(outcome);
             });

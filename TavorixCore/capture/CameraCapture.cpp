@@ -11,6 +11,9 @@ namespace tavorix {
 namespace {
 
 constexpr double warmUpInterval = 1.0;
+constexpr auto watchdogPeriod = std::chrono::milliseconds(250);
+const char* const stalledMessage =
+    "A kamera nem küld képet. Húzd ki és dugd vissza, vagy válassz másik kamerát.";
 
 }  // namespace
 
@@ -26,6 +29,7 @@ CameraCapture::CameraCapture(Parts parts)
       anchor_(std::make_shared<Anchor>()),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".capture") {
     anchor_->owner = this;
+    queue_.startRepeating(watchdogPeriod, [this] { watch(); });
 }
 
 CameraCapture::~CameraCapture() {
@@ -33,6 +37,7 @@ CameraCapture::~CameraCapture() {
         MutexLock lock(anchor_->mutex);
         anchor_->owner = nullptr;
     }
+    queue_.stopRepeating();
     queue_.sync([this] {
         watcher_.reset();
         session_.reset();
@@ -82,15 +87,69 @@ void CameraCapture::configure(const CaptureDevice& device, const ErrorCallback& 
 }
 
 void CameraCapture::run(const ErrorCallback& onError) {
-    const bool running = session_->start(
+    auto started = startSession();
+    if (!started && started.error().kind == CameraError::Kind::bandwidth) {
+        // MJPEG of the same size and rate takes a fraction of the bandwidth.
+        if (auto compressed = session_->compressedAlternative()) {
+            const CaptureDevice device = session_->device();
+            session_.reset();
+            auto reopened = CameraSession::open(layer_, device, compressed);
+            if (reopened) {
+                session_ = std::move(*reopened);
+                started = startSession();
+            } else {
+                started = reopened.error();
+            }
+        }
+    }
+    if (!started) {
+        watchdog_.stop();
+        if (onError)
+            onError("A kamera nem indult el: " + started.error().message);
+        return;
+    }
+    streamError_ = onError;
+    watchdog_.start(clock_());
+}
+
+Result<std::monostate, CameraError> CameraCapture::startSession() {
+    return session_->start(
         queue_, [this](const PixelBuffer& buffer, MediaTime time) { receive(buffer, time); });
-    if (!running && onError)
-        onError("A kamera nem indult el.");
+}
+
+void CameraCapture::watch() {
+    if (!session_ || !watchdog_.isWatching())
+        return;
+    // An unplugged camera is the device list's news, not a stalled stream.
+    if (!session_->connected()) {
+        watchdog_.stop();
+        return;
+    }
+    switch (watchdog_.check(clock_())) {
+        case StreamWatchdog::Action::none:
+            break;
+        case StreamWatchdog::Action::restart: {
+            // The newest frame stays published meanwhile: the engine keeps sending it.
+            session_->stop();
+            auto started = startSession();
+            if (!started) {
+                watchdog_.stop();
+                if (streamError_)
+                    streamError_("A kamera nem indult el: " + started.error().message);
+            }
+            break;
+        }
+        case StreamWatchdog::Action::report:
+            if (streamError_)
+                streamError_(stalledMessage);
+            break;
+    }
 }
 
 void CameraCapture::stop() {
     queue_.post([this] {
         waiting_.reset();
+        watchdog_.stop();
         if (session_)
             session_->stop();
         publish(std::nullopt);
@@ -204,6 +263,7 @@ void CameraCapture::setOnDeviceChange(DeviceWatcher::Callback callback) {
 void CameraCapture::receive(const PixelBuffer& buffer, MediaTime presentationTime) {
     if (!buffer)
         return;
+    watchdog_.goodFrame(clock_());
     if (standby_ && !recorder_) {
         waiting_ = buffer;
         const double now = clock_();

@@ -7,17 +7,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/MediaClock.h"
 #include "base/MediaTime.h"
 #include "base/Mutex.h"
 #include "base/PixelBuffer.h"
+#include "base/Result.h"
 #include "base/SerialQueue.h"
 #include "capture/Background.h"
+#include "capture/CameraError.h"
 #include "capture/CaptureDevice.h"
 #include "capture/ClipRecorder.h"
 #include "capture/DeviceWatcher.h"
+#include "capture/StreamWatchdog.h"
 #include "capture/VideoDeviceLayer.h"
 #include "vision/PersonSegmentation.h"
 
@@ -74,7 +78,9 @@ public:
     std::vector<CaptureDevice> devices() const;
 
     // Opens (or reopens) the camera and runs it; onError gets the user's message, on the
-    // capture queue.
+    // capture queue. A raw format refused for USB bandwidth is retried once as MJPEG of the
+    // same size and rate. While it runs, a stream that gives no good frame for two seconds is
+    // restarted once, and onError is told when that does not help.
     void start(std::string deviceID, ErrorCallback onError);
     void stop();
     void setStandby(bool on);
@@ -118,6 +124,9 @@ private:
     bool isRunning() const;
     void configure(const CaptureDevice& device, const ErrorCallback& onError);
     void run(const ErrorCallback& onError);
+    Result<std::monostate, CameraError> startSession();
+    // The stream watchdog's turn, a few times a second.
+    void watch();
 
     const std::shared_ptr<VideoDeviceLayer> layer_;
     const std::set<std::string> virtualCameras_;
@@ -139,6 +148,8 @@ private:
     std::shared_ptr<Anchor> anchor_;
     ProgressCallback onProgress_;
     std::unique_ptr<DeviceWatcher> watcher_;
+    StreamWatchdog watchdog_;
+    ErrorCallback streamError_;  // the running stream's onError
 
     mutable Mutex lock_;
     std::optional<Frame> latest_ TAVORIX_GUARDED_BY(lock_);

@@ -16,6 +16,10 @@ CameraError CameraError::fromErrno(int error) {
             return {Kind::missing, "a kamera nem található"};
         case EBUSY:
             return {Kind::busy, "a kamerát egy másik program használja"};
+        case ENOSPC:
+            // UVC's answer when the USB bus has too little free bandwidth for the format.
+            return {Kind::bandwidth,
+                    "nincs elég szabad USB-sávszélesség; dugd a kamerát másik USB-portba"};
         default:
             return {Kind::failed, std::string("rendszerhiba: ") + std::strerror(error)};
     }

@@ -6,7 +6,7 @@ namespace tavorix {
 
 // Why a camera could not be set up; `message` is what the user reads after the fixed prefix.
 struct CameraError {
-    enum class Kind { accessDenied, missing, busy, unsupported, failed };
+    enum class Kind { accessDenied, missing, busy, bandwidth, unsupported, failed };
 
     Kind kind = Kind::failed;
     std::string message;

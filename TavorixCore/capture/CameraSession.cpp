@@ -4,6 +4,7 @@
 #include <linux/videodev2.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -77,7 +78,8 @@ private:
 };
 
 Result<std::unique_ptr<CameraSession>, CameraError> CameraSession::open(
-    std::shared_ptr<VideoDeviceLayer> layer, const CaptureDevice& device) {
+    std::shared_ptr<VideoDeviceLayer> layer, const CaptureDevice& device,
+    const std::optional<CaptureFormat>& wanted) {
     const int fd = layer->open(device.path, O_RDWR | O_NONBLOCK);
     if (fd < 0)
         return CameraError::fromErrno(errno);
@@ -96,7 +98,10 @@ Result<std::unique_ptr<CameraSession>, CameraError> CameraSession::open(
     if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) {
         return fail({CameraError::Kind::unsupported, "az eszköz nem ad videóképet"});
     }
-    auto chosen = CaptureFormat::choose(CaptureFormat::offered(*layer, fd));
+    auto offered = CaptureFormat::offered(*layer, fd);
+    const bool wantedOffered =
+        wanted && std::find(offered.begin(), offered.end(), *wanted) != offered.end();
+    auto chosen = wantedOffered ? wanted : CaptureFormat::choose(offered);
     if (!chosen) {
         return fail({CameraError::Kind::unsupported, "a kamera nem ad olvasható képformátumot"});
     }
@@ -139,33 +144,52 @@ Result<std::unique_ptr<CameraSession>, CameraError> CameraSession::open(
     CaptureDevice configured = device;
     configured.format = actual;
     return std::unique_ptr<CameraSession>(
-        new CameraSession(std::move(layer), fd, std::move(configured), actual, std::move(decoder)));
+        new CameraSession(std::move(layer), fd, std::move(configured), actual, std::move(offered),
+                          std::move(decoder)));
 }
 
 CameraSession::CameraSession(std::shared_ptr<VideoDeviceLayer> layer, int fd, CaptureDevice device,
-                             CaptureFormat format, std::unique_ptr<FrameDecoder> decoder)
+                             CaptureFormat format, std::vector<CaptureFormat> offered,
+                             std::unique_ptr<FrameDecoder> decoder)
     : layer_(std::move(layer)),
       fd_(fd),
       device_(std::move(device)),
       format_(format),
+      offered_(std::move(offered)),
       decoder_(std::move(decoder)) {}
+
+std::optional<CaptureFormat> CameraSession::compressedAlternative() const {
+    if (format_.isCompressed())
+        return std::nullopt;
+    for (const CaptureFormat& format : offered_) {
+        if (format.isCompressed() && format.width == format_.width &&
+            format.height == format_.height &&
+            format.intervalNumerator * uint64_t(format_.intervalDenominator) ==
+                format_.intervalNumerator * uint64_t(format.intervalDenominator)) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
 
 CameraSession::~CameraSession() {
     stop();
     layer_->close(fd_);
 }
 
-bool CameraSession::start(SerialQueue& queue, FrameHandler handler) {
+Result<std::monostate, CameraError> CameraSession::start(SerialQueue& queue, FrameHandler handler) {
     if (running())
-        return true;
+        return std::monostate{};
     stop();
-    if (gone_ || !beginStreaming())
-        return false;
+    if (gone_)
+        return CameraError::fromErrno(ENODEV);
+    if (auto refused = beginStreaming())
+        return *refused;
     mailbox_ = std::make_shared<Mailbox>(queue, std::move(handler), late_);
     stopping_ = false;
     ended_ = false;
     thread_ = std::thread([this] { capture(); });
-    return true;
+    return std::monostate{};
 }
 
 void CameraSession::stop() {
@@ -198,15 +222,18 @@ void CameraSession::noteGone(int error) const {
         gone_ = true;
 }
 
-bool CameraSession::beginStreaming() {
+std::optional<CameraError> CameraSession::beginStreaming() {
     v4l2_requestbuffers request{};
     request.count = bufferCount;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (layer_->ioctl(fd_, VIDIOC_REQBUFS, &request) != 0 || request.count == 0) {
-        noteGone(errno);
-        return false;
+    if (layer_->ioctl(fd_, VIDIOC_REQBUFS, &request) != 0) {
+        const int error = errno;
+        noteGone(error);
+        return CameraError::fromErrno(error);
     }
+    if (request.count == 0)
+        return CameraError::fromErrno(ENOMEM);
     requested_ = true;
     uint32_t queued = 0;
     for (uint32_t index = 0; index < request.count; ++index) {
@@ -226,11 +253,12 @@ bool CameraSession::beginStreaming() {
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (queued != request.count || layer_->ioctl(fd_, VIDIOC_STREAMON, &type) != 0) {
-        noteGone(errno);
+        const int error = errno;
+        noteGone(error);
         endStreaming();
-        return false;
+        return CameraError::fromErrno(error);
     }
-    return true;
+    return std::nullopt;
 }
 
 void CameraSession::endStreaming() {
@@ -277,8 +305,10 @@ bool CameraSession::drain() {
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         if (layer_->ioctl(fd_, VIDIOC_DQBUF, &buffer) != 0) {
-            if (errno == EAGAIN || errno == EINTR || errno == EIO)
+            if (errno == EAGAIN || errno == EINTR)
                 break;
+            // EIO: the stream broke (videobuf2's queue error) and stays broken until it is
+            // streamed off; the device may well still be there.
             noteGone(errno);
             return false;
         }

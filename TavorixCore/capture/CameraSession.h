@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "base/MediaTime.h"
@@ -30,16 +32,18 @@ class CameraSession {
 public:
     using FrameHandler = std::function<void(const PixelBuffer& buffer, MediaTime captureTime)>;
 
-    // Opens the device's node and sets its chosen format (and frame rate).
+    // Opens the device's node and sets its chosen format (and frame rate): `wanted` when the
+    // camera offers it, else the best it offers (CaptureFormat::choose).
     static Result<std::unique_ptr<CameraSession>, CameraError> open(
-        std::shared_ptr<VideoDeviceLayer> layer, const CaptureDevice& device);
+        std::shared_ptr<VideoDeviceLayer> layer, const CaptureDevice& device,
+        const std::optional<CaptureFormat>& wanted = std::nullopt);
     ~CameraSession();
     CameraSession(const CameraSession&) = delete;
     CameraSession& operator=(const CameraSession&) = delete;
 
-    // Starts streaming (when not already running); frames then reach handler on queue. True
-    // when running afterwards.
-    bool start(SerialQueue& queue, FrameHandler handler);
+    // Starts streaming (when not already running); frames then reach handler on queue. Holds
+    // a value when running afterwards, else why the driver refused (busy, USB bandwidth…).
+    Result<std::monostate, CameraError> start(SerialQueue& queue, FrameHandler handler);
     // Stops streaming and gives the buffers back; no frame reaches the handler afterwards.
     void stop();
 
@@ -50,6 +54,9 @@ public:
 
     const CaptureDevice& device() const { return device_; }
     const CaptureFormat& format() const { return format_; }
+    // MJPEG at the size and rate of a raw format in use, when the camera offers it: what takes
+    // far less USB bandwidth.
+    std::optional<CaptureFormat> compressedAlternative() const;
     // Frames thrown away: damaged (corrupt JPEG, short or flagged buffers) and late (a newer
     // one came before they were taken).
     uint64_t corruptFrames() const { return corrupt_; }
@@ -63,8 +70,10 @@ private:
     class Mailbox;
 
     CameraSession(std::shared_ptr<VideoDeviceLayer> layer, int fd, CaptureDevice device,
-                  CaptureFormat format, std::unique_ptr<FrameDecoder> decoder);
-    bool beginStreaming();
+                  CaptureFormat format, std::vector<CaptureFormat> offered,
+                  std::unique_ptr<FrameDecoder> decoder);
+    // None when streaming, else the driver's reason.
+    std::optional<CameraError> beginStreaming();
     void endStreaming();
     void capture();
     // Takes every filled buffer, gives back all but the newest; false when the stream is over.
@@ -77,6 +86,7 @@ private:
     const int fd_;
     const CaptureDevice device_;
     const CaptureFormat format_;
+    const std::vector<CaptureFormat> offered_;
     std::unique_ptr<FrameDecoder> decoder_;  // capture thread while streaming
     std::vector<Mapping> mappings_;          // set up before the thread starts, torn down after
     bool requested_ = false;                 // the driver holds buffers for this handle

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int fullWidth = outputWidth;
 constexpr int fullHeight = outputHeight;
+constexpr double fluentRate = 25.0;
 
 bool isThirty(double rate) {
     return std::abs(rate - 30.0) < 0.5;
@@ -156,21 +157,26 @@ std::optional<CaptureFormat> CaptureFormat::choose(const std::vector<CaptureForm
                                             std::tuple{-area(b), rateRank(b), b.isCompressed()};
                                  });
     };
-    std::vector<CaptureFormat> full;
+    // Full HD at 30 fps; else full HD at any fluent rate, before anything larger (decoding a
+    // 4K picture costs a core); else the largest fluent size; else the largest.
+    std::vector<CaptureFormat> fullThirty;
+    std::vector<CaptureFormat> fullFluent;
     std::vector<CaptureFormat> fluent;
     for (const CaptureFormat& format : formats) {
-        if (format.width == fullWidth && format.height == fullHeight &&
-            isThirty(format.frameRate())) {
-            full.push_back(format);
-        }
-        if (format.frameRate() >= 25.0)
+        const bool full = format.width == fullWidth && format.height == fullHeight;
+        if (full && isThirty(format.frameRate()))
+            fullThirty.push_back(format);
+        if (full && format.frameRate() >= fluentRate)
+            fullFluent.push_back(format);
+        if (format.frameRate() >= fluentRate)
             fluent.push_back(format);
     }
-    if (auto chosen = best(full))
-        return chosen;
-    if (auto chosen = best(fluent))
-        return chosen;
-    return best(formats);
+    using Tier = const std::vector<CaptureFormat>*;
+    for (Tier tier : {Tier(&fullThirty), Tier(&fullFluent), Tier(&fluent), Tier(&formats)}) {
+        if (auto chosen = best(*tier))
+            return chosen;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavorix

@@ -28,8 +28,9 @@ struct CaptureFormat {
     static bool isSupported(uint32_t pixelFormat);
     // Every supported combination the open node offers.
     static std::vector<CaptureFormat> offered(VideoDeviceLayer& layer, int fd);
-    // 1920 × 1080 at 30 fps when offered (a raw format before MJPEG), else the largest format at
-    // 25 fps or more, else the largest; none when nothing is offered.
+    // 1920 × 1080 at 30 fps when offered (a raw format before MJPEG), else 1920 × 1080 at 25 fps
+    // or more, else the largest format at 25 fps or more, else the largest; none when nothing
+    // is offered.
     static std::optional<CaptureFormat> choose(const std::vector<CaptureFormat>& formats);
 
     friend bool operator==(const CaptureFormat&, const CaptureFormat&) = default;

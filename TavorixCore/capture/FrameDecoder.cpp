@@ -1,7 +1,13 @@
 #include "capture/FrameDecoder.h"
 
 #include <linux/videodev2.h>
-#include <turbojpeg.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -22,6 +28,35 @@ std::size_t packedBytesPerLine(const CaptureFormat& format) {
 
 }  // namespace
 
+// One libjpeg decompressor and what its error handler saw of the current frame. A fatal error
+// jumps back to `reading`; warnings are sorted, not fatal.
+struct FrameDecoder::Jpeg {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    std::jmp_buf reading{};
+    // A warning from inside the picture's data (premature end, bad code, a marker in the
+    // middle): some rows were not decoded from the frame.
+    bool damaged = false;
+
+    Jpeg() {
+        info.err = jpeg_std_error(&errors);
+        errors.error_exit = [](j_common_ptr common) {
+            std::longjmp(static_cast<Jpeg*>(common->client_data)->reading, 1);
+        };
+        errors.emit_message = [](j_common_ptr common, int level) {
+            // Level −1 is a warning, the others are traces. Extraneous bytes before a marker
+            // are what follows the last row's data; every other warning leaves rows unread.
+            if (level < 0 && common->err->msg_code != JWRN_EXTRANEOUS_DATA)
+                static_cast<Jpeg*>(common->client_data)->damaged = true;
+        };
+        jpeg_create_decompress(&info);
+        info.client_data = this;
+    }
+    ~Jpeg() { jpeg_destroy_decompress(&info); }
+    Jpeg(const Jpeg&) = delete;
+    Jpeg& operator=(const Jpeg&) = delete;
+};
+
 std::unique_ptr<FrameDecoder> FrameDecoder::create(const CaptureFormat& format,
                                                    std::size_t bytesPerLine) {
     if (!CaptureFormat::isSupported(format.pixelFormat))
@@ -34,9 +69,7 @@ std::unique_ptr<FrameDecoder> FrameDecoder::create(const CaptureFormat& format,
         bytesPerLine = packedBytesPerLine(format);
     std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(format, bytesPerLine, std::move(pool)));
     if (format.isCompressed()) {
-        decoder->jpeg_ = tjInitDecompress();
-        if (!decoder->jpeg_)
-            return nullptr;
+        decoder->jpeg_ = std::make_unique<Jpeg>();
     } else {
         const AVPixelFormat source =
             format.pixelFormat == V4L2_PIX_FMT_YUYV ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_NV12;
@@ -54,8 +87,6 @@ FrameDecoder::FrameDecoder(const CaptureFormat& format, std::size_t bytesPerLine
     : format_(format), bytesPerLine_(bytesPerLine), pool_(std::move(pool)) {}
 
 FrameDecoder::~FrameDecoder() {
-    if (jpeg_)
-        tjDestroy(jpeg_);
     sws_freeContext(scaler_);
 }
 
@@ -69,9 +100,10 @@ std::optional<PixelBuffer> FrameDecoder::decode(const uint8_t* data, std::size_t
 }
 
 std::optional<PixelBuffer> FrameDecoder::decodeJpeg(const uint8_t* data, std::size_t size) {
-    // Some webcams leave out the end-of-image marker. Given the marker, a complete frame decodes
-    // cleanly; a cut-off one still ends early and is dropped below. Zeros after the marker are
-    // padding (zeros before it may be stuffed entropy bytes, so nothing is trimmed).
+    // Some webcams leave out the end-of-image marker, some pad the frame with zeros after it
+    // or in its place. Without a marker one is put after everything: zeros may be the last data
+    // bytes, and padding after the data only costs the harmless extraneous-bytes warning. A
+    // complete frame then decodes whole and a cut-off one is found short.
     std::size_t last = size;
     while (last > 2 && data[last - 1] == 0)
         --last;
@@ -82,36 +114,47 @@ std::optional<PixelBuffer> FrameDecoder::decodeJpeg(const uint8_t* data, std::si
         data = ended_.data();
         size = ended_.size();
     }
-    auto buffer = readJpeg(data, size);
-    if (!buffer) {
-        // A failed read can leave the decompressor in a state that spoils the next frame.
-        tjDestroy(jpeg_);
-        jpeg_ = tjInitDecompress();
-    }
-    return buffer;
+    return readJpeg(data, size);
 }
 
 std::optional<PixelBuffer> FrameDecoder::readJpeg(const uint8_t* data, std::size_t size) {
-    if (!jpeg_)
-        return std::nullopt;
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (tjDecompressHeader3(jpeg_, data, size, &width, &height, &subsampling, &colorspace) != 0) {
-        return std::nullopt;
-    }
-    if (width != format_.width || height != format_.height)
-        return std::nullopt;
     auto buffer = pool_->take();
     if (!buffer)
         return std::nullopt;
-    // Any warning (a truncated or damaged stream) stops decoding: a half-decoded frame is never
-    // shown.
-    if (tjDecompress2(jpeg_, data, size, buffer->data(), width, int(buffer->bytesPerRow()), height,
-                      TJPF_BGRA, TJFLAG_FASTDCT | TJFLAG_STOPONWARNING) != 0) {
+    jpeg_decompress_struct& info = jpeg_->info;
+    jpeg_->damaged = false;
+    // Nothing with a destructor is made between here and the last libjpeg call: a fatal error
+    // jumps back over it.
+    if (setjmp(jpeg_->reading) != 0) {
+        jpeg_abort_decompress(&info);
         return std::nullopt;
     }
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || int(info.image_width) != format_.width ||
+        int(info.image_height) != format_.height) {
+        jpeg_abort_decompress(&info);
+        return std::nullopt;
+    }
+    info.out_color_space = JCS_EXT_BGRA;
+    info.dct_method = JDCT_IFAST;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height && !jpeg_->damaged) {
+        JSAMPROW rows[16];
+        const JDIMENSION count =
+            std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = buffer->row(int(info.output_scanline + i));
+        if (jpeg_read_scanlines(&info, rows, count) == 0)
+            break;
+    }
+    if (info.output_scanline < info.output_height || jpeg_->damaged) {
+        jpeg_abort_decompress(&info);
+        return std::nullopt;
+    }
+    // Reads on to the end marker: bytes before it are the harmless warning.
+    jpeg_finish_decompress(&info);
+    if (jpeg_->damaged)
+        return std::nullopt;
     return buffer;
 }
 

@@ -16,7 +16,9 @@ namespace tavorix {
 
 // Turns the frames of one capture format (MJPEG, YUYV or NV12) into opaque BGRA buffers
 // (alpha 255) from its own pool: MJPEG through libjpeg-turbo straight to BGRA, the raw formats
-// through libswscale.
+// through libswscale. A JPEG frame is kept when every row was decoded from its data; bytes
+// between the data and the end marker (padding, a stray byte) are harmless, as webcams send
+// them.
 // Queue: the capture thread of the session that owns it; the buffers it gives may travel.
 class FrameDecoder {
 public:
@@ -27,7 +29,8 @@ public:
     FrameDecoder(const FrameDecoder&) = delete;
     FrameDecoder& operator=(const FrameDecoder&) = delete;
 
-    // None for a corrupt or short frame, or a JPEG of another size.
+    // None for a corrupt or short frame (a JPEG whose data does not fill every row), or a
+    // JPEG of another size.
     std::optional<PixelBuffer> decode(const uint8_t* data, std::size_t size);
 
 private:
@@ -35,12 +38,13 @@ private:
                  std::shared_ptr<PixelBufferPool> pool);
     std::optional<PixelBuffer> decodeJpeg(const uint8_t* data, std::size_t size);
     std::optional<PixelBuffer> readJpeg(const uint8_t* data, std::size_t size);
+    struct Jpeg;
     std::optional<PixelBuffer> convertRaw(const uint8_t* data, std::size_t size);
 
     const CaptureFormat format_;
     const std::size_t bytesPerLine_;
     std::shared_ptr<PixelBufferPool> pool_;
-    void* jpeg_ = nullptr;          // turbojpeg decompressor, MJPEG only
+    std::unique_ptr<Jpeg> jpeg_;    // libjpeg decompressor, MJPEG only
     std::vector<uint8_t> ended_;    // a frame given its missing end marker
     SwsContext* scaler_ = nullptr;  // raw formats only
 };

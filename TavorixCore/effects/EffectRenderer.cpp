@@ -1,13 +1,91 @@
 #include "effects/EffectRenderer.h"
 
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "effects/costumes/CostumeDrawing.h"
+#include "effects/looks/LookRenderer.h"
+#include "effects/vanish/VanishRenderer.h"
+#include "effects/walkers/WalkerDrawing.h"
+#include "imaging/Size.h"
 
 namespace tavorix {
 
 namespace {
 
-// Seconds from fully visible to fully gone.
-double vanishDuration(Vanish kind) {
+// The costume pictures are drawn for a face this wide.
+constexpr double costumeFaceWidth = 200;
+// The face centre in the head bitmap and the top centre of the body bitmap.
+constexpr Point headOrigin{320, 300};
+constexpr Point bodyOrigin{900, 1300};
+constexpr int bodyWidth = 1800;
+constexpr int bodyHeight = 1300;
+
+// How long the walker rests at the top of the outline, and how long a crossing takes.
+constexpr double rest_s = 1.8;
+constexpr double crossing_s = 13;
+// The walker picture's foot point, and the picture size its display size refers to.
+constexpr Point footPoint{200, 40};
+constexpr double walkerReference = 240;
+
+// Output pixels the walker is shown at.
+double displaySize(Walker walker) {
+    switch (walker) {
+        case Walker::dog:
+            return 210;
+        case Walker::bear:
+            return 250;
+        case Walker::mouse:
+            return 165;
+        case Walker::car:
+            return 230;
+    }
+    return 210;
+}
+
+// The mask buffer as an image stretched over `extent`.
+Image stretched(const PixelBuffer& mask, const Rect& extent) {
+    return Image::fromPixelBuffer(mask).transformed(
+        AffineTransform::scale(extent.width / mask.width(), extent.height / mask.height())
+            .then(AffineTransform::translation(extent.x, extent.y)));
+}
+
+// The mask buffer as an image, clamped, stretched over `extent` and cropped to it.
+Image maskPicture(const PixelBuffer& mask, const Rect& extent) {
+    return Image::fromPixelBuffer(mask)
+        .clampedToExtent()
+        .transformed(
+            AffineTransform::scale(extent.width / mask.width(), extent.height / mask.height())
+                .then(AffineTransform::translation(extent.x, extent.y)))
+        .cropped(extent);
+}
+
+// Moves the point `origin` of a picture to `center`, scaled by `scale` and turned by `angle`.
+AffineTransform placing(Point origin, double scale, double angle, Point center) {
+    return AffineTransform::translation(-origin.x, -origin.y)
+        .then(AffineTransform::scale(scale, scale))
+        .then(AffineTransform::rotation(angle))
+        .then(AffineTransform::translation(center.x, center.y));
+}
+
+}  // namespace
+
+EffectRenderer::Parts::Parts() = default;
+EffectRenderer::Parts::Parts(Parts&&) noexcept = default;
+EffectRenderer::Parts& EffectRenderer::Parts::operator=(Parts&&) noexcept = default;
+EffectRenderer::Parts::~Parts() = default;
+
+EffectRenderer::EffectRenderer() : EffectRenderer(Parts{}) {}
+
+EffectRenderer::EffectRenderer(Parts parts)
+    : faces_(std::move(parts.faces)), shader_(std::move(parts.shader)) {}
+
+EffectRenderer::~EffectRenderer() = default;
+
+double EffectRenderer::duration(Vanish kind) {
     switch (kind) {
         case Vanish::wiper:
             return 1.5;
@@ -23,10 +101,11 @@ double vanishDuration(Vanish kind) {
     return 1.5;
 }
 
-}  // namespace
-
 void EffectRenderer::setCostume(std::optional<Costume> costume) {
+    if (costume == costume_)
+        return;
     costume_ = costume;
+    loadCostume();
 }
 
 void EffectRenderer::setWalker(std::optional<Walker> walker) {
@@ -35,6 +114,7 @@ void EffectRenderer::setWalker(std::optional<Walker> walker) {
     walker_ = walker;
     position_ = 0;
     rested_ = 0;
+    line_.clear();
 }
 
 void EffectRenderer::setVanish(std::optional<Vanish> vanish) {
@@ -45,6 +125,8 @@ void EffectRenderer::setVanish(std::optional<Vanish> vanish) {
 
 void EffectRenderer::setLooks(std::set<Look> looks) {
     looks_ = std::move(looks);
+    if (!looks_.contains(Look::clones))
+        clones_.clear();
 }
 
 bool EffectRenderer::isActive() const {
@@ -52,19 +134,184 @@ bool EffectRenderer::isActive() const {
 }
 
 void EffectRenderer::forgetSourceMemory() {
+    plate_.forget();
+    clones_.clear();
+    line_.clear();
     ++memoryResets_;
 }
 
-Image EffectRenderer::apply(const Image& image, const BackdropProvider&, const PixelBuffer&,
-                            const PixelBuffer&, double now) {
+void EffectRenderer::loadCostume() {
+    const auto head = costume_ ? costumeHead(*costume_) : std::nullopt;
+    profile_ = head ? costumeProfile(*head) : std::vector<std::optional<double>>{};
+    head_ = head ? std::optional<Image>(Image::fromBitmap(*head)) : std::nullopt;
+
+    body_.reset();
+    if (!costume_)
+        return;
+    QImage body(bodyWidth, bodyHeight, QImage::Format_ARGB32_Premultiplied);
+    if (body.isNull())
+        return;
+    body.fill(Qt::transparent);
+    {
+        QPainter painter(&body);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // y up, origin at the top centre of the body space.
+        painter.translate(bodyOrigin.x, double(bodyHeight) - bodyOrigin.y);
+        painter.scale(1, -1);
+        QPen pen = painter.pen();
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        drawCostumeBody(*costume_, painter);
+    }
+    body_ = Image::fromBitmap(body);
+}
+
+std::optional<double> EffectRenderer::raise(const std::optional<Face>& face,
+                                            const std::vector<std::optional<double>>& profile,
+                                            double x, double frameHeight) {
+    if (!face || profile.empty())
+        return std::nullopt;
+    const double s = face->width / costumeFaceWidth;
+    const double index = std::trunc(((x - face->center.x) / s + headOrigin.x) / 10);
+    if (!(index >= 0) || index >= double(profile.size()))
+        return std::nullopt;
+    const auto height = profile[std::size_t(index)];
+    if (!height)
+        return std::nullopt;
+    return std::min(frameHeight - 150, face->center.y + s * *height);
+}
+
+Image EffectRenderer::dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask,
+                            double now) {
+    faces_.track(person, now);
+    const auto& face = faces_.face();
+    if (!face || !head_ || !body_)
+        return image;
+    const Rect extent = image.extent();
+    const double s = face->width / costumeFaceWidth;
+    const Image dressed = body_->transformed(placing(bodyOrigin, s, 0, face->center))
+                              .composited(image)
+                              .cropped(extent)
+                              .blendedWithRedMask(image, stretched(mask, extent));
+    return head_->transformed(placing(headOrigin, s, face->roll, face->center)).composited(dressed);
+}
+
+Image EffectRenderer::walk(const Image& image, const PixelBuffer& mask, double step, double time) {
+    const Walker walker = *walker_;
+    const auto rule = [this](double x) {
+        return raise(faces_.face(), profile_, x, outputSize.height);
+    };
+    if (!line_.update(mask, outputSize, rule))
+        return image;
+
+    bool walking = true;
+    if (walker != Walker::car && position_ >= line_.top() && rested_ < rest_s) {
+        rested_ += step;
+        walking = false;
+    } else {
+        const double d = step / crossing_s;
+        position_ += d;
+        walked_ += line_.length() * d;
+    }
+    if (position_ >= 1) {
+        position_ = 0;
+        rested_ = 0;
+    }
+    if (line_.points().size() < 3)
+        return image;
+
+    const double size = displaySize(walker);
+    const double h = 0.28 * size / std::max(1.0, line_.length());
+    const Point back = line_.point(position_ - h);
+    const Point front = line_.point(position_ + h);
+    const Point mid = line_.point(position_);
+    const double phase = walked_ / (0.42 * size) * 2 * std::numbers::pi;
+    const auto picture = drawWalker(walker, phase, time, walking);
+    if (!picture)
+        return image;
+    const Point center{(mid.x + (back.x + front.x) / 2) / 2, (mid.y + (back.y + front.y) / 2) / 2};
+    const double angle = std::atan2(front.y - back.y, front.x - back.x);
+    return Image::fromBitmap(*picture)
+        .transformed(placing(footPoint, size / walkerReference, angle, center))
+        .composited(image);
+}
+
+Image EffectRenderer::mix(const Image& r, const Image& room, const PixelBuffer& mask,
+                          const Image& m2, double time) {
+    const double p = vanished_;
+    if (p <= 0)
+        return r;
+    if (p >= 1)
+        return room;
+    const Rect extent = r.extent();
+    std::optional<Image> mixed;
+    switch (vanishing_) {
+        case Vanish::wiper:
+            mixed = VanishRenderer::wipe(r, room, p);
+            break;
+        case Vanish::burn:
+            mixed = VanishRenderer::burn(r, room, mask, p, time);
+            break;
+        case Vanish::dust:
+            mixed = shader_(Shader::dust, extent, {r, room, m2, p});
+            break;
+        case Vanish::pixels:
+            mixed = shader_(Shader::pixels, extent, {r, room, m2, p});
+            break;
+        case Vanish::melt:
+            mixed = shader_(Shader::melt, extent, {r, room, m2, p, time});
+            break;
+    }
+    if (mixed)
+        return *mixed;
+    return p < 0.5 ? r : room;
+}
+
+Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop,
+                            const PixelBuffer& person, const PixelBuffer& mask, double now) {
     const double dt = now - last_.value_or(now);
     last_ = now;
-    const double step = dt <= 0 ? 0 : std::min(dt, 0.1);
-    if (vanish_ || vanished_ > 0) {
-        vanished_ += (vanish_ ? step : -step) / vanishDuration(vanishing_);
-        vanished_ = std::clamp(vanished_, 0.0, 1.0);
+    const double step = dt <= 0 ? 0 : std::min(dt, maxStep_s);
+    const double t = std::fmod(now, effectPeriod_s);
+    const Rect extent = image.extent();
+    const Image m = maskPicture(mask, extent);
+    const bool fireworks = looks_.contains(Look::fireworks);
+
+    Image r = image;
+    if (fireworks)
+        r = shader_(Shader::fireworks, extent, {image, m, t}).value_or(image);
+    if (costume_)
+        r = dress(r, person, mask, now);
+    if (looks_.contains(Look::cartoon)) {
+        if (auto cartoon = shader_(Shader::cartoon, extent, {r.cropped(extent), m}))
+            r = *cartoon;
     }
-    return image;
+    if (looks_.contains(Look::clones))
+        r = clones_.apply(r.cropped(extent), m, now);
+    if (walker_)
+        r = walk(r, mask, step, t);
+    r = r.cropped(extent);
+
+    if (!vanish_ && vanished_ <= 0)
+        return LookRenderer::lights(looks_, r, m, t, 1, shader_);
+
+    vanished_ = std::clamp(vanished_ + (vanish_ ? step : -step) / duration(vanishing_), 0.0, 1.0);
+
+    std::optional<Image> room = backdrop ? backdrop() : std::nullopt;
+    if (!room)
+        room = plate_.update(image, mask);
+    Image q = room.value_or(image);
+    if (fireworks) {
+        const Image black = Image::constant(Color::black()).cropped(extent);
+        q = shader_(Shader::fireworks, extent, {q, black, t}).value_or(q);
+    }
+    if (!vanish_ && vanished_ <= 0)
+        plate_.forget();
+
+    // r has the frame's extent, so the frame-size mask picture is also the mixes' mask.
+    const Image s = mix(r, q, mask, m, t);
+    return LookRenderer::lights(looks_, s, m, t, std::max(0.0, 1 - 2.5 * vanished_), shader_);
 }
 
 }  // namespace tavorix

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace tavorix {
 
@@ -23,6 +26,25 @@ std::vector<std::string> SystemDeviceIo::list(const std::string& directory) {
         names.emplace_back(entry->d_name);
     ::closedir(dir);
     return names;
+}
+
+std::optional<std::string> SystemDeviceIo::readText(const std::string& path) {
+    std::ifstream file(path);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+        return std::nullopt;
+    return text.str();
+}
+
+std::string SystemDeviceIo::linkTarget(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error))
+        return {};
+    const auto target = std::filesystem::canonical(path, error);
+    return error ? std::string() : target.string();
 }
 
 int SystemDeviceIo::open(const std::string& path, int flags) {

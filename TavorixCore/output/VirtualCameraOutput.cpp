@@ -14,6 +14,12 @@ namespace tavorix {
 namespace {
 
 constexpr const char* loopbackDriver = "v4l2 loopback";
+constexpr const char* loopbackModule = "v4l2loopback";
+constexpr const char* sysfsClass = "/sys/class/video4linux";
+
+std::string baseName(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 // "video12" → 12; none for any other name.
 std::optional<int> nodeNumber(const std::string& name) {
@@ -56,15 +62,25 @@ bool hasGone(long error) {
 }  // namespace
 
 std::vector<VirtualCameraOutput::Device> VirtualCameraOutput::devices(DeviceIo& io) {
+    // sysfs names every node and its driver without opening it: a node of real hardware (a
+    // camera, whose driver may react to being opened) is never opened here.
     std::vector<std::pair<int, std::string>> nodes;
-    for (const auto& name : io.list("/dev")) {
+    for (const auto& name : io.list(sysfsClass)) {
         if (const auto number = nodeNumber(name))
-            nodes.emplace_back(*number, "/dev/" + name);
+            nodes.emplace_back(*number, name);
     }
     std::sort(nodes.begin(), nodes.end());
 
     std::vector<Device> found;
-    for (const auto& [number, path] : nodes) {
+    for (const auto& [number, name] : nodes) {
+        const std::string entry = std::string(sysfsClass) + "/" + name;
+        const std::string driver = io.linkTarget(entry + "/device/driver");
+        if (!driver.empty() && baseName(driver) != loopbackModule)
+            continue;
+        const auto label = io.readText(entry + "/name");
+        if (!label)
+            continue;
+        const std::string path = "/dev/" + name;
         const int fd = io.open(path, O_RDWR | O_NONBLOCK);
         if (fd < 0)
             continue;
@@ -167,8 +183,19 @@ std::optional<int> VirtualCameraOutput::open(const Device& device) {
         io_->close(fd);
         return std::nullopt;
     }
+    // Streaming on marks this file as the node's writer (0.12), so that closing it offers the
+    // node to the next producer; a driver that streams only with its own buffers (0.13) needs
+    // no mark and answers EINVAL.
+    int type = V4L2_BUF_TYPE_VIDEO_OUTPUT;
+    const int streamed = io_->ioctl(fd, VIDIOC_STREAMON, &type);
+    if (streamed != 0 && streamed != -EINVAL) {
+        io_->close(fd);
+        return std::nullopt;
+    }
+    // One image is bytesperline × height: the driver's sizeimage may be its page-aligned
+    // buffer (0.12), and a longer write would hand consumers a too-long frame.
     imageStride_ = pix.bytesperline;
-    image_.assign(pix.sizeimage, 0);
+    image_.assign(std::size_t(pix.bytesperline) * pix.height, 0);
     return fd;
 }
 
@@ -195,6 +222,8 @@ bool VirtualCameraOutput::send(const SampleBuffer& sample) {
 void VirtualCameraOutput::disconnect() {
     if (fd_ < 0)
         return;
+    int type = V4L2_BUF_TYPE_VIDEO_OUTPUT;
+    io_->ioctl(fd_, VIDIOC_STREAMOFF, &type);
     io_->close(fd_);
     fd_ = -1;
     path_.clear();

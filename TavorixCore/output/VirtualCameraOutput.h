@@ -16,8 +16,10 @@ namespace tavorix {
 
 // Feeds the engine's frames to a virtual camera: a v4l2loopback node whose card label is that
 // of a known target ("Tavorix" first, then "OBS Virtual Camera"). Connecting opens the node
-// non-blocking and sets 1920 × 1080 YUYV (BT.709, limited range) at 30 fps; the node stays
-// open while connected, which is what makes an exclusive-caps device show consumers a camera.
+// non-blocking, sets 1920 × 1080 YUYV (BT.709, limited range) at 30 fps and streams on as the
+// node's writer; the node stays open while connected, which is what makes an exclusive-caps
+// device show consumers a camera, and disconnecting streams off before closing it. Nodes are
+// found through sysfs; only loopback nodes are ever opened.
 // `send` converts a frame and writes one whole image; the driver's ring of buffers is the
 // bounded queue, so a write that would block or fails drops the frame. A node that has gone
 // away disconnects the output, so the engine's next attempt finds another.
@@ -45,7 +47,7 @@ public:
         bool captures = false;  // shows consumers a camera now
     };
 
-    // Every loopback node, in node order.
+    // Every loopback node, in node order; nodes of other drivers are left unopened.
     static std::vector<Device> devices(DeviceIo& io);
     // The first known target whose device is present; none while `simulateMissing`. No side
     // effects beyond looking.

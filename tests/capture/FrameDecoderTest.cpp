@@ -116,6 +116,36 @@ TEST(FrameDecoderTest, DecodesJpegWithoutEndMarkerOrWithPaddingAfterIt) {
     }
 }
 
+TEST(FrameDecoderTest, DecodesJpegWhoseOnlyFlawIsAfterItsData) {
+    using Flaw = FakeVideoDeviceLayer::JpegFlaw;
+    auto decoder = FrameDecoder::create({V4L2_PIX_FMT_MJPEG, 96, 64, 1, 30}, 0);
+    const auto good = FakeVideoDeviceLayer::encode(quadrants(96, 64), V4L2_PIX_FMT_MJPEG);
+    const auto whole = decoder->decode(good.data(), good.size());
+    ASSERT_TRUE(whole);
+    for (const Flaw flaw :
+         {Flaw::missingEndMarker, Flaw::zeroPaddingForEndMarker, Flaw::oneStrayByteBeforeEndMarker,
+          Flaw::twoStrayBytesBeforeEndMarker}) {
+        SCOPED_TRACE(int(flaw));
+        const auto frame = FakeVideoDeviceLayer::spoil(good, flaw);
+        const auto decoded = decoder->decode(frame.data(), frame.size());
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(largestDifference(*decoded, *whole), 0);
+    }
+}
+
+TEST(FrameDecoderTest, DropsJpegWhoseDataEndsBeforeTheLastRow) {
+    auto decoder = FrameDecoder::create({V4L2_PIX_FMT_MJPEG, 96, 64, 1, 30}, 0);
+    const auto good = FakeVideoDeviceLayer::encode(quadrants(96, 64), V4L2_PIX_FMT_MJPEG);
+    auto cut = FakeVideoDeviceLayer::spoil(good, FakeVideoDeviceLayer::JpegFlaw::cutShort);
+    auto padded = cut;
+    padded.resize(padded.size() - 2);
+    padded.resize(padded.size() + 200, 0);
+    for (const auto* frame : {&cut, &padded})
+        EXPECT_FALSE(decoder->decode(frame->data(), frame->size()));
+    // The decoder is fine for the next frame.
+    EXPECT_TRUE(decoder->decode(good.data(), good.size()));
+}
+
 // The frame without its Huffman table segments (DHT), as many webcams send MJPEG.
 std::vector<uint8_t> withoutHuffmanTables(const std::vector<uint8_t>& jpeg) {
     std::vector<uint8_t> result(jpeg.begin(), jpeg.begin() + 2);

@@ -52,6 +52,21 @@ TEST_F(EngineTickTest, LastFrameIsSentAgainWhenTheSourceHasNothingNew) {
     EXPECT_EQ(fakes::colourAt(sink->sent[2].pixelBuffer(), 5, 5), QColor(255, 0, 0, 255));
 }
 
+TEST_F(EngineTickTest, TheCameraFrameIsSentEveryTickWhileTheCameraSendsNothingNew) {
+    // A stalled camera stream: one frame, then nothing for a while.
+    engine->setBroadcasting(true);
+    cameraDelivers(fakes::solidBuffer(1920, 1080, QColor(0, 0, 255)));
+    engine->start();
+    for (int i = 0; i < 60; ++i) {
+        tick();
+        clock.advance(1.0 / 30);
+    }
+    ASSERT_EQ(sink->sent.size(), 60u);
+    EXPECT_EQ(fakes::colourAt(sink->sent.back().pixelBuffer(), 5, 5), QColor(0, 0, 255, 255));
+    EXPECT_LT(sink->sent.front().presentationTime().seconds(),
+              sink->sent.back().presentationTime().seconds());
+}
+
 TEST_F(EngineTickTest, BroadcastingOffNeverConnectsButThePreviewGetsEveryTick) {
     cameraDelivers(fakes::solidBuffer(1280, 720, QColor(3, 2, 1)));
     engine->start();

@@ -37,6 +37,15 @@ TEST_F(ModelTest, SettingsAreWrittenWhenSetAndReadBackOnTheNextStart) {
     EXPECT_FALSE(model().smoothLoop());
 }
 
+TEST_F(ModelTest, MissingLibraryFoldersAreCreated) {
+    ASSERT_TRUE(QDir(rig.clipDirectory()).removeRecursively());
+    ASSERT_TRUE(QDir(rig.backgroundDirectory()).removeRecursively());
+    startWithCamera();
+    EXPECT_TRUE(QDir(rig.clipDirectory()).exists());
+    EXPECT_TRUE(QDir(rig.backgroundDirectory()).exists());
+    EXPECT_TRUE(model().clips().empty());
+}
+
 TEST_F(ModelTest, StoredSelectionOfADeletedClipSelectsTheNewestClip) {
     rig.addClip("régi");
     const Clip newest = rig.addClip("új");
@@ -101,7 +110,7 @@ TEST_F(ModelTest, FoundVirtualCameraClearsTheWarningAndClosesTheGuide) {
     model().updateTarget(std::nullopt);
     ASSERT_TRUE(model().showSetup());
     // The engine's ticks connect the counting camera and report it.
-    rig.advance(0.2);
+    rig.advance(0.5);
     ASSERT_TRUE(model().target());
     EXPECT_EQ(model().target()->uid, "counter");
     EXPECT_FALSE(model().outputMissing());

@@ -59,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{Key::seconds, QString("sok"), 30}, ClampCase{Key::zoom, 3.0, 2},
                       ClampCase{Key::zoom, 0.5, 1}, ClampCase{Key::blurStrength, 0.0, 0.1},
                       ClampCase{Key::blurStrength, 5.0, 1}, ClampCase{Key::imageBlur, -1.0, 0},
-                      ClampCase{Key::imageBlur, 7.0, 1}, ClampCase{Key::imageBlur, 0.3, 0.3}));
+                      ClampCase{Key::imageBlur, 7.0, 1}, ClampCase{Key::imageBlur, 0.3, 0.3}),
+    [](const auto& info) {
+        return std::string(info.param.key) + "Case" + std::to_string(info.index);
+    });
 
 TEST(PersistedSettingsTest, StoredFramingsAreClampedAndUndecodableOnesReadAsNone) {
     const PersistedSettings wide =

@@ -11,14 +11,14 @@ TEST_F(ModelTest, CountdownShowsThreeTwoOneThenRecords) {
     QObject::connect(&model(), &AppModel::phaseChanged, [&] { phases.push_back(model().phase()); });
     model().startRecording();
     EXPECT_EQ(model().phase(), Phase::countdown(3));
-    rig.advance(0.9);
+    rig.advance(0.75);
     EXPECT_EQ(model().phase(), Phase::countdown(3));
     rig.advance(1);
     EXPECT_EQ(model().phase(), Phase::countdown(2));
     rig.advance(1);
     EXPECT_EQ(model().phase(), Phase::countdown(1));
     EXPECT_TRUE(rig.writer->made.empty());
-    rig.advance(0.2);
+    rig.advance(0.5);
     EXPECT_EQ(phases, (std::vector<Phase>{Phase::countdown(3), Phase::countdown(2),
                                           Phase::countdown(1), Phase::recording()}));
     EXPECT_EQ(rig.writer->made.size(), 1u);
@@ -53,7 +53,7 @@ TEST_F(ModelTest, CameraRefusingThisUserSetsCameraDeniedAndRefusesRecording) {
 TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) {
     startWithCamera();
     model().setMode(SourceMode::live);
-    recordFor(4.9);
+    recordFor(4.75);
     model().finishRecording();
     EXPECT_EQ(model().phase(), Phase::recording());
     recordUntil(5.0);
@@ -63,7 +63,7 @@ TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) 
     ASSERT_EQ(model().clips().size(), 1u);
     const Clip& clip = model().clips().front();
     EXPECT_TRUE(clip.name.startsWith(QString::fromUtf8("Felvétel – "))) << clip.name.toStdString();
-    EXPECT_NEAR(clip.duration, 5.0, 0.11);
+    EXPECT_NEAR(clip.duration, 5.0, 0.3);
     EXPECT_EQ(clip.hasBackground, false);
     EXPECT_FALSE(clip.backgroundImage);
     EXPECT_TRUE(QFileInfo::exists(model().store().videoPath(clip)));
@@ -76,21 +76,31 @@ TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) 
 TEST_F(ModelTest, RecordingStopsAtTheClipLengthAndIsStored) {
     startWithCamera();
     model().setSeconds(5);
-    recordFor(5.0);
-    rig.advance(0.3);
+    startAndCountDown();
+    for (int i = 0; i < 40 && model().phase() == Phase::recording(); ++i)
+        rig.advance(fakes::ModelRig::step_s);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(model().clips().size(), 1u);
+    ASSERT_EQ(model().clips().size(), 1u);
+    EXPECT_NEAR(model().clips().front().duration, 5.0, 0.3);
 }
 
 TEST_F(ModelTest, RecorderFailureIsShownAndNothingIsStored) {
     rig.writer->failAppendAt = 2;
     startWithCamera();
     startAndCountDown();
-    rig.advance(0.5);
+    rig.advance(1);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(model().clips().empty());
     EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("Nem sikerült a felvétel mentése: ")))
         << model().error().toStdString();
+}
+
+TEST_F(ModelTest, RecorderDiscardingAShortClipSaysSo) {
+    startWithCamera();
+    model().recordingFinished(ClipRecorder::Failure::tooShort());
+    EXPECT_EQ(model().phase(), Phase::idle());
+    EXPECT_EQ(model().error(),
+              QString::fromUtf8("A felvétel rövidebb 5 másodpercnél, ezért nem lett elmentve."));
 }
 
 TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {

@@ -30,6 +30,7 @@ protected:
     void addWebcam(const std::string& name, const std::string& card = "HD Webcam") {
         auto& node = io->add(name, card);
         node.driver = "uvcvideo";
+        node.sysfsDriver = "uvcvideo";
         node.deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
     }
 };
@@ -72,7 +73,9 @@ TEST_F(VirtualCameraOutputTest, ConnectsToObsWhenItIsTheOnlyKnownDevice) {
 
 TEST_F(VirtualCameraOutputTest, NeverConnectsADeviceThatTakesNoFrames) {
     // Another producer holds this one: with exclusive caps it shows only its capture side.
-    io->add("video5", "Tavorix").deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_READWRITE;
+    auto& held = io->add("video5", "Tavorix");
+    held.readyForOutput = false;
+    held.readyForCapture = true;
     addWebcam("video6", "Tavorix");  // not a loopback device at all
     auto output = makeOutput();
 
@@ -127,7 +130,9 @@ TEST_F(VirtualCameraOutputTest, AvailableNamesThePreferredInstalledDevice) {
     io->add("video9", "OBS Virtual Camera");
     EXPECT_EQ(VirtualCameraOutput::available(*io, false), VirtualCameraOutput::obs);
     // Installed but busy with another producer still counts as installed.
-    io->add("video10", "Tavorix").deviceCaps = V4L2_CAP_VIDEO_CAPTURE;
+    auto& held = io->add("video10", "Tavorix");
+    held.readyForOutput = false;
+    held.readyForCapture = true;
     EXPECT_EQ(VirtualCameraOutput::available(*io, false), VirtualCameraOutput::own);
     EXPECT_EQ(io->node("video10")->openFiles, 0);
 }
@@ -255,6 +260,52 @@ TEST_F(VirtualCameraOutputTest, DisconnectReleasesTheDeviceAndClearsTheTarget) {
     EXPECT_EQ(io->node("video1")->openFiles, 0);
     EXPECT_FALSE(output.send(solidSample(QColor(0, 0, 0))));
     EXPECT_EQ(io->node("video1")->framesWritten, 0);
+}
+
+TEST_F(VirtualCameraOutputTest, EveryLaterConnectFindsTheNodeAgain) {
+    for (const auto version : {FakeLoopbackIo::Driver::v0_12_7, FakeLoopbackIo::Driver::v0_13}) {
+        SCOPED_TRACE(version == FakeLoopbackIo::Driver::v0_12_7 ? "0.12.7" : "0.13");
+        io = std::make_shared<FakeLoopbackIo>();
+        io->add("video1", "Tavorix").version = version;
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(run);
+            // A new output each time, as after a restart of the program.
+            auto output = makeOutput();
+            ASSERT_TRUE(output.connect());
+            EXPECT_TRUE(output.send(solidSample(QColor(10, 20, 30))));
+            EXPECT_FALSE(io->node("video1")->readyForOutput);  // consumers see a camera
+            output.disconnect();
+            EXPECT_FALSE(io->node("video1")->streaming);
+            ASSERT_TRUE(VirtualCameraOutput::devices(*io).front().outputs);
+            ASSERT_TRUE(output.connect());
+            output.disconnect();
+        }
+    }
+}
+
+TEST_F(VirtualCameraOutputTest, EachFrameIsOneImageWhateverBufferSizeTheDriverAnswers) {
+    for (const auto version : {FakeLoopbackIo::Driver::v0_12_7, FakeLoopbackIo::Driver::v0_13}) {
+        io = std::make_shared<FakeLoopbackIo>();
+        io->add("video1", "Tavorix").version = version;
+        auto output = makeOutput();
+        ASSERT_TRUE(output.connect());
+        EXPECT_TRUE(output.send(solidSample(QColor(0, 0, 0))));
+        EXPECT_EQ(io->node("video1")->lastBytesUsed, imageBytes);
+        EXPECT_EQ(output.droppedFrames(), 0);
+    }
+}
+
+TEST_F(VirtualCameraOutputTest, LookingForDevicesNeverOpensACamera) {
+    addWebcam("video0");
+    addWebcam("video1", "Tavorix");
+    io->add("video2", "OBS Virtual Camera");
+    auto output = makeOutput();
+
+    EXPECT_EQ(VirtualCameraOutput::available(*io, false), VirtualCameraOutput::obs);
+    EXPECT_EQ(VirtualCameraOutput::devices(*io).size(), 1u);
+    EXPECT_TRUE(output.connect());
+    EXPECT_EQ(io->node("video0")->opens, 0);
+    EXPECT_EQ(io->node("video1")->opens, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fakes/FakeProcessRunner.h"
 
 namespace tavorix {
@@ -22,17 +24,22 @@ ProcessRunner::Outcome exited(int code, const QString& errorOutput = {}) {
 }
 
 const ExtensionInstaller::Programs allPrograms{"/usr/bin/pkexec", "/usr/sbin/modprobe",
-                                               "/usr/bin/v4l2loopback-ctl"};
+                                               "/usr/bin/v4l2loopback-ctl", "/usr/bin/mokutil"};
 
 class ExtensionInstallerTest : public ::testing::Test {
 protected:
     std::vector<FakeProcessRunner::Run> runs;
     LoopbackModule module;
-    std::vector<QString> messages;  // every published change
+    std::vector<QString> messages;     // every published change
+    std::vector<QString> outputCalls;  // "release" and "resume", in order
 
     std::unique_ptr<ExtensionInstaller> make(ExtensionInstaller::Programs programs = allPrograms) {
-        auto installer = std::make_unique<ExtensionInstaller>(ExtensionInstaller::Parts{
-            std::make_unique<FakeProcessRunner>(runs), [this] { return module; }, programs});
+        auto installer = std::make_unique<ExtensionInstaller>(
+            ExtensionInstaller::Parts{std::make_unique<FakeProcessRunner>(runs),
+                                      [this] { return module; },
+                                      programs,
+                                      {[this] { outputCalls.push_back("release"); },
+                                       [this] { outputCalls.push_back("resume"); }}});
         QObject::connect(installer.get(), &ExtensionInstaller::messageChanged,
                          [this, raw = installer.get()] { messages.push_back(raw->message()); });
         return installer;
@@ -131,13 +138,51 @@ TEST_F(ExtensionInstallerTest, ABusyDeviceFailsTheReloadWithoutForcingIt) {
 }
 
 TEST_F(ExtensionInstallerTest, ASecureBootKeyPendingEnrolmentNeedsARestart) {
-    module.installed = true;
-    auto installer = make();
-    installer->install();
-    answer(0, exited(1,
-                     "modprobe: ERROR: could not insert 'v4l2loopback': Key was rejected "
-                     "by service\n"));
-    EXPECT_EQ(installer->message(), afterRestart);
+    const QString refused =
+        "a Secure Boot nem fogadta el a v4l2loopback modul aláírását, és nincs függőben "
+        "kulcsfelvétel";
+    struct Case {
+        const char* name;
+        const char* modprobeError;
+        std::optional<ProcessRunner::Outcome> mokutil;  // none: mokutil is not installed
+        QString message;
+    };
+    const Case cases[] = {
+        {"key pending",
+         "modprobe: ERROR: could not insert 'v4l2loopback': Key was rejected by service\n",
+         exited(0, "[key 1]\nSHA1 Fingerprint: 4a:6f\n"), afterRestart},
+        {"required key pending",
+         "modprobe: ERROR: could not insert 'v4l2loopback': Required key not available\n",
+         exited(0, "[key 1]\nSHA1 Fingerprint: 4a:6f\n"), afterRestart},
+        {"no key pending",
+         "modprobe: ERROR: could not insert 'v4l2loopback': Key was rejected by service\n",
+         exited(1, "MokNew is empty\n"), failed + refused},
+        {"no mokutil",
+         "modprobe: ERROR: could not insert 'v4l2loopback': Key was rejected by service\n",
+         std::nullopt, failed + refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runs.clear();
+        module.installed = true;
+        auto programs = allPrograms;
+        if (!c.mokutil)
+            programs.mokutil.clear();
+        auto installer = make(programs);
+        installer->install();
+        answer(0, exited(1, c.modprobeError));
+        if (c.mokutil) {
+            ASSERT_EQ(runs.size(), 2u);
+            EXPECT_EQ(runs[1].program, "/usr/bin/mokutil");  // as the user, not through pkexec
+            EXPECT_EQ(runs[1].arguments, QStringList({"--list-new"}));
+            EXPECT_TRUE(installer->isInstalling());
+            auto outcome = *c.mokutil;
+            std::swap(outcome.output, outcome.errorOutput);  // what it printed went to stdout
+            runs[1].handlers.finished(outcome);
+        }
+        EXPECT_EQ(installer->message(), c.message);
+        EXPECT_FALSE(installer->isInstalling());
+    }
 }
 
 TEST_F(ExtensionInstallerTest, FailuresCarryTheirReason) {
@@ -148,7 +193,15 @@ TEST_F(ExtensionInstallerTest, FailuresCarryTheirReason) {
     };
     const Case cases[] = {
         {"dismissed prompt", exited(126), "az engedélykérést bezártad"},
-        {"not authorised", exited(127), "nincs jogosultság a telepítéshez"},
+        {"not authorised",
+         exited(127,
+                "Error executing command as another user: Not authorized\n\nThis incident has "
+                "been reported.\n"),
+         "nincs jogosultság a telepítéshez"},
+        {"no authentication agent",
+         exited(127, "Error executing command as another user: No authentication agent found.\n"),
+         "nem fut hitelesítő ügynök, ezért az engedélykérés nem jelent meg; jelentkezz be "
+         "grafikus asztalra, és próbáld újra"},
         {"pkexec did not start",
          {ProcessRunner::Outcome::End::failedToStart, 0, {}},
          "a pkexec nem indult el"},
@@ -225,16 +278,69 @@ TEST_F(ExtensionInstallerTest, AnExistingDeviceCompletesAgainWithoutAsking) {
     EXPECT_EQ(messages, (std::vector<QString>{installing, completed, installing, completed}));
 }
 
-TEST_F(ExtensionInstallerTest, ANewRequestIgnoresTheAnswersOfAnEarlierOne) {
-    module.installed = true;
+TEST_F(ExtensionInstallerTest, AnInstallationWhileOneRunsChangesNothing) {
+    module = loaded("0.12.7", {{10, "OBS Virtual Camera", true}});
     auto installer = make();
     installer->install();
-    installer->install();
+    runs[0].handlers.started();
+    installer->install();  // during the first prompt
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_EQ(installer->message(), approval);
+    runs[0].handlers.finished(exited(0));
     ASSERT_EQ(runs.size(), 2u);
-    answer(0, exited(126));
-    EXPECT_EQ(installer->message(), installing);
+    installer->install();  // between the two steps of the reload
+    EXPECT_EQ(runs.size(), 2u);
     answer(1, exited(0));
     EXPECT_EQ(installer->message(), completed);
+    EXPECT_FALSE(installer->isInstalling());
+
+    // Once it is over, a new one may start.
+    module = loaded("0.12.7", {{10, "OBS Virtual Camera", true}, {11, "Tavorix", true}});
+    installer->install();
+    EXPECT_EQ(messages.back(), completed);
+    EXPECT_EQ(messages[messages.size() - 2], installing);
+}
+
+TEST_F(ExtensionInstallerTest, OurOwnOutputLetsGoOfItsDeviceForAReload) {
+    struct Case {
+        const char* name;
+        LoopbackModule module;
+        std::vector<ProcessRunner::Outcome> answers;
+        std::vector<QString> calls;
+    };
+    const Case cases[] = {
+        {"reload",
+         loaded("0.12.7", {{10, "OBS Virtual Camera", true}}),
+         {exited(0), exited(0)},
+         {"release", "resume"}},
+        {"removal refused",
+         loaded("0.12.7", {{10, "OBS Virtual Camera", true}}),
+         {exited(1, "modprobe: FATAL: Module v4l2loopback is in use.\n")},
+         {"release", "resume"}},
+        {"load refused",
+         loaded("0.12.7", {{10, "OBS Virtual Camera", true}}),
+         {exited(0), exited(126)},
+         {"release", "resume"}},
+        {"dynamic device", loaded("0.13.2", {{10, "OBS Virtual Camera", true}}), {exited(0)}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runs.clear();
+        outputCalls.clear();
+        module = c.module;
+        auto installer = make();
+        installer->install();
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            ASSERT_EQ(runs.size(), i + 1);
+            // Released before the removal runs, and held until the installation ends.
+            if (!c.calls.empty()) {
+                EXPECT_EQ(outputCalls, std::vector<QString>{"release"});
+            }
+            answer(i, c.answers[i]);
+        }
+        EXPECT_EQ(outputCalls, c.calls);
+        EXPECT_FALSE(installer->isInstalling());
+    }
 }
 
 }  // namespace

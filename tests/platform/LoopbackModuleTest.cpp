@@ -65,8 +65,10 @@ TEST_F(LoopbackModuleTest, ReadsTheLoadedVersionAndItsDevices) {
         SCOPED_TRACE(c.version);
         write("sys/module/v4l2loopback/version", QByteArray(c.version) + "\n");
         io.add("video10", "OBS Virtual Camera");
-        io.add("video2", "Dummy video device (0x0001)").deviceCaps =
-            V4L2_CAP_VIDEO_OUTPUT | V4L2_CAP_VIDEO_CAPTURE;
+        io.add("video2", "Dummy video device (0x0001)").exclusiveCaps = false;
+        auto& webcam = io.add("video0", "Integrated Camera");
+        webcam.driver = "uvcvideo";
+        webcam.sysfsDriver = "uvcvideo";
         const auto module = LoopbackModule::probe(io, root.path());
         EXPECT_TRUE(module.loaded);
         EXPECT_TRUE(module.installed);
@@ -76,6 +78,7 @@ TEST_F(LoopbackModuleTest, ReadsTheLoadedVersionAndItsDevices) {
                                                        {10, "OBS Virtual Camera", true}}));
         EXPECT_TRUE(module.hasDevice("OBS Virtual Camera"));
         EXPECT_FALSE(module.hasDevice("Tavorix"));
+        EXPECT_EQ(io.node("video0")->opens, 0);  // a camera is never opened to look at it
     }
 }
 

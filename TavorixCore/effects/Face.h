@@ -1,0 +1,14 @@
+#pragma once
+
+#include "imaging/Point.h"
+
+namespace tavorix {
+
+// The tracked face, in output pixels (y up).
+struct Face {
+    Point center;
+    double width = 0;
+    double roll = 0;  // radians
+};
+
+}  // namespace tavorix

@@ -1,0 +1,113 @@
+#include "effects/looks/CloneTrail.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/TestPictures.h"
+#include "imaging/FrameRenderer.h"
+
+namespace tavorix {
+namespace {
+
+const QColor first(220, 40, 40);
+const QColor later(40, 40, 220);
+const QColor room(90, 90, 90);
+
+// A person standing in the middle (x 760…1160, from the bottom up to y 700) of a 1920 × 1080
+// frame; the frames are one colour all over, so a clone shows which frame it was cut from.
+struct Trail {
+    CloneTrail trail;
+    PixelBuffer maskBuffer = fakes::rectangleMask(192, 108, 76, 38, 116, 108);
+    Image mask = Image::fromPixelBuffer(maskBuffer).transformed(AffineTransform::scale(10, 10));
+    FrameRenderer renderer{outputSize};
+
+    Image frame(QColor colour) const {
+        return Image::fromPixelBuffer(fakes::solidBuffer(1920, 1080, colour));
+    }
+    Image apply(QColor colour, double now) { return trail.apply(frame(colour), mask, now); }
+    // The colour at (x, y), y up.
+    QColor at(const Image& image, int x, int y) {
+        return fakes::colourAt(*renderer.render(image), x, 1079 - y);
+    }
+};
+
+QColor darkened(QColor c, double scale) {
+    const double b = 0.55 + 0.4 * scale;
+    return QColor(int(c.red() * b), int(c.green() * b), int(c.blue() * b));
+}
+
+// Where each clone of the table shows the person's middle.
+struct Spot {
+    int x, y;
+    double scale;
+};
+constexpr Spot spots[] = {{160, 230, 0.66}, {1760, 230, 0.66}, {520, 300, 0.82}, {1400, 300, 0.82}};
+
+TEST(CloneTrailTest, InTheFirstFifthOfASecondEveryCloneShowsTheOldestCutOut) {
+    Trail t;
+    Image out;
+    for (int k = 0; k <= 6; ++k)
+        out = t.apply(k == 0 ? first : later, 100 + k / 30.0);
+    for (const Spot& spot : spots) {
+        EXPECT_TRUE(fakes::near(t.at(out, spot.x, spot.y), darkened(first, spot.scale), 4))
+            << spot.x << ": " << t.at(out, spot.x, spot.y).name().toStdString();
+    }
+    // The live person is in front, the room around the clones is untouched.
+    EXPECT_TRUE(fakes::near(t.at(out, 960, 300), later, 2));
+    EXPECT_TRUE(fakes::near(t.at(out, 960, 900), later, 2));
+}
+
+TEST(CloneTrailTest, ACloneShowsTheNewestCutOutAtLeastItsDelayOld) {
+    Trail t;
+    Image out;
+    for (int k = 0; k <= 9; ++k)
+        out = t.apply(k == 0 ? first : later, 100 + k / 30.0);
+    // 0.3 s: only the 0.22 s clone has a cut-out old enough; the others still show the first.
+    EXPECT_TRUE(fakes::near(t.at(out, 520, 300), darkened(later, 0.82), 4));
+    EXPECT_TRUE(fakes::near(t.at(out, 1400, 300), darkened(first, 0.82), 4));
+    EXPECT_TRUE(fakes::near(t.at(out, 160, 230), darkened(first, 0.66), 4));
+
+    const auto& history = t.trail.history();
+    const double now = history.back().time;
+    EXPECT_EQ(&CloneTrail::entryFor(history, 0.22, now), &history[2]);
+    EXPECT_EQ(&CloneTrail::entryFor(history, 0.5, now), &history.front());
+}
+
+TEST(CloneTrailTest, TheHistoryReachesJustPastSixTenthsOfASecond) {
+    Trail t;
+    for (int k = 0; k < 60; ++k)
+        t.apply(room, 100 + k / 30.0);
+    const auto& history = t.trail.history();
+    const double now = history.back().time;
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_GT(now - history[0].time, 0.6);
+    EXPECT_LE(now - history[1].time, 0.6);
+    EXPECT_EQ(history[0].pixels.width(), 960);
+    EXPECT_EQ(history[0].pixels.height(), 540);
+}
+
+TEST(CloneTrailTest, AStallOrAClockGoingBackStartsAFreshTrail) {
+    struct Case {
+        const char* name;
+        double next;
+    };
+    for (const Case& c : {Case{"a 1.5 s stall", 101.5}, Case{"the clock going back", 99}}) {
+        Trail t;
+        for (int k = 0; k < 10; ++k)
+            t.apply(room, 100 + k / 30.0);
+        const Image out = t.apply(later, c.next);
+        ASSERT_EQ(t.trail.history().size(), 1u) << c.name;
+        EXPECT_EQ(t.trail.history().front().time, c.next) << c.name;
+        // Every clone now shows this frame's person.
+        EXPECT_TRUE(fakes::near(t.at(out, 1760, 230), darkened(later, 0.66), 4)) << c.name;
+    }
+}
+
+TEST(CloneTrailTest, AGapOfOneSecondKeepsTheTrail) {
+    Trail t;
+    t.apply(room, 100);
+    t.apply(room, 101);
+    EXPECT_EQ(t.trail.history().size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavorix

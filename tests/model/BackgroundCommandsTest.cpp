@@ -1,0 +1,156 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "ModelFixture.h"
+
+namespace tavorix::testing {
+namespace {
+
+TEST_F(ModelTest, OnlyTheNewestVideoBackgroundIsInstalled) {
+    const QString first = rig.addVideoBackground(Qt::red);
+    const QString second = rig.addVideoBackground(Qt::blue);
+    rig.holdOpens = true;
+    startWithCamera();
+    model().setBackground(first);
+    // The poster shows at once.
+    EXPECT_EQ(model().backgroundID(), first);
+    EXPECT_FALSE(model().backgroundVideo());
+    model().setBackground(second);
+    ASSERT_EQ(rig.backdropOpens.size(), 2u);
+    rig.finishBackdrop(1);
+    rig.finishBackdrop(0);
+    rig.settle();
+    EXPECT_EQ(model().backgroundID(), second);
+    ASSERT_TRUE(model().backgroundVideo());
+    EXPECT_EQ(model().backgroundVideo(), rig.backdropOpens[1].promise->future().result().value());
+    model().setBackground("blur");
+    rig.settle();
+    EXPECT_FALSE(model().backgroundVideo());
+}
+
+TEST_F(ModelTest, VideoBackgroundThatCannotPlayKeepsItsPoster) {
+    const QString video = rig.addVideoBackground(Qt::red);
+    rig.holdOpens = true;
+    startWithCamera();
+    model().setBackground(video);
+    rig.finishBackdrop(0, false);
+    rig.settle();
+    EXPECT_EQ(model().backgroundID(), video);
+    EXPECT_TRUE(model().error().startsWith(
+        QString::fromUtf8("A videó háttér nem játszható le, az első képkockája marad: ")));
+}
+
+TEST_F(ModelTest, FramingIsStoredPerBackgroundAndTheDefaultRemovesIt) {
+    const QString still = rig.addStill(Qt::gray);
+    startWithCamera();
+    model().setFraming(Framing(2, 0.5, 0));
+    EXPECT_TRUE(model().framings().empty()) << "no editable background";
+    model().setBackground(still);
+    model().setFraming(Framing(2, 0.5, 0));
+    EXPECT_EQ(model().framing(), Framing(2, 0.5, 0));
+    EXPECT_EQ(PersistedSettings::decodeFramings(stored(Key::framings).toByteArray()),
+              (std::map<QString, Framing>{{still, Framing(2, 0.5, 0)}}));
+    model().setFraming(Framing());
+    EXPECT_TRUE(model().framings().empty());
+    EXPECT_TRUE(PersistedSettings::decodeFramings(stored(Key::framings).toByteArray()).empty());
+}
+
+TEST_F(ModelTest, FramingCannotChangeDuringARecording) {
+    const QString still = rig.addStill(Qt::gray);
+    startWithCamera();
+    model().setBackground(still);
+    model().startRecording();
+    model().setFraming(Framing(2, 0, 0));
+    EXPECT_TRUE(model().framings().empty());
+}
+
+TEST_F(ModelTest, DeletingTheCurrentBackgroundSwitchesToBlurAndForgetsItsFraming) {
+    const QString still = rig.addStill(Qt::gray);
+    startWithCamera();
+    model().setBackground(still);
+    model().setFraming(Framing(1.5, 0, 0));
+    ASSERT_EQ(model().backgrounds().size(), 1);
+    model().deleteBackground(model().backgrounds().front());
+    EXPECT_EQ(model().backgroundID(), "blur");
+    EXPECT_TRUE(model().backgrounds().isEmpty());
+    EXPECT_TRUE(model().framings().empty());
+}
+
+TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {
+    const QString picked = rig.directory.filePath("kép.png");
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(picked));
+    rig.desktop->files.push_back(picked);
+    startWithCamera();
+    model().addBackground();
+    ASSERT_EQ(rig.desktop->fileRequests.size(), 1u);
+    EXPECT_EQ(
+        rig.desktop->fileRequests[0].message,
+        QString::fromUtf8("Válassz képet vagy videót (a videóból legfeljebb 3 perc kerül be)"));
+    EXPECT_EQ(rig.desktop->fileRequests[0].button, QString::fromUtf8("Hozzáadás"));
+    ASSERT_EQ(model().backgrounds().size(), 1);
+    EXPECT_EQ(model().backgroundID(), QFileInfo(model().backgrounds().front()).fileName());
+}
+
+TEST_F(ModelTest, AddingSomethingThatIsNotAnImageIsReported) {
+    const QString picked = rig.directory.filePath("nem-kép.png");
+    QFile file(picked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("szöveg");
+    file.close();
+    rig.desktop->files.push_back(picked);
+    startWithCamera();
+    model().addBackground();
+    EXPECT_TRUE(model().backgrounds().isEmpty());
+    EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("A kép nem használható: ")));
+    // A cancelled request changes nothing.
+    model().setError({});
+    model().addBackground();
+    EXPECT_TRUE(model().error().isEmpty());
+}
+
+TEST_F(ModelTest, VanishTogglesOffWhateverIsAskedWhileOneIsActive) {
+    startWithCamera();
+    model().toggleVanish("dust");
+    EXPECT_EQ(model().vanish(), Vanish::dust);
+    model().toggleVanish("melt");
+    EXPECT_FALSE(model().vanish());
+}
+
+TEST_F(ModelTest, ClearLooksRemovesOnlyThoseLooks) {
+    startWithCamera();
+    model().setLooks({Look::neon, Look::fire, Look::fireworks});
+    model().clearLooks({"neon", "fire"});
+    EXPECT_EQ(model().looks(), std::set<Look>{Look::fireworks});
+}
+
+TEST_F(ModelTest, LoopedClipRecordedOverAStillEditsThatStillAndDiffersOnceReframed) {
+    const QString still = rig.addStill(Qt::darkCyan);
+    ClipStore::Recording recording;
+    recording.hasBackground = true;
+    recording.backgroundImage = still;
+    recording.backgroundBlur = 0;
+    rig.addClip("háttérrel", recording);
+    startWithCamera();
+    ASSERT_EQ(model().mode(), SourceMode::loop);
+    EXPECT_EQ(model().clipImageID(), still);
+    EXPECT_EQ(model().editableBackground(), still);
+    EXPECT_FALSE(model().clipDiffers());
+    model().setFraming(Framing(2, 0.3, 0));
+    EXPECT_TRUE(model().clipDiffers());
+    model().setFraming(Framing());
+    model().setImageBlur(0.004);
+    EXPECT_FALSE(model().clipDiffers()) << "within the blur tolerance";
+    model().setImageBlur(0.2);
+    EXPECT_TRUE(model().clipDiffers());
+    // Deleting that still makes the clip look for its background again, and find none.
+    model().deleteBackground(model().backgrounds().front());
+    rig.settle();
+    EXPECT_TRUE(model().clipImageID().isEmpty());
+    EXPECT_FALSE(model().clipDiffers());
+}
+
+}  // namespace
+}  // namespace tavorix::testing

@@ -1,0 +1,115 @@
+#include "ModelFixture.h"
+
+namespace tavorix::testing {
+namespace {
+
+class ClipCommandsTest : public ModelTest {
+protected:
+    void SetUp() override {
+        older = rig.addClip("régi");
+        newer = rig.addClip("új");
+        rig.settings->values[Key::playOnLaunch] = false;
+    }
+    Clip older;
+    Clip newer;
+};
+
+TEST_F(ModelTest, LoopWithoutAnySelectedClipStaysLive) {
+    startWithCamera();
+    model().setMode(SourceMode::loop);
+    EXPECT_EQ(model().mode(), SourceMode::live);
+    model().toggleMode();
+    EXPECT_EQ(model().mode(), SourceMode::live);
+}
+
+TEST_F(ClipCommandsTest, PlayAlwaysEndsInTheLoopWithThatClipLoaded) {
+    startWithCamera();
+    ASSERT_EQ(model().mode(), SourceMode::live);
+    model().play(older.idText());
+    rig.settle();
+    EXPECT_EQ(model().mode(), SourceMode::loop);
+    EXPECT_EQ(model().selectedClipID(), older.id);
+    EXPECT_EQ(model().loadedClipID(), older.id);
+    EXPECT_EQ(stored(Key::selectedClip), older.idText());
+    model().play(older.idText());
+    EXPECT_EQ(model().mode(), SourceMode::loop);
+}
+
+TEST_F(ClipCommandsTest, OnlyTheNewestClipLoadReachesTheEngine) {
+    rig.holdOpens = true;
+    startWithCamera();
+    ASSERT_EQ(rig.clipOpens.size(), 1u);  // the start loads the newest clip
+    model().select(older.idText());
+    ASSERT_EQ(rig.clipOpens.size(), 2u);
+    rig.finishClip(1);
+    rig.finishClip(0);
+    rig.settle();
+    EXPECT_EQ(model().loadedClipID(), older.id);
+    // A failure of a load that was given up is not reported either.
+    model().select(newer.idText());
+    model().select(older.idText());
+    rig.finishClip(3);
+    rig.finishClip(2, false);
+    rig.settle();
+    EXPECT_EQ(model().loadedClipID(), older.id);
+    EXPECT_TRUE(model().error().isEmpty());
+}
+
+TEST_F(ClipCommandsTest, ClipThatCannotBePlayedFallsBackToLive) {
+    rig.holdOpens = true;
+    startWithCamera();
+    model().play(older.idText());
+    ASSERT_EQ(model().mode(), SourceMode::loop);
+    rig.finishClip(rig.clipOpens.size() - 1, false);
+    rig.settle();
+    EXPECT_EQ(model().mode(), SourceMode::live);
+    EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("A klip nem játszható le: ")));
+}
+
+TEST_F(ClipCommandsTest, DeletingTheSelectedClipWhileLoopingGoesLiveAndSelectsTheNewest) {
+    startWithCamera();
+    model().play(older.idText());
+    model().deleteClip(older.idText());
+    rig.settle();
+    EXPECT_EQ(model().mode(), SourceMode::live);
+    EXPECT_EQ(model().selectedClipID(), newer.id);
+    ASSERT_EQ(model().clips().size(), 1u);
+    model().play(newer.idText());
+    model().deleteClip(newer.idText());
+    EXPECT_EQ(model().mode(), SourceMode::live);
+    EXPECT_FALSE(model().selectedClipID());
+    EXPECT_FALSE(stored(Key::selectedClip).isValid());
+}
+
+TEST_F(ClipCommandsTest, DeletingAnotherClipKeepsTheLoop) {
+    startWithCamera();
+    model().play(newer.idText());
+    model().deleteClip(older.idText());
+    EXPECT_EQ(model().mode(), SourceMode::loop);
+    EXPECT_EQ(model().selectedClipID(), newer.id);
+}
+
+TEST_F(ClipCommandsTest, RenamingTrimsAndBlankNamesChangeNothing) {
+    startWithCamera();
+    model().rename(older.idText(), "   ");
+    EXPECT_EQ(model().clips().back().name, "régi");
+    model().rename(older.idText(), "  Reggeli  \n");
+    EXPECT_EQ(model().clips().back().name, "Reggeli");
+}
+
+TEST_F(ClipCommandsTest, TurningSmoothLoopOffReloadsTheClipWithoutFade) {
+    startWithCamera();
+    ASSERT_EQ(rig.clipOpens.back().fade, 0.5);
+    model().setSmoothLoop(false);
+    EXPECT_EQ(rig.clipOpens.back().fade, 0);
+    EXPECT_EQ(rig.clipOpens.back().path, model().store().videoPath(newer));
+}
+
+TEST_F(ClipCommandsTest, RevealShowsTheClipMovieInTheFileManager) {
+    startWithCamera();
+    model().revealClip(older.idText());
+    EXPECT_EQ(rig.desktop->revealed, std::vector<QString>{model().store().videoPath(older)});
+}
+
+}  // namespace
+}  // namespace tavorix::testing

@@ -1,0 +1,101 @@
+#include "ModelFixture.h"
+
+namespace tavorix::testing {
+namespace {
+
+using QuitAnswer = AppModel::QuitAnswer;
+
+const QString save = QString::fromUtf8("Mentés és kilépés");
+const QString cancel = QString::fromUtf8("Mégse");
+const QString discard = QString::fromUtf8("Elvetés és kilépés");
+
+class QuitTest : public ModelTest {
+protected:
+    void SetUp() override {
+        startWithCamera();
+        QObject::connect(&model(), &AppModel::quitAllowed, [this] { ++quitsAllowed; });
+    }
+    int quitsAllowed = 0;
+};
+
+TEST_F(QuitTest, IdleQuitsNowWithoutAsking) {
+    EXPECT_EQ(model().shouldQuit(), QuitAnswer::now);
+    EXPECT_TRUE(rig.desktop->questions.empty());
+}
+
+TEST_F(QuitTest, CountdownIsDiscardedAndQuitsNow) {
+    model().startRecording();
+    rig.advance(1);
+    EXPECT_EQ(model().shouldQuit(), QuitAnswer::now);
+    EXPECT_EQ(model().phase(), Phase::idle());
+    EXPECT_TRUE(rig.desktop->questions.empty());
+    rig.advance(3);
+    EXPECT_TRUE(rig.writer->made.empty()) << "no recorder after a discarded countdown";
+}
+
+TEST_F(QuitTest, SavingWaitsForTheSave) {
+    recordFor(6);
+    model().finishRecording();
+    ASSERT_EQ(model().phase(), Phase::saving());
+    EXPECT_EQ(model().shouldQuit(), QuitAnswer::later);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(quitsAllowed, 1);
+    EXPECT_EQ(model().clips().size(), 1u);
+}
+
+TEST_F(QuitTest, SaveThatFailsStillLetsThePendingQuitGoAhead) {
+    rig.writer->finishError = MovieError{MovieError::Kind::system, "betelt a lemez"};
+    recordFor(6);
+    model().finishRecording();
+    EXPECT_EQ(model().shouldQuit(), QuitAnswer::later);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(quitsAllowed, 1);
+    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("Nem sikerült a felvétel mentése: ")));
+}
+
+// What each answer to the question does, by the recorded length when asking.
+struct QuestionCase {
+    const char* name;
+    double elapsed;
+    std::optional<int> chosen;  // the button's index, none: the question was dismissed
+    QStringList buttons;
+    QuitAnswer answer;
+    std::size_t clipsKept;
+};
+
+class QuitQuestionTest : public QuitTest, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(QuitQuestionTest, OffersButtonsByLengthAndFollowsTheAnswer) {
+    const QuestionCase c = GetParam();
+    recordFor(c.elapsed);
+    rig.desktop->answers.push_back(c.chosen);
+    EXPECT_EQ(model().shouldQuit(), c.answer);
+    ASSERT_EQ(rig.desktop->questions.size(), 1u);
+    EXPECT_EQ(rig.desktop->questions[0].message, QString::fromUtf8("Felvétel folyamatban"));
+    EXPECT_EQ(rig.desktop->questions[0].details,
+              QString::fromUtf8("Mi legyen a felvétellel kilépés előtt?"));
+    EXPECT_EQ(rig.desktop->questions[0].buttons, c.buttons);
+    if (c.answer == QuitAnswer::cancel) {
+        EXPECT_EQ(model().phase(), Phase::recording());
+        model().discardRecording();
+    }
+    ASSERT_TRUE(waitUntilIdle());
+    rig.advance(0.3);
+    EXPECT_EQ(model().clips().size(), c.clipsKept);
+    EXPECT_EQ(quitsAllowed, c.answer == QuitAnswer::later ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuitQuestionTest,
+    ::testing::Values(
+        QuestionCase{"ShortDiscards", 3, 0, {discard, cancel}, QuitAnswer::now, 0},
+        QuestionCase{"ShortCancels", 3, 1, {discard, cancel}, QuitAnswer::cancel, 0},
+        QuestionCase{"ShortDismissed", 3, std::nullopt, {discard, cancel}, QuitAnswer::cancel, 0},
+        QuestionCase{"LongSavesThenQuits", 6, 0, {save, cancel, discard}, QuitAnswer::later, 1},
+        QuestionCase{"LongCancels", 6, 1, {save, cancel, discard}, QuitAnswer::cancel, 0},
+        QuestionCase{"LongDiscards", 6, 2, {save, cancel, discard}, QuitAnswer::now, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavorix::testing

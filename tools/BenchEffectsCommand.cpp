@@ -1,0 +1,220 @@
+#include <tbb/global_control.h>
+
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ToolCommand.h"
+#include "capture/BackgroundCompositor.h"
+#include "effects/EffectRenderer.h"
+#include "effects/kernels/Shader.h"
+#include "effects/looks/LookRenderer.h"
+#include "imaging/FrameRenderer.h"
+#include "vision/PersonSegmenter.h"
+
+namespace tavorix::tool {
+namespace {
+
+constexpr double frame_s = 1.0 / 30;
+constexpr int renderThreads = 2;
+constexpr int warmUp = 5;
+constexpr int runs = 30;
+
+// Median milliseconds of `work` over the timed runs, after the warm-up.
+double medianMilliseconds(const std::function<void()>& work) {
+    for (int i = 0; i < warmUp; ++i)
+        work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[runs / 2];
+}
+
+// The peak resident memory of the process so far, in megabytes.
+long peakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    }
+    return -1;
+}
+
+// A real person frame, its mask from the segmenter, and a room without the person.
+struct Footage {
+    PixelBuffer person;
+    PixelBuffer mask;
+    Image room;
+    Image picture() const { return Image::fromPixelBuffer(person); }
+    Image maskPicture() const {
+        return Image::fromPixelBuffer(mask)
+            .clampedToExtent()
+            .transformed(AffineTransform::scale(outputSize.width / mask.width(),
+                                                outputSize.height / mask.height()))
+            .cropped(Rect::ofSize(outputSize));
+    }
+};
+
+struct Setting {
+    std::string name;
+    std::function<void(EffectRenderer&)> choose;
+    // A transition is measured at its halfway point, held there.
+    bool halfway = false;
+};
+
+// One frame of the effect renderer and its render into a 1080p output buffer, engine time
+// advancing by a frame each time; or, halfway, a transition first run to its halfway point and
+// then held there (a frame without a time step keeps the progress).
+double measure(const Setting& setting, const Footage& footage, FrameRenderer& renderer) {
+    EffectRenderer effects;
+    setting.choose(effects);
+    const Image picture = footage.picture();
+    const auto backdrop = [&footage] { return std::optional<Image>(footage.room); };
+    double now = 1000;
+    const bool hold = setting.halfway;
+    while (hold && effects.vanished() < 0.5) {
+        effects.apply(picture, backdrop, footage.person, footage.mask, now);
+        now += frame_s;
+    }
+    return medianMilliseconds([&] {
+        renderer.render(effects.apply(picture, backdrop, footage.person, footage.mask, now));
+        if (!hold)
+            now += frame_s;
+    });
+}
+
+// The arguments each kernel is called with by the effects, on this footage.
+std::vector<ShaderArgument> kernelArguments(Shader shader, const Footage& footage) {
+    const Rect frame = Rect::ofSize(outputSize);
+    const Image image = footage.picture();
+    const Image mask = footage.maskPicture();
+    const auto blurred = [&](double sigma) {
+        return LookRenderer::blurredMask(mask, sigma, frame);
+    };
+    const double time = 12.3;
+    switch (shader) {
+        case Shader::dust:
+        case Shader::pixels:
+            return {image, footage.room, mask, 0.5};
+        case Shader::melt:
+            return {image, footage.room, mask, 0.5, time};
+        case Shader::cartoon:
+            return {image, mask};
+        case Shader::neon:
+            return {image, blurred(LookRenderer::neonLineSigma),
+                    blurred(LookRenderer::neonWideSigma), time, 1.0};
+        case Shader::fire:
+            return {image,
+                    mask,
+                    blurred(LookRenderer::fireSoftSigma),
+                    blurred(LookRenderer::fireWideSigma),
+                    time,
+                    1.0};
+        case Shader::lightning:
+            return {image, mask, blurred(LookRenderer::lightningWideSigma), time, 1.0};
+        case Shader::fireworks:
+            return {image, mask, time};
+    }
+    return {};
+}
+
+std::vector<Setting> settings() {
+    std::vector<Setting> all;
+    for (Costume costume : costumeTable.all()) {
+        all.push_back({"costume_" + std::string(*costumeTable.raw(costume)),
+                       [costume](EffectRenderer& e) { e.setCostume(costume); }});
+    }
+    for (Walker walker : walkerTable.all()) {
+        all.push_back({"walker_" + std::string(*walkerTable.raw(walker)),
+                       [walker](EffectRenderer& e) { e.setWalker(walker); }});
+    }
+    for (Vanish vanish : vanishTable.all()) {
+        all.push_back({"vanish_" + std::string(*vanishTable.raw(vanish)),
+                       [vanish](EffectRenderer& e) { e.setVanish(vanish); }, true});
+    }
+    for (Look look : lookTable.all()) {
+        all.push_back({"look_" + std::string(*lookTable.raw(look)),
+                       [look](EffectRenderer& e) { e.setLooks({look}); }});
+    }
+    all.push_back({"lights", [](EffectRenderer& e) {
+                       e.setLooks({Look::fire, Look::lightning, Look::neon});
+                   }});
+    return all;
+}
+
+// Every effect, look and kernel at 1080p on a real portrait and its mask, on two render
+// threads: one line each, then the peak memory with everything on at once.
+int runBenchEffects(const std::vector<std::string>& arguments) {
+    const auto files = positional(arguments);
+    const std::string path = files.empty() ? "build/testdata/astronaut.png" : files[0];
+    const auto input = Image::fromFile(QString::fromStdString(path));
+    if (files.size() > 1 || !input) {
+        std::fprintf(stderr, "usage: tavorix-tool bench-effects [PORTRAIT]  (cannot read %s)\n",
+                     path.c_str());
+        return 2;
+    }
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, renderThreads);
+    auto segmenter = PersonSegmenter::create();
+    if (!segmenter) {
+        std::fprintf(stderr, "%s\n", segmenter.error().c_str());
+        return 1;
+    }
+    FrameRenderer renderer(outputSize);
+    FrameRenderer roomRenderer(outputSize);
+    const auto person = renderer.render(input->aspectFill(outputSize));
+    const auto mask = person ? (*segmenter)->personMask(*person) : std::nullopt;
+    if (!mask) {
+        std::fprintf(stderr, "no person mask for %s\n", path.c_str());
+        return 1;
+    }
+    Footage footage{*person, *mask, {}};
+    const auto room = roomRenderer.render(
+        BackgroundCompositor::blurred(footage.picture(), footage.maskPicture(), 40));
+    if (!room)
+        return 1;
+    footage.room = Image::fromPixelBuffer(*room);
+
+    std::printf("plain=%.2f\n", medianMilliseconds([&] { renderer.render(footage.picture()); }));
+    for (const Setting& setting : settings())
+        std::printf("%s=%.2f\n", setting.name.c_str(), measure(setting, footage, renderer));
+    for (Shader shader : shaderTable.all()) {
+        const std::string name = "kernel_" + std::string(*shaderTable.raw(shader));
+        const auto args = kernelArguments(shader, footage);
+        if (!applyShader(shader, Rect::ofSize(outputSize), args)) {
+            std::printf("%s=missing\n", name.c_str());
+            continue;
+        }
+        std::printf("%s=%.2f\n", name.c_str(), medianMilliseconds([&] {
+                        renderer.render(*applyShader(shader, Rect::ofSize(outputSize), args));
+                    }));
+    }
+    const Setting everything{"everything", [](EffectRenderer& e) {
+                                 e.setCostume(Costume::armor);
+                                 e.setWalker(Walker::dog);
+                                 e.setVanish(Vanish::melt);
+                                 const auto looks = lookTable.all();
+                                 e.setLooks({looks.begin(), looks.end()});
+                             }};
+    std::printf("everything=%.2f\n", measure(everything, footage, renderer));
+    std::printf("memory_mb=%ld\n", peakResidentMegabytes());
+    return 0;
+}
+
+const ToolCommand::Registration registration(
+    "bench-effects", "[PORTRAIT]  milliseconds per 1080p frame of every effect, look and kernel",
+    runBenchEffects);
+
+}  // namespace
+}  // namespace tavorix::tool

@@ -1,0 +1,181 @@
+#include <QImage>
+#include <QString>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "BackgroundOption.h"
+#include "EffectPipeline.h"
+#include "ToolCommand.h"
+#include "imaging/RenderContext.h"
+#include "playback/FFmpegMovieReader.h"
+#include "playback/FFmpegMovieWriter.h"
+#include "vision/PersonSegmenter.h"
+
+namespace tavorix::tool {
+namespace {
+
+constexpr double frame_s = 1.0 / 30;
+const char* const usage =
+    "usage: tavorix-tool effects IN OUT [--costume C] [--walker W] [--vanish V [--at S]] "
+    "[--look L]... [--background none|blur:S|image:FILE] [--seconds N]\n";
+
+std::optional<double> number(const std::string& text) {
+    bool ok = false;
+    const double value = QString::fromStdString(text).toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// The effect choices of the command line; none when one of them names no case.
+struct Choices {
+    std::optional<Costume> costume;
+    std::optional<Walker> walker;
+    std::optional<Vanish> vanish;
+    double at = 0;
+    std::set<Look> looks;
+};
+
+template <class Table>
+bool parseChoice(const std::vector<std::string>& arguments, const char* name, const Table& table,
+                 auto& choice) {
+    const std::string text = option(arguments, name);
+    if (text.empty())
+        return true;
+    choice = table.fromRaw(text);
+    return choice.has_value();
+}
+
+std::optional<Choices> parseChoices(const std::vector<std::string>& arguments) {
+    Choices choices;
+    if (!parseChoice(arguments, "costume", costumeTable, choices.costume) ||
+        !parseChoice(arguments, "walker", walkerTable, choices.walker) ||
+        !parseChoice(arguments, "vanish", vanishTable, choices.vanish))
+        return std::nullopt;
+    const auto at = number(option(arguments, "at", "0"));
+    if (!at)
+        return std::nullopt;
+    choices.at = *at;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] != "--look")
+            continue;
+        const auto look = lookTable.fromRaw(arguments[i + 1]);
+        if (!look)
+            return std::nullopt;
+        choices.looks.insert(*look);
+    }
+    return choices;
+}
+
+// The choices in force at engine time `now`: the vanish is asked for from `at` on.
+void choose(EffectRenderer& effects, const Choices& choices, double now) {
+    effects.setCostume(choices.costume);
+    effects.setWalker(choices.walker);
+    effects.setVanish(now >= choices.at ? choices.vanish : std::nullopt);
+    effects.setLooks(choices.looks);
+}
+
+int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& picture,
+                 double seconds, const std::string& out) {
+    std::optional<PixelBuffer> last;
+    const long frames = std::lround(seconds * 30);
+    for (long i = 0; i <= frames; ++i) {
+        const double now = double(i) * frame_s;
+        choose(pipeline.effects(), choices, now);
+        if (auto frame = pipeline.frame(picture, now))
+            last = *frame;
+    }
+    if (!last) {
+        std::fprintf(stderr, "no picture: segmentation or rendering failed\n");
+        return 1;
+    }
+    const QImage bitmap =
+        RenderContext::renderBitmap(Image::fromPixelBuffer(*last), Rect::ofSize(outputSize));
+    if (!bitmap.save(QString::fromStdString(out))) {
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::string& in,
+               double seconds, const std::string& out) {
+    auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
+    if (!reader) {
+        std::fprintf(stderr, "cannot read %s: %s\n", in.c_str(),
+                     reader.error().description.toUtf8().constData());
+        return 1;
+    }
+    MovieWriter::Settings settings;
+    settings.width = int(outputSize.width);
+    settings.height = int(outputSize.height);
+    settings.averageBitRate = 10'000'000;
+    settings.lowLatency = false;
+    auto writer = FFmpegMovieWriter::create(QString::fromStdString(out), settings);
+    if (!writer) {
+        std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+                     writer.error().description.toUtf8().constData());
+        return 1;
+    }
+    long written = 0, dropped = 0, end = 0;
+    for (long i = 0;; ++i) {
+        const double now = double(i) * frame_s;
+        if (seconds >= 0 && now >= seconds)
+            break;
+        const auto input = (*reader)->next();
+        if (!input)
+            break;
+        choose(pipeline.effects(), choices, now);
+        const auto frame = pipeline.frame(Image::fromPixelBuffer(input->pixels), now);
+        if (!frame) {
+            ++dropped;
+            continue;
+        }
+        if (auto failed = (*writer)->append(*frame, MediaTime::make(i, 30))) {
+            std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+                         failed->description.toUtf8().constData());
+            return 1;
+        }
+        ++written;
+        end = i + 1;
+    }
+    if (auto failed = (*writer)->finish(MediaTime::make(end, 30))) {
+        std::fprintf(stderr, "cannot finish %s: %s\n", out.c_str(),
+                     failed->description.toUtf8().constData());
+        return 1;
+    }
+    std::printf("frames=%ld dropped=%ld\n", written, dropped);
+    return 0;
+}
+
+// Every effect on real footage, offline: a picture as a still sequence (OUT is its frame at
+// --seconds), or a movie frame by frame at 30 fps effect time (OUT is a movie).
+int runEffects(const std::vector<std::string>& arguments) {
+    const auto files = positional(arguments);
+    const auto choices = parseChoices(arguments);
+    const auto background = parseBackground(option(arguments, "background", "none"), outputSize);
+    // No --seconds: a picture gives its frame at 1 s, a movie goes to its end.
+    const auto seconds = number(option(arguments, "seconds", "-1"));
+    if (files.size() != 2 || !choices || !background || !seconds) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    auto segmenter = PersonSegmenter::create();
+    if (!segmenter) {
+        std::fprintf(stderr, "%s\n", segmenter.error().c_str());
+        return 1;
+    }
+    EffectPipeline pipeline(std::make_unique<BackgroundCompositor>(std::move(*segmenter)),
+                            *background, std::make_unique<EffectRenderer>());
+    if (const auto picture = Image::fromFile(QString::fromStdString(files[0])))
+        return writePicture(pipeline, *choices, *picture, *seconds < 0 ? 1 : *seconds, files[1]);
+    return writeMovie(pipeline, *choices, files[0], *seconds, files[1]);
+}
+
+const ToolCommand::Registration registration(
+    "effects",
+    "IN OUT [--costume C] [--walker W] [--vanish V [--at S]] [--look L]... "
+    "[--background none|blur:S|image:FILE] [--seconds N]  the effects on a picture or a movie",
+    runEffects);
+
+}  // namespace
+}  // namespace tavorix::tool

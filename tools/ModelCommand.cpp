@@ -1,0 +1,261 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QMetaProperty>
+#include <QTextStream>
+#include <cstdio>
+#include <map>
+
+#include "ToolCommand.h"
+#include "fakes/ModelRig.h"
+#include "model/AppModel.h"
+
+namespace tavorix::tool {
+namespace {
+
+using fakes::ModelRig;
+
+// The value of a published property as one line of text.
+QString text(const QString& name, const QVariant& value) {
+    if (value.canConvert<Phase>() && value.metaType() == QMetaType::fromType<Phase>())
+        return value.value<Phase>().toString();
+    if (name == "clips") {
+        QStringList names;
+        for (const QVariant& clip : value.toList())
+            names << clip.toMap().value("name").toString();
+        return "[" + names.join(", ") + "]";
+    }
+    if (name == "selectedClip")
+        return value.toMap().value("name").toString();
+    switch (value.metaType().id()) {
+        case QMetaType::Double:
+            return QString::number(value.toDouble(), 'g', 6);
+        case QMetaType::Bool:
+            return value.toBool() ? "true" : "false";
+        case QMetaType::QVariantList:
+        case QMetaType::QVariantMap:
+        case QMetaType::QStringList: {
+            const QJsonValue json = QJsonValue::fromVariant(value);
+            return json.isArray()
+                       ? QString::fromUtf8(
+                             QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact))
+                       : QString::fromUtf8(
+                             QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
+        }
+        default:
+            return value.toString();
+    }
+}
+
+// Runs the commands of a script against a model on fakes and prints what the model publishes.
+class Script {
+public:
+    int run(QTextStream& input) {
+        rig_.plug("/dev/video0", "Synthetic");
+        rig_.start();
+        QObject::connect(&rig_.model(), &AppModel::quitAllowed,
+                         [] { std::printf("quitAllowed\n"); });
+        printChanges();
+        int line = 0;
+        while (!input.atEnd()) {
+            ++line;
+            const QString command = input.readLine().trimmed();
+            if (command.isEmpty() || command.startsWith('#'))
+                continue;
+            std::printf("> %s\n", qPrintable(command));
+            if (!execute(command.split(' ', Qt::SkipEmptyParts))) {
+                std::fprintf(stderr, "line %d: cannot run \"%s\"\n", line, qPrintable(command));
+                return 2;
+            }
+            printChanges();
+            if (quit_)
+                break;
+        }
+        std::printf("frames_sent=%ld black_frames=%ld\n", rig_.sent.frames.load(),
+                    rig_.sent.black.load());
+        return 0;
+    }
+
+private:
+    bool execute(const QStringList& words) {
+        AppModel& model = rig_.model();
+        const QString& verb = words[0];
+        const QString argument = words.size() > 1 ? words.mid(1).join(' ') : QString();
+        if (verb == "wait" && words.size() == 2) {
+            bool ok = false;
+            const double seconds = argument.toDouble(&ok);
+            if (!ok || seconds < 0)
+                return false;
+            for (double done = 0; done < seconds - 1e-9; done += ModelRig::step_s) {
+                rig_.advance(ModelRig::step_s);
+                printChanges();
+            }
+            return true;
+        }
+        if (verb == "settle")
+            return rig_.waitFor([&] { return model.phase() == Phase::idle(); });
+        if (verb == "startRecording")
+            model.startRecording();
+        else if (verb == "finishRecording")
+            model.finishRecording();
+        else if (verb == "discardRecording")
+            model.discardRecording();
+        else if (verb == "select")
+            model.select(clipID(argument));
+        else if (verb == "play")
+            model.play(clipID(argument));
+        else if (verb == "delete")
+            model.deleteClip(clipID(argument));
+        else if (verb == "rename" && words.size() >= 3)
+            model.rename(clipID(words[1]), words.mid(2).join(' '));
+        else if (verb == "setMode")
+            model.setMode(argument);
+        else if (verb == "toggleMode")
+            model.toggleMode();
+        else if (verb == "toggleBroadcast")
+            model.toggleBroadcast();
+        else if (verb == "setBackground")
+            model.setBackground(backgroundID(argument));
+        else if (verb == "addBackground")
+            addBackground(argument);
+        else if (verb == "deleteBackground")
+            model.deleteBackground(backgroundPath(argument));
+        else if (verb == "setFraming" && words.size() == 4)
+            model.setFraming(words[1].toDouble(), words[2].toDouble(), words[3].toDouble());
+        else if (verb == "toggleVanish")
+            model.toggleVanish(argument);
+        else if (verb == "set" && words.size() == 3)
+            return model.setProperty(qPrintable(words[1]), words[2]);
+        else if (verb == "unplug")
+            rig_.unplug(cameraPath(argument));
+        else if (verb == "plug")
+            rig_.plug(cameraPath(argument), argument.toStdString());
+        else if (verb == "answer")
+            rig_.desktop->answers.push_back(argument.toInt());
+        else if (verb == "quit")
+            quit();
+        else
+            return false;
+        // What the command itself changed, then what followed once the queues caught up.
+        printChanges();
+        rig_.settle();
+        return true;
+    }
+
+    void quit() {
+        const AppModel::QuitAnswer answer = rig_.model().shouldQuit();
+        const char* names[] = {"cancel", "now", "later"};
+        std::printf("quit=%s\n", names[int(answer)]);
+        for (const auto& question : rig_.desktop->questions)
+            std::printf("asked=%s\n", qPrintable(question.buttons.join(" | ")));
+        rig_.desktop->questions.clear();
+        quit_ = answer == AppModel::QuitAnswer::now;
+    }
+
+    // "newest", "oldest", a position in the list, or "none".
+    QString clipID(const QString& which) const {
+        const auto& clips = rig_.model().clips();
+        if (clips.empty() || which == "none")
+            return {};
+        if (which == "newest")
+            return clips.front().idText();
+        if (which == "oldest")
+            return clips.back().idText();
+        const std::size_t index = which.toUInt();
+        return index < clips.size() ? clips[index].idText() : QString();
+    }
+
+    // "none", "blur", "newest", or a position in the background list.
+    QString backgroundID(const QString& which) const {
+        if (which == "none" || which == "blur")
+            return which;
+        const QString path = backgroundPath(which);
+        return path.isEmpty() ? which : QFileInfo(path).fileName();
+    }
+
+    QString backgroundPath(const QString& which) const {
+        const QStringList backgrounds = rig_.model().backgrounds();
+        if (backgrounds.isEmpty())
+            return {};
+        if (which == "newest")
+            return backgrounds.back();
+        const qsizetype index = which.toInt();
+        return index < backgrounds.size() ? backgrounds[index] : QString();
+    }
+
+    // A file, or a generated picture when none is named.
+    void addBackground(QString file) {
+        if (file.isEmpty()) {
+            file = rig_.directory.filePath(QString("picture-%1.png").arg(pictures_++));
+            QImage picture(640, 360, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv((pictures_ * 70) % 360, 160, 200));
+            picture.save(file);
+        }
+        rig_.desktop->files.push_back(file);
+        rig_.model().addBackground();
+    }
+
+    // "camera" is the first camera; any other name is a camera of its own.
+    std::string cameraPath(const QString& name) {
+        if (name.isEmpty() || name == "camera")
+            return "/dev/video0";
+        auto found = cameraPaths_.find(name);
+        if (found == cameraPaths_.end())
+            found = cameraPaths_
+                        .emplace(name, "/dev/video" + std::to_string(2 * (cameraPaths_.size() + 1)))
+                        .first;
+        return found->second;
+    }
+
+    void printChanges() {
+        const QMetaObject* meta = rig_.model().metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (!property.hasNotifySignal())
+                continue;
+            const QString name = QString::fromLatin1(property.name());
+            const QString value = text(name, property.read(&rig_.model()));
+            auto& last = printed_[name];
+            if (last && *last == value)
+                continue;
+            last = value;
+            std::printf("%s=%s\n", qPrintable(name), qPrintable(value));
+        }
+        std::fflush(stdout);
+    }
+
+    ModelRig rig_;
+    std::map<QString, std::optional<QString>> printed_;
+    std::map<QString, std::string> cameraPaths_;
+    int pictures_ = 0;
+    bool quit_ = false;
+};
+
+int runModel(const std::vector<std::string>& arguments) {
+    const QString path = QString::fromStdString(option(arguments, "script"));
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "--script FILE is required\n");
+        return 2;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 2;
+    }
+    QTextStream input(&file);
+    Script script;
+    return script.run(input);
+}
+
+const ToolCommand::Registration registration(
+    "model",
+    "--script FILE  run the application model on fakes, one command per line (startRecording, "
+    "wait 7, finishRecording, select newest, setMode loop, setBackground blur, unplug camera, "
+    "quit, …), printing each published change as name=value",
+    runModel);
+
+}  // namespace
+}  // namespace tavorix::tool
