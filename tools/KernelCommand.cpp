@@ -53,21 +53,21 @@ std::vector<ShaderArgument> arguments(Shader shader, const Image& img, const Ima
                                       const Image& mask, double progress, double time) {
     const Rect e = Rect::ofSize(frameSize);
     switch (shader) {
-    case Shader::dust:
-    case Shader::pixels:
-        return {img, empty, mask, progress};
-    case Shader::melt:
-        return {img, empty, mask, progress, time};
-    case Shader::cartoon:
-        return {img, mask};
-    case Shader::neon:
-        return {img, blurredMask(mask, 1.5, e), blurredMask(mask, 8.5, e), time, 1.0};
-    case Shader::fire:
-        return {img, mask, blurredMask(mask, 2, e), blurredMask(mask, 10.5, e), time, 1.0};
-    case Shader::lightning:
-        return {img, mask, blurredMask(mask, 14.5, e), time, 1.0};
-    case Shader::fireworks:
-        return {img, mask, time};
+        case Shader::dust:
+        case Shader::pixels:
+            return {img, empty, mask, progress};
+        case Shader::melt:
+            return {img, empty, mask, progress, time};
+        case Shader::cartoon:
+            return {img, mask};
+        case Shader::neon:
+            return {img, blurredMask(mask, 1.5, e), blurredMask(mask, 8.5, e), time, 1.0};
+        case Shader::fire:
+            return {img, mask, blurredMask(mask, 2, e), blurredMask(mask, 10.5, e), time, 1.0};
+        case Shader::lightning:
+            return {img, mask, blurredMask(mask, 14.5, e), time, 1.0};
+        case Shader::fireworks:
+            return {img, mask, time};
     }
     return {};
 }
@@ -99,10 +99,11 @@ int kernel(const std::vector<std::string>& args) {
         return 1;
     }
     const std::string emptyPath = option(args, "empty");
-    const auto empty = emptyPath.empty()
-                           ? std::optional(Image::constant(Color{0.5, 0.5, 0.5, 1})
-                                               .cropped(Rect::ofSize(frameSize)))
-                           : framePicture(emptyPath);
+    const auto empty =
+        emptyPath.empty()
+            ? std::optional(
+                  Image::constant(Color{0.5, 0.5, 0.5, 1}).cropped(Rect::ofSize(frameSize)))
+            : framePicture(emptyPath);
     if (!empty) {
         std::fprintf(stderr, "cannot read image: %s\n", emptyPath.c_str());
         return 1;

@@ -66,8 +66,8 @@ public:
 
         float* workspace = nullptr;
         if (kernel_.workspaceFloats != nullptr) {
-            workspace = ScratchArena::local().allocate(std::max<std::size_t>(
-                1, kernel_.workspaceFloats(view)));
+            workspace = ScratchArena::local().allocate(
+                std::max<std::size_t>(1, kernel_.workspaceFloats(view)));
         }
         if (kernel_.prepare != nullptr)
             kernel_.prepare(view, workspace);
@@ -75,8 +75,7 @@ public:
         const Tile out = Evaluator::output(region, destination);
         Evaluator::forEachBand(region, [&](const PixelRect& band) {
             for (int y = band.y; y < band.maxY(); ++y) {
-                kernel_.row(view, workspace, y, band.x, band.maxX(),
-                            out.at(band.x, y));
+                kernel_.row(view, workspace, y, band.x, band.maxX(), out.at(band.x, y));
             }
         });
         return out;

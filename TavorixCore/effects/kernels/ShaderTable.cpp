@@ -19,21 +19,21 @@ struct Signature {
 Signature signature(Shader shader) {
     constexpr Input colour = Input::colour, mask = Input::mask;
     switch (shader) {
-    case Shader::dust:
-    case Shader::pixels:
-        return {{colour, colour, mask}, 1};
-    case Shader::melt:
-        return {{colour, colour, mask}, 2};
-    case Shader::cartoon:
-        return {{colour, mask}, 0};
-    case Shader::neon:
-        return {{colour, mask, mask}, 2};
-    case Shader::fire:
-        return {{colour, mask, mask, mask}, 2};
-    case Shader::lightning:
-        return {{colour, mask, mask}, 2};
-    case Shader::fireworks:
-        return {{colour, mask}, 1};
+        case Shader::dust:
+        case Shader::pixels:
+            return {{colour, colour, mask}, 1};
+        case Shader::melt:
+            return {{colour, colour, mask}, 2};
+        case Shader::cartoon:
+            return {{colour, mask}, 0};
+        case Shader::neon:
+            return {{colour, mask, mask}, 2};
+        case Shader::fire:
+            return {{colour, mask, mask, mask}, 2};
+        case Shader::lightning:
+            return {{colour, mask, mask}, 2};
+        case Shader::fireworks:
+            return {{colour, mask}, 1};
     }
     return {{}, 0};
 }
@@ -61,7 +61,8 @@ ShaderTable ShaderTable::build(const std::vector<KernelDefinition>& definitions,
             } else {
                 log(QStringLiteral("Tavorix: a(z) ") +
                     QString::fromUtf8(shaderCase.raw.data(), qsizetype(shaderCase.raw.size())) +
-                    QStringLiteral(" effekt nem fordítható: ") + QString::fromStdString(made.error()));
+                    QStringLiteral(" effekt nem fordítható: ") +
+                    QString::fromStdString(made.error()));
             }
             break;
         }
