@@ -32,19 +32,19 @@ struct KernelFixtures {
     // The inputs of `shader`, in its order.
     std::vector<const PixelBuffer*> inputs(Shader shader) const {
         switch (shader) {
-        case Shader::dust:
-        case Shader::pixels:
-        case Shader::melt:
-            return {&frame, &room, &mask};
-        case Shader::cartoon:
-        case Shader::fireworks:
-            return {&frame, &mask};
-        case Shader::neon:
-            return {&frame, &line, &wide};
-        case Shader::fire:
-            return {&frame, &mask, &soft, &wide};
-        case Shader::lightning:
-            return {&frame, &mask, &wide};
+            case Shader::dust:
+            case Shader::pixels:
+            case Shader::melt:
+                return {&frame, &room, &mask};
+            case Shader::cartoon:
+            case Shader::fireworks:
+                return {&frame, &mask};
+            case Shader::neon:
+                return {&frame, &line, &wide};
+            case Shader::fire:
+                return {&frame, &mask, &soft, &wide};
+            case Shader::lightning:
+                return {&frame, &mask, &wide};
         }
         return {};
     }
@@ -98,9 +98,8 @@ private:
     KernelFixtures() {
         frame = picture([](int x, int y) {
             const int stripe = ((x / 23 + y / 31) % 2) * 90;
-            return std::array<int, 3>{
-                int(127 + 100 * std::sin(x / 37.0) * std::cos(y / 53.0)), (x * 255) / width,
-                40 + stripe + (y * 100) / height};
+            return std::array<int, 3>{int(127 + 100 * std::sin(x / 37.0) * std::cos(y / 53.0)),
+                                      (x * 255) / width, 40 + stripe + (y * 100) / height};
         });
         room = picture([](int x, int y) {
             return std::array<int, 3>{60 + (y * 150) / height, 90 + (x * 100) / width, 140};

@@ -31,8 +31,8 @@ TEST_P(KernelFormulaTest, MatchesItsScalarFormula) {
     const FormulaCase& c = GetParam();
     const KernelFixtures& fixtures = KernelFixtures::shared();
     const auto inputs = fixtures.inputs(c.shader);
-    const auto image =
-        applyShader(c.shader, KernelFixtures::extent(), KernelFixtures::arguments(inputs, c.numbers));
+    const auto image = applyShader(c.shader, KernelFixtures::extent(),
+                                   KernelFixtures::arguments(inputs, c.numbers));
     ASSERT_TRUE(image.has_value());
     const RenderedRgb rendered = renderedRgb(*image);
 

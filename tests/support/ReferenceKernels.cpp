@@ -143,7 +143,8 @@ V3 cartoon(const Sampler& img, const Sampler& mask, V2 p) {
         }
     }
     const float l = luma(paint);
-    const float flat = (std::floor(6.0f * l) + smoothstep(0.35f, 0.65f, fract(6.0f * l))) / 6.0f + 0.04f;
+    const float flat =
+        (std::floor(6.0f * l) + smoothstep(0.35f, 0.65f, fract(6.0f * l))) / 6.0f + 0.04f;
     const float lift = flat / std::max(l, 0.02f);
     paint = V3{mix(flat, paint.r * lift, 1.45f), mix(flat, paint.g * lift, 1.45f),
                mix(flat, paint.b * lift, 1.45f)} *
@@ -173,9 +174,10 @@ V3 neon(const Sampler& img, const Sampler& line, const Sampler& wide, float time
     const V3 c = hue(angle / 6.2832f + 0.1f * time) * 0.85f + V3{0.15f, 0.15f, 0.15f};
     const float band = 4.0f * g * (1.0f - g);
     const float spread = band * band * 0.6f;
-    const V3 light = V3{c.r * spread + (0.6f * c.r + 0.4f) * l, c.g * spread + (0.6f * c.g + 0.4f) * l,
-                        c.b * spread + (0.6f * c.b + 0.4f) * l} *
-                     (run * amount);
+    const V3 light =
+        V3{c.r * spread + (0.6f * c.r + 0.4f) * l, c.g * spread + (0.6f * c.g + 0.4f) * l,
+           c.b * spread + (0.6f * c.b + 0.4f) * l} *
+        (run * amount);
     return glow(img.at(p), light);
 }
 
@@ -184,7 +186,8 @@ V3 fire(const Sampler& img, const Sampler& mask, const Sampler& soft, const Samp
     float heat = 0;
     for (int i = 0; i < 14; ++i) {
         const float h = float(i) / 14.0f;
-        const float sway = (noise({p.x / 70.0f, (p.y - 420.0f * time) / 110.0f}) - 0.5f) * (90.0f * h);
+        const float sway =
+            (noise({p.x / 70.0f, (p.y - 420.0f * time) / 110.0f}) - 0.5f) * (90.0f * h);
         heat = std::max(heat, soft.red({p.x + sway, p.y - 270.0f * h}) * (1.0f - h));
     }
     const float tongue = fbm({p.x / 46.0f, (p.y - 560.0f * time) / 120.0f});
@@ -201,8 +204,8 @@ V3 fire(const Sampler& img, const Sampler& mask, const Sampler& soft, const Samp
     return mix(here, mix(glow(here, light), rim, inside), amount);
 }
 
-V3 lightning(const Sampler& img, const Sampler& mask, const Sampler& wide, float time,
-             float amount, V2 p) {
+V3 lightning(const Sampler& img, const Sampler& mask, const Sampler& wide, float time, float amount,
+             V2 p) {
     const float g = clamp01(wide.red(p));
     float power = 0;
     for (int k = 0; k < 4; ++k) {
@@ -221,7 +224,8 @@ V3 lightning(const Sampler& img, const Sampler& mask, const Sampler& wide, float
     }
     const float inside = smoothstep(0.4f, 0.9f, mask.red(p));
     power = power * (1.0f - 0.8f * inside);
-    const float halo = 4.0f * g * (1.0f - g) * (0.22f + 0.10f * hash({std::floor(14.0f * time), 5.0f})) *
+    const float halo = 4.0f * g * (1.0f - g) *
+                       (0.22f + 0.10f * hash({std::floor(14.0f * time), 5.0f})) *
                        (1.0f - 0.6f * inside);
     const float strong = std::min(power, 1.4f);
     const float white = strong * strong * strong * 0.35f;
@@ -237,15 +241,18 @@ V3 fireworks(const Sampler& img, const Sampler& mask, float time, V2 p) {
         const float tt = time / 2.7f + 0.383f * fb;
         const float id = std::floor(tt);
         const float t = tt - id;
-        const float h1 = hash({id, fb}), h2 = hash({fb + 9.0f, id}), h3 = hash({id + 31.0f, fb + 4.0f});
+        const float h1 = hash({id, fb}), h2 = hash({fb + 9.0f, id}),
+                    h3 = hash({id + 31.0f, fb + 4.0f});
         const V2 c = {140.0f + 1640.0f * h1, 600.0f + 380.0f * h2};
         const V3 tint = hue(h3) * 0.8f + V3{0.2f, 0.2f, 0.2f};
         if (t < 0.22f) {
             const float u = t / 0.22f;
-            const V2 head = {c.x + 5.0f * std::sin(9.0f * u), c.y * (1.0f - (1.0f - u) * (1.0f - u))};
+            const V2 head = {c.x + 5.0f * std::sin(9.0f * u),
+                             c.y * (1.0f - (1.0f - u) * (1.0f - u))};
             const V2 d = {p.x - head.x, p.y - head.y};
             const float w = d.y < 0 ? 2600.0f : 20.0f;
-            const float k = std::exp(-(d.x * d.x) / 14.0f) * std::exp(-(d.y * d.y) / w) * (1.0f - 0.5f * u);
+            const float k =
+                std::exp(-(d.x * d.x) / 14.0f) * std::exp(-(d.y * d.y) / w) * (1.0f - 0.5f * u);
             light = light + V3{k, 0.8f * k, 0.5f * k};
             continue;
         }
@@ -254,7 +261,8 @@ V3 fireworks(const Sampler& img, const Sampler& mask, float time, V2 p) {
         const V2 v = {p.x - c.x, p.y - c.y + 150.0f * e * e};
         const float r = std::sqrt(v.x * v.x + v.y * v.y);
         const float fade = std::pow(1.0f - e, 1.4f);
-        light = light + (tint * 0.5f + V3{0.5f, 0.5f, 0.5f}) * (std::exp(-26.0f * e) * std::exp(-(r * r) / 14000.0f));
+        light = light + (tint * 0.5f + V3{0.5f, 0.5f, 0.5f}) *
+                            (std::exp(-26.0f * e) * std::exp(-(r * r) / 14000.0f));
         if (r > 1.2f * radius + 30.0f)
             continue;
         const float turn = std::atan2(v.y, v.x) / 6.28318f + 0.5f;
@@ -269,7 +277,8 @@ V3 fireworks(const Sampler& img, const Sampler& mask, float time, V2 p) {
             const float spark = std::exp(-(side * side) / (9.0f + 8.0f * (1.0f - e))) *
                                 std::exp(-(along * along) / tail);
             const float blink =
-                e > 0.5f ? 0.5f + 0.5f * step(0.4f, hash({sector, std::floor(16.0f * time)})) : 1.0f;
+                e > 0.5f ? 0.5f + 0.5f * step(0.4f, hash({sector, std::floor(16.0f * time)}))
+                         : 1.0f;
             const V3 colour = mix(tint, hue(h3 + 0.18f * float(s)), 0.5f);
             light = light + colour * (spark * fade * blink * 1.7f);
         }
@@ -291,7 +300,8 @@ V3 dust(const Sampler& img, const Sampler& empty, const Sampler& mask, float pro
         for (int n = 0; n < 4; ++n) {
             b = std::max(dustAge(q, progress), 0.0f);
             const float nx = noise({q.x / 45.0f + 7.0f * fk, q.y / 45.0f + 7.0f * fk});
-            const float ny = noise({q.x / 45.0f + 40.0f + 5.0f * fk, q.y / 45.0f + 40.0f + 5.0f * fk});
+            const float ny =
+                noise({q.x / 45.0f + 40.0f + 5.0f * fk, q.y / 45.0f + 40.0f + 5.0f * fk});
             const V2 wind = {(1500.0f + 420.0f * fk) * (b * b) + (nx - 0.5f) * 420.0f * b,
                              (260.0f + 190.0f * fk) * (b * b) + (ny - 0.5f) * 420.0f * b};
             q = {p.x - wind.x, p.y - wind.y};
@@ -300,7 +310,8 @@ V3 dust(const Sampler& img, const Sampler& empty, const Sampler& mask, float pro
         const V2 cell = {std::floor(q.x / size), std::floor(q.y / size)};
         const V2 c = {(cell.x + 0.5f) * size, (cell.y + 0.5f) * size};
         const float keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
-        if (b > 0.015f && hash({cell.x + 91.0f * fk, cell.y + 91.0f * fk}) < keep && mask.red(c) > 0.5f)
+        if (b > 0.015f && hash({cell.x + 91.0f * fk, cell.y + 91.0f * fk}) < keep &&
+            mask.red(c) > 0.5f)
             col = img.at(c) * (1.0f - 0.5f * b);
     }
     return col;
@@ -318,7 +329,8 @@ V3 pixels(const Sampler& img, const Sampler& empty, const Sampler& mask, float p
         const float j = first + float(n);
         if (j > 30)
             break;
-        const float t = std::max(progress - 0.08f - 0.3f * hash({i, j}) - j * size / 1080.0f * 0.35f, 0.0f);
+        const float t =
+            std::max(progress - 0.08f - 0.3f * hash({i, j}) - j * size / 1080.0f * 0.35f, 0.0f);
         const float y = j * size - 16000.0f * (t * t);
         if (p.y < y || p.y >= y + size)
             continue;
@@ -331,7 +343,9 @@ V3 pixels(const Sampler& img, const Sampler& empty, const Sampler& mask, float p
         const V3 sum = img.at(c) + img.at({c.x + 8, c.y + 8}) + img.at({c.x - 8, c.y - 8});
         const V3 average = {sum.r / 3.0f, sum.g / 3.0f, sum.b / 3.0f};
         const float lift = shade > 1.0f ? 0.04f : 0.0f;
-        col = mix(col, V3{average.r * shade + lift, average.g * shade + lift, average.b * shade + lift}, w);
+        col = mix(col,
+                  V3{average.r * shade + lift, average.g * shade + lift, average.b * shade + lift},
+                  w);
         break;
     }
     return col;
@@ -391,30 +405,30 @@ ReferenceRgb referenceKernel(Shader shader, const std::vector<const ReferencePic
     auto in = [&](std::size_t i) { return Sampler{*pictures[i]}; };
     V3 c = {0, 0, 0};
     switch (shader) {
-    case Shader::dust:
-        c = dust(in(0), in(1), in(2), numbers[0], p);
-        break;
-    case Shader::pixels:
-        c = pixels(in(0), in(1), in(2), numbers[0], p);
-        break;
-    case Shader::melt:
-        c = melt(in(0), in(1), in(2), numbers[0], numbers[1], p);
-        break;
-    case Shader::cartoon:
-        c = cartoon(in(0), in(1), p);
-        break;
-    case Shader::neon:
-        c = neon(in(0), in(1), in(2), numbers[0], numbers[1], p);
-        break;
-    case Shader::fire:
-        c = fire(in(0), in(1), in(2), in(3), numbers[0], numbers[1], p);
-        break;
-    case Shader::lightning:
-        c = lightning(in(0), in(1), in(2), numbers[0], numbers[1], p);
-        break;
-    case Shader::fireworks:
-        c = fireworks(in(0), in(1), numbers[0], p);
-        break;
+        case Shader::dust:
+            c = dust(in(0), in(1), in(2), numbers[0], p);
+            break;
+        case Shader::pixels:
+            c = pixels(in(0), in(1), in(2), numbers[0], p);
+            break;
+        case Shader::melt:
+            c = melt(in(0), in(1), in(2), numbers[0], numbers[1], p);
+            break;
+        case Shader::cartoon:
+            c = cartoon(in(0), in(1), p);
+            break;
+        case Shader::neon:
+            c = neon(in(0), in(1), in(2), numbers[0], numbers[1], p);
+            break;
+        case Shader::fire:
+            c = fire(in(0), in(1), in(2), in(3), numbers[0], numbers[1], p);
+            break;
+        case Shader::lightning:
+            c = lightning(in(0), in(1), in(2), numbers[0], numbers[1], p);
+            break;
+        case Shader::fireworks:
+            c = fireworks(in(0), in(1), numbers[0], p);
+            break;
     }
     return {c.r, c.g, c.b};
 }

@@ -1,7 +1,9 @@
-// The eight effect kernels as row code over KernelPlanes, after KernelVectors.inl. Each works on
+// The eight effect kernels as row code over KernelPlanes, on the vectors of KernelVectors.inl. Each works on
 // `lanes` pixels at a time with p = the pixel centres of the working space, and skips only
 // work whose result the formula makes zero (or leaves unused), so that it gives what the full
 // formula gives.
+
+#include "effects/kernels/KernelVectors.inl"
 
 namespace {
 

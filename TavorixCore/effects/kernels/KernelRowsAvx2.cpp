@@ -23,7 +23,6 @@ namespace tavorix {
 
 #define TAVORIX_KERNEL_LANES 8
 #include "effects/kernels/KernelBodies.inl"
-#include "effects/kernels/KernelVectors.inl"
 #undef TAVORIX_KERNEL_LANES
 
 KernelRows avx2KernelRows() {

@@ -13,7 +13,6 @@ namespace tavorix {
 
 #define TAVORIX_KERNEL_LANES 4
 #include "effects/kernels/KernelBodies.inl"
-#include "effects/kernels/KernelVectors.inl"
 #undef TAVORIX_KERNEL_LANES
 
 KernelRows baselineKernelRows() {
