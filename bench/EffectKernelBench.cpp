@@ -52,11 +52,12 @@ const std::optional<Inputs>& inputs() {
         if (!small)
             return std::nullopt;
         const Image maskImage = Image::fromPixelBuffer(*small);
-        in.mask = rendered(maskImage.clampedToExtent()
-                               .transformed(AffineTransform::scale(
-                                   1920 / maskImage.extent().width, 1080 / maskImage.extent().height))
-                               .cropped(frameExtent()),
-                           PixelBuffer::Format::OneComponent8);
+        in.mask =
+            rendered(maskImage.clampedToExtent()
+                         .transformed(AffineTransform::scale(1920 / maskImage.extent().width,
+                                                             1080 / maskImage.extent().height))
+                         .cropped(frameExtent()),
+                     PixelBuffer::Format::OneComponent8);
         // The room: the photograph blurred, as a remembered plate would be roughly.
         in.room = rendered(frameImage.softened(1), PixelBuffer::Format::BGRA8);
         const Image person = Image::fromPixelBuffer(in.mask);
@@ -75,19 +76,19 @@ const std::optional<Inputs>& inputs() {
 
 std::vector<const PixelBuffer*> pictures(Shader shader, const Inputs& in) {
     switch (shader) {
-    case Shader::dust:
-    case Shader::pixels:
-    case Shader::melt:
-        return {&in.frame, &in.room, &in.mask};
-    case Shader::cartoon:
-    case Shader::fireworks:
-        return {&in.frame, &in.mask};
-    case Shader::neon:
-        return {&in.frame, &in.line, &in.wide};
-    case Shader::fire:
-        return {&in.frame, &in.mask, &in.soft, &in.wide};
-    case Shader::lightning:
-        return {&in.frame, &in.mask, &in.wider};
+        case Shader::dust:
+        case Shader::pixels:
+        case Shader::melt:
+            return {&in.frame, &in.room, &in.mask};
+        case Shader::cartoon:
+        case Shader::fireworks:
+            return {&in.frame, &in.mask};
+        case Shader::neon:
+            return {&in.frame, &in.line, &in.wide};
+        case Shader::fire:
+            return {&in.frame, &in.mask, &in.soft, &in.wide};
+        case Shader::lightning:
+            return {&in.frame, &in.mask, &in.wider};
     }
     return {};
 }
@@ -95,19 +96,19 @@ std::vector<const PixelBuffer*> pictures(Shader shader, const Inputs& in) {
 // Mid-transition and a moment with rockets both climbing and bursting.
 std::vector<float> numbers(Shader shader) {
     switch (shader) {
-    case Shader::dust:
-    case Shader::pixels:
-        return {0.5f};
-    case Shader::melt:
-        return {0.5f, 1.3f};
-    case Shader::cartoon:
-        return {};
-    case Shader::neon:
-    case Shader::fire:
-    case Shader::lightning:
-        return {1.3f, 1.0f};
-    case Shader::fireworks:
-        return {1.3f};
+        case Shader::dust:
+        case Shader::pixels:
+            return {0.5f};
+        case Shader::melt:
+            return {0.5f, 1.3f};
+        case Shader::cartoon:
+            return {};
+        case Shader::neon:
+        case Shader::fire:
+        case Shader::lightning:
+            return {1.3f, 1.0f};
+        case Shader::fireworks:
+            return {1.3f};
     }
     return {};
 }
@@ -150,18 +151,19 @@ void BM_KernelScalar(benchmark::State& state, Shader shader) {
     const std::vector<float> n = numbers(shader);
     std::vector<float> out(std::size_t(1920) * 1080 * 4);
     for (auto _ : state) {
-        tbb::parallel_for(tbb::blocked_range<int>(0, 1080, 8), [&](const tbb::blocked_range<int>& rows) {
-            for (int y = rows.begin(); y < rows.end(); ++y) {
-                float* d = out.data() + std::size_t(y) * 1920 * 4;
-                for (int x = 0; x < 1920; ++x, d += 4) {
-                    const auto c = testing::referenceKernel(shader, pointers, n, x, y);
-                    d[0] = c[0];
-                    d[1] = c[1];
-                    d[2] = c[2];
-                    d[3] = 1;
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, 1080, 8), [&](const tbb::blocked_range<int>& rows) {
+                for (int y = rows.begin(); y < rows.end(); ++y) {
+                    float* d = out.data() + std::size_t(y) * 1920 * 4;
+                    for (int x = 0; x < 1920; ++x, d += 4) {
+                        const auto c = testing::referenceKernel(shader, pointers, n, x, y);
+                        d[0] = c[0];
+                        d[1] = c[1];
+                        d[2] = c[2];
+                        d[3] = 1;
+                    }
                 }
-            }
-        });
+            });
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -193,12 +195,15 @@ void BM_KernelAllLooks(benchmark::State& state) {
     const Image room = Image::fromPixelBuffer(in->room);
     FrameRenderer renderer(frameSize);
     for (auto _ : state) {
-        Image r = *applyShader(Shader::fireworks, e, {Image::fromPixelBuffer(in->frame), mask, 1.3});
+        Image r =
+            *applyShader(Shader::fireworks, e, {Image::fromPixelBuffer(in->frame), mask, 1.3});
         r = *applyShader(Shader::cartoon, e, {r, mask});
         const Image melted = *applyShader(Shader::melt, e, {r, room, mask, 0.3, 1.3});
-        Image lit = *applyShader(Shader::fire, e,
-                                 {melted, mask, blurredMask(mask, 2, e), blurredMask(mask, 10.5, e), 1.3, 0.25});
-        lit = *applyShader(Shader::lightning, e, {lit, mask, blurredMask(mask, 14.5, e), 1.3, 0.25});
+        Image lit = *applyShader(
+            Shader::fire, e,
+            {melted, mask, blurredMask(mask, 2, e), blurredMask(mask, 10.5, e), 1.3, 0.25});
+        lit =
+            *applyShader(Shader::lightning, e, {lit, mask, blurredMask(mask, 14.5, e), 1.3, 0.25});
         lit = *applyShader(Shader::neon, e,
                            {lit, blurredMask(mask, 1.5, e), blurredMask(mask, 8.5, e), 1.3, 0.25});
         auto buffer = renderer.render(lit);

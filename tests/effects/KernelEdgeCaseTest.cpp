@@ -8,7 +8,8 @@ namespace {
 
 Image run(Shader shader, const std::vector<const PixelBuffer*>& inputs,
           const std::vector<float>& numbers) {
-    return *applyShader(shader, KernelFixtures::extent(), KernelFixtures::arguments(inputs, numbers));
+    return *applyShader(shader, KernelFixtures::extent(),
+                        KernelFixtures::arguments(inputs, numbers));
 }
 
 std::uint8_t maskAt(const PixelBuffer& mask, int x, int y) {
@@ -42,7 +43,8 @@ TEST(KernelEdgeCaseTest, FireworksLeaveThePersonAsItWas) {
         for (int y = 0; y < KernelFixtures::height; y += 2) {
             for (int x = 0; x < KernelFixtures::width; ++x) {
                 if (maskAt(f.mask, x, y) == 255) {
-                    ASSERT_EQ(out.at(x, y), levels(f.frame, x, y)) << x << ", " << y << " at " << time;
+                    ASSERT_EQ(out.at(x, y), levels(f.frame, x, y))
+                        << x << ", " << y << " at " << time;
                 } else if (maskAt(f.mask, x, y) == 0) {
                     lit += out.at(x, y) != levels(f.frame, x, y);
                 }
@@ -54,7 +56,8 @@ TEST(KernelEdgeCaseTest, FireworksLeaveThePersonAsItWas) {
 
 TEST(KernelEdgeCaseTest, MeltAtProgressZeroReturnsTheInputWhereTheMaskIsZero) {
     const KernelFixtures& f = KernelFixtures::shared();
-    const RenderedRgb out = renderedRgb(run(Shader::melt, {&f.frame, &f.room, &f.mask}, {0.0f, 5.0f}));
+    const RenderedRgb out =
+        renderedRgb(run(Shader::melt, {&f.frame, &f.room, &f.mask}, {0.0f, 5.0f}));
     for (int y = 0; y < KernelFixtures::height; ++y) {
         for (int x = 0; x < KernelFixtures::width; ++x) {
             if (maskAt(f.mask, x, y) == 0) {
@@ -78,7 +81,8 @@ TEST(KernelEdgeCaseTest, PixelsShowTheRoomInThePersonsAreaFromProgress007) {
         bool room;
     };
     for (const Case c : {Case{0.035f, false}, Case{0.07f, true}, Case{0.4f, true}}) {
-        const RenderedRgb out = renderedRgb(run(Shader::pixels, {&f.frame, &f.room, &person}, {c.progress}));
+        const RenderedRgb out =
+            renderedRgb(run(Shader::pixels, {&f.frame, &f.room, &person}, {c.progress}));
         long room = 0, inside = 0;
         for (int y = 0; y < KernelFixtures::height; y += 3) {
             for (int x = 0; x < KernelFixtures::width; ++x) {

@@ -14,16 +14,18 @@ namespace {
 // Definitions of the program's kernels, with chosen ones failing, and a count of every make.
 struct Definitions {
     std::vector<KernelDefinition> list;
-    std::shared_ptr<std::map<std::string, int>> made = std::make_shared<std::map<std::string, int>>();
+    std::shared_ptr<std::map<std::string, int>> made =
+        std::make_shared<std::map<std::string, int>>();
 
     void add(const std::string& name, const PlaneKernel& kernel, const std::string& failure = {}) {
         auto counts = made;
-        list.push_back({name, [counts, name, kernel, failure]() -> Result<PlaneKernel, std::string> {
-                            ++(*counts)[name];
-                            if (!failure.empty())
-                                return failure;
-                            return kernel;
-                        }});
+        list.push_back(
+            {name, [counts, name, kernel, failure]() -> Result<PlaneKernel, std::string> {
+                 ++(*counts)[name];
+                 if (!failure.empty())
+                     return failure;
+                 return kernel;
+             }});
     }
 };
 
@@ -39,19 +41,19 @@ std::vector<ShaderArgument> fixtureArguments(Shader shader) {
     const KernelFixtures& f = KernelFixtures::shared();
     std::vector<float> numbers;
     switch (shader) {
-    case Shader::dust:
-    case Shader::pixels:
-    case Shader::fireworks:
-        numbers = {0.5f};
-        break;
-    case Shader::cartoon:
-        break;
-    case Shader::melt:
-    case Shader::neon:
-    case Shader::fire:
-    case Shader::lightning:
-        numbers = {0.5f, 1.0f};
-        break;
+        case Shader::dust:
+        case Shader::pixels:
+        case Shader::fireworks:
+            numbers = {0.5f};
+            break;
+        case Shader::cartoon:
+            break;
+        case Shader::melt:
+        case Shader::neon:
+        case Shader::fire:
+        case Shader::lightning:
+            numbers = {0.5f, 1.0f};
+            break;
     }
     return KernelFixtures::arguments(f.inputs(shader), numbers);
 }
@@ -76,12 +78,13 @@ TEST(ShaderTableTest, AMeltThatCannotBeMadeIsLoggedOnceAndTheOtherSevenWork) {
     std::vector<QString> log;
     const ShaderTable table =
         ShaderTable::build(definitions.list, [&](const QString& line) { log.push_back(line); });
-    EXPECT_EQ(log, std::vector<QString>{
-                       QStringLiteral("Tavorix: a(z) melt effekt nem fordítható: ismeretlen függvény: wobble")});
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral(
+                       "Tavorix: a(z) melt effekt nem fordítható: ismeretlen függvény: wobble")});
     for (Shader shader : shaderTable.all()) {
         EXPECT_EQ(table.has(shader), shader != Shader::melt);
-        EXPECT_EQ(table.apply(shader, KernelFixtures::extent(), fixtureArguments(shader)).has_value(),
-                  shader != Shader::melt);
+        EXPECT_EQ(
+            table.apply(shader, KernelFixtures::extent(), fixtureArguments(shader)).has_value(),
+            shader != Shader::melt);
     }
     // A missing kernel is not made again, however often it is asked for.
     EXPECT_EQ((*definitions.made)["melt"], 1);
@@ -137,7 +140,8 @@ TEST(ShaderTableTest, ArgumentsThatDoNotFitTheKernelGiveNothing) {
     EXPECT_FALSE(table.apply(Shader::cartoon, e, {frame, 1.0}));
     EXPECT_FALSE(table.apply(Shader::fireworks, e, {frame, frame, frame}));
     EXPECT_FALSE(table.apply(Shader::cartoon, Rect{}, {frame, frame}));
-    EXPECT_FALSE(table.apply(Shader::cartoon, Image::constant(Color::clear()).extent(), {frame, frame}));
+    EXPECT_FALSE(
+        table.apply(Shader::cartoon, Image::constant(Color::clear()).extent(), {frame, frame}));
     EXPECT_TRUE(table.apply(Shader::cartoon, e, {frame, frame}));
 }
 
@@ -165,7 +169,8 @@ TEST(ShaderTableTest, BothInstructionSetsGiveTheSamePixels) {
     const ShaderTable avx2 = tableOf(avx2KernelRows());
     for (Shader shader : shaderTable.all()) {
         const auto arguments = fixtureArguments(shader);
-        const RenderedRgb a = renderedRgb(*baseline.apply(shader, KernelFixtures::extent(), arguments));
+        const RenderedRgb a =
+            renderedRgb(*baseline.apply(shader, KernelFixtures::extent(), arguments));
         const RenderedRgb b = renderedRgb(*avx2.apply(shader, KernelFixtures::extent(), arguments));
         long differing = 0;
         for (int y = 0; y < KernelFixtures::height; y += 3) {

@@ -131,12 +131,18 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
     const float flicker = lane0(noise(splat(9.0f * time), splat(1.0f)));
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
+        const F inside = smoothstep(0.3f, 0.8f, at(mask, x, y));
         F v = splat(0);
-        if (windowAt(workspace, grid, x, y) > 0) {
+        // Fully inside the person the light is not used; with no soft mask in reach there is
+        // no heat, and without heat v is 0 (tongue stays below 1).
+        if (!all(inside == 1.0f) && windowAt(workspace, grid, x, y) > 0) {
             F heat = splat(0);
             const F sway = noise(px / 70.0f, (py - 420.0f * time) / 110.0f) - 0.5f;
             for (int i = 0; i < 14; ++i) {
                 const float h = float(i) / 14.0f;
+                // No later sample can raise the heat above 1 − h.
+                if (all(heat >= 1.0f - h))
+                    break;
                 const F s = sample(soft, px + sway * (90.0f * h), py - 270.0f * h);
                 heat = vmax(heat, s * (1.0f - h));
             }
@@ -149,7 +155,6 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         const F warm = 0.45f * g;
         const Rgb light = {1.9f * v + 0.9f * warm, 1.25f * (v * v) + 0.3f * warm,
                            0.5f * (v * v * v) + 0.05f * warm};
-        const F inside = smoothstep(0.3f, 0.8f, at(mask, x, y));
         const Rgb here = at(img, x, y);
         const F edge = 4.0f * g * (1.0f - g) * (0.7f + 0.3f * flicker) * smoothstep(1.0f, 0.55f, g);
         const Rgb rim = {here.r + 0.5f * edge, here.g + 0.2f * edge, here.b + 0.03f * edge};

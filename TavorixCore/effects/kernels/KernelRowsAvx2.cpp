@@ -7,6 +7,8 @@
 // and an add the formulas round apart (the kernels' hash magnifies the last bit); -fno-math-errno
 // and -fno-trapping-math, so that the lane loops of sqrt and the vector comparisons compile to
 // vector instructions.
+#include <immintrin.h>
+
 #include <cstddef>
 
 #include "effects/kernels/KernelRows.h"
@@ -22,7 +24,9 @@
 namespace tavorix {
 
 #define TAVORIX_KERNEL_LANES 8
+#define TAVORIX_KERNEL_GATHER 1
 #include "effects/kernels/KernelBodies.inl"
+#undef TAVORIX_KERNEL_GATHER
 #undef TAVORIX_KERNEL_LANES
 
 KernelRows avx2KernelRows() {

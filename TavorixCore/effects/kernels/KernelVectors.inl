@@ -293,6 +293,13 @@ inline Taps taps(const Channel& c, F px, F py) {
 
 inline F gather(const Channel& c, const Taps& t) {
     F a, b, d, e;
+#if defined(TAVORIX_KERNEL_GATHER)
+    const __m256i index = (__m256i)t.index;
+    a = (F)_mm256_i32gather_ps(c.origin, index, 4);
+    b = (F)_mm256_i32gather_ps(c.origin + 1, index, 4);
+    d = (F)_mm256_i32gather_ps(c.origin + c.stride, index, 4);
+    e = (F)_mm256_i32gather_ps(c.origin + c.stride + 1, index, 4);
+#else
     for (int i = 0; i < lanes; ++i) {
         const float* p = c.origin + t.index[i];
         a[i] = p[0];
@@ -300,6 +307,7 @@ inline F gather(const Channel& c, const Taps& t) {
         d[i] = p[c.stride];
         e[i] = p[c.stride + 1];
     }
+#endif
     return mix(mix(a, b, t.wx), mix(d, e, t.wx), t.wy);
 }
 
