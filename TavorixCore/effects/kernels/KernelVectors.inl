@@ -179,13 +179,39 @@ inline F hash(F px, F py) {
     return fract(((qx + d) + (qy + d)) * (qz + d));
 }
 
+#if defined(TAVORIX_KERNEL_GATHER)
+inline F permute(F table, I index) {
+    return (F)_mm256_permutevar8x32_ps((__m256)table, (__m256i)index);
+}
+#endif
+
 inline F noise(F px, F py) {
     const F ix = vfloor(px), iy = vfloor(py);
     F fx = px - ix, fy = py - iy;
     fx = fx * fx * (3.0f - 2.0f * fx);
     fy = fy * fy * (3.0f - 2.0f * fy);
-    const F a = hash(ix, iy), b = hash(ix + 1.0f, iy);
-    const F c = hash(ix, iy + 1.0f), d = hash(ix + 1.0f, iy + 1.0f);
+    F a, b, c, d;
+#if defined(TAVORIX_KERNEL_GATHER)
+    // Where the lanes share a lattice row and span at most three columns (noise along a row of
+    // pixels, mostly), one hash of the eight corners (columns x0 … x0 + 3, rows y0 and y0 + 1)
+    // gives every lane's four, the same values as hashing them one by one.
+    const F k = ix - ix[0];
+    if (all((iy == iy[0]) & (k >= 0.0f) & (k <= 2.0f))) {
+        const F corner = {0, 1, 2, 3, 0, 1, 2, 3};
+        const F row = {0, 0, 0, 0, 1, 1, 1, 1};
+        const F table = hash(corner + ix[0], row + iy[0]);
+        const I at = __builtin_convertvector(k, I);
+        a = permute(table, at);
+        b = permute(table, at + 1);
+        c = permute(table, at + 4);
+        d = permute(table, at + 5);
+        return mix(mix(a, b, fx), mix(c, d, fx), fy);
+    }
+#endif
+    a = hash(ix, iy);
+    b = hash(ix + 1.0f, iy);
+    c = hash(ix, iy + 1.0f);
+    d = hash(ix + 1.0f, iy + 1.0f);
     return mix(mix(a, b, fx), mix(c, d, fx), fy);
 }
 
