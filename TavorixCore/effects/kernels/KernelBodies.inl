@@ -212,9 +212,13 @@ void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x
 
 // --- fireworks (img, mask; time) ---
 
+// What a rocket is at this time: the same for every pixel.
 struct Rocket {
     float id, t, cx, cy, h3;
     Rgb tint;
+    float u, headX, headY;                         // while climbing
+    float e, radius, fade, flash, tail, width;  // once burst
+    Rgb flashColour, sparkColour[3];
 };
 
 void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
@@ -234,6 +238,18 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
         r.cx = 140.0f + 1640.0f * h1;
         r.cy = 600.0f + 380.0f * h2;
         r.tint = hue(splat(r.h3)) * splat(0.8f) + Rgb{splat(0.2f), splat(0.2f), splat(0.2f)};
+        r.u = r.t / 0.22f;
+        r.headX = r.cx + 5.0f * __builtin_sinf(9.0f * r.u);
+        r.headY = r.cy * (1.0f - (1.0f - r.u) * (1.0f - r.u));
+        r.e = (r.t - 0.22f) / 0.78f;
+        r.radius = (1.0f - __builtin_expf(-3.4f * r.e)) * (240.0f + 170.0f * r.h3);
+        r.fade = __builtin_powf(1.0f - r.e, 1.4f);
+        r.flash = __builtin_expf(-26.0f * r.e);
+        r.tail = 900.0f + 5200.0f * (1.0f - r.e) * r.e;
+        r.width = 9.0f + 8.0f * (1.0f - r.e);
+        r.flashColour = r.tint * splat(0.5f) + Rgb{splat(0.5f), splat(0.5f), splat(0.5f)};
+        for (int s = 0; s < 3; ++s)
+            r.sparkColour[s] = mix(r.tint, hue(splat(r.h3 + 0.18f * float(s))), splat(0.5f));
     }
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F m = at(mask, x, y);
@@ -248,10 +264,8 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
         for (int b = 0; b < 6; ++b) {
             const Rocket& rocket = rockets[b];
             if (rocket.t < 0.22f) {
-                const float u = rocket.t / 0.22f;
-                const float hx = rocket.cx + 5.0f * __builtin_sinf(9.0f * u);
-                const float hy = rocket.cy * (1.0f - (1.0f - u) * (1.0f - u));
-                const F dx = px - hx, dy = py - hy;
+                const float u = rocket.u;
+                const F dx = px - rocket.headX, dy = py - rocket.headY;
                 // exp(−dx²/14) is 0 in float32 from |dx| = 40 on.
                 if (!any(vabs(dx) < 40.0f))
                     continue;
@@ -260,20 +274,15 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
                 light = light + Rgb{k, 0.8f * k, 0.5f * k};
                 continue;
             }
-            const float e = (rocket.t - 0.22f) / 0.78f;
-            const float radius = (1.0f - __builtin_expf(-3.4f * e)) * (240.0f + 170.0f * rocket.h3);
+            const float e = rocket.e, radius = rocket.radius, fade = rocket.fade;
             const F vx = px - rocket.cx, vy = py - rocket.cy + 150.0f * e * e;
             const F r = vsqrt(vx * vx + vy * vy);
-            const float fade = __builtin_powf(1.0f - e, 1.4f);
-            const F flash = __builtin_expf(-26.0f * e) * vexp(-(r * r) / 14000.0f);
-            light = light + (rocket.tint * splat(0.5f) + Rgb{splat(0.5f), splat(0.5f), splat(0.5f)}) *
-                                flash;
+            light = light + rocket.flashColour * (rocket.flash * vexp(-(r * r) / 14000.0f));
             const I near = r <= 1.2f * radius + 30.0f;
             if (!any(near))
                 continue;
             const F turn = vatan2(vy, vx) / 6.28318f + 0.5f;
-            const float tail = 900.0f + 5200.0f * (1.0f - e) * e;
-            const float width = 9.0f + 8.0f * (1.0f - e);
+            const float tail = rocket.tail, width = rocket.width;
             for (int s = 0; s < 3; ++s) {
                 const float n = float(30 - 8 * s);
                 const F sector = vfloor(turn * n);
@@ -281,17 +290,19 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
                 const F off = (turn * n - sector - 0.5f - (h - 0.5f) * 0.5f) / n * 6.28318f;
                 const F side = r * vsin(off);
                 const F along = r - radius * (1.0f - 0.3f * float(s)) * (0.86f + 0.14f * h);
-                const F spark = vexp(-(side * side) / width) *
-                                vexp(-(along * along) / select(along < 0, splat(tail), splat(26.0f)));
+                const F across = -(side * side) / width;
+                const F behind = -(along * along) / select(along < 0, splat(tail), splat(26.0f));
+                // Where either exponent is below vexp's range the spark is 0.
+                if (!any(near & (across >= -87.3f) & (behind >= -87.3f)))
+                    continue;
+                const F spark = vexp(across) * vexp(behind);
                 F blink = splat(1.0f);
                 if (e > 0.5f) {
                     blink = 0.5f + 0.5f * step(splat(0.4f), hash(sector, splat(__builtin_floorf(
                                                                              16.0f * time))));
                 }
-                const Rgb colour = mix(rocket.tint, hue(splat(rocket.h3 + 0.18f * float(s))),
-                                       splat(0.5f));
                 const F amount = select(near, spark * fade * blink * 1.7f, splat(0));
-                light = light + colour * amount;
+                light = light + rocket.sparkColour[s] * amount;
             }
         }
         store(out, count(x, x1), mix(glow(here, light), here, m));
