@@ -2,7 +2,8 @@
 // plain scalar version (the tests' formulas, one pixel at a time, over the same render threads).
 // Run on two threads: TAVORIX_BENCH_THREADS=2 taskset -c 0,1 tavorix-bench
 // --benchmark_filter=Kernel. BM_KernelAllLooks renders every look and a vanish in one frame and
-// reports the process's peak resident memory.
+// reports the process's peak resident memory before its first frame and after its last (run it
+// alone: --benchmark_filter=AllLooks).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <tbb/blocked_range.h>
@@ -190,6 +191,12 @@ void BM_KernelAllLooks(benchmark::State& state) {
         state.SkipWithError("no photograph or segmentation model");
         return;
     }
+    const auto peakMegabytes = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_maxrss) / 1024;
+    };
+    state.counters["before_MB"] = peakMegabytes();
     const Rect e = frameExtent();
     const Image mask = Image::fromPixelBuffer(in->mask);
     const Image room = Image::fromPixelBuffer(in->room);
@@ -209,9 +216,7 @@ void BM_KernelAllLooks(benchmark::State& state) {
         auto buffer = renderer.render(lit);
         benchmark::DoNotOptimize(buffer);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_KernelAllLooks)->Unit(benchmark::kMillisecond)->UseRealTime();
 

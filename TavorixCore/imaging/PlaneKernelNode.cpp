@@ -1,7 +1,10 @@
 #include "imaging/PlaneKernelNode.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
@@ -10,6 +13,22 @@
 namespace tavorix {
 
 namespace {
+
+// Memory for the planes of one kernel, kept from kernel to kernel and render to render: a
+// thread evaluates one kernel at a time (a kernel's inputs are computed before it), and
+// reusing one block keeps the render threads' scratch arenas from growing by a set of planes
+// for every kernel of a frame.
+float* planeMemory(std::size_t floats) {
+    thread_local std::unique_ptr<float[], void (*)(void*)> memory{nullptr, std::free};
+    thread_local std::size_t capacity = 0;
+    if (capacity < floats) {
+        memory.reset(static_cast<float*>(std::aligned_alloc(64, floats * sizeof(float))));
+        if (!memory)
+            throw std::bad_alloc();
+        capacity = floats;
+    }
+    return memory.get();
+}
 
 class PlaneKernelNode final : public ImageNode {
 public:
@@ -35,6 +54,13 @@ public:
         const std::ptrdiff_t stride = all.width + 2 * margin + KernelPlanes::slack;
         const std::size_t planeFloats = std::size_t(stride) * std::size_t(all.height + 2 * margin);
 
+        std::size_t distinct = 0;
+        for (std::size_t i = 0; i < inputs().size(); ++i) {
+            if (sameInputBefore(i) == i)
+                distinct += kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
+        }
+        float* memory = planeMemory(std::max<std::size_t>(1, distinct) * planeFloats);
+
         std::vector<const float*> planes;
         for (std::size_t i = 0; i < inputs().size(); ++i) {
             const int count = kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
@@ -45,12 +71,13 @@ public:
                               planes.begin() + std::ptrdiff_t(at + std::size_t(count)));
                 continue;
             }
-            float* memory[3] = {};
+            float* own[3] = {};
             for (int c = 0; c < count; ++c) {
-                memory[c] = ScratchArena::local().allocate(planeFloats);
-                planes.push_back(memory[c] + margin * stride + margin);
+                own[c] = memory;
+                memory += planeFloats;
+                planes.push_back(own[c] + margin * stride + margin);
             }
-            fill(i, all, stride, memory, count, evaluator);
+            fill(i, all, stride, own, count, evaluator);
         }
 
         KernelPlanes view;
