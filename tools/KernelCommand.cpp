@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,8 +109,8 @@ int kernel(const std::vector<std::string>& args) {
         std::fprintf(stderr, "cannot read image: %s\n", emptyPath.c_str());
         return 1;
     }
-    const double progress = std::stod(option(args, "progress", "0.5"));
-    const double time = std::stod(option(args, "time", "1"));
+    const double progress = std::strtod(option(args, "progress", "0.5").c_str(), nullptr);
+    const double time = std::strtod(option(args, "time", "1").c_str(), nullptr);
     const auto result = applyShader(*shader, Rect::ofSize(frameSize),
                                     arguments(*shader, *img, *empty, *mask, progress, time));
     if (!result) {
