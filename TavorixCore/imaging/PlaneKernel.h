@@ -13,7 +13,8 @@ struct PlaneKernel {
     // How an input is materialised.
     enum class Input { colour, mask };
 
-    // Floats of working memory the kernel needs for one render (null: none).
+    // Floats of working memory the kernel needs for one render, from the planes' geometry
+    // alone (their pointers are not set yet); null: none.
     std::size_t (*workspaceFloats)(const KernelPlanes& planes) = nullptr;
     // Fills that memory once per render, after the planes (null: nothing to do).
     void (*prepare)(const KernelPlanes& planes, float* workspace) = nullptr;

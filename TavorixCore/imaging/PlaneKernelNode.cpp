@@ -8,7 +8,6 @@
 
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
-#include "imaging/ScratchArena.h"
 
 namespace tavorix {
 
@@ -54,12 +53,25 @@ public:
         const std::ptrdiff_t stride = all.width + 2 * margin + KernelPlanes::slack;
         const std::size_t planeFloats = std::size_t(stride) * std::size_t(all.height + 2 * margin);
 
+        KernelPlanes view;
+        view.x = all.x;
+        view.y = all.y;
+        view.width = all.width;
+        view.height = all.height;
+        view.stride = stride;
+        view.numbers = numbers_.data();
+        view.numberCount = int(numbers_.size());
+
         std::size_t distinct = 0;
         for (std::size_t i = 0; i < inputs().size(); ++i) {
             if (sameInputBefore(i) == i)
                 distinct += kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
         }
-        float* memory = planeMemory(std::max<std::size_t>(1, distinct) * planeFloats);
+        const std::size_t workspaceFloats =
+            kernel_.workspaceFloats != nullptr ? kernel_.workspaceFloats(view) : 0;
+        float* memory =
+            planeMemory(distinct * planeFloats + std::max<std::size_t>(1, workspaceFloats));
+        float* workspace = memory + distinct * planeFloats;
 
         std::vector<const float*> planes;
         for (std::size_t i = 0; i < inputs().size(); ++i) {
@@ -79,23 +91,9 @@ public:
             }
             fill(i, all, stride, own, count, evaluator);
         }
-
-        KernelPlanes view;
-        view.x = all.x;
-        view.y = all.y;
-        view.width = all.width;
-        view.height = all.height;
-        view.stride = stride;
         view.planes = planes.data();
         view.planeCount = int(planes.size());
-        view.numbers = numbers_.data();
-        view.numberCount = int(numbers_.size());
 
-        float* workspace = nullptr;
-        if (kernel_.workspaceFloats != nullptr) {
-            workspace = ScratchArena::local().allocate(
-                std::max<std::size_t>(1, kernel_.workspaceFloats(view)));
-        }
         if (kernel_.prepare != nullptr)
             kernel_.prepare(view, workspace);
 

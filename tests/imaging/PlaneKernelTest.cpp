@@ -60,22 +60,24 @@ TEST(PlaneKernelTest, InputsReadZeroOutsideTheirExtentAndTheFrame) {
                           })).cropped({0, 0, 150, 200});
     const Image mask = Image::fromPixelBuffer(makeMask(300, 200, [](int x, int) { return x; }));
     const PlaneKernel probe{nullptr, nullptr, probeRow};
-    const Pixels out(planeKernelImage(probe, extent,
-                                      {{picture, PlaneKernel::Input::colour},
-                                       {mask, PlaneKernel::Input::mask}},
-                                      {}),
-                     extent);
-    EXPECT_EQ(out.at(0, 10), (Rgba{200, 0, 0, 255}));    // left of the frame: 0
+    const Pixels out(
+        planeKernelImage(probe, extent,
+                         {{picture, PlaneKernel::Input::colour}, {mask, PlaneKernel::Input::mask}},
+                         {}),
+        extent);
+    EXPECT_EQ(out.at(0, 10), (Rgba{200, 0, 0, 255}));  // left of the frame: 0
     EXPECT_EQ(out.at(149, 10), (Rgba{200, 200, 149, 255}));
     EXPECT_EQ(out.at(150, 10), (Rgba{0, 200, 150, 255}));  // outside the picture's extent
     EXPECT_EQ(out.at(151, 10), (Rgba{0, 0, 151, 255}));
 }
 
 TEST(PlaneKernelTest, ThePictureGivenTwiceIsMaterialisedOnce) {
-    const Image picture =
-        Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) { return Rgba{9, 9, 9, 255}; }));
-    const Image other =
-        Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) { return Rgba{9, 9, 9, 255}; }));
+    const Image picture = Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) {
+        return Rgba{9, 9, 9, 255};
+    }));
+    const Image other = Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) {
+        return Rgba{9, 9, 9, 255};
+    }));
     const PlaneKernel sharing{nullptr, nullptr, sharingRow};
     const auto red = [&](const Image& second) {
         return Pixels(planeKernelImage(sharing, extent,
@@ -91,10 +93,12 @@ TEST(PlaneKernelTest, ThePictureGivenTwiceIsMaterialisedOnce) {
 }
 
 TEST(PlaneKernelTest, EachRenderPreparesTheKernelOnce) {
-    const Image picture =
-        Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) { return Rgba{1, 2, 3, 255}; }));
+    const Image picture = Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) {
+        return Rgba{1, 2, 3, 255};
+    }));
     const PlaneKernel kernel{oneFloat, countPreparation, workspaceRow};
-    const Image image = planeKernelImage(kernel, extent, {{picture, PlaneKernel::Input::colour}}, {});
+    const Image image =
+        planeKernelImage(kernel, extent, {{picture, PlaneKernel::Input::colour}}, {});
     preparations = 0;
     const Pixels first(image, extent);
     const Pixels second(image, extent);

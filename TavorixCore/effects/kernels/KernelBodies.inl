@@ -22,10 +22,40 @@ inline F luma(const Rgb& c) {
     return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
 }
 
-void cartoonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
+// The luma of every pixel of the picture (margins included), read by the quadrants' spreads
+// and the ink edges.
+std::size_t cartoonWorkspace(const KernelPlanes& planes) {
+    return std::size_t(planes.stride) * std::size_t(planes.height + 2 * KernelPlanes::margin);
+}
+
+void cartoonPrepare(const KernelPlanes& planes, float* workspace) {
+    const std::ptrdiff_t offset = KernelPlanes::margin * planes.stride + KernelPlanes::margin;
+    const float* r = planes.planes[0] - offset;
+    const float* g = planes.planes[1] - offset;
+    const float* b = planes.planes[2] - offset;
+    const std::size_t n = cartoonWorkspace(planes);
+    for (std::size_t i = 0; i < n; ++i)
+        workspace[i] = r[i] * 0.3f + g[i] * 0.59f + b[i] * 0.11f;
+}
+
+void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+                float* out) {
     const Picture img = picture(planes, 0);
     const Channel mask = channel(planes, 3);
+    Channel lumas = channel(planes, 0);
+    lumas.origin = workspace + (KernelPlanes::margin - planes.y) * planes.stride +
+                   KernelPlanes::margin - planes.x;
+    // The sixteen points of each quadrant, p + d·(i, j)·2.6.
     const int directions[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    Shift points[4][16];
+    for (int q = 0; q < 4; ++q) {
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                points[q][j * 4 + i] = shift(float(directions[q][0] * i) * 2.6f,
+                                             float(directions[q][1] * j) * 2.6f);
+            }
+        }
+    }
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F m = at(mask, x, y);
         const Rgb here = at(img, x, y);
@@ -33,25 +63,30 @@ void cartoonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1,
             store(out, count(x, x1), here);
             continue;
         }
-        F best = splat(1000000.0f);
-        Rgb paint = {splat(0), splat(0), splat(0)};
-        for (const auto& d : directions) {
-            Rgb sum = {splat(0), splat(0), splat(0)};
+        // The most uniform quadrant by its spread of luma; its mean colour only where some lane
+        // chose it.
+        F best = splat(1000000.0f), choice = splat(0);
+        for (int q = 0; q < 4; ++q) {
             F l1 = splat(0), l2 = splat(0);
-            for (int j = 0; j < 4; ++j) {
-                for (int i = 0; i < 4; ++i) {
-                    const Rgb c = sample(img, x, y,
-                                         shift(float(d[0] * i) * 2.6f, float(d[1] * j) * 2.6f));
-                    const F l = luma(c);
-                    sum = sum + c;
-                    l1 = l1 + l;
-                    l2 = l2 + l * l;
-                }
+            for (const Shift& point : points[q]) {
+                const F l = sample(lumas, x, y, point);
+                l1 = l1 + l;
+                l2 = l2 + l * l;
             }
             const F spread = l2 / 16.0f - l1 * l1 / 256.0f;
             const I better = spread < best;
             best = select(better, spread, best);
-            paint = select(better, sum * splat(1.0f / 16.0f), paint);
+            choice = select(better, splat(float(q)), choice);
+        }
+        Rgb paint = {splat(0), splat(0), splat(0)};
+        for (int q = 0; q < 4; ++q) {
+            const I chosen = choice == float(q);
+            if (!any(chosen))
+                continue;
+            Rgb sum = {splat(0), splat(0), splat(0)};
+            for (const Shift& point : points[q])
+                sum = sum + sample(img, x, y, point);
+            paint = select(chosen, sum * splat(1.0f / 16.0f), paint);
         }
         const F l = luma(paint);
         const F f = fract(6.0f * l);
@@ -63,8 +98,8 @@ void cartoonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1,
         F gx = splat(0), gy = splat(0);
         for (int i = -1; i <= 1; ++i) {
             const float w = i == 0 ? 2.0f : 1.0f;
-            gx = gx + w * (luma(at(img, x + 3, y + 3 * i)) - luma(at(img, x - 3, y + 3 * i)));
-            gy = gy + w * (luma(at(img, x + 3 * i, y + 3)) - luma(at(img, x + 3 * i, y - 3)));
+            gx = gx + w * (at(lumas, x + 3, y + 3 * i) - at(lumas, x - 3, y + 3 * i));
+            gy = gy + w * (at(lumas, x + 3 * i, y + 3) - at(lumas, x + 3 * i, y - 3));
         }
         const F ink = smoothstep(0.22f, 0.5f, vsqrt(gx * gx + gy * gy));
         const F outline = 1.0f - smoothstep(0.0f, 0.45f, vabs(m - 0.5f));
@@ -555,7 +590,7 @@ constexpr KernelRows rows = {{
     {"dust", {dustWorkspace, dustPrepare, dustRow}},
     {"pixels", {pixelsWorkspace, pixelsPrepare, pixelsRow}},
     {"melt", {meltWorkspace, meltPrepare, meltRow}},
-    {"cartoon", {nullptr, nullptr, cartoonRow}},
+    {"cartoon", {cartoonWorkspace, cartoonPrepare, cartoonRow}},
     {"neon", {nullptr, nullptr, neonRow}},
     {"fire", {fireWorkspace, firePrepare, fireRow}},
     {"lightning", {nullptr, nullptr, lightningRow}},
