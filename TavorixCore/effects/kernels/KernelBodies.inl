@@ -346,16 +346,23 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
 
 // --- dust (img, empty, mask; progress) ---
 
-// Where a grain can come from: a grain at p is read at most 694 pixels to the left, 11 to the
-// right, 269 below and 46 above p (its wind for an age between 0.015 and 0.5), and only where
-// mask > 0.5.
+// Where the grains of layer k can come from: a grain at p is read where mask > 0.5 at most
+// 480 + 105k pixels to the left of p, 8 to the right, 170 + 47.5k below and 43 above (its
+// wind for an age between 0.015 and 0.5), the cell's centre and the bilinear footprint
+// included; in blocks, per layer.
+constexpr int dustReach[3][4] = {{-31, 2, -12, 3}, {-38, 2, -15, 3}, {-44, 2, -18, 3}};
+
 std::size_t dustWorkspace(const KernelPlanes& planes) {
-    return 2 * blockFloats(planes);
+    return 4 * blockFloats(planes);
 }
 
 void dustPrepare(const KernelPlanes& planes, float* workspace) {
-    windowMax(channel(planes, 6), blockGrid(planes), -44, 2, -17, 3,
-              workspace + blockFloats(planes), workspace);
+    const std::size_t n = blockFloats(planes);
+    for (int k = 0; k < 3; ++k) {
+        const int* r = dustReach[k];
+        windowMax(channel(planes, 6), blockGrid(planes), r[0], r[1], r[2], r[3], workspace + 3 * n,
+                  workspace + std::size_t(k) * n);
+    }
 }
 
 void dustRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
@@ -374,8 +381,10 @@ void dustRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         const F gone = step(0.07f * hash(vfloor(px / 3.0f), vfloor(py / 3.0f)), a);
         Rgb col = mix(mix(here, bg, fade), mix(here, bg, gone), m);
         // With no age at p the wind is 0 and stays 0: no grain.
-        if (any(a > 0) && windowAt(workspace, grid, x, y) > 0.5f) {
+        if (any(a > 0)) {
             for (int k = 0; k < 3; ++k) {
+                if (windowAt(workspace + std::size_t(k) * blockFloats(planes), grid, x, y) <= 0.5f)
+                    continue;
                 F qx = px, qy = py, b = splat(0);
                 for (int n = 0; n < 4; ++n) {
                     b = vmax(dustAge(qx, qy, progress), splat(0));
