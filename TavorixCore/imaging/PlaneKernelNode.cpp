@@ -21,7 +21,8 @@ float* planeMemory(std::size_t floats) {
     thread_local std::unique_ptr<float[], void (*)(void*)> memory{nullptr, std::free};
     thread_local std::size_t capacity = 0;
     if (capacity < floats) {
-        memory.reset(static_cast<float*>(std::aligned_alloc(64, floats * sizeof(float))));
+        const std::size_t bytes = (floats * sizeof(float) + 63) & ~std::size_t(63);
+        memory.reset(static_cast<float*>(std::aligned_alloc(64, bytes)));
         if (!memory)
             throw std::bad_alloc();
         capacity = floats;
