@@ -1,10 +1,12 @@
 #include "effects/kernels/Shader.h"
 
+#include "effects/kernels/ShaderTable.h"
+
 namespace tavorix {
 
-// The program holds no kernel definitions yet, so every shader is missing.
-std::optional<Image> applyShader(Shader, const Rect&, const std::vector<ShaderArgument>&) {
-    return std::nullopt;
+std::optional<Image> applyShader(Shader shader, const Rect& extent,
+                                 const std::vector<ShaderArgument>& arguments) {
+    return ShaderTable::shared().apply(shader, extent, arguments);
 }
 
 }  // namespace tavorix

@@ -1,0 +1,609 @@
+// The eight effect kernels as row code over KernelPlanes, on the vectors of KernelVectors.inl. Each works on
+// `lanes` pixels at a time with p = the pixel centres of the working space, and skips only
+// work whose result the formula makes zero (or leaves unused), so that it gives what the full
+// formula gives.
+
+#include "effects/kernels/KernelVectors.inl"
+
+namespace {
+
+// The working-space centres of pixels x … x + lanes − 1.
+inline F centres(int x) {
+    return laneOffsets() + (float(x) + 0.5f);
+}
+
+inline int count(int x, int x1) {
+    return x1 - x < lanes ? x1 - x : lanes;
+}
+
+// --- cartoon (img, mask) ---
+
+inline F luma(const Rgb& c) {
+    return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+}
+
+// The luma of every pixel of the picture (margins included), read by the quadrants' spreads
+// and the ink edges.
+std::size_t cartoonWorkspace(const KernelPlanes& planes) {
+    return std::size_t(planes.stride) * std::size_t(planes.height + 2 * KernelPlanes::margin);
+}
+
+void cartoonPrepare(const KernelPlanes& planes, float* workspace) {
+    const std::ptrdiff_t offset = KernelPlanes::margin * planes.stride + KernelPlanes::margin;
+    const float* r = planes.planes[0] - offset;
+    const float* g = planes.planes[1] - offset;
+    const float* b = planes.planes[2] - offset;
+    const std::size_t n = cartoonWorkspace(planes);
+    for (std::size_t i = 0; i < n; ++i)
+        workspace[i] = r[i] * 0.3f + g[i] * 0.59f + b[i] * 0.11f;
+}
+
+void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+                float* out) {
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 3);
+    Channel lumas = channel(planes, 0);
+    lumas.origin = workspace + (KernelPlanes::margin - planes.y) * planes.stride +
+                   KernelPlanes::margin - planes.x;
+    // The sixteen points of each quadrant, p + d·(i, j)·2.6.
+    const int directions[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    Shift points[4][16];
+    for (int q = 0; q < 4; ++q) {
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                points[q][j * 4 + i] = shift(float(directions[q][0] * i) * 2.6f,
+                                             float(directions[q][1] * j) * 2.6f);
+            }
+        }
+    }
+    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+        const F m = at(mask, x, y);
+        const Rgb here = at(img, x, y);
+        if (all(m < 0.05f)) {
+            store(out, count(x, x1), here);
+            continue;
+        }
+        // The most uniform quadrant by its spread of luma; its mean colour only where some lane
+        // chose it.
+        F best = splat(1000000.0f), choice = splat(0);
+        for (int q = 0; q < 4; ++q) {
+            F l1 = splat(0), l2 = splat(0);
+            for (const Shift& point : points[q]) {
+                const F l = sample(lumas, x, y, point);
+                l1 = l1 + l;
+                l2 = l2 + l * l;
+            }
+            const F spread = l2 / 16.0f - l1 * l1 / 256.0f;
+            const I better = spread < best;
+            best = select(better, spread, best);
+            choice = select(better, splat(float(q)), choice);
+        }
+        Rgb paint = {splat(0), splat(0), splat(0)};
+        for (int q = 0; q < 4; ++q) {
+            const I chosen = choice == float(q);
+            if (!any(chosen))
+                continue;
+            Rgb sum = {splat(0), splat(0), splat(0)};
+            for (const Shift& point : points[q])
+                sum = sum + sample(img, x, y, point);
+            paint = select(chosen, sum * splat(1.0f / 16.0f), paint);
+        }
+        const F l = luma(paint);
+        const F f = fract(6.0f * l);
+        const F flat = (vfloor(6.0f * l) + smoothstep(0.35f, 0.65f, f)) / 6.0f + 0.04f;
+        const F lift = flat / vmax(l, splat(0.02f));
+        paint = Rgb{mix(flat, paint.r * lift, splat(1.45f)), mix(flat, paint.g * lift, splat(1.45f)),
+                    mix(flat, paint.b * lift, splat(1.45f))} *
+                splat(1.08f);
+        F gx = splat(0), gy = splat(0);
+        for (int i = -1; i <= 1; ++i) {
+            const float w = i == 0 ? 2.0f : 1.0f;
+            gx = gx + w * (at(lumas, x + 3, y + 3 * i) - at(lumas, x - 3, y + 3 * i));
+            gy = gy + w * (at(lumas, x + 3 * i, y + 3) - at(lumas, x + 3 * i, y - 3));
+        }
+        const F ink = smoothstep(0.22f, 0.5f, vsqrt(gx * gx + gy * gy));
+        const F outline = 1.0f - smoothstep(0.0f, 0.45f, vabs(m - 0.5f));
+        const F k = vmax(0.85f * ink, outline);
+        paint = Rgb{mix(clamp(paint.r, 0, 1), splat(0.03f), k),
+                    mix(clamp(paint.g, 0, 1), splat(0.03f), k),
+                    mix(clamp(paint.b, 0, 1), splat(0.06f), k)};
+        const Rgb result = mix(here, paint, smoothstep(0.05f, 0.5f, m));
+        store(out, count(x, x1), select(m < 0.02f, here, result));
+    }
+}
+
+// --- neon (img, line, wide; time, amount) ---
+
+void neonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
+    const Picture img = picture(planes, 0);
+    const Channel line = channel(planes, 3), wide = channel(planes, 4);
+    const float time = planes.numbers[0], amount = planes.numbers[1];
+    const F py = splat(float(y) + 0.5f);
+    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+        const Rgb here = at(img, x, y);
+        const F l = 1.0f - smoothstep(0.0f, 0.34f, vabs(at(line, x, y) - 0.5f));
+        const F g = clamp(at(wide, x, y), 0, 1);
+        const F band = 4.0f * g * (1.0f - g);
+        if (all((l == 0.0f) & (band == 0.0f))) {
+            store(out, count(x, x1), glow(here, Rgb{splat(0), splat(0), splat(0)}));
+            continue;
+        }
+        const F px = centres(x);
+        const F angle = vatan2(py - 420.0f, px - 960.0f);
+        const F wave = 0.5f + 0.5f * vcos(2.0f * angle - 3.5f * time);
+        const F run = 0.7f + 0.8f * (wave * wave * wave * wave * wave);
+        const Rgb c = hue(angle / 6.2832f + 0.1f * time) * splat(0.85f) +
+                      Rgb{splat(0.15f), splat(0.15f), splat(0.15f)};
+        const F spread = band * band * 0.6f;
+        const Rgb light = Rgb{c.r * spread + (0.6f * c.r + 0.4f) * l,
+                              c.g * spread + (0.6f * c.g + 0.4f) * l,
+                              c.b * spread + (0.6f * c.b + 0.4f) * l} *
+                          (run * amount);
+        store(out, count(x, x1), glow(here, light));
+    }
+}
+
+// --- fire (img, mask, soft, wide; time, amount) ---
+
+// Where soft is above 0 within the reach of the flame samples: 44 pixels to each side, 253
+// below, 2 above (the samples' bilinear footprint included).
+std::size_t fireWorkspace(const KernelPlanes& planes) {
+    return 2 * blockFloats(planes);
+}
+
+void firePrepare(const KernelPlanes& planes, float* workspace) {
+    const BlockGrid g = blockGrid(planes);
+    windowMax(channel(planes, 4), g, -3, 3, -16, 1, workspace + blockFloats(planes), workspace);
+}
+
+void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+             float* out) {
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 3), soft = channel(planes, 4), wide = channel(planes, 5);
+    const float time = planes.numbers[0], amount = planes.numbers[1];
+    const BlockGrid grid = blockGrid(planes);
+    const F py = splat(float(y) + 0.5f);
+    const float flicker = lane0(noise(splat(9.0f * time), splat(1.0f)));
+    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+        const F px = centres(x);
+        const F inside = smoothstep(0.3f, 0.8f, at(mask, x, y));
+        F v = splat(0);
+        // Fully inside the person the light is not used; with no soft mask in reach there is
+        // no heat, and without heat v is 0 (tongue stays below 1).
+        if (!all(inside == 1.0f) && windowAt(workspace, grid, x, y) > 0) {
+            F heat = splat(0);
+            const F sway = noise(px / 70.0f, (py - 420.0f * time) / 110.0f) - 0.5f;
+            for (int i = 0; i < 14; ++i) {
+                const float h = float(i) / 14.0f;
+                // No later sample can raise the heat above 1 − h.
+                if (all(heat >= 1.0f - h))
+                    break;
+                const F s = sample(soft, px + sway * (90.0f * h), py - 270.0f * h);
+                heat = vmax(heat, s * (1.0f - h));
+            }
+            if (any(heat > 0)) {
+                const F tongue = fbm(px / 46.0f, (py - 560.0f * time) / 120.0f);
+                v = clamp(1.8f * heat - 1.1f * (1.0f - tongue), 0, 1);
+            }
+        }
+        const F g = clamp(at(wide, x, y), 0, 1);
+        const F warm = 0.45f * g;
+        const Rgb light = {1.9f * v + 0.9f * warm, 1.25f * (v * v) + 0.3f * warm,
+                           0.5f * (v * v * v) + 0.05f * warm};
+        const Rgb here = at(img, x, y);
+        const F edge = 4.0f * g * (1.0f - g) * (0.7f + 0.3f * flicker) * smoothstep(1.0f, 0.55f, g);
+        const Rgb rim = {here.r + 0.5f * edge, here.g + 0.2f * edge, here.b + 0.03f * edge};
+        store(out, count(x, x1), mix(here, mix(glow(here, light), rim, inside), splat(amount)));
+    }
+}
+
+// --- lightning (img, mask, wide; time, amount) ---
+
+void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 3), wide = channel(planes, 4);
+    const float time = planes.numbers[0], amount = planes.numbers[1];
+    const F py = splat(float(y) + 0.5f);
+    float seeds[4], shiftX[4], shiftY[4];
+    for (int k = 0; k < 4; ++k) {
+        const float beat = __builtin_floorf(11.0f * time + 0.27f * float(k));
+        seeds[k] = lane0(hash(splat(beat), splat(float(k))));
+        shiftX[k] = 900.0f * seeds[k];
+        shiftY[k] = 300.0f * float(k) - 60.0f * time;
+    }
+    const float flicker = lane0(hash(splat(__builtin_floorf(14.0f * time)), splat(5.0f)));
+    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+        const F px = centres(x);
+        const F g = clamp(at(wide, x, y), 0, 1);
+        const F gate = smoothstep(0.015f, 0.12f, g);
+        F power = splat(0);
+        if (any(gate > 0)) {
+            for (int k = 0; k < 4; ++k) {
+                if (seeds[k] < 0.12f)
+                    continue;
+                const F sx = px + shiftX[k], sy = py + shiftY[k];
+                const F on =
+                    smoothstep(0.22f, 0.5f,
+                               noise((px + 3.0f * shiftX[k]) / 260.0f + 9.0f * seeds[k],
+                                     (py + 3.0f * shiftY[k]) / 260.0f + 9.0f * seeds[k]));
+                if (!any(on > 0))
+                    continue;
+                const F jag = (fbm(sx / 62.0f, sy / 62.0f) - 0.5f) * 0.75f +
+                              (noise(sx / 13.0f, sy / 13.0f) - 0.5f) * 0.12f;
+                const F d = vabs(g - 0.27f - 0.05f * float(k) - jag);
+                power = power + on * 0.019f / (d + 0.008f) * gate;
+            }
+        }
+        const F inside = smoothstep(0.4f, 0.9f, at(mask, x, y));
+        power = power * (1.0f - 0.8f * inside);
+        const F halo = 4.0f * g * (1.0f - g) * (0.22f + 0.10f * flicker) * (1.0f - 0.6f * inside);
+        const F strong = vmin(power, splat(1.4f));
+        const F white = strong * strong * strong * 0.35f;
+        const Rgb light = {0.45f * power + 0.25f * halo + white, 0.65f * power + 0.35f * halo + white,
+                           1.0f * power + 1.0f * halo + white};
+        store(out, count(x, x1), glow(at(img, x, y), light * splat(amount)));
+    }
+}
+
+// --- fireworks (img, mask; time) ---
+
+// What a rocket is at this time: the same for every pixel.
+struct Rocket {
+    float id, t, cx, cy, h3;
+    Rgb tint;
+    float u, headX, headY;                         // while climbing
+    float e, radius, fade, flash, tail, width;  // once burst
+    Rgb flashColour, sparkColour[3];
+};
+
+void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 3);
+    const float time = planes.numbers[0];
+    const F py = splat(float(y) + 0.5f);
+    Rocket rockets[6];
+    for (int b = 0; b < 6; ++b) {
+        Rocket& r = rockets[b];
+        const float tt = time / 2.7f + 0.383f * float(b);
+        r.id = __builtin_floorf(tt);
+        r.t = tt - r.id;
+        const float h1 = lane0(hash(splat(r.id), splat(float(b))));
+        const float h2 = lane0(hash(splat(float(b) + 9.0f), splat(r.id)));
+        r.h3 = lane0(hash(splat(r.id + 31.0f), splat(float(b) + 4.0f)));
+        r.cx = 140.0f + 1640.0f * h1;
+        r.cy = 600.0f + 380.0f * h2;
+        r.tint = hue(splat(r.h3)) * splat(0.8f) + Rgb{splat(0.2f), splat(0.2f), splat(0.2f)};
+        r.u = r.t / 0.22f;
+        r.headX = r.cx + 5.0f * __builtin_sinf(9.0f * r.u);
+        r.headY = r.cy * (1.0f - (1.0f - r.u) * (1.0f - r.u));
+        r.e = (r.t - 0.22f) / 0.78f;
+        r.radius = (1.0f - __builtin_expf(-3.4f * r.e)) * (240.0f + 170.0f * r.h3);
+        r.fade = __builtin_powf(1.0f - r.e, 1.4f);
+        r.flash = __builtin_expf(-26.0f * r.e);
+        r.tail = 900.0f + 5200.0f * (1.0f - r.e) * r.e;
+        r.width = 9.0f + 8.0f * (1.0f - r.e);
+        r.flashColour = r.tint * splat(0.5f) + Rgb{splat(0.5f), splat(0.5f), splat(0.5f)};
+        for (int s = 0; s < 3; ++s)
+            r.sparkColour[s] = mix(r.tint, hue(splat(r.h3 + 0.18f * float(s))), splat(0.5f));
+    }
+    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+        const F m = at(mask, x, y);
+        const Rgb here = at(img, x, y);
+        // mix(…, here, 1) is here: the person's pixels need no light.
+        if (all(m >= 1.0f)) {
+            store(out, count(x, x1), here);
+            continue;
+        }
+        const F px = centres(x);
+        Rgb light = {splat(0), splat(0), splat(0)};
+        for (int b = 0; b < 6; ++b) {
+            const Rocket& rocket = rockets[b];
+            if (rocket.t < 0.22f) {
+                const float u = rocket.u;
+                const F dx = px - rocket.headX, dy = py - rocket.headY;
+                // exp(−dx²/14) is 0 in float32 from |dx| = 40 on.
+                if (!any(vabs(dx) < 40.0f))
+                    continue;
+                const F w = select(dy < 0, splat(2600.0f), splat(20.0f));
+                const F k = vexp(-(dx * dx) / 14.0f) * vexp(-(dy * dy) / w) * (1.0f - 0.5f * u);
+                light = light + Rgb{k, 0.8f * k, 0.5f * k};
+                continue;
+            }
+            const float e = rocket.e, radius = rocket.radius, fade = rocket.fade;
+            const F vx = px - rocket.cx, vy = py - rocket.cy + 150.0f * e * e;
+            const F r = vsqrt(vx * vx + vy * vy);
+            light = light + rocket.flashColour * (rocket.flash * vexp(-(r * r) / 14000.0f));
+            const I near = r <= 1.2f * radius + 30.0f;
+            if (!any(near))
+                continue;
+            const F turn = vatan2(vy, vx) / 6.28318f + 0.5f;
+            const float tail = rocket.tail, width = rocket.width;
+            for (int s = 0; s < 3; ++s) {
+                const float n = float(30 - 8 * s);
+                const F sector = vfloor(turn * n);
+                const F h = hash(sector + float(50 * s), splat(rocket.id + 13.0f * float(b)));
+                const F off = (turn * n - sector - 0.5f - (h - 0.5f) * 0.5f) / n * 6.28318f;
+                const F side = r * vsin(off);
+                const F along = r - radius * (1.0f - 0.3f * float(s)) * (0.86f + 0.14f * h);
+                const F across = -(side * side) / width;
+                const F behind = -(along * along) / select(along < 0, splat(tail), splat(26.0f));
+                // Where either exponent is below vexp's range the spark is 0.
+                if (!any(near & (across >= -87.3f) & (behind >= -87.3f)))
+                    continue;
+                const F spark = vexp(across) * vexp(behind);
+                F blink = splat(1.0f);
+                if (e > 0.5f) {
+                    blink = 0.5f + 0.5f * step(splat(0.4f), hash(sector, splat(__builtin_floorf(
+                                                                             16.0f * time))));
+                }
+                const F amount = select(near, spark * fade * blink * 1.7f, splat(0));
+                light = light + rocket.sparkColour[s] * amount;
+            }
+        }
+        store(out, count(x, x1), mix(glow(here, light), here, m));
+    }
+}
+
+// --- dust (img, empty, mask; progress) ---
+
+// Where the grains of layer k can come from: a grain at p is read where mask > 0.5 at most
+// 480 + 105k pixels to the left of p, 8 to the right, 170 + 47.5k below and 43 above (its
+// wind for an age between 0.015 and 0.5), the cell's centre and the bilinear footprint
+// included; in blocks, per layer.
+constexpr int dustReach[3][4] = {{-31, 2, -12, 3}, {-38, 2, -15, 3}, {-44, 2, -18, 3}};
+
+std::size_t dustWorkspace(const KernelPlanes& planes) {
+    return 4 * blockFloats(planes);
+}
+
+void dustPrepare(const KernelPlanes& planes, float* workspace) {
+    const std::size_t n = blockFloats(planes);
+    for (int k = 0; k < 3; ++k) {
+        const int* r = dustReach[k];
+        windowMax(channel(planes, 6), blockGrid(planes), r[0], r[1], r[2], r[3], workspace + 3 * n,
+                  workspace + std::size_t(k) * n);
+    }
+}
+
+void dustRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+             float* out) {
+    const Picture img = picture(planes, 0), empty = picture(planes, 3);
+    const Channel mask = channel(planes, 6);
+    const float progress = planes.numbers[0];
+    const BlockGrid grid = blockGrid(planes);
+    const F py = splat(float(y) + 0.5f);
+    const F fade = smoothstep(0.0f, 0.3f, splat(progress));
+    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+        const F px = centres(x);
+        const Rgb bg = at(empty, x, y), here = at(img, x, y);
+        const F m = at(mask, x, y);
+        const F a = dustAge(px, py, progress);
+        const F gone = step(0.07f * hash(vfloor(px / 3.0f), vfloor(py / 3.0f)), a);
+        Rgb col = mix(mix(here, bg, fade), mix(here, bg, gone), m);
+        // With no age at p the wind is 0 and stays 0: no grain.
+        if (any(a > 0)) {
+            for (int k = 0; k < 3; ++k) {
+                if (windowAt(workspace + std::size_t(k) * blockFloats(planes), grid, x, y) <= 0.5f)
+                    continue;
+                F qx = px, qy = py, b = splat(0);
+                for (int n = 0; n < 4; ++n) {
+                    b = vmax(dustAge(qx, qy, progress), splat(0));
+                    const F nx = noise(qx / 45.0f + 7.0f * float(k), qy / 45.0f + 7.0f * float(k));
+                    const F ny = noise(qx / 45.0f + 40.0f + 5.0f * float(k),
+                                       qy / 45.0f + 40.0f + 5.0f * float(k));
+                    const F windX = (1500.0f + 420.0f * float(k)) * (b * b) + (nx - 0.5f) * 420.0f * b;
+                    const F windY = (260.0f + 190.0f * float(k)) * (b * b) + (ny - 0.5f) * 420.0f * b;
+                    qx = px - windX;
+                    qy = py - windY;
+                }
+                const float size = float(3 + k % 2);
+                const F cellX = vfloor(qx / size), cellY = vfloor(qy / size);
+                const F cx = (cellX + 0.5f) * size, cy = (cellY + 0.5f) * size;
+                const F keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
+                I grain = (b > 0.015f) & (hash(cellX + 91.0f * float(k), cellY + 91.0f * float(k)) < keep);
+                if (!any(grain))
+                    continue;
+                grain = grain & (sample(mask, cx, cy) > 0.5f);
+                if (!any(grain))
+                    continue;
+                col = select(grain, sample(img, cx, cy) * (1.0f - 0.5f * b), col);
+            }
+        }
+        store(out, count(x, x1), col);
+    }
+}
+
+// --- pixels (img, empty, mask; progress) ---
+
+constexpr int pixelBlock = 36;
+constexpr int lastBlockRow = 30;
+
+// Per block (column i, row j from the first row of the kernel's pixels to 30): its bottom, 1
+// when it exists, and its colour.
+struct BlockTable {
+    int firstColumn, columns, firstRow, rows;
+};
+
+inline BlockTable blockTable(const KernelPlanes& planes) {
+    const int i0 = int(__builtin_floorf(float(planes.x) / pixelBlock));
+    const int i1 = int(__builtin_floorf(float(planes.x + planes.width) / pixelBlock));
+    int j0 = int(__builtin_floorf(float(planes.y) / pixelBlock));
+    j0 = j0 < lastBlockRow ? j0 : lastBlockRow;
+    return {i0, i1 - i0 + 1, j0, lastBlockRow - j0 + 1};
+}
+
+std::size_t pixelsWorkspace(const KernelPlanes& planes) {
+    const BlockTable t = blockTable(planes);
+    return std::size_t(t.columns) * std::size_t(t.rows) * 5;
+}
+
+void pixelsPrepare(const KernelPlanes& planes, float* workspace) {
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 6);
+    const float progress = planes.numbers[0];
+    const BlockTable t = blockTable(planes);
+    for (int jj = 0; jj < t.rows; ++jj) {
+        for (int ii = 0; ii < t.columns; ++ii) {
+            const float i = float(t.firstColumn + ii), j = float(t.firstRow + jj);
+            const float h = lane0(hash(splat(i), splat(j)));
+            float fall = progress - 0.08f - 0.3f * h - j * pixelBlock / 1080.0f * 0.35f;
+            fall = fall > 0 ? fall : 0;
+            const float cx = (i + 0.5f) * pixelBlock, cy = (j + 0.5f) * pixelBlock;
+            const Rgb centre = sample(img, splat(cx), splat(cy));
+            const Rgb up = sample(img, splat(cx + 8.0f), splat(cy + 8.0f));
+            const Rgb down = sample(img, splat(cx - 8.0f), splat(cy - 8.0f));
+            float* entry = workspace + (std::size_t(jj) * std::size_t(t.columns) + std::size_t(ii)) * 5;
+            entry[0] = j * pixelBlock - 16000.0f * (fall * fall);
+            entry[1] = lane0(sample(mask, splat(cx), splat(cy))) < 0.5f ? 0.0f : 1.0f;
+            entry[2] = lane0((centre.r + up.r + down.r) / 3.0f);
+            entry[3] = lane0((centre.g + up.g + down.g) / 3.0f);
+            entry[4] = lane0((centre.b + up.b + down.b) / 3.0f);
+        }
+    }
+}
+
+void pixelsRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+               float* out) {
+    const Picture img = picture(planes, 0), empty = picture(planes, 3);
+    const Channel mask = channel(planes, 6);
+    const float progress = planes.numbers[0];
+    const BlockTable table = blockTable(planes);
+    const float py = float(y) + 0.5f;
+    const F w = smoothstep(0.0f, 0.07f, splat(progress));
+    const F fade = smoothstep(0.0f, 0.3f, splat(progress));
+    const int first = int(__builtin_floorf(py / pixelBlock));
+    int x = x0;
+    while (x < x1) {
+        const int i = int(__builtin_floorf((float(x) + 0.5f) / pixelBlock));
+        const int end = (i + 1) * pixelBlock < x1 ? (i + 1) * pixelBlock : x1;
+        // The block that covers this row of column i, if any: the same for the whole span.
+        const float* found = nullptr;
+        for (int n = 0; n <= 30; ++n) {
+            const int j = first + n;
+            if (j > lastBlockRow)
+                break;
+            if (j < table.firstRow)
+                continue;
+            const float* entry = workspace + (std::size_t(j - table.firstRow) * std::size_t(table.columns) +
+                                              std::size_t(i - table.firstColumn)) *
+                                                 5;
+            if (py < entry[0] || py >= entry[0] + pixelBlock)
+                continue;
+            if (entry[1] == 0)
+                continue;
+            found = entry;
+            break;
+        }
+        for (; x < end; x += lanes, out += 4 * lanes) {
+            const int n = count(x, end);
+            const Rgb bg = at(empty, x, y), here = at(img, x, y);
+            const F m = at(mask, x, y);
+            Rgb col = mix(mix(here, bg, fade), mix(here, bg, w), m);
+            if (found != nullptr) {
+                const F ux = (centres(x) - float(i * pixelBlock)) / float(pixelBlock);
+                const F uy = splat((py - found[0]) / float(pixelBlock));
+                const F edge = vmin(vmin(ux, uy), vmin(1.0f - ux, 1.0f - uy));
+                const I thin = edge < 0.07f;
+                const F shade = select(thin, select(uy > 1.0f - ux, splat(1.3f), splat(0.65f)), splat(1.0f));
+                const F lift = select(shade > 1.0f, splat(0.04f), splat(0));
+                const Rgb block = {found[2] * shade + lift, found[3] * shade + lift,
+                                   found[4] * shade + lift};
+                col = mix(col, block, w);
+            }
+            store(out, n, col);
+            if (n < lanes) {
+                x += n;
+                out += 4 * n;
+                break;
+            }
+        }
+    }
+}
+
+// --- melt (img, empty, mask; progress, time) ---
+
+// Per column of the kernel's pixels (and the row slack): k and bulge, which depend on x
+// alone; then where mask > 0.3 can be reached by q: 43 pixels to each side, 1 below, all
+// above.
+inline std::size_t meltColumns(const KernelPlanes& planes) {
+    return std::size_t(planes.width + KernelPlanes::slack);
+}
+
+std::size_t meltWorkspace(const KernelPlanes& planes) {
+    return 2 * meltColumns(planes) + 2 * blockFloats(planes);
+}
+
+void meltPrepare(const KernelPlanes& planes, float* workspace) {
+    const float progress = planes.numbers[0];
+    const int columns = int(meltColumns(planes));
+    float* k = workspace;
+    float* bulge = workspace + columns;
+    for (int c = 0; c < columns; c += lanes) {
+        const F px = centres(planes.x + c);
+        const F slow =
+            0.4f * noise(px / 46.0f, splat(3.0f)) + 0.6f * noise(px / 150.0f, splat(9.0f));
+        F kc = clamp(1.22f * progress - 0.22f * slow, 0, 1);
+        kc = kc * kc * (1.6f - 0.6f * kc);
+        const F bc = noise((px + 5.0f) / 46.0f, splat(3.0f)) - noise((px - 5.0f) / 46.0f, splat(3.0f));
+        for (int i = 0; i < lanes && c + i < columns; ++i) {
+            k[c + i] = kc[i];
+            bulge[c + i] = bc[i];
+        }
+    }
+    float* grid = workspace + 2 * columns;
+    windowMax(channel(planes, 6), blockGrid(planes), -3, 3, -1, 1 << 20, grid + blockFloats(planes),
+              grid);
+}
+
+void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+             float* out) {
+    const Picture img = picture(planes, 0), empty = picture(planes, 3);
+    const Channel mask = channel(planes, 6);
+    const float progress = planes.numbers[0], time = planes.numbers[1];
+    const int columns = int(meltColumns(planes));
+    const float* kColumn = workspace;
+    const float* bulgeColumn = workspace + columns;
+    const float* grid = workspace + 2 * columns;
+    const BlockGrid blocks = blockGrid(planes);
+    const F py = splat(float(y) + 0.5f);
+    const F fade = smoothstep(0.0f, 0.3f, splat(progress));
+    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+        const F k = load(kColumn + (x - planes.x));
+        const Rgb here = at(img, x, y), bg = at(empty, x, y);
+        const Rgb col = mix(here, bg, vmax(at(mask, x, y) * step(splat(0.0005f), k), fade));
+        if (windowAt(grid, blocks, x, y) <= 0.3f) {
+            store(out, count(x, x1), col);
+            continue;
+        }
+        const F px = centres(x);
+        const F qy = py / (1.0f - 0.6f * k) + 1100.0f * k;
+        const F qx = px + vsin(qy / 70.0f + 1.6f * time) * 16.0f * k +
+                     (noise(px / 60.0f, qy / 60.0f) - 0.5f) * 50.0f * k;
+        const F body = select(qy < 1080.0f, sample(mask, qx, qy), splat(0));
+        const F reach = smoothstep(0.3f, 0.7f, body);
+        if (!any(reach > 0)) {
+            store(out, count(x, x1), col);
+            continue;
+        }
+        const F bulge = load(bulgeColumn + (x - planes.x));
+        const F gloss = vmax(4.0f * bulge, splat(0));
+        const F shine = gloss * gloss * gloss * 0.35f * k;
+        const F gain = 1.0f + 2.2f * bulge * k;
+        const Rgb seen = sample(img, qx, qy);
+        const Rgb wet = {seen.r * gain + shine, seen.g * gain + shine, seen.b * gain + shine};
+        store(out, count(x, x1), mix(col, wet, reach));
+    }
+}
+
+constexpr KernelRows rows = {{
+    {"dust", {dustWorkspace, dustPrepare, dustRow}},
+    {"pixels", {pixelsWorkspace, pixelsPrepare, pixelsRow}},
+    {"melt", {meltWorkspace, meltPrepare, meltRow}},
+    {"cartoon", {cartoonWorkspace, cartoonPrepare, cartoonRow}},
+    {"neon", {nullptr, nullptr, neonRow}},
+    {"fire", {fireWorkspace, firePrepare, fireRow}},
+    {"lightning", {nullptr, nullptr, lightningRow}},
+    {"fireworks", {nullptr, nullptr, fireworksRow}},
+}};
+
+}  // namespace

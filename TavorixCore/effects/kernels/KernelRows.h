@@ -1,0 +1,25 @@
+#pragma once
+
+#include "imaging/PlaneKernel.h"
+
+namespace tavorix {
+
+// The row code of the eight effect kernels for one instruction set, named as the kernels are,
+// in source order (dust, pixels, melt, cartoon, neon, fire, lightning, fireworks).
+struct KernelRows {
+    struct Entry {
+        const char* name;
+        PlaneKernel kernel;
+    };
+    static constexpr int count = 8;
+    Entry entries[count];
+
+    // AVX2 with FMA where the processor has them, else the baseline build; chosen once.
+    static const KernelRows& best();
+};
+
+KernelRows baselineKernelRows();
+// Only to be called when the processor has AVX2 and FMA.
+KernelRows avx2KernelRows();
+
+}  // namespace tavorix

@@ -1,0 +1,464 @@
+// Vector arithmetic of the effect kernels and the helpers they share (hash, noise, fbm, hue, at,
+// glow, dustAge), written once over vectors of TAVORIX_KERNEL_LANES floats and compiled once per
+// instruction set (KernelRowsAvx2.cpp, KernelRowsBaseline.cpp) inside that file's namespace.
+// Everything here has internal linkage and calls no inline function of a shared header, so no
+// code compiled for one instruction set can stand in for another's.
+//
+// Each operation is the plain float32 operation of the formulas, in their order; the including
+// files are compiled with -ffp-contract=off, so no multiply and add are fused into one rounding
+// (the hash below turns a last-bit difference into a different value). Only exp, sin, cos and
+// atan2 are approximations of their own (within a few units in the last place), as a vector of
+// library calls would not vectorise.
+
+namespace {
+
+constexpr int lanes = TAVORIX_KERNEL_LANES;
+typedef float F __attribute__((vector_size(lanes * 4)));
+typedef int I __attribute__((vector_size(lanes * 4)));
+
+inline F splat(float v) {
+    return F{} + v;
+}
+
+inline F laneOffsets() {
+    F r = {};
+    for (int i = 0; i < lanes; ++i)
+        r[i] = float(i);
+    return r;
+}
+
+inline F select(I m, F a, F b) {
+    return (F)((m & (I)a) | (~m & (I)b));
+}
+
+inline bool any(I m) {
+    for (int i = 0; i < lanes; ++i) {
+        if (m[i] != 0)
+            return true;
+    }
+    return false;
+}
+
+inline bool all(I m) {
+    for (int i = 0; i < lanes; ++i) {
+        if (m[i] == 0)
+            return false;
+    }
+    return true;
+}
+
+// Exact for |x| < 2^31, as every argument of these kernels is.
+inline F vfloor(F x) {
+    const F t = __builtin_convertvector(__builtin_convertvector(x, I), F);
+    return t + __builtin_convertvector(t > x, F);
+}
+
+inline F fract(F x) {
+    return x - vfloor(x);
+}
+
+inline F vmin(F a, F b) {
+    return select(b < a, b, a);
+}
+
+inline F vmax(F a, F b) {
+    return select(a < b, b, a);
+}
+
+inline F clamp(F x, float lo, float hi) {
+    return vmin(vmax(x, splat(lo)), splat(hi));
+}
+
+inline F vabs(F x) {
+    return (F)((I)x & 0x7fffffff);
+}
+
+inline F smoothstep(float e0, float e1, F x) {
+    const F t = clamp((x - e0) / (e1 - e0), 0, 1);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+inline F mix(F a, F b, F t) {
+    return a + (b - a) * t;
+}
+
+inline F step(F e, F x) {
+    return select(x < e, splat(0), splat(1));
+}
+
+inline F vsqrt(F x) {
+    F r;
+    for (int i = 0; i < lanes; ++i)
+        r[i] = __builtin_sqrtf(x[i]);
+    return r;
+}
+
+// e^x; 0 below the smallest normal result.
+inline F vexp(F x) {
+    const F c = clamp(x, -87.3f, 88.0f);
+    const F n = vfloor(c * 1.44269504088896341f + 0.5f);
+    F r = c - n * 0.693359375f;
+    r = r - n * -2.12194440e-4f;
+    const F z = r * r;
+    F p = 1.9875691500e-4f * r + 1.3981999507e-3f;
+    p = p * r + 8.3334519073e-3f;
+    p = p * r + 4.1665795894e-2f;
+    p = p * r + 1.6666665459e-1f;
+    p = p * r + 5.0000001201e-1f;
+    p = p * z + r + 1.0f;
+    const I bits = (__builtin_convertvector(n, I) + 127) << 23;
+    return select(x < -87.3f, splat(0), p * (F)bits);
+}
+
+// sin and cos together: reduction by π/4 in three parts, then the two minimax polynomials.
+inline void vsincos(F x, F& sine, F& cosine) {
+    const F ax = vabs(x);
+    I j = __builtin_convertvector(ax * 1.27323954473516f, I);
+    j = (j + 1) & ~1;
+    const F y = __builtin_convertvector(j, F);
+    F r = ax - y * 0.78515625f;
+    r = r - y * 2.4187564849853515625e-4f;
+    r = r - y * 3.77489497744594108e-8f;
+    const F z = r * r;
+    F c = 2.443315711809948e-5f * z - 1.388731625493765e-3f;
+    c = c * z + 4.166664568298827e-2f;
+    c = c * z * z - 0.5f * z + 1.0f;
+    F s = -1.9515295891e-4f * z + 8.3321608736e-3f;
+    s = s * z - 1.6666654611e-1f;
+    s = s * z * r + r;
+    const I swap = (j & 2) != 0;
+    const F sinPart = select(swap, c, s);
+    const F cosPart = select(swap, s, c);
+    const I sinNegative = (x < 0) ^ ((j & 4) != 0);
+    const I cosNegative = ((j - 2) & 4) == 0;
+    sine = select(sinNegative, -sinPart, sinPart);
+    cosine = select(cosNegative, -cosPart, cosPart);
+}
+
+inline F vsin(F x) {
+    F s, c;
+    vsincos(x, s, c);
+    return s;
+}
+
+inline F vcos(F x) {
+    F s, c;
+    vsincos(x, s, c);
+    return c;
+}
+
+// atan of a in [0, 1].
+inline F atanUnit(F a) {
+    const I far = a > 0.4142135623730950f;
+    const F t = select(far, (a - 1.0f) / (a + 1.0f), a);
+    const F z = t * t;
+    F p = 8.05374449538e-2f * z - 1.38776856032e-1f;
+    p = p * z + 1.99777106478e-1f;
+    p = p * z - 3.33329491539e-1f;
+    p = p * z * t + t;
+    return select(far, p + 0.78539816339744830962f, p);
+}
+
+inline F vatan2(F y, F x) {
+    const F ax = vabs(x), ay = vabs(y);
+    const F big = vmax(ax, ay);
+    const F a = select(big > 0, vmin(ax, ay) / select(big > 0, big, splat(1)), splat(0));
+    F r = atanUnit(a);
+    r = select(ay > ax, 1.57079632679489661923f - r, r);
+    r = select(x < 0, 3.14159265358979323846f - r, r);
+    return select(y < 0, -r, r);
+}
+
+// --- The shared helpers of the kernels ---
+
+inline F hash(F px, F py) {
+    const F qx = fract(px * 0.1031f);
+    const F qy = fract(py * 0.1031f);
+    const F qz = qx;
+    const F d = qx * (qy + 33.33f) + qy * (qz + 33.33f) + qz * (qx + 33.33f);
+    return fract(((qx + d) + (qy + d)) * (qz + d));
+}
+
+#if defined(TAVORIX_KERNEL_GATHER)
+inline F permute(F table, I index) {
+    return (F)_mm256_permutevar8x32_ps((__m256)table, (__m256i)index);
+}
+#endif
+
+inline F noise(F px, F py) {
+    const F ix = vfloor(px), iy = vfloor(py);
+    F fx = px - ix, fy = py - iy;
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    F a, b, c, d;
+#if defined(TAVORIX_KERNEL_GATHER)
+    // Where the lanes share a lattice row and span at most three columns (noise along a row of
+    // pixels, mostly), one hash of the eight corners (columns x0 … x0 + 3, rows y0 and y0 + 1)
+    // gives every lane's four, the same values as hashing them one by one.
+    const F k = ix - ix[0];
+    if (all((iy == iy[0]) & (k >= 0.0f) & (k <= 2.0f))) {
+        const F corner = {0, 1, 2, 3, 0, 1, 2, 3};
+        const F row = {0, 0, 0, 0, 1, 1, 1, 1};
+        const F table = hash(corner + ix[0], row + iy[0]);
+        const I at = __builtin_convertvector(k, I);
+        a = permute(table, at);
+        b = permute(table, at + 1);
+        c = permute(table, at + 4);
+        d = permute(table, at + 5);
+        return mix(mix(a, b, fx), mix(c, d, fx), fy);
+    }
+#endif
+    a = hash(ix, iy);
+    b = hash(ix + 1.0f, iy);
+    c = hash(ix, iy + 1.0f);
+    d = hash(ix + 1.0f, iy + 1.0f);
+    return mix(mix(a, b, fx), mix(c, d, fx), fy);
+}
+
+inline F fbm(F px, F py) {
+    F v = splat(0);
+    float a = 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        v = v + noise(px, py) * a;
+        px = px * 2.03f + 17.0f;
+        py = py * 2.03f + 17.0f;
+        a = a * 0.5f;
+    }
+    return v / 0.94f;
+}
+
+struct Rgb {
+    F r, g, b;
+};
+
+inline Rgb operator+(const Rgb& a, const Rgb& b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+
+inline Rgb operator*(const Rgb& a, F k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
+
+inline Rgb mix(const Rgb& a, const Rgb& b, F t) {
+    return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
+}
+
+inline Rgb select(I m, const Rgb& a, const Rgb& b) {
+    return {select(m, a.r, b.r), select(m, a.g, b.g), select(m, a.b, b.b)};
+}
+
+inline F hueChannel(F h, float offset) {
+    return clamp(vabs(fract(h + offset) * 6.0f - 3.0f) - 1.0f, 0, 1);
+}
+
+inline Rgb hue(F h) {
+    return {hueChannel(h, 0.0f), hueChannel(h, 0.667f), hueChannel(h, 0.333f)};
+}
+
+inline F screen(F a, F b) {
+    return 1.0f - (1.0f - clamp(a, 0, 1)) * (1.0f - clamp(b, 0, 1));
+}
+
+inline Rgb glow(const Rgb& a, const Rgb& b) {
+    return {screen(a.r, b.r), screen(a.g, b.g), screen(a.b, b.b)};
+}
+
+inline F dustAge(F qx, F qy, float progress) {
+    const F n = noise(qx / 70.0f, qy / 70.0f) * 0.6f + noise(qx / 24.0f, qy / 24.0f) * 0.4f;
+    return progress * 1.4f -
+           ((1.0f - qx / 1920.0f) * 0.55f + (1.0f - qy / 1080.0f) * 0.15f + n * 0.3f);
+}
+
+inline float lane0(F v) {
+    return v[0];
+}
+
+// --- Planes ---
+
+// One plane of the inputs, addressed in working-space pixels.
+struct Channel {
+    const float* origin;  // pixel (0, 0) of working space (may lie outside the memory)
+    std::ptrdiff_t stride;
+    int width, height, x, y;  // the kernel's pixels
+};
+
+inline Channel channel(const KernelPlanes& planes, int index) {
+    return {planes.planes[index] - planes.y * planes.stride - planes.x,
+            planes.stride,
+            planes.width,
+            planes.height,
+            planes.x,
+            planes.y};
+}
+
+inline F load(const float* p) {
+    F v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The values at pixels x … x + lanes − 1 of row y (pixel centres).
+inline F at(const Channel& c, int x, int y) {
+    return load(c.origin + std::ptrdiff_t(y) * c.stride + x);
+}
+
+// Bilinear at the working-space points (px, py), 0 outside the kernel's pixels.
+struct Taps {
+    I index;
+    F wx, wy;
+};
+
+inline Taps taps(const Channel& c, F px, F py) {
+    const F u = clamp(px - 0.5f - float(c.x), -1.0f, float(c.width));
+    const F v = clamp(py - 0.5f - float(c.y), -1.0f, float(c.height));
+    const F fu = vfloor(u), fv = vfloor(v);
+    const I iu = __builtin_convertvector(fu, I) + c.x;
+    const I iv = __builtin_convertvector(fv, I) + c.y;
+    return {iv * int(c.stride) + iu, u - fu, v - fv};
+}
+
+inline F gather(const Channel& c, const Taps& t) {
+    F a, b, d, e;
+#if defined(TAVORIX_KERNEL_GATHER)
+    const __m256i index = (__m256i)t.index;
+    a = (F)_mm256_i32gather_ps(c.origin, index, 4);
+    b = (F)_mm256_i32gather_ps(c.origin + 1, index, 4);
+    d = (F)_mm256_i32gather_ps(c.origin + c.stride, index, 4);
+    e = (F)_mm256_i32gather_ps(c.origin + c.stride + 1, index, 4);
+#else
+    for (int i = 0; i < lanes; ++i) {
+        const float* p = c.origin + t.index[i];
+        a[i] = p[0];
+        b[i] = p[1];
+        d[i] = p[c.stride];
+        e[i] = p[c.stride + 1];
+    }
+#endif
+    return mix(mix(a, b, t.wx), mix(d, e, t.wx), t.wy);
+}
+
+inline F sample(const Channel& c, F px, F py) {
+    return gather(c, taps(c, px, py));
+}
+
+struct Picture {
+    Channel r, g, b;
+};
+
+inline Picture picture(const KernelPlanes& planes, int first) {
+    return {channel(planes, first), channel(planes, first + 1), channel(planes, first + 2)};
+}
+
+inline Rgb at(const Picture& p, int x, int y) {
+    return {at(p.r, x, y), at(p.g, x, y), at(p.b, x, y)};
+}
+
+inline Rgb sample(const Picture& p, F px, F py) {
+    const Taps t = taps(p.r, px, py);
+    return {gather(p.r, t), gather(p.g, t), gather(p.b, t)};
+}
+
+// Bilinear at pixel centres moved by the same (ox, oy) for every lane, |ox|, |oy| below the
+// planes' margin: four rows of plain loads.
+struct Shift {
+    int dx, dy;
+    float fx, fy;
+};
+
+inline Shift shift(float ox, float oy) {
+    const float fx = __builtin_floorf(ox), fy = __builtin_floorf(oy);
+    return {int(fx), int(fy), ox - fx, oy - fy};
+}
+
+inline F sample(const Channel& c, int x, int y, const Shift& s) {
+    const float* p = c.origin + std::ptrdiff_t(y + s.dy) * c.stride + x + s.dx;
+    const F wx = splat(s.fx);
+    return mix(mix(load(p), load(p + 1), wx), mix(load(p + c.stride), load(p + c.stride + 1), wx),
+               splat(s.fy));
+}
+
+inline Rgb sample(const Picture& p, int x, int y, const Shift& s) {
+    return {sample(p.r, x, y, s), sample(p.g, x, y, s), sample(p.b, x, y, s)};
+}
+
+// Writes lanes 0 … count − 1 as opaque RGBA.
+inline void store(float* rgba, int count, const Rgb& c) {
+    for (int i = 0; i < count; ++i) {
+        rgba[i * 4 + 0] = c.r[i];
+        rgba[i * 4 + 1] = c.g[i];
+        rgba[i * 4 + 2] = c.b[i];
+        rgba[i * 4 + 3] = 1.0f;
+    }
+}
+
+// --- Where a mask can matter: the largest value of a plane over blocks ---
+
+constexpr int block = 16;
+
+struct BlockGrid {
+    int columns, rows, x, y;  // blocks of the kernel's pixels from (x, y)
+};
+
+inline BlockGrid blockGrid(const KernelPlanes& planes) {
+    return {(planes.width + block - 1) / block, (planes.height + block - 1) / block, planes.x,
+            planes.y};
+}
+
+inline std::size_t blockFloats(const KernelPlanes& planes) {
+    const BlockGrid g = blockGrid(planes);
+    return std::size_t(g.columns) * std::size_t(g.rows);
+}
+
+// out[block] = the largest value of c over the blocks (bx + dx0 … bx + dx1, by + dy0 …
+// by + dy1) around it; scratch holds as many floats as out.
+inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, int dy0, int dy1,
+                      float* scratch, float* out) {
+    for (int by = 0; by < g.rows; ++by) {
+        for (int bx = 0; bx < g.columns; ++bx) {
+            float m = 0;
+            const int x0 = g.x + bx * block, y0 = g.y + by * block;
+            const int x1 = x0 + block < g.x + c.width ? x0 + block : g.x + c.width;
+            const int y1 = y0 + block < g.y + c.height ? y0 + block : g.y + c.height;
+            for (int y = y0; y < y1; ++y) {
+                const float* row = c.origin + std::ptrdiff_t(y) * c.stride;
+                for (int x = x0; x < x1; ++x)
+                    m = row[x] > m ? row[x] : m;
+            }
+            out[by * g.columns + bx] = m;
+        }
+    }
+    for (int by = 0; by < g.rows; ++by) {
+        for (int bx = 0; bx < g.columns; ++bx) {
+            float m = 0;
+            for (int k = bx + dx0; k <= bx + dx1; ++k) {
+                if (k >= 0 && k < g.columns)
+                    m = out[by * g.columns + k] > m ? out[by * g.columns + k] : m;
+            }
+            scratch[by * g.columns + bx] = m;
+        }
+    }
+    for (int by = 0; by < g.rows; ++by) {
+        for (int bx = 0; bx < g.columns; ++bx) {
+            float m = 0;
+            for (int k = by + dy0; k <= by + dy1 && k < g.rows; ++k) {
+                if (k >= 0)
+                    m = scratch[k * g.columns + bx] > m ? scratch[k * g.columns + bx] : m;
+            }
+            out[by * g.columns + bx] = m;
+        }
+    }
+}
+
+// The window maximum for the pixels x … x + lanes − 1 of row y.
+inline float windowAt(const float* grid, const BlockGrid& g, int x, int y) {
+    const int by = (y - g.y) / block;
+    const int b0 = (x - g.x) / block;
+    int b1 = (x + lanes - 1 - g.x) / block;
+    b1 = b1 < g.columns ? b1 : g.columns - 1;
+    float m = grid[by * g.columns + b0];
+    for (int b = b0 + 1; b <= b1; ++b)
+        m = grid[by * g.columns + b] > m ? grid[by * g.columns + b] : m;
+    return m;
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+#include "imaging/KernelPlanes.h"
+
+namespace tavorix {
+
+// A per-pixel kernel that works on whole rows of planes (KernelPlanes) rather than one pixel
+// at a time: the form in which the effects' kernels run, vectorised. Plain function pointers,
+// so that the code behind them may be compiled for a chosen instruction set.
+struct PlaneKernel {
+    // How an input is materialised.
+    enum class Input { colour, mask };
+
+    // Floats of working memory the kernel needs for one render, from the planes' geometry
+    // alone (their pointers are not set yet); null: none.
+    std::size_t (*workspaceFloats)(const KernelPlanes& planes) = nullptr;
+    // Fills that memory once per render, after the planes (null: nothing to do).
+    void (*prepare)(const KernelPlanes& planes, float* workspace) = nullptr;
+    // Pixels x0 … x1 − 1 of row y as opaque RGBA, four floats a pixel from rgba[0]. Called
+    // from several threads at once.
+    void (*row)(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+                float* rgba) = nullptr;
+};
+
+}  // namespace tavorix

@@ -1,0 +1,186 @@
+#include "imaging/PlaneKernelNode.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "imaging/Evaluator.h"
+#include "imaging/ImageNode.h"
+
+namespace tavorix {
+
+namespace {
+
+// Memory for the planes of one kernel, kept from kernel to kernel and render to render: a
+// thread evaluates one kernel at a time (a kernel's inputs are computed before it), and
+// reusing one block keeps the render threads' scratch arenas from growing by a set of planes
+// for every kernel of a frame.
+float* planeMemory(std::size_t floats) {
+    thread_local std::unique_ptr<float[], void (*)(void*)> memory{nullptr, std::free};
+    thread_local std::size_t capacity = 0;
+    if (capacity < floats) {
+        const std::size_t bytes = (floats * sizeof(float) + 63) & ~std::size_t(63);
+        memory.reset(static_cast<float*>(std::aligned_alloc(64, bytes)));
+        if (!memory)
+            throw std::bad_alloc();
+        capacity = floats;
+    }
+    return memory.get();
+}
+
+class PlaneKernelNode final : public ImageNode {
+public:
+    PlaneKernelNode(const PlaneKernel& kernel, const Rect& extent, std::vector<Ptr> inputs,
+                    std::vector<PlaneKernel::Input> kinds, std::vector<float> numbers)
+        : ImageNode(extent, std::move(inputs)),
+          kernel_(kernel),
+          kinds_(std::move(kinds)),
+          numbers_(std::move(numbers)) {}
+
+    // Computed once per render; the inputs are read band by band into planes of its own.
+    Evaluation evaluation() const override { return Evaluation::whole; }
+    bool needsWholeInputs() const override { return false; }
+
+    PixelRect inputRegion(std::size_t, const PixelRect&) const override {
+        return PixelRect::covering(extent());
+    }
+
+    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+                  const Tile* destination) const override {
+        const PixelRect all = PixelRect::covering(extent());
+        constexpr int margin = KernelPlanes::margin;
+        const std::ptrdiff_t stride = all.width + 2 * margin + KernelPlanes::slack;
+        const std::size_t planeFloats = std::size_t(stride) * std::size_t(all.height + 2 * margin);
+
+        KernelPlanes view;
+        view.x = all.x;
+        view.y = all.y;
+        view.width = all.width;
+        view.height = all.height;
+        view.stride = stride;
+        view.numbers = numbers_.data();
+        view.numberCount = int(numbers_.size());
+
+        std::size_t distinct = 0;
+        for (std::size_t i = 0; i < inputs().size(); ++i) {
+            if (sameInputBefore(i) == i)
+                distinct += kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
+        }
+        const std::size_t workspaceFloats =
+            kernel_.workspaceFloats != nullptr ? kernel_.workspaceFloats(view) : 0;
+        float* memory =
+            planeMemory(distinct * planeFloats + std::max<std::size_t>(1, workspaceFloats));
+        float* workspace = memory + distinct * planeFloats;
+
+        std::vector<const float*> planes;
+        for (std::size_t i = 0; i < inputs().size(); ++i) {
+            const int count = kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
+            const std::size_t same = sameInputBefore(i);
+            if (same < i) {
+                const std::size_t at = planeIndex(same);
+                planes.insert(planes.end(), planes.begin() + std::ptrdiff_t(at),
+                              planes.begin() + std::ptrdiff_t(at + std::size_t(count)));
+                continue;
+            }
+            float* own[3] = {};
+            for (int c = 0; c < count; ++c) {
+                own[c] = memory;
+                memory += planeFloats;
+                planes.push_back(own[c] + margin * stride + margin);
+            }
+            fill(i, all, stride, own, count, evaluator);
+        }
+        view.planes = planes.data();
+        view.planeCount = int(planes.size());
+
+        if (kernel_.prepare != nullptr)
+            kernel_.prepare(view, workspace);
+
+        const Tile out = Evaluator::output(region, destination);
+        Evaluator::forEachBand(region, [&](const PixelRect& band) {
+            for (int y = band.y; y < band.maxY(); ++y) {
+                kernel_.row(view, workspace, y, band.x, band.maxX(), out.at(band.x, y));
+            }
+        });
+        return out;
+    }
+
+private:
+    // The first input before `index` that is the same picture read the same way (else index).
+    std::size_t sameInputBefore(std::size_t index) const {
+        for (std::size_t k = 0; k < index; ++k) {
+            if (inputs()[k] == inputs()[index] && kinds_[k] == kinds_[index])
+                return k;
+        }
+        return index;
+    }
+
+    std::size_t planeIndex(std::size_t input) const {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < input; ++k)
+            at += kinds_[k] == PlaneKernel::Input::colour ? 3 : 1;
+        return at;
+    }
+
+    // Reads input i over `all` into the planes (their first stored float, margins included),
+    // zeroing the margins.
+    void fill(std::size_t i, const PixelRect& all, std::ptrdiff_t stride, float* const* memory,
+              int count, const Evaluator& evaluator) const {
+        constexpr int margin = KernelPlanes::margin;
+        const std::size_t rowBytes = std::size_t(stride) * sizeof(float);
+        for (int c = 0; c < count; ++c) {
+            std::memset(memory[c], 0, rowBytes * margin);
+            std::memset(memory[c] + (margin + all.height) * stride, 0, rowBytes * margin);
+        }
+        const bool colour = kinds_[i] == PlaneKernel::Input::colour;
+        Evaluator::forEachBand(all, [&](const PixelRect& band) {
+            const Tile tile = colour ? evaluator.input(*this, i, band) : Tile{};
+            const Plane plane = colour ? Plane{} : evaluator.inputRed(*this, i, band);
+            for (int y = band.y; y < band.maxY(); ++y) {
+                for (int c = 0; c < count; ++c) {
+                    float* row = memory[c] + (y - all.y + margin) * stride;
+                    std::fill(row, row + margin, 0.0f);
+                    std::fill(row + margin + all.width, row + stride, 0.0f);
+                }
+                float* d0 = memory[0] + (y - all.y + margin) * stride + margin;
+                if (!colour) {
+                    std::memcpy(d0, plane.at(all.x, y), std::size_t(all.width) * sizeof(float));
+                    continue;
+                }
+                float* d1 = memory[1] + (y - all.y + margin) * stride + margin;
+                float* d2 = memory[2] + (y - all.y + margin) * stride + margin;
+                const float* s = tile.at(all.x, y);
+                for (int k = 0; k < all.width; ++k) {
+                    d0[k] = s[k * 4 + 0];
+                    d1[k] = s[k * 4 + 1];
+                    d2[k] = s[k * 4 + 2];
+                }
+            }
+        });
+    }
+
+    const PlaneKernel kernel_;
+    const std::vector<PlaneKernel::Input> kinds_;
+    const std::vector<float> numbers_;
+};
+
+}  // namespace
+
+Image planeKernelImage(const PlaneKernel& kernel, const Rect& extent,
+                       std::vector<std::pair<Image, PlaneKernel::Input>> inputs,
+                       std::vector<float> numbers) {
+    std::vector<ImageNode::Ptr> nodes;
+    std::vector<PlaneKernel::Input> kinds;
+    for (auto& [image, kind] : inputs) {
+        // The empty image reads 0 everywhere, like any picture outside its extent.
+        nodes.push_back(image.node() ? image.node()
+                                     : Image::constant(Color::clear()).cropped(Rect{}).node());
+        kinds.push_back(kind);
+    }
+    return Image(std::make_shared<PlaneKernelNode>(kernel, extent, std::move(nodes),
+                                                   std::move(kinds), std::move(numbers)));
+}
+
+}  // namespace tavorix

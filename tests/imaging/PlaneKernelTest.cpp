@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "imaging/ImagingTestSupport.h"
+#include "imaging/PlaneKernelNode.h"
+
+namespace tavorix::testing {
+
+namespace {
+
+const float* planeRow(const KernelPlanes& planes, int plane, int y) {
+    return planes.planes[plane] + (y - planes.y) * planes.stride - planes.x;
+}
+
+// Red: the first input's red here; green: its red one pixel to the left; blue: the mask here.
+void probeRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* rgba) {
+    const float* red = planeRow(planes, 0, y);
+    const float* mask = planeRow(planes, 3, y);
+    for (int x = x0; x < x1; ++x, rgba += 4) {
+        rgba[0] = red[x];
+        rgba[1] = red[x - 1];
+        rgba[2] = mask[x];
+        rgba[3] = 1;
+    }
+}
+
+// Red: 1 where the two inputs share their planes.
+void sharingRow(const KernelPlanes& planes, const float*, int, int x0, int x1, float* rgba) {
+    for (int x = x0; x < x1; ++x, rgba += 4) {
+        rgba[0] = planes.planes[0] == planes.planes[3] ? 1.0f : 0.0f;
+        rgba[1] = rgba[2] = 0;
+        rgba[3] = 1;
+    }
+}
+
+std::atomic<int> preparations{0};
+
+std::size_t oneFloat(const KernelPlanes&) {
+    return 1;
+}
+
+void countPreparation(const KernelPlanes&, float* workspace) {
+    ++preparations;
+    workspace[0] = 0.5f;
+}
+
+void workspaceRow(const KernelPlanes&, const float* workspace, int, int x0, int x1, float* rgba) {
+    for (int x = x0; x < x1; ++x, rgba += 4) {
+        rgba[0] = rgba[1] = rgba[2] = workspace[0];
+        rgba[3] = 1;
+    }
+}
+
+const Rect extent{0, 0, 300, 200};
+
+TEST(PlaneKernelTest, InputsReadZeroOutsideTheirExtentAndTheFrame) {
+    const Image picture = Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) {
+                              return Rgba{200, 0, 0, 255};
+                          })).cropped({0, 0, 150, 200});
+    const Image mask = Image::fromPixelBuffer(makeMask(300, 200, [](int x, int) { return x; }));
+    const PlaneKernel probe{nullptr, nullptr, probeRow};
+    const Pixels out(
+        planeKernelImage(probe, extent,
+                         {{picture, PlaneKernel::Input::colour}, {mask, PlaneKernel::Input::mask}},
+                         {}),
+        extent);
+    EXPECT_EQ(out.at(0, 10), (Rgba{200, 0, 0, 255}));  // left of the frame: 0
+    EXPECT_EQ(out.at(149, 10), (Rgba{200, 200, 149, 255}));
+    EXPECT_EQ(out.at(150, 10), (Rgba{0, 200, 150, 255}));  // outside the picture's extent
+    EXPECT_EQ(out.at(151, 10), (Rgba{0, 0, 151, 255}));
+}
+
+TEST(PlaneKernelTest, ThePictureGivenTwiceIsMaterialisedOnce) {
+    const Image picture = Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) {
+        return Rgba{9, 9, 9, 255};
+    }));
+    const Image other = Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) {
+        return Rgba{9, 9, 9, 255};
+    }));
+    const PlaneKernel sharing{nullptr, nullptr, sharingRow};
+    const auto red = [&](const Image& second) {
+        return Pixels(planeKernelImage(sharing, extent,
+                                       {{picture, PlaneKernel::Input::colour},
+                                        {second, PlaneKernel::Input::colour}},
+                                       {}),
+                      extent)
+            .at(5, 5)
+            .r;
+    };
+    EXPECT_EQ(red(picture), 255);
+    EXPECT_EQ(red(other), 0);
+}
+
+TEST(PlaneKernelTest, EachRenderPreparesTheKernelOnce) {
+    const Image picture = Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) {
+        return Rgba{1, 2, 3, 255};
+    }));
+    const PlaneKernel kernel{oneFloat, countPreparation, workspaceRow};
+    const Image image =
+        planeKernelImage(kernel, extent, {{picture, PlaneKernel::Input::colour}}, {});
+    preparations = 0;
+    const Pixels first(image, extent);
+    const Pixels second(image, extent);
+    EXPECT_EQ(preparations.load(), 2);
+    EXPECT_EQ(first.at(299, 199), (Rgba{128, 128, 128, 255}));
+}
+
+}  // namespace
+
+}  // namespace tavorix::testing
