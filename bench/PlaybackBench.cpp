@@ -180,7 +180,10 @@ void BM_VideoBackdropServe1080p(benchmark::State& state) {
     VideoBackdrop backdrop(std::move(player), 0.5, Framing(1.5, 0.2, 0));
     serveThreeLoops(state, period, 100, [&](double t) { return backdrop.image(t); });
 }
-BENCHMARK(BM_VideoBackdropServe1080p)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoBackdropServe1080p)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same, with the picture rendered into a 1080p output buffer as the engine does.
 void BM_LoopPlayerServeAndRender1080p(benchmark::State& state) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +77,50 @@ TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
     const QImage thumbnail(store_->thumbnailPath(clip));
     EXPECT_EQ(thumbnail.size(), QSize(320, 180));
     EXPECT_EQ(fakes::readNumber(fakes::bufferOf(thumbnail)), 15);
+}
+
+// While an instance lives, no file of the process can grow beyond `bytes`: writes fail half-way,
+// as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(ClipThumbnailTest, AWriteThatFailsHalfWayKeepsTheOlderThumbnailWhole) {
+    const Clip clip = addClip(fakes::NumberedMovie::regular(30, 10), 3);
+    ASSERT_FALSE(store_->makeThumbnail(clip).result());
+    QFile written(store_->thumbnailPath(clip));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray older = written.readAll();
+    written.close();
+    ASSERT_GT(older.size(), 600);
+
+    std::optional<LibraryError> error;
+    {
+        const FileSizeLimit full(512);
+        error = store_->makeThumbnail(clip).result();
+    }
+    EXPECT_TRUE(error);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), older);
+    EXPECT_EQ(QDir(store_->directory()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{clip.idText() + ".jpg", clip.idText() + ".mov", "index.json"}));
 }
 
 TEST_F(ClipThumbnailTest, FailsWhenTheMovieCannotBeRead) {
