@@ -225,6 +225,24 @@ TEST_F(BackgroundVideoTest, APosterThatCannotBeWrittenIsNotLeftBehind) {
     EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(' ').toStdString();
 }
 
+TEST_F(BackgroundVideoTest, AMovieWithWidePixelsIsImportedAsItIsShown) {
+    // 240 × 180 stored with 4:3 pixels is shown 320 × 180, the output's shape: it fills the
+    // output without a cut, so the corner block (an eighth of each side) stays whole.
+    fakes::NumberedMovie stored = fakes::NumberedMovie::regular(20, 30);
+    stored.width = 240;
+    ASSERT_TRUE(stored.write(path("stored.mov")));
+    ASSERT_TRUE(fakes::remuxWithPixelAspect(path("stored.mov"), path("wide.mov"), 4, 3));
+    auto added = import(path("wide.mov"), nullptr);
+    ASSERT_TRUE(added) << added.error().description.toStdString();
+    const QImage poster(BackgroundStore::still(*added));
+    ASSERT_EQ(poster.size(), QSize(1920, 1080));
+    const QColor marker(255, 0, 0);
+    EXPECT_TRUE(near(poster.pixelColor(10, 10), marker));
+    EXPECT_TRUE(near(poster.pixelColor(225, 125), marker));
+    EXPECT_FALSE(near(poster.pixelColor(255, 10), marker));
+    EXPECT_FALSE(near(poster.pixelColor(10, 150), marker));
+}
+
 struct TurnCase {
     int rotation;
     QColor top, bottom;

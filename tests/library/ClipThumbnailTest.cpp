@@ -67,6 +67,20 @@ TEST_F(ClipThumbnailTest, ARotatedRecordingGivesAnUprightThumbnail) {
     EXPECT_EQ(fakes::markerCorner(fakes::bufferOf(thumbnail)), 1);
 }
 
+TEST_F(ClipThumbnailTest, ARecordingWithWidePixelsGivesAThumbnailOfItsShownShape) {
+    // 1440 × 1080 stored with 4:3 pixels is shown 1920 × 1080: fitted within 480, 480 × 270.
+    fakes::NumberedMovie stored = fakes::NumberedMovie::regular(20, 10);
+    stored.width = 1440;
+    stored.height = 1080;
+    const QString source = root_.filePath("stored.mov");
+    ASSERT_TRUE(stored.write(source));
+    ASSERT_TRUE(fakes::remuxWithPixelAspect(source, root_.filePath("wide.mov"), 4, 3));
+    auto clip = store_->add(root_.filePath("wide.mov"), {.name = "wide", .duration = 2});
+    ASSERT_TRUE(clip);
+    ASSERT_FALSE(store_->makeThumbnail(*clip).result());
+    EXPECT_EQ(QImage(store_->thumbnailPath(*clip)).size(), QSize(480, 270));
+}
+
 TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
     const Clip clip = addClip(fakes::NumberedMovie::regular(30, 10), 3);
     QFile old(store_->thumbnailPath(clip));

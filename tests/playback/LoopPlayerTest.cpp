@@ -24,6 +24,12 @@ MediaClock::Source clockAt(double seconds) {
     return [seconds] { return seconds; };
 }
 
+// Runs the player's loading work at once, inside the request that hands it over, so that the
+// tests see a pass as soon as it is asked for.
+void loadAtOnce(std::function<void()> work) {
+    work();
+}
+
 // Movies shared by the tests, made once.
 class LoopPlayerTest : public ::testing::Test {
 protected:
@@ -48,7 +54,7 @@ protected:
     static QString path(const QString& name) { return directory->filePath(name); }
 
     static std::unique_ptr<LoopPlayer> play(const QString& name, double fade, double primeAt = 0) {
-        auto opened = LoopPlayer::open(path(name), fade, clockAt(primeAt));
+        auto opened = LoopPlayer::open(path(name), fade, clockAt(primeAt), loadAtOnce);
         if (!opened) {
             ADD_FAILURE() << opened.error().description.toStdString();
             return nullptr;
@@ -56,7 +62,7 @@ protected:
         return std::move(*opened);
     }
     static std::unique_ptr<LoopPlayer> play(std::shared_ptr<FakeMovie> movie, double fade) {
-        auto opened = LoopPlayer::open(std::move(movie), fade, clockAt(0));
+        auto opened = LoopPlayer::open(std::move(movie), fade, clockAt(0), loadAtOnce);
         if (!opened) {
             ADD_FAILURE() << opened.error().description.toStdString();
             return nullptr;
@@ -235,7 +241,7 @@ TEST_F(LoopPlayerTest, HoldsTheLastFrameOfATrackThatEndsEarlyUntilTheSeam) {
     QTemporaryDir dir;
     ASSERT_TRUE(fakes::remuxIndexFirst(path("ten.mov"), dir.filePath("front.mov")));
     ASSERT_TRUE(fakes::truncateFile(dir.filePath("front.mov"), 0.4));
-    auto opened = LoopPlayer::open(dir.filePath("front.mov"), 0, clockAt(0));
+    auto opened = LoopPlayer::open(dir.filePath("front.mov"), 0, clockAt(0), loadAtOnce);
     ASSERT_TRUE(opened);
     auto& player = **opened;
     EXPECT_NEAR(player.duration(), 10.0, 1e-9);
@@ -300,12 +306,97 @@ TEST_F(LoopPlayerTest, AClipWhoseFramesCannotBeReadIsLoggedAndGivesNoPicture) {
     auto movie = FakeMovie::regular(300);
     movie->control().failAfter = 0;
     LogLines log;
-    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0));
+    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loadAtOnce);
     ASSERT_TRUE(opened);
     auto& player = **opened;
     EXPECT_FALSE(player.picture(0.033));
     EXPECT_FALSE(player.image(0.066));
     EXPECT_EQ(log.taken(), std::vector<QString>{"Tavorix: a klip nem olvasható: olvasási hiba"});
+}
+
+TEST_F(LoopPlayerTest, AMovieWithoutAnyDecodableFrameKeepsItsFramelessPasses) {
+    // Every packet fails to decode: the readers end at once without failing.
+    auto movie = std::make_shared<FakeMovie>(VideoTrack{0, 10, 2, 2, 0}, std::vector<double>{});
+    LogLines log;
+    auto player = play(movie, 0.5);
+    ASSERT_TRUE(player);
+    const int readers = movie->control().readersMade;
+    EXPECT_EQ(readers, 2);
+    for (int k = 1; k <= 30; ++k)
+        EXPECT_FALSE(player->picture(k / 30.0)) << k;
+    EXPECT_EQ(movie->control().readersMade, readers);
+    EXPECT_TRUE(log.taken().empty());
+}
+
+// Keeps the player's loading work until the test runs it.
+class HeldLoader {
+public:
+    LoopPlayer::Loader loader() {
+        return [this](std::function<void()> work) { held_.push_back(std::move(work)); };
+    }
+    std::size_t held() const { return held_.size(); }
+    void runAll() {
+        auto work = std::move(held_);
+        held_.clear();
+        for (auto& item : work)
+            item();
+    }
+
+private:
+    std::vector<std::function<void()>> held_;
+};
+
+TEST_F(LoopPlayerTest, TheSeamOpensNoFileAndTheLoaderOpensThePassAfterTheNext) {
+    auto movie = FakeMovie::regular(60);  // 2 s, fade 0.5: the period is 1.5 s
+    HeldLoader loading;
+    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
+    EXPECT_EQ(movie->control().readersMade, 2);
+    for (double t = 0.033; t < 2.0; t += 0.033)
+        ASSERT_TRUE(player.picture(t)) << t;
+    EXPECT_EQ(loading.held(), 0u);
+
+    // At the seam the next pass takes over at once and nothing is opened on this thread.
+    const auto seam = player.picture(2.0);
+    ASSERT_TRUE(seam);
+    EXPECT_EQ(FakeMovie::number(seam->frame), 15);
+    EXPECT_EQ(movie->control().readersMade, 2);
+    EXPECT_EQ(loading.held(), 1u);
+    for (double t = 2.033; t < 2.5; t += 0.033)
+        ASSERT_TRUE(player.picture(t)) << t;
+    EXPECT_EQ(movie->control().readersMade, 2);
+
+    loading.runAll();
+    EXPECT_EQ(movie->control().readersMade, 3);
+    // The pass opened meanwhile is taken up and dissolved into at the next fade.
+    player.picture(2.6);
+    const auto fading = player.picture(3.25);
+    ASSERT_TRUE(fading && fading->toward);
+    EXPECT_EQ(FakeMovie::number(*fading->toward), 7);
+    EXPECT_NEAR(fading->progress, 0.5, 1e-9);
+    EXPECT_EQ(loading.held(), 0u);
+}
+
+TEST_F(LoopPlayerTest, ARestartAfterAReadFailureWaitsForTheLoaderInsteadOfOpeningAFile) {
+    auto movie = FakeMovie::regular(300);
+    HeldLoader loading;
+    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
+    movie->control().failAfter = 20;
+    EXPECT_EQ(FakeMovie::number(player.picture(1.0)->frame), 19);
+    movie->control().failAfter = -1;
+    EXPECT_FALSE(player.picture(1.033));
+    EXPECT_FALSE(player.picture(1.066));
+    EXPECT_EQ(movie->control().readersMade, 2);
+    loading.runAll();
+    const auto restarted = player.picture(1.1);
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(FakeMovie::number(restarted->frame), 0);
+    loading.runAll();
+    EXPECT_EQ(FakeMovie::number(player.picture(1.2)->frame), 3);
+    EXPECT_EQ(movie->control().readersMade, 4);
 }
 
 // Rendered pixels of a picture the size of the test movies.
