@@ -1,6 +1,7 @@
 #include "playback/LoopPlayer.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "base/AppIdentity.h"
 #include "base/Logging.h"
@@ -26,17 +27,19 @@ SerialQueue& movieQueue() {
 }  // namespace
 
 // One sequential read through the track, shown from player time `start` (set when the pass is
-// taken into use).
+// taken into use). The frames after the next are decoded ahead by the loader, a few at a time,
+// so that a request mostly takes frames already made; when none is ready the request decodes
+// it itself.
 class LoopPlayer::Pass {
 public:
     Pass(std::unique_ptr<MovieReader> reader, double origin)
-        : reader_(std::move(reader)), origin_(origin) {}
+        : feed_(std::make_shared<Feed>(std::move(reader), origin)) {}
 
     // Reads the first frame, which the pass shows from its start; the reader's error when that
     // fails. A track without any decodable frame gives a pass that shows nothing.
     std::optional<MovieError> begin() {
         readAhead();
-        if (auto failure = reader_->failure())
+        if (auto failure = feed_->failure())
             return failure;
         if (next_)
             current_ = next_->pixels;
@@ -45,7 +48,8 @@ public:
 
     double start() const { return start_; }
     void setStart(double start) { start_ = start; }
-    bool failed() const { return reader_->failure().has_value(); }
+    // The reader has failed and every frame before the failure has been shown.
+    bool failed() const { return !next_ && feed_->drainedByFailure(); }
 
     // The newest frame due at most 2 ms after pass time x; the last one once the track ends.
     std::optional<PixelBuffer> frame(double x) {
@@ -56,20 +60,90 @@ public:
         return current_;
     }
 
+    // Has the loader decode the frames after the next, unless it is at it already or they are
+    // made.
+    void decodeAhead(const Loader& loader) {
+        if (!feed_->claimRefill())
+            return;
+        loader([feed = feed_] { feed->refill(); });
+    }
+
 private:
     struct Next {
         double time;  // from the track's start
         PixelBuffer pixels;
     };
 
-    void readAhead() {
-        next_.reset();
-        if (auto frame = reader_->next())
-            next_ = Next{frame->time - origin_, std::move(frame->pixels)};
-    }
+    // The reader and the frames decoded ahead; the loader's work and the requests share it.
+    class Feed {
+    public:
+        static constexpr std::size_t depth = 2;
 
-    const std::unique_ptr<MovieReader> reader_;
-    const double origin_;
+        Feed(std::unique_ptr<MovieReader> reader, double origin)
+            : reader_(std::move(reader)), origin_(origin) {}
+
+        // The frame after the ones taken before: decoded ahead, or decoded now.
+        std::optional<Next> take() {
+            const MutexLock guard(lock_);
+            if (!ready_.empty()) {
+                Next next = std::move(ready_.front());
+                ready_.pop_front();
+                return next;
+            }
+            return decode();
+        }
+        std::optional<MovieError> failure() const {
+            const MutexLock guard(lock_);
+            return reader_->failure();
+        }
+        bool drainedByFailure() const {
+            const MutexLock guard(lock_);
+            return ready_.empty() && reader_->failure().has_value();
+        }
+        // True when a refill should be started (one is not under way and there is room).
+        bool claimRefill() {
+            const MutexLock guard(lock_);
+            if (refilling_ || ended_ || ready_.size() >= depth)
+                return false;
+            refilling_ = true;
+            return true;
+        }
+        // Decodes until `depth` frames wait or the track ends, one frame per hold of the lock.
+        void refill() {
+            for (;;) {
+                const MutexLock guard(lock_);
+                if (ended_ || ready_.size() >= depth)
+                    break;
+                if (auto next = decode())
+                    ready_.push_back(std::move(*next));
+            }
+            const MutexLock guard(lock_);
+            refilling_ = false;
+        }
+
+    private:
+        std::optional<Next> decode() TAVORIX_REQUIRES(lock_) {
+            if (ended_)
+                return std::nullopt;
+            auto frame = reader_->next();
+            if (!frame) {
+                ended_ = true;
+                return std::nullopt;
+            }
+            return Next{frame->time - origin_, std::move(frame->pixels)};
+        }
+
+        mutable Mutex lock_;
+        const std::unique_ptr<MovieReader> reader_ TAVORIX_PT_GUARDED_BY(lock_);
+        const double origin_;
+        std::deque<Next> ready_ TAVORIX_GUARDED_BY(lock_);
+        bool ended_ TAVORIX_GUARDED_BY(lock_) = false;  // no more frames: the end or a failure
+        bool refilling_ TAVORIX_GUARDED_BY(lock_) = false;
+    };
+
+    void readAhead() { next_ = feed_->take(); }
+
+    const std::shared_ptr<Feed> feed_;
     double start_ = 0;
     std::optional<PixelBuffer> current_;
     std::optional<Next> next_;
@@ -226,15 +300,18 @@ std::optional<LoopPlayer::Picture> LoopPlayer::picture(double now) {
     }
 
     auto frame = active_->frame(t - active_->start());
+    std::optional<PixelBuffer> toward;
+    const double u = t - active_->start() - period();
+    if (fade_ > 0 && u > 0 && upcoming_)
+        toward = upcoming_->frame(u);
+    // What the next requests show is decoded between them, away from the caller.
+    active_->decodeAhead(loader_);
+    if (upcoming_)
+        upcoming_->decodeAhead(loader_);
     if (!frame)
         return std::nullopt;
-    if (fade_ > 0) {
-        const double u = t - active_->start() - period();
-        if (u > 0 && upcoming_) {
-            if (auto toward = upcoming_->frame(u))
-                return Picture{*frame, *toward, u / fade_};
-        }
-    }
+    if (toward)
+        return Picture{*frame, *toward, u / fade_};
     return Picture{*frame, std::nullopt, 0};
 }
 

@@ -256,14 +256,16 @@ TEST_F(LoopPlayerTest, DecodesOnlyTheFramesUpToTheRequestedTime) {
     auto movie = FakeMovie::regular(300);
     auto player = play(movie, 0.5);
     ASSERT_TRUE(player);
-    // Priming opened both passes, showed the first frame and read the one after it.
+    // Priming opened both passes, showed the first frame and read the one after it; the loader
+    // then decoded two more frames of each pass.
     EXPECT_EQ(movie->control().readersMade, 2);
-    EXPECT_EQ(movie->control().framesRead, 3);
+    EXPECT_EQ(movie->control().framesRead, 3 + 4);
     auto shown = player->picture(1.0);
     ASSERT_TRUE(shown);
     EXPECT_EQ(FakeMovie::number(shown->frame), 30);
-    // Frames 0…30 shown in turn and frame 31 read ahead; the next pass still at its first.
-    EXPECT_EQ(movie->control().framesRead, 33);
+    // Frames 0…30 shown in turn, frame 31 read ahead and 32, 33 decoded ahead by the loader;
+    // the next pass still at its first three.
+    EXPECT_EQ(movie->control().framesRead, 34 + 3);
 }
 
 TEST_F(LoopPlayerTest, RestartsFromTheFirstFrameWhenAReaderFails) {
@@ -355,14 +357,13 @@ TEST_F(LoopPlayerTest, TheSeamOpensNoFileAndTheLoaderOpensThePassAfterTheNext) {
     EXPECT_EQ(movie->control().readersMade, 2);
     for (double t = 0.033; t < 2.0; t += 0.033)
         ASSERT_TRUE(player.picture(t)) << t;
-    EXPECT_EQ(loading.held(), 0u);
 
     // At the seam the next pass takes over at once and nothing is opened on this thread.
     const auto seam = player.picture(2.0);
     ASSERT_TRUE(seam);
     EXPECT_EQ(FakeMovie::number(seam->frame), 15);
     EXPECT_EQ(movie->control().readersMade, 2);
-    EXPECT_EQ(loading.held(), 1u);
+    EXPECT_GT(loading.held(), 0u);
     for (double t = 2.033; t < 2.5; t += 0.033)
         ASSERT_TRUE(player.picture(t)) << t;
     EXPECT_EQ(movie->control().readersMade, 2);
@@ -375,7 +376,7 @@ TEST_F(LoopPlayerTest, TheSeamOpensNoFileAndTheLoaderOpensThePassAfterTheNext) {
     ASSERT_TRUE(fading && fading->toward);
     EXPECT_EQ(FakeMovie::number(*fading->toward), 7);
     EXPECT_NEAR(fading->progress, 0.5, 1e-9);
-    EXPECT_EQ(loading.held(), 0u);
+    EXPECT_EQ(movie->control().readersMade, 3);
 }
 
 TEST_F(LoopPlayerTest, ARestartAfterAReadFailureWaitsForTheLoaderInsteadOfOpeningAFile) {

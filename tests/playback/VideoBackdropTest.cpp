@@ -19,7 +19,9 @@ using fakes::FakeMovie;
 constexpr Size output{1920, 1080};
 
 std::unique_ptr<LoopPlayer> player(const std::shared_ptr<FakeMovie>& movie) {
-    auto opened = LoopPlayer::open(movie, VideoBackdrop::seamFade, [] { return 100.0; });
+    auto opened = LoopPlayer::open(
+        movie, VideoBackdrop::seamFade, [] { return 100.0; },
+        [](std::function<void()> work) { work(); });
     EXPECT_TRUE(opened);
     return std::move(*opened);
 }
@@ -121,7 +123,9 @@ TEST(VideoBackdropTest, KeepsThePreviousPictureWhenThePlayerHasNone) {
 TEST(VideoBackdropTest, GivesNoPictureBeforeThePlayerHasHadOne) {
     auto movie = patterned();
     movie->control().failAfter = 0;
-    auto opened = LoopPlayer::open(movie, VideoBackdrop::seamFade, [] { return 100.0; });
+    auto opened = LoopPlayer::open(
+        movie, VideoBackdrop::seamFade, [] { return 100.0; },
+        [](std::function<void()> work) { work(); });
     ASSERT_TRUE(opened);
     VideoBackdrop backdrop(std::move(*opened), 0.5, Framing());
     EXPECT_FALSE(backdrop.image(100.1));
