@@ -27,6 +27,30 @@ QString ClipStore::defaultDirectory() {
            QLatin1Char('/') + QLatin1String(AppIdentity::name) + QStringLiteral("/Clips");
 }
 
+namespace {
+
+// Shorter tracks are refused by the loop player.
+constexpr double shortestPlayable = 0.2;
+
+// The length of a movie that can be played as a clip: one whose first frame decodes and whose
+// track is longer than the loop player's shortest.
+Result<double, MovieError> playableDuration(const QString& path) {
+    const auto movie = FFmpegMovie::open(path);
+    if (!movie)
+        return movie.error();
+    const double duration = movie.value()->track().duration;
+    if (!std::isfinite(duration) || !(duration > shortestPlayable))
+        return MovieError::corruptFile();
+    auto reader = movie.value()->makeReader();
+    if (!reader)
+        return reader.error();
+    if (!reader.value()->next())
+        return reader.value()->failure().value_or(MovieError::corruptFile());
+    return duration;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory) {
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
@@ -75,13 +99,10 @@ bool ClipStore::adoptOrphans() {
                         [&](const Clip& clip) { return clip.id == id; })) {
             continue;
         }
-        const auto movie = FFmpegMovie::open(file.filePath());
-        const double duration = movie ? movie.value()->track().duration : 0;
-        if (!movie || !std::isfinite(duration) || !(duration > 0)) {
-            const QString reason =
-                movie ? MovieError::corruptFile().description : movie.error().description;
+        const auto duration = playableDuration(file.filePath());
+        if (!duration) {
             logPlain(QStringLiteral("Tavorix: a klip nem olvasható: ") + file.fileName() +
-                     QStringLiteral(": ") + reason);
+                     QStringLiteral(": ") + duration.error().description);
             continue;
         }
         const QDateTime created =
@@ -90,7 +111,7 @@ bool ClipStore::adoptOrphans() {
             .id = id,
             .name = ClipName::forRecording(created),
             .created = created,
-            .duration = duration,
+            .duration = *duration,
             .hasBackground = false,
             .zoom = 1,
         };

@@ -39,10 +39,11 @@ public:
     // Opens the library in `directory`, creating the directory (and its parents) when missing.
     // Fails when the directory cannot be made or index.json cannot be read or decoded; the
     // index is then left as it is. Clips whose movie is gone are dropped from the list (the
-    // index keeps them until the next change). A readable <ID>.mov that the index does not list
-    // (its save failed, or the process died after the move) is adopted as a recording of its
-    // file time, without background, at zoom 1, and the index is saved; an unreadable one is
-    // left alone and logged. What interrupted writes left behind is removed.
+    // index keeps them until the next change). A playable <ID>.mov (its first frame decodes, its
+    // track is longer than 0.2 s) that the index does not list, because its save failed or the
+    // process died after the move, is adopted as a recording of its file time, without
+    // background, at zoom 1, and the index is saved; any other is left alone and logged. What
+    // interrupted writes left behind is removed.
     static Result<std::unique_ptr<ClipStore>, LibraryError> open(const QString& directory);
 
     const QString& directory() const { return directory_; }
