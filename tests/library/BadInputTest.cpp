@@ -56,8 +56,8 @@ bool zeroMediaData(const QString& path) {
     const qsizetype at = bytes.indexOf("mdat");
     if (at < 4)
         return false;
-    const auto size = qsizetype(uint8_t(bytes[at - 4])) << 24 | qsizetype(uint8_t(bytes[at - 3]))
-                                                                   << 16 |
+    const auto size = qsizetype(uint8_t(bytes[at - 4])) << 24 |
+                      qsizetype(uint8_t(bytes[at - 3])) << 16 |
                       qsizetype(uint8_t(bytes[at - 2])) << 8 | qsizetype(uint8_t(bytes[at - 1]));
     for (qsizetype i = at + 4; i < at - 4 + size && i < bytes.size(); ++i)
         bytes[i] = 0;
@@ -112,8 +112,7 @@ std::vector<BadFile> badFiles(const QString& scratch) {
         files.push_back({QStringLiteral("cut at %1").arg(fraction),
                          [whole, fraction](const QString& path) {
                              return (QFileInfo::exists(whole) || numbered(whole, 60)) &&
-                                    QFile::copy(whole, path) &&
-                                    fakes::truncateFile(path, fraction);
+                                    QFile::copy(whole, path) && fakes::truncateFile(path, fraction);
                          },
                          O::corrupt, O::corrupt, O::corrupt, O::corrupt, false});
     }
@@ -130,19 +129,18 @@ std::vector<BadFile> badFiles(const QString& scratch) {
                      O::corrupt, false});
     files.push_back({"0.4 s", [](const QString& path) { return numbered(path, 12); }, O::corrupt,
                      O::corrupt, O::works, O::works, true});
-    files.push_back({"one frame", [](const QString& path) { return numbered(path, 1); },
-                     O::corrupt, O::corrupt, O::corrupt, O::works, false});
+    files.push_back({"one frame", [](const QString& path) { return numbered(path, 1); }, O::corrupt,
+                     O::corrupt, O::corrupt, O::works, false});
     files.push_back({"every frame damaged",
                      [](const QString& path) { return numbered(path, 30) && zeroMediaData(path); },
                      O::corrupt, O::corrupt, O::noPicture, O::corrupt, false});
     files.push_back({"a header claiming 100 000 × 100 000",
                      [](const QString& path) { return writeBytes(path, hugePngHeader()); },
                      O::corrupt, O::corrupt, O::corrupt, O::corrupt, false});
-    files.push_back({"a PNG that is text",
-                     [](const QString& path) {
-                         return writeBytes(path, "Ez nem kép, csak szöveg.\n");
-                     },
-                     O::corrupt, O::corrupt, O::corrupt, O::corrupt, false});
+    files.push_back(
+        {"a PNG that is text",
+         [](const QString& path) { return writeBytes(path, "Ez nem kép, csak szöveg.\n"); },
+         O::corrupt, O::corrupt, O::corrupt, O::corrupt, false});
     return files;
 }
 
@@ -232,10 +230,8 @@ TEST_F(BadInputTest, EachBadFileGivesItsStatedResultAndTheLibrariesStayAsTheyWer
         EXPECT_EQ(contentsOf(backgrounds_->directory()), backgroundsBefore);
 
         // Left in the clip library under a clip's name, as an interrupted save would leave it.
-        const QString orphan = QDir(clipsDir_).filePath(QUuid::createUuid()
-                                                            .toString(QUuid::WithoutBraces)
-                                                            .toUpper() +
-                                                        ".mov");
+        const QString orphan = QDir(clipsDir_).filePath(
+            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".mov");
         ASSERT_TRUE(QFile::copy(input, orphan));
         const auto withOrphan = contentsOf(clipsDir_);
         auto reopened = ClipStore::open(clipsDir_);
@@ -263,8 +259,8 @@ struct BadIndex {
 
 TEST_F(BadInputTest, ADamagedIndexFailsToOpenAndIsLeftAsItWas) {
     const QString id = "6F1C2A4E-9B3D-4C5E-8A7F-0123456789AB";
-    const QByteArray record = R"({"id":")" + id.toUtf8() +
-                              R"(","name":"a","created":1,"duration":6})";
+    const QByteArray record =
+        R"({"id":")" + id.toUtf8() + R"(","name":"a","created":1,"duration":6})";
     const BadIndex indexes[] = {
         {"truncated", "[" + record.left(record.size() / 2), false},
         {"not an array", record, false},
