@@ -18,9 +18,11 @@ constexpr double pauseGap = 1.0;
 // A frame due at most this much after the asked time is shown already.
 constexpr double earlyFrame = 0.002;
 
+// The frames of a playing clip are decoded here, so it runs at the priority of the queues that
+// show them.
 SerialQueue& movieQueue() {
     static SerialQueue queue(std::string(AppIdentity::bundleIdentifier) + ".movies",
-                             SerialQueue::Priority::Utility);
+                             SerialQueue::Priority::UserInteractive);
     return queue;
 }
 
@@ -28,8 +30,10 @@ SerialQueue& movieQueue() {
 
 // One sequential read through the track, shown from player time `start` (set when the pass is
 // taken into use). The frames after the next are decoded ahead by the loader, a few at a time,
-// so that a request mostly takes frames already made; when none is ready the request decodes
-// it itself.
+// so that a request mostly takes frames already made. When none is ready the request decodes
+// it itself, unless the loader is decoding at that moment: then the pass keeps showing its
+// frame and takes the next one at a later request, so that a request never waits for the
+// loader.
 class LoopPlayer::Pass {
 public:
     Pass(std::unique_ptr<MovieReader> reader, double origin)
@@ -38,7 +42,7 @@ public:
     // Reads the first frame, which the pass shows from its start; the reader's error when that
     // fails. A track without any decodable frame gives a pass that shows nothing.
     std::optional<MovieError> begin() {
-        readAhead();
+        next_ = feed_->take().frame;
         if (auto failure = feed_->failure())
             return failure;
         if (next_)
@@ -53,9 +57,17 @@ public:
 
     // The newest frame due at most 2 ms after pass time x; the last one once the track ends.
     std::optional<PixelBuffer> frame(double x) {
-        while (next_ && x + earlyFrame >= next_->time) {
+        for (;;) {
+            if (!next_) {
+                auto taken = feed_->take();
+                if (!taken.frame)
+                    break;
+                next_ = std::move(taken.frame);
+            }
+            if (!(x + earlyFrame >= next_->time))
+                break;
             current_ = std::move(next_->pixels);
-            readAhead();
+            next_.reset();
         }
         return current_;
     }
@@ -74,33 +86,47 @@ private:
         PixelBuffer pixels;
     };
 
-    // The reader and the frames decoded ahead; the loader's work and the requests share it.
+    // The reader and the frames decoded ahead. While `refilling_` is set the loader's work owns
+    // the reader and decodes without holding the lock; otherwise the requests' thread does.
     class Feed {
     public:
         static constexpr std::size_t depth = 2;
 
+        struct Taken {
+            std::optional<Next> frame;  // none at the end, or while the loader is decoding
+        };
+
         Feed(std::unique_ptr<MovieReader> reader, double origin)
             : reader_(std::move(reader)), origin_(origin) {}
 
-        // The frame after the ones taken before: decoded ahead, or decoded now.
-        std::optional<Next> take() {
+        // The frame after the ones taken before: decoded ahead, or decoded now when the loader
+        // is not at work.
+        Taken take() {
             const MutexLock guard(lock_);
             if (!ready_.empty()) {
-                Next next = std::move(ready_.front());
+                Taken taken{std::move(ready_.front())};
                 ready_.pop_front();
-                return next;
+                return taken;
             }
-            return decode();
+            if (refilling_ || ended_)
+                return {};
+            auto frame = reader_->next();
+            if (!frame) {
+                end();
+                return {};
+            }
+            return {Next{frame->time - origin_, std::move(frame->pixels)}};
         }
         std::optional<MovieError> failure() const {
             const MutexLock guard(lock_);
-            return reader_->failure();
+            return failure_;
         }
         bool drainedByFailure() const {
             const MutexLock guard(lock_);
-            return ready_.empty() && reader_->failure().has_value();
+            return ready_.empty() && failure_.has_value();
         }
-        // True when a refill should be started (one is not under way and there is room).
+        // True when the loader should refill (it is not at it and there is room); the reader is
+        // then the loader's until the refill ends.
         bool claimRefill() {
             const MutexLock guard(lock_);
             if (refilling_ || ended_ || ready_.size() >= depth)
@@ -108,40 +134,42 @@ private:
             refilling_ = true;
             return true;
         }
-        // Decodes until `depth` frames wait or the track ends, one frame per hold of the lock.
+        // Decodes until `depth` frames wait or the track ends; the loader's work.
         void refill() {
             for (;;) {
+                {
+                    const MutexLock guard(lock_);
+                    if (ended_ || ready_.size() >= depth) {
+                        refilling_ = false;
+                        return;
+                    }
+                }
+                auto frame = reader_->next();
                 const MutexLock guard(lock_);
-                if (ended_ || ready_.size() >= depth)
-                    break;
-                if (auto next = decode())
-                    ready_.push_back(std::move(*next));
+                if (!frame) {
+                    end();
+                    refilling_ = false;
+                    return;
+                }
+                ready_.push_back(Next{frame->time - origin_, std::move(frame->pixels)});
             }
-            const MutexLock guard(lock_);
-            refilling_ = false;
         }
 
     private:
-        std::optional<Next> decode() TAVORIX_REQUIRES(lock_) {
-            if (ended_)
-                return std::nullopt;
-            auto frame = reader_->next();
-            if (!frame) {
-                ended_ = true;
-                return std::nullopt;
-            }
-            return Next{frame->time - origin_, std::move(frame->pixels)};
+        void end() TAVORIX_REQUIRES(lock_) {
+            ended_ = true;
+            failure_ = reader_->failure();
         }
 
         mutable Mutex lock_;
-        const std::unique_ptr<MovieReader> reader_ TAVORIX_PT_GUARDED_BY(lock_);
+        // Used under the lock, or by the loader alone while it refills.
+        const std::unique_ptr<MovieReader> reader_;
         const double origin_;
         std::deque<Next> ready_ TAVORIX_GUARDED_BY(lock_);
         bool ended_ TAVORIX_GUARDED_BY(lock_) = false;  // no more frames: the end or a failure
+        std::optional<MovieError> failure_ TAVORIX_GUARDED_BY(lock_);
         bool refilling_ TAVORIX_GUARDED_BY(lock_) = false;
     };
-
-    void readAhead() { next_ = feed_->take(); }
 
     const std::shared_ptr<Feed> feed_;
     double start_ = 0;

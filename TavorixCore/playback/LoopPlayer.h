@@ -54,7 +54,7 @@ public:
     static void create(QString path, double fade, Completion completion,
                        MediaClock::Source clock = MediaClock::system());
 
-    // The movie loading queue, a utility-priority serial queue.
+    // The movie loading queue, a serial queue.
     static Loader loadingQueue();
 
     ~LoopPlayer() override;

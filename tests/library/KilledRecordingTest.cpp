@@ -63,7 +63,8 @@ protected:
         for (const char* name : {"első", "második"}) {
             const QString source = root_.filePath("earlier.mov");
             ASSERT_TRUE(fakes::NumberedMovie::regular(30).write(source));
-            auto clip = store.value()->add(source, {.name = QString::fromUtf8(name), .duration = 1});
+            auto clip =
+                store.value()->add(source, {.name = QString::fromUtf8(name), .duration = 1});
             ASSERT_TRUE(clip);
             ASSERT_FALSE(store.value()->makeThumbnail(*clip).result());
         }

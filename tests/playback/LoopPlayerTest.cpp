@@ -355,23 +355,25 @@ TEST_F(LoopPlayerTest, TheSeamOpensNoFileAndTheLoaderOpensThePassAfterTheNext) {
     ASSERT_TRUE(opened);
     auto& player = **opened;
     EXPECT_EQ(movie->control().readersMade, 2);
-    for (double t = 0.033; t < 2.0; t += 0.033)
+    for (double t = 0.033; t < 2.0; t += 0.033) {
         ASSERT_TRUE(player.picture(t)) << t;
+        loading.runAll();
+    }
+    EXPECT_EQ(movie->control().readersMade, 2);
 
-    // At the seam the next pass takes over at once and nothing is opened on this thread.
+    // At the seam the next pass takes over at once; the one after it is opened by the loader,
+    // not by the request.
     const auto seam = player.picture(2.0);
     ASSERT_TRUE(seam);
     EXPECT_EQ(FakeMovie::number(seam->frame), 15);
     EXPECT_EQ(movie->control().readersMade, 2);
-    EXPECT_GT(loading.held(), 0u);
-    for (double t = 2.033; t < 2.5; t += 0.033)
-        ASSERT_TRUE(player.picture(t)) << t;
-    EXPECT_EQ(movie->control().readersMade, 2);
-
     loading.runAll();
     EXPECT_EQ(movie->control().readersMade, 3);
     // The pass opened meanwhile is taken up and dissolved into at the next fade.
-    player.picture(2.6);
+    for (double t = 2.033; t < 3.2; t += 0.033) {
+        ASSERT_TRUE(player.picture(t)) << t;
+        loading.runAll();
+    }
     const auto fading = player.picture(3.25);
     ASSERT_TRUE(fading && fading->toward);
     EXPECT_EQ(FakeMovie::number(*fading->toward), 7);
@@ -385,19 +387,36 @@ TEST_F(LoopPlayerTest, ARestartAfterAReadFailureWaitsForTheLoaderInsteadOfOpenin
     auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
     ASSERT_TRUE(opened);
     auto& player = **opened;
+    loading.runAll();
     movie->control().failAfter = 20;
     EXPECT_EQ(FakeMovie::number(player.picture(1.0)->frame), 19);
     movie->control().failAfter = -1;
+    loading.runAll();
     EXPECT_FALSE(player.picture(1.033));
-    EXPECT_FALSE(player.picture(1.066));
     EXPECT_EQ(movie->control().readersMade, 2);
     loading.runAll();
+    EXPECT_EQ(movie->control().readersMade, 3);
     const auto restarted = player.picture(1.1);
     ASSERT_TRUE(restarted);
     EXPECT_EQ(FakeMovie::number(restarted->frame), 0);
     loading.runAll();
     EXPECT_EQ(FakeMovie::number(player.picture(1.2)->frame), 3);
     EXPECT_EQ(movie->control().readersMade, 4);
+}
+
+TEST_F(LoopPlayerTest, ARequestNeverWaitsForTheLoaderButShowsItsFrameLonger) {
+    auto movie = FakeMovie::regular(300);
+    HeldLoader loading;
+    auto opened = LoopPlayer::open(movie, 0, clockAt(0), loading.loader());
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
+    // The loader has been handed the decoding ahead but has not run: the reader is its own,
+    // so the pass holds its frame instead of decoding.
+    EXPECT_EQ(FakeMovie::number(player.picture(0.1)->frame), 1);
+    EXPECT_EQ(FakeMovie::number(player.picture(0.2)->frame), 1);
+    loading.runAll();
+    // Once it has run, the frames it made and then the due ones are shown.
+    EXPECT_EQ(FakeMovie::number(player.picture(0.3)->frame), 9);
 }
 
 // Rendered pixels of a picture the size of the test movies.
