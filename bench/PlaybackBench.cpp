@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <map>
 #include <random>
@@ -121,39 +123,67 @@ BENCHMARK(BM_DecodeFrame1080p)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The loop player serving one picture per 1/30 s of a 1080p clip with a 0.5 s fade: each
-// request decodes the frame due (two during the fade) and hands out its image. Seams, where a
-// new pass opens, are included.
+// Serves one picture per 1/30 s of the clip's time for three whole loops, seams included, at
+// the engine's pace (the wait for the next tick is not timed, so work that the player hands to
+// its loading queue runs there as it would between ticks). Reports the median and the largest
+// time of one request.
+template <typename Serve>
+void serveThreeLoops(benchmark::State& state, double period, double start, Serve serve) {
+    constexpr double tick = 1.0 / 30;
+    const int requests = int(std::ceil(3 * period / tick)) + 1;
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        auto deadline = std::chrono::steady_clock::now();
+        for (int n = 1; n <= requests; ++n) {
+            deadline += std::chrono::microseconds(33'333);
+            std::this_thread::sleep_until(deadline);
+            const auto begin = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(serve(start + n * tick));
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+            times.push_back(took.count());
+        }
+        double total = 0;
+        for (const double time : times)
+            total += time;
+        state.SetIterationTime(total);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2] * 1000;
+    state.counters["max_ms"] = times.back() * 1000;
+    state.counters["requests"] = double(times.size());
+}
+
+// The loop player serving a 1080p clip with a 0.5 s fade: each request decodes the frame due
+// (two during the fade) and hands out its image.
 void BM_LoopPlayerServe1080p(benchmark::State& state) {
     const int threads = int(state.range(0));
     state.SetLabel(presets[state.range(1)]);
     auto movie = *FFmpegMovie::open(clipPath(int(state.range(1))), threads);
     auto player = *LoopPlayer::open(movie, 0.5, [] { return 0.0; });
-    double t = 0;
-    for (auto _ : state) {
-        t += 1.0 / 30;
-        benchmark::DoNotOptimize(player->image(t));
-    }
+    serveThreeLoops(state, player->period(), 0, [&](double t) { return player->image(t); });
 }
 BENCHMARK(BM_LoopPlayerServe1080p)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Args({2, 0})
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A video backdrop serving one picture per 1/30 s: the loop player's work plus the recipe of
-// fill, framing and softening (rendered later by its user).
+// A video backdrop serving a 1080p video: the loop player's work plus the recipe of fill,
+// framing and softening (rendered later by its user).
 void BM_VideoBackdropServe1080p(benchmark::State& state) {
     auto movie = *FFmpegMovie::open(clipPath(0), 1);
-    VideoBackdrop backdrop(*LoopPlayer::open(movie, 0.5, [] { return 100.0; }), 0.5,
-                           Framing(1.5, 0.2, 0));
-    double t = 100;
-    for (auto _ : state) {
-        t += 1.0 / 30;
-        benchmark::DoNotOptimize(backdrop.image(t));
-    }
+    auto player = *LoopPlayer::open(movie, 0.5, [] { return 100.0; });
+    const double period = player->period();
+    VideoBackdrop backdrop(std::move(player), 0.5, Framing(1.5, 0.2, 0));
+    serveThreeLoops(state, period, 100, [&](double t) { return backdrop.image(t); });
 }
-BENCHMARK(BM_VideoBackdropServe1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoBackdropServe1080p)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same, with the picture rendered into a 1080p output buffer as the engine does.
 void BM_LoopPlayerServeAndRender1080p(benchmark::State& state) {

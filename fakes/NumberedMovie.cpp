@@ -11,6 +11,8 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace tavorix::fakes {
@@ -192,7 +194,12 @@ bool writeAudioOnlyMovie(const QString& path) {
     return av_write_trailer(output.get()) >= 0;
 }
 
-bool remuxIndexFirst(const QString& from, const QString& to) {
+namespace {
+
+// Copies every stream of `from` into a new QuickTime file `to`, with the index in front when
+// asked and each video stream's pixel aspect set when given.
+bool remux(const QString& from, const QString& to, bool indexFirst,
+           std::optional<AVRational> pixelAspect) {
     const QByteArray in = from.toUtf8();
     const QByteArray out = to.toUtf8();
     AVFormatContext* rawInput = nullptr;
@@ -215,11 +222,16 @@ bool remuxIndexFirst(const QString& from, const QString& to) {
         }
         stream->codecpar->codec_tag = 0;
         stream->time_base = input->streams[i]->time_base;
+        if (pixelAspect && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            stream->codecpar->sample_aspect_ratio = *pixelAspect;
+            stream->sample_aspect_ratio = *pixelAspect;
+        }
     }
     if (avio_open(&output->pb, out.constData(), AVIO_FLAG_WRITE) < 0)
         return false;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "faststart", 0);
+    if (indexFirst)
+        av_dict_set(&options, "movflags", "faststart", 0);
     const int started = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
     if (started < 0)
@@ -229,6 +241,61 @@ bool remuxIndexFirst(const QString& from, const QString& to) {
         const int index = packet->stream_index;
         av_packet_rescale_ts(packet.get(), input->streams[index]->time_base,
                              output->streams[index]->time_base);
+        if (av_interleaved_write_frame(output.get(), packet.get()) < 0)
+            return false;
+    }
+    return av_write_trailer(output.get()) >= 0;
+}
+
+}  // namespace
+
+bool remuxIndexFirst(const QString& from, const QString& to) {
+    return remux(from, to, true, std::nullopt);
+}
+
+bool remuxWithPixelAspect(const QString& from, const QString& to, int numerator, int denominator) {
+    return remux(from, to, false, AVRational{numerator, denominator});
+}
+
+bool writeRawVideoMovie(const QString& path, const char* format, int count) {
+    const AVPixelFormat pixels = av_get_pix_fmt(format);
+    if (pixels == AV_PIX_FMT_NONE)
+        return false;
+    constexpr int width = 64;
+    constexpr int height = 48;
+    const QByteArray file = path.toUtf8();
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, nullptr, "nut", file.constData()) < 0)
+        return false;
+    FFmpeg::Output output(raw);
+    AVStream* stream = avformat_new_stream(output.get(), nullptr);
+    if (stream == nullptr)
+        return false;
+    stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    stream->codecpar->codec_id = AV_CODEC_ID_RAWVIDEO;
+    stream->codecpar->format = pixels;
+    stream->codecpar->width = width;
+    stream->codecpar->height = height;
+    stream->codecpar->codec_tag = avcodec_pix_fmt_to_codec_tag(pixels);
+    stream->time_base = {1, 30};
+    if (avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE) < 0)
+        return false;
+    if (avformat_write_header(output.get(), nullptr) < 0)
+        return false;
+    const int size = av_image_get_buffer_size(pixels, width, height, 1);
+    if (size <= 0)
+        return false;
+    FFmpeg::Packet packet = FFmpeg::makePacket();
+    for (int i = 0; i < count; ++i) {
+        if (av_new_packet(packet.get(), size) < 0)
+            return false;
+        for (int b = 0; b < size; ++b)
+            packet->data[b] = uint8_t((b * 7 + i * 13) & 0xFF);
+        packet->pts = packet->dts = i;
+        packet->duration = 1;
+        packet->stream_index = 0;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        av_packet_rescale_ts(packet.get(), AVRational{1, 30}, stream->time_base);
         if (av_interleaved_write_frame(output.get(), packet.get()) < 0)
             return false;
     }

@@ -39,6 +39,11 @@ int markerCorner(const PixelBuffer& frame);
 bool writeAudioOnlyMovie(const QString& path);
 // The movie rewritten with its index in front, so that a copy cut short still opens.
 bool remuxIndexFirst(const QString& from, const QString& to);
+// The movie rewritten with each stored pixel `numerator` / `denominator` as wide as it is tall.
+bool remuxWithPixelAspect(const QString& from, const QString& to, int numerator, int denominator);
+// A NUT file of `count` uncompressed frames of 64 × 48 in the pixel format named `format`
+// (FFmpeg's name, such as "bgr4"), 30 a second.
+bool writeRawVideoMovie(const QString& path, const char* format, int count);
 // Keeps the first `fraction` of the file.
 bool truncateFile(const QString& path, double fraction);
 // Overwrites `length` bytes at `fraction` of the file with a fixed pattern.

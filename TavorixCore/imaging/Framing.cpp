@@ -2,25 +2,37 @@
 
 #include <QJsonValue>
 #include <algorithm>
+#include <cmath>
 
 namespace tavorix {
 
 namespace {
 
+// A value that is not a number falls back to the default rather than passing through the
+// clamp (every comparison with it is false).
+double clamped(double value, double low, double high, double fallback) {
+    if (std::isnan(value))
+        return fallback;
+    return std::clamp(value, low, high);
+}
+
 double clampedPan(double value) {
-    return std::clamp(value, -1.0, 1.0);
+    return clamped(value, -1.0, 1.0, 0.0);
 }
 
 }  // namespace
 
 Framing::Framing(double zoom, double x, double y)
-    : zoom_(std::clamp(zoom, 1.0, maxZoom)), x_(clampedPan(x)), y_(clampedPan(y)) {}
+    : zoom_(clamped(zoom, 1.0, maxZoom, 1.0)), x_(clampedPan(x)), y_(clampedPan(y)) {}
 
 std::optional<Framing> Framing::fromJson(const QJsonObject& object) {
     const QJsonValue zoom = object.value(QLatin1String("zoom"));
     const QJsonValue x = object.value(QLatin1String("x"));
     const QJsonValue y = object.value(QLatin1String("y"));
-    if (!zoom.isDouble() || !x.isDouble() || !y.isDouble())
+    const auto finite = [](const QJsonValue& value) {
+        return value.isDouble() && std::isfinite(value.toDouble());
+    };
+    if (!finite(zoom) || !finite(x) || !finite(y))
         return std::nullopt;
     return Framing(Unclamped{}, zoom.toDouble(), x.toDouble(), y.toDouble());
 }

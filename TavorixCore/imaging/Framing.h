@@ -17,12 +17,12 @@ public:
     static constexpr double maxZoom = 3;
 
     Framing() = default;
-    // Clamps zoom into [1, maxZoom] and x, y into [−1, 1]; every framing built from user input
-    // comes through here.
+    // Clamps zoom into [1, maxZoom] and x, y into [−1, 1]; a value that is not a number takes its
+    // default (zoom 1, pan 0). Every framing built from user input comes through here.
     Framing(double zoom, double x, double y);
 
-    // The JSON form {"zoom", "x", "y"}. Decoding needs all three as numbers and keeps them as
-    // stored, unclamped; none otherwise.
+    // The JSON form {"zoom", "x", "y"}. Decoding needs all three as finite numbers and keeps
+    // them as stored, unclamped; none otherwise.
     static std::optional<Framing> fromJson(const QJsonObject& object);
     QJsonObject toJson() const;
 

@@ -11,11 +11,12 @@
 #include "base/AppIdentity.h"
 #include "base/Mutex.h"
 #include "imaging/FrameRenderer.h"
-#include "imaging/RenderContext.h"
 #include "library/BackgroundTask.h"
+#include "library/DurableFile.h"
 #include "library/EdgeSignature.h"
 #include "library/FileTrash.h"
 #include "library/FillDecoder.h"
+#include "library/JpegFile.h"
 #include "library/MovieStill.h"
 #include "library/VideoImport.h"
 #include "playback/FFmpegMovie.h"
@@ -72,6 +73,7 @@ Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
     std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
     if (error)
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
+    DurableFile::removeLeftovers(path);
     return std::unique_ptr<BackgroundStore>(new BackgroundStore(path));
 }
 
@@ -107,18 +109,10 @@ Result<QString, LibraryError> BackgroundStore::add(const QString& source) const 
     const QString name =
         QString::number(reserveStamp(dir, {QStringLiteral("jpg")})) + QStringLiteral(".jpg");
     const QString target = dir.filePath(name);
-    // Written under a hidden name and renamed, so a failed write leaves nothing listed.
-    const QString partial = dir.filePath(QLatin1Char('.') + name + QStringLiteral(".partial"));
-    if (!RenderContext::writeJPEG(*picture, Rect::ofSize(size), partial, stillQuality)) {
-        QFile::remove(partial);
-        return LibraryError::fileSystem(QStringLiteral("elmenteni a képet"), target, QString());
-    }
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial).toStdString(),
-                            QFile::encodeName(target).toStdString(), error);
-    if (error) {
-        QFile::remove(partial);
-        return LibraryError::fileSystem(QStringLiteral("elmenteni a képet"), target, error);
+    // Written whole under a hidden name, synced and renamed, so a failed write leaves nothing.
+    if (auto error = JpegFile::write(*picture, Rect::ofSize(size), target, stillQuality,
+                                     QStringLiteral("elmenteni a képet"))) {
+        return *error;
     }
     return target;
 }

@@ -65,19 +65,19 @@ QString Clip::idText() const {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QJsonObject> Clip::toJson() const {
+bool Clip::numbersFinite() const {
     const auto finite = [](std::optional<double> number) {
         return !number || std::isfinite(*number);
     };
-    if (!created.isValid() || !std::isfinite(duration) || !finite(zoom) ||
-        !finite(backgroundBlur)) {
+    return std::isfinite(duration) && finite(zoom) && finite(backgroundBlur) &&
+           (!backgroundFraming ||
+            (std::isfinite(backgroundFraming->zoom()) && std::isfinite(backgroundFraming->x()) &&
+             std::isfinite(backgroundFraming->y())));
+}
+
+std::optional<QJsonObject> Clip::toJson() const {
+    if (!created.isValid() || !numbersFinite())
         return std::nullopt;
-    }
-    if (backgroundFraming &&
-        !(std::isfinite(backgroundFraming->zoom()) && std::isfinite(backgroundFraming->x()) &&
-          std::isfinite(backgroundFraming->y()))) {
-        return std::nullopt;
-    }
     QJsonObject object{
         {idKey, idText()},
         {nameKey, name},
@@ -131,7 +131,7 @@ std::optional<Clip> Clip::fromJson(const QJsonObject& object) {
                              return std::nullopt;
                          return Framing::fromJson(v.toObject());
                      });
-    if (!optionalsRead)
+    if (!optionalsRead || !clip.numbersFinite())
         return std::nullopt;
     return clip;
 }

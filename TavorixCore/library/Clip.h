@@ -29,11 +29,15 @@ struct Clip {
     // The id as 36 upper-case hexadecimal digits and hyphens (8-4-4-4-12).
     QString idText() const;
 
+    // Whether every number of the record is finite, as JSON can hold it.
+    bool numbersFinite() const;
+
     // The index's JSON object: the four required members, the optional ones only when present;
     // none when a number is not finite (JSON cannot hold it).
     std::optional<QJsonObject> toJson() const;
     // Requires "id", "name", "created" and "duration" with their types; a `null` optional
-    // member reads as absent, any other wrong type fails.
+    // member reads as absent, any other wrong type fails, and so does a number too large to be
+    // finite.
     static std::optional<Clip> fromJson(const QJsonObject& object);
 
     friend bool operator==(const Clip&, const Clip&) = default;

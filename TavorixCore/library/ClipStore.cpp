@@ -3,17 +3,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "base/AppIdentity.h"
+#include "base/Logging.h"
 #include "library/BackgroundTask.h"
 #include "library/ClipIndex.h"
+#include "library/ClipName.h"
+#include "library/DurableFile.h"
 #include "library/FileMove.h"
 #include "library/FileTrash.h"
 #include "library/MovieStill.h"
+#include "playback/FFmpegMovie.h"
 
 namespace tavorix {
 
@@ -21,6 +26,30 @@ QString ClipStore::defaultDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QLatin1Char('/') + QLatin1String(AppIdentity::name) + QStringLiteral("/Clips");
 }
+
+namespace {
+
+// Shorter tracks are refused by the loop player.
+constexpr double shortestPlayable = 0.2;
+
+// The length of a movie that can be played as a clip: one whose first frame decodes and whose
+// track is longer than the loop player's shortest.
+Result<double, MovieError> playableDuration(const QString& path) {
+    const auto movie = FFmpegMovie::open(path);
+    if (!movie)
+        return movie.error();
+    const double duration = movie.value()->track().duration;
+    if (!std::isfinite(duration) || !(duration > shortestPlayable))
+        return MovieError::corruptFile();
+    auto reader = movie.value()->makeReader();
+    if (!reader)
+        return reader.error();
+    if (!reader.value()->next())
+        return reader.value()->failure().value_or(MovieError::corruptFile());
+    return duration;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory) {
     std::error_code error;
@@ -48,7 +77,52 @@ Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& 
     auto store = std::unique_ptr<ClipStore>(new ClipStore(directory, std::move(clips)));
     std::erase_if(store->clips_,
                   [&](const Clip& clip) { return !QFileInfo::exists(store->videoPath(clip)); });
+    DurableFile::removeLeftovers(directory);
+    if (store->adoptOrphans()) {
+        // A failed save here loses nothing: the movies stay, and the next change or the next
+        // opening writes them into the index.
+        store->save();
+    }
     return store;
+}
+
+bool ClipStore::adoptOrphans() {
+    static const QRegularExpression canonical(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mov$"));
+    const QDir dir(directory_);
+    bool adopted = false;
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        if (!canonical.match(file.fileName()).hasMatch())
+            continue;
+        const QUuid id = QUuid::fromString(file.completeBaseName());
+        if (std::any_of(clips_.begin(), clips_.end(),
+                        [&](const Clip& clip) { return clip.id == id; })) {
+            continue;
+        }
+        const auto duration = playableDuration(file.filePath());
+        if (!duration) {
+            logPlain(QStringLiteral("Tavorix: a klip nem olvasható: ") + file.fileName() +
+                     QStringLiteral(": ") + duration.error().description);
+            continue;
+        }
+        const QDateTime created =
+            QDateTime::fromMSecsSinceEpoch(file.lastModified().toMSecsSinceEpoch(), Qt::UTC);
+        Clip clip{
+            .id = id,
+            .name = ClipName::forRecording(created),
+            .created = created,
+            .duration = *duration,
+            .hasBackground = false,
+            .zoom = 1,
+        };
+        // Newest first: before the first clip that is older.
+        const auto place = std::find_if(clips_.begin(), clips_.end(), [&](const Clip& other) {
+            return other.created < clip.created;
+        });
+        clips_.insert(place, std::move(clip));
+        adopted = true;
+    }
+    return adopted;
 }
 
 ClipStore::ClipStore(QString directory, std::vector<Clip> clips)
@@ -78,6 +152,8 @@ Result<Clip, LibraryError> ClipStore::add(const QString& source, const Recording
         .backgroundBlur = recording.backgroundBlur,
         .backgroundFraming = recording.backgroundFraming,
     };
+    if (!clip.numbersFinite())
+        return LibraryError::invalidNumber();
     if (auto error = moveFile(source, videoPath(clip)))
         return std::move(*error);
     clips_.insert(clips_.begin(), clip);
@@ -106,7 +182,13 @@ std::optional<LibraryError> ClipStore::trash(const Clip& clip) {
 QFuture<std::optional<LibraryError>> ClipStore::makeThumbnail(const Clip& clip) const {
     return runInBackground(
         [movie = videoPath(clip), out = thumbnailPath(clip), duration = clip.duration] {
-            return writeThumbnail(movie, duration, out);
+            auto error = writeThumbnail(movie, duration, out);
+            // The clip may have been trashed while its picture was made; trashing moves the
+            // movie before it deletes the thumbnail, so a movie gone now means the thumbnail
+            // would stay behind alone.
+            if (!error && !QFileInfo::exists(movie))
+                QFile::remove(out);
+            return error;
         });
 }
 
@@ -120,15 +202,7 @@ std::optional<LibraryError> ClipStore::save() const {
     const auto bytes = ClipIndex::encode(clips_);
     if (!bytes)
         return LibraryError::unknownWrite(path);
-    QSaveFile file(path);
-    const QString action = QStringLiteral("elmenteni a fájlt");
-    if (!file.open(QIODevice::WriteOnly)) {
-        return LibraryError::fileSystem(action, path, file.errorString());
-    }
-    if (file.write(*bytes) != bytes->size() || !file.commit()) {
-        return LibraryError::fileSystem(action, path, file.errorString());
-    }
-    return std::nullopt;
+    return DurableFile::write(path, *bytes, QStringLiteral("elmenteni a fájlt"));
 }
 
 }  // namespace tavorix

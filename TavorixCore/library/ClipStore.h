@@ -39,7 +39,11 @@ public:
     // Opens the library in `directory`, creating the directory (and its parents) when missing.
     // Fails when the directory cannot be made or index.json cannot be read or decoded; the
     // index is then left as it is. Clips whose movie is gone are dropped from the list (the
-    // index keeps them until the next change).
+    // index keeps them until the next change). A playable <ID>.mov (its first frame decodes, its
+    // track is longer than 0.2 s) that the index does not list, because its save failed or the
+    // process died after the move, is adopted as a recording of its file time, without
+    // background, at zoom 1, and the index is saved; any other is left alone and logged. What
+    // interrupted writes left behind is removed.
     static Result<std::unique_ptr<ClipStore>, LibraryError> open(const QString& directory);
 
     const QString& directory() const { return directory_; }
@@ -50,7 +54,8 @@ public:
 
     // Moves the movie at `source` into the library under a new id, puts its record first and
     // saves the index. When only the save fails, the error is returned and the clip stays in
-    // the library and the list; when the move fails nothing changes.
+    // the library and the list; when the move fails, or a number of the recording is not
+    // finite, nothing changes.
     Result<Clip, LibraryError> add(const QString& source, const Recording& recording);
     // Renames the first clip with this id and saves; an unknown id is no error and writes
     // nothing. The name is taken as given.
@@ -60,7 +65,8 @@ public:
     std::optional<LibraryError> trash(const Clip& clip);
 
     // Writes <ID>.jpg: the frame at half the clip's duration, upright, fitted within 480 × 480,
-    // JPEG quality 0.8. Runs on a pool thread.
+    // JPEG quality 0.8, replacing the older thumbnail only once the new one is whole. A clip
+    // trashed meanwhile keeps no thumbnail. Runs on a pool thread.
     QFuture<std::optional<LibraryError>> makeThumbnail(const Clip& clip) const;
     // The thumbnail rule for any movie of that duration, on the caller's thread.
     static std::optional<LibraryError> writeThumbnail(const QString& movie, double duration,
@@ -72,6 +78,8 @@ public:
 private:
     ClipStore(QString directory, std::vector<Clip> clips);
     QString indexPath() const;
+    // Lists the orphaned movies; true when any was adopted.
+    bool adoptOrphans();
     std::optional<LibraryError> save() const;
 
     const QString directory_;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "library/DurableFile.h"
+
 namespace tavorix {
 
 namespace {
@@ -77,27 +79,27 @@ std::error_code copySynced(const QByteArray& from, const QByteArray& to) {
     return {};
 }
 
-void syncDirectory(const QByteArray& directory) {
-    Descriptor fd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
-}
-
 }  // namespace
 
 std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (std::rename(source.constData(), target.constData()) == 0)
+    const QString folder = QFileInfo(to).absolutePath();
+    if (std::rename(source.constData(), target.constData()) == 0) {
+        // The file's data and then its new name in the folder reach the disk before success.
+        std::error_code error = DurableFile::syncFile(to);
+        if (!error)
+            error = DurableFile::syncDirectory(folder);
+        if (error) {
+            std::rename(target.constData(), source.constData());
+            return LibraryError::fileSystem(moveAction, from, error);
+        }
         return std::nullopt;
+    }
     if (errno != EXDEV)
         return LibraryError::fileSystem(moveAction, from, lastError());
 
-    const QFileInfo targetInfo(to);
-    const QByteArray directory = QFile::encodeName(targetInfo.absolutePath());
-    const QByteArray partial =
-        QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
-                          QStringLiteral(".partial"));
+    const QByteArray partial = QFile::encodeName(DurableFile::partialPath(to));
     if (const std::error_code error = copySynced(source, partial)) {
         ::unlink(partial.constData());
         return LibraryError::fileSystem(moveAction, from, error);
@@ -107,7 +109,10 @@ std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
         ::unlink(partial.constData());
         return LibraryError::fileSystem(moveAction, from, error);
     }
-    syncDirectory(directory);
+    if (const std::error_code error = DurableFile::syncDirectory(folder)) {
+        ::unlink(target.constData());
+        return LibraryError::fileSystem(moveAction, from, error);
+    }
     ::unlink(source.constData());
     return std::nullopt;
 }

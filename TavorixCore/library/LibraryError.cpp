@@ -35,6 +35,10 @@ LibraryError LibraryError::unknownWrite(const QString& path) {
             QStringLiteral("Ismeretlen hiba történt a fájl írásakor: %1.").arg(nameOf(path))};
 }
 
+LibraryError LibraryError::invalidNumber() {
+    return {Kind::invalidNumber, QStringLiteral("A klip adatai között érvénytelen szám van.")};
+}
+
 LibraryError LibraryError::fromMovie(const MovieError& error) {
     switch (error.kind) {
         case MovieError::Kind::corruptFile:

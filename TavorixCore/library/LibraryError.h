@@ -17,6 +17,7 @@ struct LibraryError {
         unsupportedFeature,  // a movie that this machine cannot convert
         unknownWrite,        // writing failed without a reason
         movie,               // the movie reader or writer failed with its own message
+        invalidNumber,       // a value to be stored is not a finite number
     };
 
     Kind kind;
@@ -29,6 +30,7 @@ struct LibraryError {
                                    std::error_code code);
     static LibraryError corruptFile();
     static LibraryError unknownWrite(const QString& path);
+    static LibraryError invalidNumber();
     // A failure of the movie reader or writer, in its own words.
     static LibraryError fromMovie(const MovieError& error);
 };

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "imaging/Image.h"
-#include "imaging/RenderContext.h"
+#include "library/JpegFile.h"
 #include "playback/FFmpegMovie.h"
 
 namespace tavorix {
@@ -23,10 +23,8 @@ std::optional<LibraryError> writeMovieStill(const QString& movie, double seconds
         return LibraryError::fromMovie(frame.error());
     const PixelBuffer& pixels = *frame;
     const Image picture = Image::fromPixelBuffer(pixels);
-    if (!RenderContext::writeJPEG(picture, picture.extent(), out, quality)) {
-        return LibraryError::unknownWrite(out);
-    }
-    return std::nullopt;
+    return JpegFile::write(picture, picture.extent(), out, quality,
+                           QStringLiteral("elmenteni a képet"));
 }
 
 }  // namespace tavorix

@@ -10,7 +10,8 @@ namespace tavorix {
 
 // One frame of a movie written as a JPEG: the frame shown at `seconds` (rounded to 1/600 s),
 // turned upright as the track asks, scaled down with its aspect kept to fit within `fitWithin`
-// when given, at `quality` 0…1. Replaces an older file at `out`.
+// when given, at `quality` 0…1. Replaces an older file at `out` only once the new one is whole
+// and on disk; a failed write leaves the older file as it was and nothing else.
 std::optional<LibraryError> writeMovieStill(const QString& movie, double seconds,
                                             std::optional<QSize> fitWithin, double quality,
                                             const QString& out);

@@ -57,10 +57,11 @@ std::optional<QSize> coverSize(const VideoTrack& track) {
     const bool quarter = track.rotation % 180 != 0;
     const double width = quarter ? outputSize.height : outputSize.width;
     const double height = quarter ? outputSize.width : outputSize.height;
-    const double scale = std::max(width / track.width, height / track.height);
+    const double shown = track.displayWidth();
+    const double scale = std::max(width / shown, height / track.height);
     if (!(scale < 1))
         return std::nullopt;
-    return QSize(int(std::ceil(track.width * scale)), int(std::ceil(track.height * scale)));
+    return QSize(int(std::ceil(shown * scale)), int(std::ceil(track.height * scale)));
 }
 
 // Reports progress in steps of a hundredth.

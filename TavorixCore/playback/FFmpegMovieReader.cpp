@@ -65,7 +65,23 @@ int clockwiseRotation(const AVStream& stream) {
     return ((quarters % 4) + 4) % 4 * 90;
 }
 
-VideoTrack describeTrack(const AVFormatContext& input, const AVStream& stream) {
+// Width over height of a stored pixel, from the stream or else from the frame; 1 when unknown.
+double pixelAspect(AVFormatContext& input, AVStream& stream, AVFrame* frame) {
+    const AVRational aspect = av_guess_sample_aspect_ratio(&input, &stream, frame);
+    if (aspect.num <= 0 || aspect.den <= 0)
+        return 1;
+    return av_q2d(aspect);
+}
+
+double frameRate(const AVStream& stream) {
+    for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate}) {
+        if (rate.num > 0 && rate.den > 0)
+            return av_q2d(rate);
+    }
+    return 0;
+}
+
+VideoTrack describeTrack(AVFormatContext& input, AVStream& stream) {
     VideoTrack track;
     const double timeBase = av_q2d(stream.time_base);
     if (stream.start_time != AV_NOPTS_VALUE)
@@ -81,6 +97,7 @@ VideoTrack describeTrack(const AVFormatContext& input, const AVStream& stream) {
     track.width = stream.codecpar->width;
     track.height = stream.codecpar->height;
     track.rotation = clockwiseRotation(stream);
+    track.pixelAspect = pixelAspect(input, stream, nullptr);
     return track;
 }
 
@@ -145,7 +162,7 @@ FFmpegMovieReader::Result FFmpegMovieReader::open(const QString& path, Options o
         return MovieError::corruptFile();
     AVStream* stream = input->streams[index];
     const VideoTrack track = describeTrack(*input, *stream);
-    if (!usableSize(track.width, track.height))
+    if (!usableSize(track.width, track.height) || !usableSize(track.displayWidth(), track.height))
         return MovieError::corruptFile();
 
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -177,7 +194,8 @@ FFmpegMovieReader::FFmpegMovieReader(FFmpeg::Input input, FFmpeg::Codec codec, i
       stream_(stream),
       track_(track),
       timeBase_(input_->streams[stream]->time_base),
-      options_(std::move(options)) {}
+      options_(std::move(options)),
+      timeline_(track.start, frameRate(*input_->streams[stream])) {}
 
 FFmpegMovieReader::~FFmpegMovieReader() = default;
 
@@ -220,18 +238,15 @@ std::optional<MovieReader::Frame> FFmpegMovieReader::decode() {
             const int64_t stamp = frame_->best_effort_timestamp != AV_NOPTS_VALUE
                                       ? frame_->best_effort_timestamp
                                       : frame_->pts;
-            if (!usableSize(frame_->width, frame_->height)) {
-                av_frame_unref(frame_.get());
-                failure_ = MovieError::corruptFile();
-                return std::nullopt;
-            }
             auto pixels = convert(*frame_);
             av_frame_unref(frame_.get());
             if (!pixels) {
-                failure_ = MovieError::fromCode(AVERROR(ENOMEM));
+                failure_ = pixels.error();
                 return std::nullopt;
             }
-            const double time = stamp == AV_NOPTS_VALUE ? 0.0 : double(stamp) * av_q2d(timeBase_);
+            const double time = timeline_.timeOf(
+                stamp == AV_NOPTS_VALUE ? std::nullopt
+                                        : std::optional<double>(double(stamp) * av_q2d(timeBase_)));
             return Frame{time, std::move(*pixels)};
         }
         if (received == AVERROR_EOF)
@@ -280,13 +295,18 @@ bool FFmpegMovieReader::feedPacket() {
     }
 }
 
-std::optional<PixelBuffer> FFmpegMovieReader::convert(const AVFrame& frame) {
-    const QSize size = fitted(frame.width, frame.height, options_.fitWithin);
+FFmpegMovieReader::Converted FFmpegMovieReader::convert(AVFrame& frame) {
+    const int squareWidth =
+        tavorix::squareWidth(frame.width, pixelAspect(*input_, *input_->streams[stream_], &frame));
+    if (!usableSize(frame.width, frame.height) || !usableSize(squareWidth, frame.height))
+        return MovieError::corruptFile();
+    const QSize size = fitted(squareWidth, frame.height, options_.fitWithin);
+    const MovieError outOfMemory = MovieError::fromCode(AVERROR(ENOMEM));
     if (!pool_ || pool_->width() != size.width() || pool_->height() != size.height()) {
         pool_ = PixelBufferPool::create(size.width(), size.height(), PixelBuffer::Format::BGRA8,
                                         poolIdleBuffers);
         if (!pool_)
-            return std::nullopt;
+            return outOfMemory;
     }
     const ScalerKey key{frame.width,   frame.height,       frame.format,      size.width(),
                         size.height(), colorMatrix(frame), isFullRange(frame)};
@@ -295,8 +315,10 @@ std::optional<PixelBuffer> FFmpegMovieReader::convert(const AVFrame& frame) {
         scaler_.reset(sws_getContext(key.width, key.height, AVPixelFormat(key.format), key.outWidth,
                                      key.outHeight, AV_PIX_FMT_BGRA,
                                      scales ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!scaler_)
-            return std::nullopt;
+        if (!scaler_) {
+            return MovieError::unsupportedFormat(
+                QStringLiteral("A film képformátuma nem támogatott."));
+        }
         sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(key.matrix),
                                  key.fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                                  1 << 16, 1 << 16);
@@ -304,11 +326,11 @@ std::optional<PixelBuffer> FFmpegMovieReader::convert(const AVFrame& frame) {
     }
     auto pixels = pool_->take();
     if (!pixels)
-        return std::nullopt;
+        return outOfMemory;
     uint8_t* planes[4] = {pixels->data(), nullptr, nullptr, nullptr};
     int strides[4] = {int(pixels->bytesPerRow()), 0, 0, 0};
     sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
-    return pixels;
+    return std::move(*pixels);
 }
 
 }  // namespace tavorix

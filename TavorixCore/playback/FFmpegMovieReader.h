@@ -8,6 +8,7 @@
 #include "base/PixelBufferPool.h"
 #include "base/Result.h"
 #include "playback/FFmpeg.h"
+#include "playback/FrameTimeline.h"
 #include "playback/MovieError.h"
 #include "playback/MovieReader.h"
 #include "playback/VideoTrack.h"
@@ -15,7 +16,10 @@
 namespace tavorix {
 
 // Reads the first video track of a movie file with FFmpeg and decodes it forward. Each decoded
-// picture is converted once, straight into a pooled BGRA buffer; nothing else copies it.
+// picture is converted once, straight into a pooled BGRA buffer of square pixels (a track with
+// wide or narrow pixels is stretched to its display width); nothing else copies it. A picture
+// format the converter cannot take fails with the unsupported-format error. Frames without a
+// timestamp follow the one before by a frame duration.
 // A damaged packet is skipped; a file that ends early (truncated) ends the track there.
 // Queue: used by one caller at a time.
 class FFmpegMovieReader : public MovieReader {
@@ -45,7 +49,9 @@ private:
                       Options options);
     std::optional<Frame> decode();
     bool feedPacket();
-    std::optional<PixelBuffer> convert(const AVFrame& frame);
+    using Converted = tavorix::Result<PixelBuffer, MovieError>;
+    // The frame in square pixels (its pixel aspect applied), fitted, in a pooled BGRA buffer.
+    Converted convert(AVFrame& frame);
 
     FFmpeg::Input input_;
     FFmpeg::Codec codec_;
@@ -53,6 +59,7 @@ private:
     const VideoTrack track_;
     const AVRational timeBase_;
     const Options options_;
+    FrameTimeline timeline_;
     FFmpeg::Packet packet_ = FFmpeg::makePacket();
     FFmpeg::Frame frame_ = FFmpeg::makeFrame();
     // What the scaler was made for: the decoded picture, the output size and the colour rule.

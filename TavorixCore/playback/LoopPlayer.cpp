@@ -1,9 +1,11 @@
 #include "playback/LoopPlayer.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "base/AppIdentity.h"
 #include "base/Logging.h"
+#include "base/Mutex.h"
 #include "base/SerialQueue.h"
 #include "playback/FFmpegMovie.h"
 
@@ -16,41 +18,66 @@ constexpr double pauseGap = 1.0;
 // A frame due at most this much after the asked time is shown already.
 constexpr double earlyFrame = 0.002;
 
-SerialQueue& loadingQueue() {
+// The frames of a playing clip are decoded here, so it runs at the priority of the queues that
+// show them.
+SerialQueue& movieQueue() {
     static SerialQueue queue(std::string(AppIdentity::bundleIdentifier) + ".movies",
-                             SerialQueue::Priority::Utility);
+                             SerialQueue::Priority::UserInteractive);
     return queue;
 }
 
 }  // namespace
 
-// One sequential read through the track, shown from player time `start`.
+// One sequential read through the track, shown from player time `start` (set when the pass is
+// taken into use). The frames after the next are decoded ahead by the loader, a few at a time,
+// so that a request mostly takes frames already made. When none is ready the request decodes
+// it itself, unless the loader is decoding at that moment: then the pass keeps showing its
+// frame and takes the next one at a later request, so that a request never waits for the
+// loader.
 class LoopPlayer::Pass {
 public:
-    Pass(std::unique_ptr<MovieReader> reader, double origin, double start)
-        : reader_(std::move(reader)), origin_(origin), start_(start) {}
+    Pass(std::unique_ptr<MovieReader> reader, double origin)
+        : feed_(std::make_shared<Feed>(std::move(reader), origin)) {}
 
-    // Reads the first frame; the error when there is none to show.
+    // Reads the first frame, which the pass shows from its start; the reader's error when that
+    // fails. A track without any decodable frame gives a pass that shows nothing.
     std::optional<MovieError> begin() {
-        readAhead();
-        if (auto failure = reader_->failure())
+        next_ = feed_->take().frame;
+        if (auto failure = feed_->failure())
             return failure;
-        if (!next_)
-            return MovieError::corruptFile();
-        current_ = next_->pixels;
+        if (next_)
+            current_ = next_->pixels;
         return std::nullopt;
     }
 
     double start() const { return start_; }
-    bool failed() const { return reader_->failure().has_value(); }
+    void setStart(double start) { start_ = start; }
+    // The reader has failed and every frame before the failure has been shown.
+    bool failed() const { return !next_ && feed_->drainedByFailure(); }
 
     // The newest frame due at most 2 ms after pass time x; the last one once the track ends.
     std::optional<PixelBuffer> frame(double x) {
-        while (next_ && x + earlyFrame >= next_->time) {
+        for (;;) {
+            if (!next_) {
+                auto taken = feed_->take();
+                if (!taken.frame)
+                    break;
+                next_ = std::move(taken.frame);
+            }
+            if (!(x + earlyFrame >= next_->time))
+                break;
             current_ = std::move(next_->pixels);
-            readAhead();
+            next_.reset();
         }
         return current_;
+    }
+
+    // Has the loader decode the frames after the next, unless it is at it already or they are
+    // made.
+    void decodeAhead(const Loader& loader) {
+        if (!feed_->claimRefill())
+            return;
+        loader([feed = feed_] { feed->refill(); });
     }
 
 private:
@@ -59,57 +86,189 @@ private:
         PixelBuffer pixels;
     };
 
-    void readAhead() {
-        next_.reset();
-        if (auto frame = reader_->next())
-            next_ = Next{frame->time - origin_, std::move(frame->pixels)};
-    }
+    // The reader and the frames decoded ahead. While `refilling_` is set the loader's work owns
+    // the reader and decodes without holding the lock; otherwise the requests' thread does.
+    class Feed {
+    public:
+        static constexpr std::size_t depth = 2;
 
-    const std::unique_ptr<MovieReader> reader_;
-    const double origin_;
-    const double start_;
+        struct Taken {
+            std::optional<Next> frame;  // none at the end, or while the loader is decoding
+        };
+
+        Feed(std::unique_ptr<MovieReader> reader, double origin)
+            : reader_(std::move(reader)), origin_(origin) {}
+
+        // The frame after the ones taken before: decoded ahead, or decoded now when the loader
+        // is not at work.
+        Taken take() {
+            const MutexLock guard(lock_);
+            if (!ready_.empty()) {
+                Taken taken{std::move(ready_.front())};
+                ready_.pop_front();
+                return taken;
+            }
+            if (refilling_ || ended_)
+                return {};
+            auto frame = reader_->next();
+            if (!frame) {
+                end();
+                return {};
+            }
+            return {Next{frame->time - origin_, std::move(frame->pixels)}};
+        }
+        std::optional<MovieError> failure() const {
+            const MutexLock guard(lock_);
+            return failure_;
+        }
+        bool drainedByFailure() const {
+            const MutexLock guard(lock_);
+            return ready_.empty() && failure_.has_value();
+        }
+        // True when the loader should refill (it is not at it and there is room); the reader is
+        // then the loader's until the refill ends.
+        bool claimRefill() {
+            const MutexLock guard(lock_);
+            if (refilling_ || ended_ || ready_.size() >= depth)
+                return false;
+            refilling_ = true;
+            return true;
+        }
+        // Decodes until `depth` frames wait or the track ends; the loader's work.
+        void refill() {
+            for (;;) {
+                {
+                    const MutexLock guard(lock_);
+                    if (ended_ || ready_.size() >= depth) {
+                        refilling_ = false;
+                        return;
+                    }
+                }
+                auto frame = reader_->next();
+                const MutexLock guard(lock_);
+                if (!frame) {
+                    end();
+                    refilling_ = false;
+                    return;
+                }
+                ready_.push_back(Next{frame->time - origin_, std::move(frame->pixels)});
+            }
+        }
+
+    private:
+        void end() TAVORIX_REQUIRES(lock_) {
+            ended_ = true;
+            failure_ = reader_->failure();
+        }
+
+        mutable Mutex lock_;
+        // Used under the lock, or by the loader alone while it refills.
+        const std::unique_ptr<MovieReader> reader_;
+        const double origin_;
+        std::deque<Next> ready_ TAVORIX_GUARDED_BY(lock_);
+        bool ended_ TAVORIX_GUARDED_BY(lock_) = false;  // no more frames: the end or a failure
+        std::optional<MovieError> failure_ TAVORIX_GUARDED_BY(lock_);
+        bool refilling_ TAVORIX_GUARDED_BY(lock_) = false;
+    };
+
+    const std::shared_ptr<Feed> feed_;
+    double start_ = 0;
     std::optional<PixelBuffer> current_;
     std::optional<Next> next_;
 };
 
-LoopPlayer::Result LoopPlayer::open(const QString& path, double fade, MediaClock::Source clock) {
+// A pass being opened by the loader: its result once the work is done.
+struct LoopPlayer::Opening {
+    Mutex lock;
+    std::optional<PassResult> result TAVORIX_GUARDED_BY(lock);
+};
+
+LoopPlayer::Result LoopPlayer::open(const QString& path, double fade, MediaClock::Source clock,
+                                    Loader loader) {
     auto movie = FFmpegMovie::open(path);
     if (!movie)
         return movie.error();
-    return open(std::shared_ptr<const MovieAsset>(std::move(*movie)), fade, std::move(clock));
+    return open(std::shared_ptr<const MovieAsset>(std::move(*movie)), fade, std::move(clock),
+                std::move(loader));
 }
 
 LoopPlayer::Result LoopPlayer::open(std::shared_ptr<const MovieAsset> asset, double fade,
-                                    MediaClock::Source clock) {
+                                    MediaClock::Source clock, Loader loader) {
     if (!asset || !(asset->track().duration > shortestTrack))
         return MovieError::corruptFile();
-    std::unique_ptr<LoopPlayer> player(new LoopPlayer(std::move(asset), fade));
-    player->picture(clock());
+    std::unique_ptr<LoopPlayer> player(new LoopPlayer(std::move(asset), fade, std::move(loader)));
+    player->prime(clock());
     return player;
+}
+
+LoopPlayer::Loader LoopPlayer::loadingQueue() {
+    return [](std::function<void()> work) { movieQueue().post(std::move(work)); };
 }
 
 void LoopPlayer::create(QString path, double fade, Completion completion,
                         MediaClock::Source clock) {
-    loadingQueue().post([path = std::move(path), fade, completion = std::move(completion),
-                         clock = std::move(clock)] { completion(open(path, fade, clock)); });
+    movieQueue().post([path = std::move(path), fade, completion = std::move(completion),
+                       clock = std::move(clock)] { completion(open(path, fade, clock)); });
 }
 
-LoopPlayer::LoopPlayer(std::shared_ptr<const MovieAsset> asset, double fade)
+LoopPlayer::LoopPlayer(std::shared_ptr<const MovieAsset> asset, double fade, Loader loader)
     : asset_(std::move(asset)),
       origin_(asset_->track().start),
       duration_(asset_->track().duration),
-      fade_(std::min(duration_ * 0.25, std::max(0.0, fade))) {}
+      fade_(std::min(duration_ * 0.25, std::max(0.0, fade))),
+      loader_(std::move(loader)) {}
 
 LoopPlayer::~LoopPlayer() = default;
 
-LoopPlayer::PassResult LoopPlayer::openPass(double start) const {
-    auto reader = asset_->makeReader();
+LoopPlayer::PassResult LoopPlayer::openPass(const MovieAsset& asset, double origin) {
+    auto reader = asset.makeReader();
     if (!reader)
         return reader.error();
-    auto pass = std::make_unique<Pass>(std::move(*reader), origin_, start);
+    auto pass = std::make_unique<Pass>(std::move(*reader), origin);
     if (auto error = pass->begin())
         return *error;
     return pass;
+}
+
+void LoopPlayer::prime(double now) {
+    auto active = openPass(*asset_, origin_);
+    if (active) {
+        active_ = std::move(*active);
+        active_->setStart(now);
+        auto upcoming = openPass(*asset_, origin_);
+        if (upcoming) {
+            upcoming_ = std::move(*upcoming);
+            upcoming_->setStart(now + period());
+        } else {
+            report(upcoming.error());
+        }
+    } else {
+        report(active.error());
+    }
+    picture(now);
+}
+
+void LoopPlayer::startOpening(std::shared_ptr<Opening>& opening) {
+    if (opening)
+        return;
+    opening = std::make_shared<Opening>();
+    loader_([opening, asset = asset_, origin = origin_] {
+        auto pass = openPass(*asset, origin);
+        const MutexLock guard(opening->lock);
+        opening->result = std::move(pass);
+    });
+}
+
+std::optional<LoopPlayer::PassResult> LoopPlayer::opened(std::shared_ptr<Opening>& opening) {
+    startOpening(opening);
+    std::optional<PassResult> result;
+    {
+        const MutexLock guard(opening->lock);
+        result = std::move(opening->result);
+    }
+    if (result)
+        opening.reset();
+    return result;
 }
 
 void LoopPlayer::report(const MovieError& error) {
@@ -138,36 +297,49 @@ std::optional<LoopPlayer::Picture> LoopPlayer::picture(double now) {
     if ((active_ && active_->failed()) || (upcoming_ && upcoming_->failed())) {
         active_.reset();
         upcoming_.reset();
+        activeOpening_.reset();
+        upcomingOpening_.reset();
     }
-    const auto replace = [this](std::unique_ptr<Pass>& pass, double start) {
-        auto opened = openPass(start);
-        if (!opened) {
-            report(opened.error());
-            return false;
-        }
-        pass = std::move(*opened);
-        return true;
-    };
-    if (!active_ && !replace(active_, t))
-        return std::nullopt;
-    if (!upcoming_ && !replace(upcoming_, active_->start() + period()))
-        return std::nullopt;
-    if (t - active_->start() >= duration_) {
-        active_ = std::move(upcoming_);
-        if (!replace(upcoming_, active_->start() + period()))
+    if (!active_) {
+        auto pass = opened(activeOpening_);
+        if (!pass)
             return std::nullopt;
+        if (!*pass) {
+            report(pass->error());
+            return std::nullopt;
+        }
+        active_ = std::move(**pass);
+        active_->setStart(t);
+    }
+    if (!upcoming_) {
+        if (auto pass = opened(upcomingOpening_)) {
+            if (!*pass) {
+                report(pass->error());
+                return std::nullopt;
+            }
+            upcoming_ = std::move(**pass);
+            upcoming_->setStart(active_->start() + period());
+        }
+    }
+    // The pass after the next is wanted only a period from now: the loader opens it meanwhile.
+    if (upcoming_ && t - active_->start() >= duration_) {
+        active_ = std::move(upcoming_);
+        startOpening(upcomingOpening_);
     }
 
     auto frame = active_->frame(t - active_->start());
+    std::optional<PixelBuffer> toward;
+    const double u = t - active_->start() - period();
+    if (fade_ > 0 && u > 0 && upcoming_)
+        toward = upcoming_->frame(u);
+    // What the next requests show is decoded between them, away from the caller.
+    active_->decodeAhead(loader_);
+    if (upcoming_)
+        upcoming_->decodeAhead(loader_);
     if (!frame)
         return std::nullopt;
-    if (fade_ > 0) {
-        const double u = t - active_->start() - period();
-        if (u > 0 && upcoming_) {
-            if (auto toward = upcoming_->frame(u))
-                return Picture{*frame, *toward, u / fade_};
-        }
-    }
+    if (toward)
+        return Picture{*frame, *toward, u / fade_};
     return Picture{*frame, std::nullopt, 0};
 }
 

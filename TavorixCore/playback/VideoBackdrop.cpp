@@ -3,8 +3,8 @@
 namespace tavorix {
 
 VideoBackdrop::Result VideoBackdrop::open(const QString& path, double blur, Framing framing,
-                                          MediaClock::Source clock) {
-    auto player = LoopPlayer::open(path, seamFade, std::move(clock));
+                                          MediaClock::Source clock, LoopPlayer::Loader loader) {
+    auto player = LoopPlayer::open(path, seamFade, std::move(clock), std::move(loader));
     if (!player)
         return player.error();
     return std::make_shared<VideoBackdrop>(std::move(*player), blur, framing);

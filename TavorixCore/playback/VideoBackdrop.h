@@ -30,7 +30,8 @@ public:
 
     // Fails with the loop player's error.
     static Result open(const QString& path, double blur, Framing framing,
-                       MediaClock::Source clock = MediaClock::system());
+                       MediaClock::Source clock = MediaClock::system(),
+                       LoopPlayer::Loader loader = LoopPlayer::loadingQueue());
     // `open` on the movie loading queue; `completion` runs there.
     static void create(QString path, double blur, Framing framing, Completion completion,
                        MediaClock::Source clock = MediaClock::system());

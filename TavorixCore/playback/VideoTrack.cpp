@@ -1,9 +1,21 @@
 #include "playback/VideoTrack.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace tavorix {
+
+int squareWidth(int width, double pixelAspect) {
+    if (!(std::isfinite(pixelAspect) && pixelAspect > 0))
+        return width;
+    return std::max(1, int(std::lround(width * pixelAspect)));
+}
+
+int VideoTrack::displayWidth() const {
+    return squareWidth(width, pixelAspect);
+}
 
 std::optional<PixelBuffer> VideoTrack::upright(const PixelBuffer& frame) const {
     if (rotation == 0 || !frame || frame.format() != PixelBuffer::Format::BGRA8)

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QJsonDocument>
+#include <cmath>
+#include <limits>
 
 #include "imaging/RenderContext.h"
 
@@ -27,6 +29,23 @@ TEST(FramingTest, ConstructorClampsIntoRange) {
         EXPECT_EQ(framing.x(), c.wantX) << c.zoom << " " << c.x << " " << c.y;
         EXPECT_EQ(framing.y(), c.wantY) << c.zoom << " " << c.x << " " << c.y;
     }
+}
+
+TEST(FramingTest, AValueThatIsNotANumberTakesItsDefault) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const ClampCase cases[] = {
+        {nan, 0.5, -0.5, 1, 0.5, -0.5}, {2, nan, 0.5, 2, 0, 0.5},   {2, 0.5, nan, 2, 0.5, 0},
+        {nan, nan, nan, 1, 0, 0},       {inf, -inf, inf, 3, -1, 1},
+    };
+    for (const ClampCase& c : cases) {
+        const Framing framing(c.zoom, c.x, c.y);
+        EXPECT_EQ(framing, Framing(c.wantZoom, c.wantX, c.wantY))
+            << c.zoom << " " << c.x << " " << c.y;
+        EXPECT_TRUE(std::isfinite(framing.zoom()) && std::isfinite(framing.x()) &&
+                    std::isfinite(framing.y()));
+    }
+    EXPECT_EQ(Framing(2, 0.5, 0).moved(nan, 0).zoom(), 2);
 }
 
 TEST(FramingTest, DefaultIsNoMagnificationAtTheCentre) {
@@ -134,6 +153,9 @@ TEST(FramingTest, DecodingNeedsAllThreeNumbers) {
     }
     EXPECT_TRUE(Framing::fromJson(
         QJsonDocument::fromJson(R"({"zoom": 2, "x": 0, "y": 0, "extra": 1})").object()));
+    // A number beyond the range of a double is read as infinite, which no framing can be.
+    EXPECT_FALSE(Framing::fromJson(
+        QJsonObject{{"zoom", std::numeric_limits<double>::infinity()}, {"x", 0}, {"y", 0}}));
 }
 
 // 1920 × 1080: a red band at the left edge, a green stripe at the centre, grey elsewhere.

@@ -215,13 +215,32 @@ TEST_F(BackgroundVideoTest, AFailureAfterTheExportStillRemovesIt) {
 TEST_F(BackgroundVideoTest, APosterThatCannotBeWrittenIsNotLeftBehind) {
     fakes::NumberedMovie source = fakes::NumberedMovie::regular(30, 30);
     ASSERT_TRUE(source.write(path("source.mov")));
-    // The poster's place leads to a device that is always full: its writing fails part-way.
-    const QString poster = QDir(store_->directory()).filePath("1234.jpeg");
+    // The name the poster is written under leads to a device that is always full: its writing
+    // fails part-way.
+    const QString poster = QDir(store_->directory()).filePath(".1234.jpeg.partial");
     ASSERT_TRUE(QFile::link("/dev/full", poster));
     auto added = importVideo(path("source.mov"), store_->directory(), 1234, {});
     ASSERT_FALSE(added);
     EXPECT_TRUE(library().isEmpty()) << library().join(' ').toStdString();
     EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(' ').toStdString();
+}
+
+TEST_F(BackgroundVideoTest, AMovieWithWidePixelsIsImportedAsItIsShown) {
+    // 240 × 180 stored with 4:3 pixels is shown 320 × 180, the output's shape: it fills the
+    // output without a cut, so the corner block (an eighth of each side) stays whole.
+    fakes::NumberedMovie stored = fakes::NumberedMovie::regular(20, 30);
+    stored.width = 240;
+    ASSERT_TRUE(stored.write(path("stored.mov")));
+    ASSERT_TRUE(fakes::remuxWithPixelAspect(path("stored.mov"), path("wide.mov"), 4, 3));
+    auto added = import(path("wide.mov"), nullptr);
+    ASSERT_TRUE(added) << added.error().description.toStdString();
+    const QImage poster(BackgroundStore::still(*added));
+    ASSERT_EQ(poster.size(), QSize(1920, 1080));
+    const QColor marker(255, 0, 0);
+    EXPECT_TRUE(near(poster.pixelColor(10, 10), marker));
+    EXPECT_TRUE(near(poster.pixelColor(225, 125), marker));
+    EXPECT_FALSE(near(poster.pixelColor(255, 10), marker));
+    EXPECT_FALSE(near(poster.pixelColor(10, 150), marker));
 }
 
 struct TurnCase {

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "library/ClipIndex.h"
 #include "library/ClipPrinting.h"
@@ -254,6 +255,67 @@ TEST_F(ClipStoreTest, AFailedSaveIsReportedButTheClipStays) {
     EXPECT_EQ(store->clips()[0].name, "kept");
     EXPECT_TRUE(QFileInfo::exists(store->videoPath(store->clips()[0])));
     EXPECT_FALSE(QFileInfo::exists(source));
+}
+
+TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythingMoves) {
+    auto store = open();
+    auto kept = store->add(recording("kept.mov"), details("kept"));
+    ASSERT_TRUE(kept);
+    const QByteArray index = readFile(indexPath());
+    const QStringList files = filesIn(library_);
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        ClipStore::Recording recording;
+    } cases[] = {
+        {"duration", {.name = "d", .duration = nan, .zoom = 1}},
+        {"infinite duration", {.name = "d", .duration = inf, .zoom = 1}},
+        {"zoom", {.name = "z", .duration = 12, .zoom = nan}},
+        {"blur", {.name = "b", .duration = 12, .zoom = 1, .backgroundBlur = -inf}},
+    };
+    for (const auto& c : cases) {
+        const QString source = recording("take.mov");
+        auto clip = store->add(source, c.recording);
+        ASSERT_FALSE(clip) << c.what;
+        EXPECT_EQ(clip.error().kind, LibraryError::Kind::invalidNumber) << c.what;
+        EXPECT_EQ(clip.error().description, "A klip adatai között érvénytelen szám van.");
+        EXPECT_TRUE(QFileInfo::exists(source)) << c.what;
+        EXPECT_EQ(store->clips(), std::vector<Clip>{*kept}) << c.what;
+        EXPECT_EQ(filesIn(library_), files) << c.what;
+        EXPECT_EQ(readFile(indexPath()), index) << c.what;
+    }
+    // Later saves are not blocked.
+    auto next = store->add(recording("next.mov"), details("next"));
+    ASSERT_TRUE(next) << next.error().description.toStdString();
+    EXPECT_EQ(open()->clips(), (std::vector<Clip>{*next, *kept}));
+}
+
+TEST_F(ClipStoreTest, ANumberTooLargeForADoubleMakesTheIndexUnreadable) {
+    ASSERT_TRUE(QDir().mkpath(library_));
+    const QByteArray index =
+        R"([{"id":"11111111-1111-1111-1111-111111111111","name":"a","created":1,"duration":6,
+             "zoom":1e999}])";
+    writeFile(indexPath(), index);
+    writeFile(QDir(library_).filePath("11111111-1111-1111-1111-111111111111.mov"), "m");
+    auto store = ClipStore::open(library_);
+    ASSERT_FALSE(store);
+    EXPECT_EQ(store.error().kind, LibraryError::Kind::corruptFile);
+    EXPECT_EQ(readFile(indexPath()), index);
+}
+
+TEST_F(ClipStoreTest, SavesLeaveNoTemporaryFileAndOpeningRemovesLeftovers) {
+    auto store = open();
+    auto clip = store->add(recording("a.mov"), details("a"));
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(store->rename(clip->id, "b"));
+    EXPECT_EQ(filesIn(library_), (QStringList{clip->idText() + ".mov", "index.json"}));
+
+    // What a write killed half-way leaves.
+    writeFile(QDir(library_).filePath(".index.json.partial"), "[{\"id\":");
+    writeFile(QDir(library_).filePath("." + clip->idText() + ".jpg.partial"), "\xff\xd8");
+    EXPECT_EQ(open()->clips(), store->clips());
+    EXPECT_EQ(filesIn(library_), (QStringList{clip->idText() + ".mov", "index.json"}));
 }
 
 TEST_F(ClipStoreTest, RenameSavesTheNewNameAsGiven) {

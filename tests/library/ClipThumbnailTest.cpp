@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +67,20 @@ TEST_F(ClipThumbnailTest, ARotatedRecordingGivesAnUprightThumbnail) {
     EXPECT_EQ(fakes::markerCorner(fakes::bufferOf(thumbnail)), 1);
 }
 
+TEST_F(ClipThumbnailTest, ARecordingWithWidePixelsGivesAThumbnailOfItsShownShape) {
+    // 1440 × 1080 stored with 4:3 pixels is shown 1920 × 1080: fitted within 480, 480 × 270.
+    fakes::NumberedMovie stored = fakes::NumberedMovie::regular(20, 10);
+    stored.width = 1440;
+    stored.height = 1080;
+    const QString source = root_.filePath("stored.mov");
+    ASSERT_TRUE(stored.write(source));
+    ASSERT_TRUE(fakes::remuxWithPixelAspect(source, root_.filePath("wide.mov"), 4, 3));
+    auto clip = store_->add(root_.filePath("wide.mov"), {.name = "wide", .duration = 2});
+    ASSERT_TRUE(clip);
+    ASSERT_FALSE(store_->makeThumbnail(*clip).result());
+    EXPECT_EQ(QImage(store_->thumbnailPath(*clip)).size(), QSize(480, 270));
+}
+
 TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
     const Clip clip = addClip(fakes::NumberedMovie::regular(30, 10), 3);
     QFile old(store_->thumbnailPath(clip));
@@ -74,6 +91,50 @@ TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
     const QImage thumbnail(store_->thumbnailPath(clip));
     EXPECT_EQ(thumbnail.size(), QSize(320, 180));
     EXPECT_EQ(fakes::readNumber(fakes::bufferOf(thumbnail)), 15);
+}
+
+// While an instance lives, no file of the process can grow beyond `bytes`: writes fail half-way,
+// as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(ClipThumbnailTest, AWriteThatFailsHalfWayKeepsTheOlderThumbnailWhole) {
+    const Clip clip = addClip(fakes::NumberedMovie::regular(30, 10), 3);
+    ASSERT_FALSE(store_->makeThumbnail(clip).result());
+    QFile written(store_->thumbnailPath(clip));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray older = written.readAll();
+    written.close();
+    ASSERT_GT(older.size(), 600);
+
+    std::optional<LibraryError> error;
+    {
+        const FileSizeLimit full(512);
+        error = store_->makeThumbnail(clip).result();
+    }
+    EXPECT_TRUE(error);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), older);
+    EXPECT_EQ(QDir(store_->directory()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{clip.idText() + ".jpg", clip.idText() + ".mov", "index.json"}));
 }
 
 TEST_F(ClipThumbnailTest, FailsWhenTheMovieCannotBeRead) {

@@ -204,6 +204,47 @@ TEST_F(FFmpegMovieTest, TurnsARotatedPhoneVideoUpright) {
     }
 }
 
+TEST_F(FFmpegMovieTest, APixelFormatTheConverterCannotTakeIsTheUnsupportedFormatError) {
+    const QString file = path("packed.nut");
+    ASSERT_TRUE(fakes::writeRawVideoMovie(file, "bgr4", 3));
+    auto opened = FFmpegMovieReader::open(file, {});
+    ASSERT_TRUE(opened) << opened.error().description.toStdString();
+    auto& reader = **opened;
+    EXPECT_FALSE(reader.next());
+    ASSERT_TRUE(reader.failure());
+    EXPECT_EQ(reader.failure()->kind, MovieError::Kind::unsupportedFormat);
+    EXPECT_EQ(reader.failure()->description, "A film képformátuma nem támogatott.");
+
+    // A format it takes is read.
+    ASSERT_TRUE(fakes::writeRawVideoMovie(path("planar.nut"), "yuv422p", 3));
+    auto planar = FFmpegMovieReader::open(path("planar.nut"), {});
+    ASSERT_TRUE(planar);
+    EXPECT_TRUE(planar.value()->next());
+}
+
+TEST_F(FFmpegMovieTest, FramesOfATrackWithWidePixelsAreHandedOutInSquarePixels) {
+    NumberedMovie stored = NumberedMovie::regular(10);
+    stored.width = 240;
+    ASSERT_TRUE(stored.write(path("stored.mov")));
+    ASSERT_TRUE(fakes::remuxWithPixelAspect(path("stored.mov"), path("wide.mov"), 4, 3));
+    auto movie = open(path("wide.mov"));
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->track().width, 240);
+    EXPECT_NEAR(movie->track().pixelAspect, 4.0 / 3, 1e-9);
+    EXPECT_EQ(movie->track().displayWidth(), 320);
+    EXPECT_EQ(movie->track().uprightWidth(), 320);
+
+    auto reader = *movie->makeReader();
+    const auto first = reader->next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixels.width(), 320);
+    EXPECT_EQ(first->pixels.height(), 180);
+    const auto still = movie->frame(0.1, QSize(160, 160));
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->width(), 160);
+    EXPECT_EQ(still->height(), 90);
+}
+
 TEST_F(FFmpegMovieTest, RefusesWhatIsNotAReadableVideo) {
     QFile(path("empty.mov")).open(QIODevice::WriteOnly);
     {

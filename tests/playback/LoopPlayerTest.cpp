@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <future>
-#include <mutex>
 
 #include "fakes/FakeMovie.h"
 #include "fakes/NumberedMovie.h"
 #include "imaging/RenderContext.h"
+#include "support/LogLines.h"
 
 namespace tavorix {
 namespace {
@@ -18,39 +18,16 @@ namespace {
 using fakes::FakeMovie;
 using fakes::NumberedMovie;
 using fakes::readNumber;
-
-// The log lines written while a test runs.
-class LogLines {
-public:
-    LogLines() {
-        std::lock_guard lock(mutex());
-        lines().clear();
-        previous_ = qInstallMessageHandler(&LogLines::collect);
-    }
-    ~LogLines() { qInstallMessageHandler(previous_); }
-    std::vector<QString> taken() const {
-        std::lock_guard lock(mutex());
-        return lines();
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext&, const QString& line) {
-        std::lock_guard lock(mutex());
-        lines().push_back(line);
-    }
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<QString>& lines() {
-        static std::vector<QString> l;
-        return l;
-    }
-    QtMessageHandler previous_;
-};
+using testing::LogLines;
 
 MediaClock::Source clockAt(double seconds) {
     return [seconds] { return seconds; };
+}
+
+// Runs the player's loading work at once, inside the request that hands it over, so that the
+// tests see a pass as soon as it is asked for.
+void loadAtOnce(std::function<void()> work) {
+    work();
 }
 
 // Movies shared by the tests, made once.
@@ -77,7 +54,7 @@ protected:
     static QString path(const QString& name) { return directory->filePath(name); }
 
     static std::unique_ptr<LoopPlayer> play(const QString& name, double fade, double primeAt = 0) {
-        auto opened = LoopPlayer::open(path(name), fade, clockAt(primeAt));
+        auto opened = LoopPlayer::open(path(name), fade, clockAt(primeAt), loadAtOnce);
         if (!opened) {
             ADD_FAILURE() << opened.error().description.toStdString();
             return nullptr;
@@ -85,7 +62,7 @@ protected:
         return std::move(*opened);
     }
     static std::unique_ptr<LoopPlayer> play(std::shared_ptr<FakeMovie> movie, double fade) {
-        auto opened = LoopPlayer::open(std::move(movie), fade, clockAt(0));
+        auto opened = LoopPlayer::open(std::move(movie), fade, clockAt(0), loadAtOnce);
         if (!opened) {
             ADD_FAILURE() << opened.error().description.toStdString();
             return nullptr;
@@ -264,7 +241,7 @@ TEST_F(LoopPlayerTest, HoldsTheLastFrameOfATrackThatEndsEarlyUntilTheSeam) {
     QTemporaryDir dir;
     ASSERT_TRUE(fakes::remuxIndexFirst(path("ten.mov"), dir.filePath("front.mov")));
     ASSERT_TRUE(fakes::truncateFile(dir.filePath("front.mov"), 0.4));
-    auto opened = LoopPlayer::open(dir.filePath("front.mov"), 0, clockAt(0));
+    auto opened = LoopPlayer::open(dir.filePath("front.mov"), 0, clockAt(0), loadAtOnce);
     ASSERT_TRUE(opened);
     auto& player = **opened;
     EXPECT_NEAR(player.duration(), 10.0, 1e-9);
@@ -279,14 +256,16 @@ TEST_F(LoopPlayerTest, DecodesOnlyTheFramesUpToTheRequestedTime) {
     auto movie = FakeMovie::regular(300);
     auto player = play(movie, 0.5);
     ASSERT_TRUE(player);
-    // Priming opened both passes, showed the first frame and read the one after it.
+    // Priming opened both passes, showed the first frame and read the one after it; the loader
+    // then decoded two more frames of each pass.
     EXPECT_EQ(movie->control().readersMade, 2);
-    EXPECT_EQ(movie->control().framesRead, 3);
+    EXPECT_EQ(movie->control().framesRead, 3 + 4);
     auto shown = player->picture(1.0);
     ASSERT_TRUE(shown);
     EXPECT_EQ(FakeMovie::number(shown->frame), 30);
-    // Frames 0…30 shown in turn and frame 31 read ahead; the next pass still at its first.
-    EXPECT_EQ(movie->control().framesRead, 33);
+    // Frames 0…30 shown in turn, frame 31 read ahead and 32, 33 decoded ahead by the loader;
+    // the next pass still at its first three.
+    EXPECT_EQ(movie->control().framesRead, 34 + 3);
 }
 
 TEST_F(LoopPlayerTest, RestartsFromTheFirstFrameWhenAReaderFails) {
@@ -329,12 +308,115 @@ TEST_F(LoopPlayerTest, AClipWhoseFramesCannotBeReadIsLoggedAndGivesNoPicture) {
     auto movie = FakeMovie::regular(300);
     movie->control().failAfter = 0;
     LogLines log;
-    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0));
+    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loadAtOnce);
     ASSERT_TRUE(opened);
     auto& player = **opened;
     EXPECT_FALSE(player.picture(0.033));
     EXPECT_FALSE(player.image(0.066));
     EXPECT_EQ(log.taken(), std::vector<QString>{"Tavorix: a klip nem olvasható: olvasási hiba"});
+}
+
+TEST_F(LoopPlayerTest, AMovieWithoutAnyDecodableFrameKeepsItsFramelessPasses) {
+    // Every packet fails to decode: the readers end at once without failing.
+    auto movie = std::make_shared<FakeMovie>(VideoTrack{0, 10, 2, 2, 0}, std::vector<double>{});
+    LogLines log;
+    auto player = play(movie, 0.5);
+    ASSERT_TRUE(player);
+    const int readers = movie->control().readersMade;
+    EXPECT_EQ(readers, 2);
+    for (int k = 1; k <= 30; ++k)
+        EXPECT_FALSE(player->picture(k / 30.0)) << k;
+    EXPECT_EQ(movie->control().readersMade, readers);
+    EXPECT_TRUE(log.taken().empty());
+}
+
+// Keeps the player's loading work until the test runs it.
+class HeldLoader {
+public:
+    LoopPlayer::Loader loader() {
+        return [this](std::function<void()> work) { held_.push_back(std::move(work)); };
+    }
+    std::size_t held() const { return held_.size(); }
+    void runAll() {
+        auto work = std::move(held_);
+        held_.clear();
+        for (auto& item : work)
+            item();
+    }
+
+private:
+    std::vector<std::function<void()>> held_;
+};
+
+TEST_F(LoopPlayerTest, TheSeamOpensNoFileAndTheLoaderOpensThePassAfterTheNext) {
+    auto movie = FakeMovie::regular(60);  // 2 s, fade 0.5: the period is 1.5 s
+    HeldLoader loading;
+    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
+    EXPECT_EQ(movie->control().readersMade, 2);
+    for (double t = 0.033; t < 2.0; t += 0.033) {
+        ASSERT_TRUE(player.picture(t)) << t;
+        loading.runAll();
+    }
+    EXPECT_EQ(movie->control().readersMade, 2);
+
+    // At the seam the next pass takes over at once; the one after it is opened by the loader,
+    // not by the request.
+    const auto seam = player.picture(2.0);
+    ASSERT_TRUE(seam);
+    EXPECT_EQ(FakeMovie::number(seam->frame), 15);
+    EXPECT_EQ(movie->control().readersMade, 2);
+    loading.runAll();
+    EXPECT_EQ(movie->control().readersMade, 3);
+    // The pass opened meanwhile is taken up and dissolved into at the next fade.
+    for (double t = 2.033; t < 3.2; t += 0.033) {
+        ASSERT_TRUE(player.picture(t)) << t;
+        loading.runAll();
+    }
+    const auto fading = player.picture(3.25);
+    ASSERT_TRUE(fading && fading->toward);
+    EXPECT_EQ(FakeMovie::number(*fading->toward), 7);
+    EXPECT_NEAR(fading->progress, 0.5, 1e-9);
+    EXPECT_EQ(movie->control().readersMade, 3);
+}
+
+TEST_F(LoopPlayerTest, ARestartAfterAReadFailureWaitsForTheLoaderInsteadOfOpeningAFile) {
+    auto movie = FakeMovie::regular(300);
+    HeldLoader loading;
+    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
+    loading.runAll();
+    movie->control().failAfter = 20;
+    EXPECT_EQ(FakeMovie::number(player.picture(1.0)->frame), 19);
+    movie->control().failAfter = -1;
+    loading.runAll();
+    EXPECT_FALSE(player.picture(1.033));
+    EXPECT_EQ(movie->control().readersMade, 2);
+    loading.runAll();
+    EXPECT_EQ(movie->control().readersMade, 3);
+    const auto restarted = player.picture(1.1);
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(FakeMovie::number(restarted->frame), 0);
+    loading.runAll();
+    EXPECT_EQ(FakeMovie::number(player.picture(1.2)->frame), 3);
+    EXPECT_EQ(movie->control().readersMade, 4);
+}
+
+TEST_F(LoopPlayerTest, ARequestNeverWaitsForTheLoaderButShowsItsFrameLonger) {
+    auto movie = FakeMovie::regular(300);
+    HeldLoader loading;
+    auto opened = LoopPlayer::open(movie, 0, clockAt(0), loading.loader());
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
+    // The loader has been handed the decoding ahead but has not run: the reader is its own,
+    // so the pass holds its frame instead of decoding.
+    EXPECT_EQ(FakeMovie::number(player.picture(0.1)->frame), 1);
+    EXPECT_EQ(FakeMovie::number(player.picture(0.2)->frame), 1);
+    loading.runAll();
+    // Once it has run, the frames it made and then the due ones are shown.
+    EXPECT_EQ(FakeMovie::number(player.picture(0.3)->frame), 9);
 }
 
 // Rendered pixels of a picture the size of the test movies.

@@ -18,8 +18,14 @@ using fakes::FakeMovie;
 
 constexpr Size output{1920, 1080};
 
+// Runs the player's loading work at once, so that what it shows does not depend on timing.
+void loadAtOnce(std::function<void()> work) {
+    work();
+}
+
 std::unique_ptr<LoopPlayer> player(const std::shared_ptr<FakeMovie>& movie) {
-    auto opened = LoopPlayer::open(movie, VideoBackdrop::seamFade, [] { return 100.0; });
+    auto opened = LoopPlayer::open(
+        movie, VideoBackdrop::seamFade, [] { return 100.0; }, loadAtOnce);
     EXPECT_TRUE(opened);
     return std::move(*opened);
 }
@@ -56,8 +62,8 @@ TEST(VideoBackdropTest, FillsTheOutputAndAppliesFramingAndSoftening) {
     QTemporaryDir dir;
     fakes::NumberedMovie movie = fakes::NumberedMovie::regular(30);
     ASSERT_TRUE(movie.write(dir.filePath("room.mov")));
-    auto loop =
-        LoopPlayer::open(dir.filePath("room.mov"), VideoBackdrop::seamFade, [] { return 100.0; });
+    auto loop = LoopPlayer::open(
+        dir.filePath("room.mov"), VideoBackdrop::seamFade, [] { return 100.0; }, loadAtOnce);
     ASSERT_TRUE(loop);
     auto& reference = **loop;
     const Image frame = *reference.image(100.1);
@@ -74,8 +80,8 @@ TEST(VideoBackdropTest, FillsTheOutputAndAppliesFramingAndSoftening) {
         {0.5, zoomed, zoomed.apply(frame.aspectFill(output)).softened(0.5)},
     };
     for (const auto& c : cases) {
-        auto opened =
-            VideoBackdrop::open(dir.filePath("room.mov"), c.blur, c.framing, [] { return 100.0; });
+        auto opened = VideoBackdrop::open(
+            dir.filePath("room.mov"), c.blur, c.framing, [] { return 100.0; }, loadAtOnce);
         ASSERT_TRUE(opened);
         auto picture = opened.value()->image(100.1);
         ASSERT_TRUE(picture);
@@ -121,7 +127,8 @@ TEST(VideoBackdropTest, KeepsThePreviousPictureWhenThePlayerHasNone) {
 TEST(VideoBackdropTest, GivesNoPictureBeforeThePlayerHasHadOne) {
     auto movie = patterned();
     movie->control().failAfter = 0;
-    auto opened = LoopPlayer::open(movie, VideoBackdrop::seamFade, [] { return 100.0; });
+    auto opened = LoopPlayer::open(
+        movie, VideoBackdrop::seamFade, [] { return 100.0; }, loadAtOnce);
     ASSERT_TRUE(opened);
     VideoBackdrop backdrop(std::move(*opened), 0.5, Framing());
     EXPECT_FALSE(backdrop.image(100.1));
