@@ -7,8 +7,9 @@
 #include "capture/CameraCapture.h"
 #include "capture/ClipLimits.h"
 #include "model/AppModel.h"
+
+#include "library/ClipName.h"
 #include "model/PersistedSettings.h"
-#include "model/RecordingName.h"
 
 namespace tavorix {
 
@@ -85,7 +86,7 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
         setError(result.error().description());
     } else {
         ClipStore::Recording recording;
-        recording.name = recordingName(QDateTime::currentDateTime());
+        recording.name = ClipName::forRecording(QDateTime::currentDateTime());
         recording.duration = result->seconds;
         recording.hasBackground = recordedBackground_;
         recording.zoom = recordedZoom_;

@@ -46,6 +46,8 @@ TEST(ClipNameTest, NamesARecordingByItsMomentInHungarian) {
     } cases[] = {
         {QDateTime(QDate(2026, 3, 3), QTime(14, 5)), "Felvétel – márc. 3. 14:05"},
         {QDateTime(QDate(2025, 12, 24), QTime(9, 30)), "Felvétel – dec. 24. 9:30"},
+        {QDateTime(QDate(2026, 3, 5), QTime(9, 7)), "Felvétel – márc. 5. 9:07"},
+        {QDateTime(QDate(2026, 12, 30), QTime(21, 45)), "Felvétel – dec. 30. 21:45"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClipName::forRecording(c.moment), QString::fromUtf8(c.name));
