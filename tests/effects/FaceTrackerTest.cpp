@@ -102,13 +102,13 @@ struct RegionTracking {
 
 TEST(FaceTrackerTest, AFaceTooSmallForTheWholeFrameIsFoundInTheHeadRegion) {
     RegionTracking t;
-    // The region is 1020…1380 × 364…724 (y down); a face in its middle, a quarter of it wide.
+    // The region is 930…1470 × 346…886 (y down); a face in its middle, a quarter of it wide.
     t.sees({}, {{{0.375, 0.375, 0.25, 0.25}, 0.1, 0.9}}, 1);
-    EXPECT_EQ(t.widths, (std::vector{1920, 360}));
+    EXPECT_EQ(t.widths, (std::vector{1920, 540}));
     ASSERT_TRUE(t.tracker.face());
     EXPECT_NEAR(t.tracker.face()->center.x, 1200, 1e-9);
-    EXPECT_NEAR(t.tracker.face()->center.y, 1080 - 544, 1e-9);
-    EXPECT_NEAR(t.tracker.face()->width, 90, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->center.y, 1080 - 616, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->width, 135, 1e-9);
     EXPECT_NEAR(t.tracker.face()->roll, 0.1, 1e-9);
 }
 
@@ -131,8 +131,8 @@ TEST(FaceTrackerTest, WithoutAPersonInTheMaskThereIsNoSecondPass) {
 TEST(FaceTrackerTest, AFaceFoundInTheHeadRegionIsSmoothedAndForgottenLikeAnyOther) {
     RegionTracking t;
     t.sees({}, {{{0.375, 0.375, 0.25, 0.25}, 0, 0.9}}, 1);
-    t.sees({}, {{{0.425, 0.375, 0.25, 0.25}, 0, 0.9}}, 1.1);  // 18 px to the right
-    EXPECT_NEAR(t.tracker.face()->center.x, 1200 + 18 * 0.6, 1e-9);
+    t.sees({}, {{{0.425, 0.375, 0.25, 0.25}, 0, 0.9}}, 1.1);  // 27 px to the right
+    EXPECT_NEAR(t.tracker.face()->center.x, 1200 + 27 * 0.6, 1e-9);
     t.sees({}, {}, 1.8);
     EXPECT_TRUE(t.tracker.face());
     t.sees({}, {}, 1.81);

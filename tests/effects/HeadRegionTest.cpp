@@ -17,12 +17,12 @@ TEST(HeadRegionTest, SquareOfAThirdOfTheFrameAroundTheTopOfThePerson) {
         HeadRegion expected;
     };
     const Case cases[] = {
-        // Top at 400 px, columns 1000…1400: the side 360, its top 36 px above the silhouette.
-        {"in the middle", 100, 40, 140, 108, {1200 - 180, 400 - 36, 360}},
-        {"against the left edge", 0, 40, 10, 108, {0, 400 - 36, 360}},
-        {"against the right edge", 185, 40, 192, 108, {1920 - 360, 400 - 36, 360}},
-        {"up to the top", 90, 0, 110, 108, {1000 - 180, 0, 360}},
-        {"only at the bottom", 90, 100, 110, 108, {1000 - 180, 1080 - 360, 360}},
+        // Top at 400 px, columns 1000…1400: the side 540, its top 54 px above the silhouette.
+        {"in the middle", 100, 40, 140, 108, {1200 - 270, 400 - 54, 540}},
+        {"against the left edge", 0, 40, 10, 108, {0, 400 - 54, 540}},
+        {"against the right edge", 185, 40, 192, 108, {1920 - 540, 400 - 54, 540}},
+        {"up to the top", 90, 0, 110, 108, {1000 - 270, 0, 540}},
+        {"only at the bottom", 90, 100, 110, 108, {1000 - 270, 1080 - 540, 540}},
     };
     for (const Case& c : cases) {
         const auto region = HeadRegion::find(
@@ -42,7 +42,20 @@ TEST(HeadRegionTest, IsCentredOnThePersonJustBelowTheHighestPointNotOnTheShoulde
     const auto region = HeadRegion::find(mask, 1920, 1080);
     ASSERT_TRUE(region);
     EXPECT_EQ(region->left + region->side / 2, 700);
-    EXPECT_EQ(region->top, 300 - 36);
+    EXPECT_EQ(region->top, 300 - 54);
+}
+
+TEST(HeadRegionTest, FollowsTheHeadNotANarrowerRaisedThingBesideIt) {
+    // A strip 90 px wide reaching 50 px higher than a head 300 px wide, 700 px to its left.
+    PixelBuffer mask = fakes::rectangleMask(maskWidth, maskHeight, 100, 30, 130, 108);
+    for (int y = 25; y < maskHeight; ++y) {
+        for (int x = 20; x < 29; ++x)
+            mask.row(y)[x] = 255;
+    }
+    const auto region = HeadRegion::find(mask, 1920, 1080);
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->left + region->side / 2, 1150);
+    EXPECT_EQ(region->top, 300 - 54);
 }
 
 TEST(HeadRegionTest, SpecksAndFaintMaskValuesAreNotThePerson) {
@@ -52,15 +65,16 @@ TEST(HeadRegionTest, SpecksAndFaintMaskValuesAreNotThePerson) {
         mask.row(10)[x] = HeadRegion::personLevel - 1;
     const auto region = HeadRegion::find(mask, 1920, 1080);
     ASSERT_TRUE(region);
-    EXPECT_EQ(region->top, 500 - 36);
-    EXPECT_EQ(region->left, 1200 - 180);
+    EXPECT_EQ(region->top, 500 - 54);
+    EXPECT_EQ(region->left, 1200 - 270);
 }
 
 TEST(HeadRegionTest, NoRegionWithoutAPersonOrAMask) {
-    EXPECT_FALSE(HeadRegion::find(fakes::rectangleMask(maskWidth, maskHeight, 0, 0, 0, 0), 1920,
-                                  1080));
+    EXPECT_FALSE(
+        HeadRegion::find(fakes::rectangleMask(maskWidth, maskHeight, 0, 0, 0, 0), 1920, 1080));
     EXPECT_FALSE(HeadRegion::find(PixelBuffer(), 1920, 1080));
-    EXPECT_FALSE(HeadRegion::find(fakes::solidBuffer(maskWidth, maskHeight, Qt::white), 1920, 1080));
+    EXPECT_FALSE(
+        HeadRegion::find(fakes::solidBuffer(maskWidth, maskHeight, Qt::white), 1920, 1080));
 }
 
 TEST(HeadRegionTest, TheCropSharesTheFramesPixels) {

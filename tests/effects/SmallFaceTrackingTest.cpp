@@ -21,7 +21,8 @@ protected:
     void SetUp() override {
         portrait = QImage(QString::fromStdString(testing::testDataPath("astronaut.png").string()));
         ASSERT_FALSE(portrait.isNull()) << "missing test photograph; run scripts/setup";
-        auto segmenter = PersonSegmenter::create(testing::modelPath(ModelLocator::segmentationModel));
+        auto segmenter =
+            PersonSegmenter::create(testing::modelPath(ModelLocator::segmentationModel));
         ASSERT_TRUE(segmenter) << segmenter.error();
         segmentation = std::move(*segmenter);
         detector = madeDetector();
@@ -84,8 +85,8 @@ TEST_F(SmallFaceTrackingTest, APortraitSeenSmallIsFoundWhereTheWholePictureShows
 
 TEST_F(SmallFaceTrackingTest, AFrameWithoutAPersonShowsNoFaceInEitherPass) {
     // The room of the portrait's top left corner, stretched over the frame; and a plain wall.
-    const QImage room = portrait.copy(0, 0, 120, 68).scaled(1920, 1080, Qt::IgnoreAspectRatio,
-                                                            Qt::SmoothTransformation);
+    const QImage room = portrait.copy(0, 0, 120, 68)
+                            .scaled(1920, 1080, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage wall(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     wall.fill(QColor(180, 170, 160));
     for (const QImage& picture : {room, wall}) {
