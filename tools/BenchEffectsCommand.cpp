@@ -132,9 +132,11 @@ std::vector<ShaderArgument> kernelArguments(Shader shader, const Footage& footag
     return {};
 }
 
-// The frame of `picture` (1920 × 1080), its mask and its room: the person blurred away.
-std::optional<Footage> footageOf(const Image& picture, PersonSegmentation& segmenter,
+// The frame of `picture` (1920 × 1080), its mask as the first of a sequence and its room: the
+// person blurred away.
+std::optional<Footage> footageOf(const Image& picture, PersonSegmenter& segmenter,
                                  FrameRenderer& renderer) {
+    segmenter.reset();
     const auto person = renderer.render(picture.cropped(Rect::ofSize(outputSize)));
     const auto mask = person ? segmenter.personMask(*person) : std::nullopt;
     if (!mask)
@@ -152,7 +154,7 @@ std::optional<Footage> footageOf(const Image& picture, PersonSegmentation& segme
 // 1080p frame: too small for the whole-frame face pass, found in the head region. The face is
 // measured on `filled`, the portrait filling the frame; none when it shows no face there.
 std::optional<Footage> smallFaceFootage(const Image& portrait, const PixelBuffer& filled,
-                                        PersonSegmentation& segmenter, FrameRenderer& renderer) {
+                                        PersonSegmenter& segmenter, FrameRenderer& renderer) {
     auto detector = FaceDetector::create();
     const auto faces = detector ? (*detector)->faces(filled) : std::nullopt;
     if (!faces || faces->empty())
@@ -169,6 +171,16 @@ std::optional<Footage> smallFaceFootage(const Image& portrait, const PixelBuffer
                                           true)
                              .composited(Image::constant(Color::srgb(0.47f, 0.46f, 0.43f)));
     return footageOf(placed, segmenter, renderer);
+}
+
+// The width of the face a costume follows after one frame of the footage; 0 without one.
+double trackedFaceWidth(const Footage& footage) {
+    EffectRenderer effects;
+    effects.setCostume(Costume::armor);
+    effects.apply(
+        footage.picture(), [] { return std::optional<Image>(); }, footage.person, footage.mask,
+        1000);
+    return effects.face() ? effects.face()->width : 0;
 }
 
 std::vector<Setting> settings() {
@@ -242,12 +254,15 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
                              }};
     std::printf("everything=%.2f\n", measure(everything, *footage, renderer));
     const Setting costume{"costume", [](EffectRenderer& e) { e.setCostume(Costume::armor); }};
-    std::printf("costume_large_face=%.2f\n", measure(costume, *footage, renderer));
+    std::printf("costume_large_face=%.2f face_px=%.0f\n", measure(costume, *footage, renderer),
+                trackedFaceWidth(*footage));
     const auto small = smallFaceFootage(*input, footage->person, **segmenter, roomRenderer);
-    if (small)
-        std::printf("costume_small_face=%.2f\n", measure(costume, *small, renderer));
-    else
+    if (small) {
+        std::printf("costume_small_face=%.2f face_px=%.0f\n", measure(costume, *small, renderer),
+                    trackedFaceWidth(*small));
+    } else {
         std::printf("costume_small_face=no face\n");
+    }
     std::printf("memory_mb=%ld\n", peakResidentMegabytes());
     return 0;
 }
