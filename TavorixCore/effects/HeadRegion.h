@@ -8,16 +8,16 @@
 namespace tavorix {
 
 // The square of a frame where the head of a person seen small should be: half the frame high,
-// centred on the heaviest run of the person's columns in a band below the highest point of the mask
-// (the head, not a raised hand beside it), its top a little above that run's top. Frame pixels, row
-// 0 at the top.
+// centred on the heaviest run of the person's columns in a band below the highest point of the
+// mask (the head, not a raised hand beside it), its top a little above that run's top.
+// Frame pixels, row 0 at the top.
 struct HeadRegion {
     static constexpr double sideFraction = 0.5;    // of the frame height
     static constexpr double marginFraction = 0.1;  // of the side, kept above the silhouette
     static constexpr double bandFraction = 0.5;    // of the side: the rows that place it
     static constexpr int personLevel = 128;        // mask values at or above are the person
-    static constexpr double minimumRowFraction =
-        0.01;  // of the mask width: a row with less is noise
+    // Of the mask width: a row with fewer person pixels is noise.
+    static constexpr double minimumRowFraction = 0.01;
 
     int left = 0;
     int top = 0;
