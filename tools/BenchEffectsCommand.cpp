@@ -15,6 +15,7 @@
 #include "effects/kernels/Shader.h"
 #include "effects/looks/LookRenderer.h"
 #include "imaging/FrameRenderer.h"
+#include "vision/FaceDetector.h"
 #include "vision/PersonSegmenter.h"
 
 namespace tavorix::tool {
@@ -24,6 +25,7 @@ constexpr double frame_s = 1.0 / 30;
 constexpr int renderThreads = 2;
 constexpr int warmUp = 5;
 constexpr int runs = 30;
+constexpr double smallFaceWidth = 180;
 
 // Median milliseconds of `work` over the timed runs, after the warm-up.
 double medianMilliseconds(const std::function<void()>& work) {
@@ -130,6 +132,57 @@ std::vector<ShaderArgument> kernelArguments(Shader shader, const Footage& footag
     return {};
 }
 
+// The frame of `picture` (1920 × 1080), its mask as the first of a sequence and its room: the
+// person blurred away.
+std::optional<Footage> footageOf(const Image& picture, PersonSegmenter& segmenter,
+                                 FrameRenderer& renderer) {
+    segmenter.reset();
+    const auto person = renderer.render(picture.cropped(Rect::ofSize(outputSize)));
+    const auto mask = person ? segmenter.personMask(*person) : std::nullopt;
+    if (!mask)
+        return std::nullopt;
+    Footage footage{*person, *mask, {}};
+    const auto room = renderer.render(
+        BackgroundCompositor::blurred(footage.picture(), footage.maskPicture(), 40));
+    if (!room)
+        return std::nullopt;
+    footage.room = Image::fromPixelBuffer(*room);
+    return footage;
+}
+
+// The portrait scaled so that its face is 180 px wide, standing on the bottom edge of a grey
+// 1080p frame: too small for the whole-frame face pass, found in the head region. The face is
+// measured on `filled`, the portrait filling the frame; none when it shows no face there.
+std::optional<Footage> smallFaceFootage(const Image& portrait, const PixelBuffer& filled,
+                                        PersonSegmenter& segmenter, FrameRenderer& renderer) {
+    auto detector = FaceDetector::create();
+    const auto faces = detector ? (*detector)->faces(filled) : std::nullopt;
+    if (!faces || faces->empty())
+        return std::nullopt;
+    const Rect extent = portrait.extent();
+    const double fill =
+        std::max(outputSize.width / extent.width, outputSize.height / extent.height);
+    const double scale = fill * smallFaceWidth / (faces->front().box.width * outputSize.width);
+    const double left = outputSize.width * 0.57 - extent.width * scale / 2;
+    const Image placed = portrait
+                             .transformed(AffineTransform::translation(-extent.x, -extent.y)
+                                              .then(AffineTransform::scale(scale, scale))
+                                              .then(AffineTransform::translation(left, 0)),
+                                          true)
+                             .composited(Image::constant(Color::srgb(0.47f, 0.46f, 0.43f)));
+    return footageOf(placed, segmenter, renderer);
+}
+
+// The width of the face a costume follows after one frame of the footage; 0 without one.
+double trackedFaceWidth(const Footage& footage) {
+    EffectRenderer effects;
+    effects.setCostume(Costume::armor);
+    effects.apply(
+        footage.picture(), [] { return std::optional<Image>(); }, footage.person, footage.mask,
+        1000);
+    return effects.face() ? effects.face()->width : 0;
+}
+
 std::vector<Setting> settings() {
     std::vector<Setting> all;
     for (Costume costume : costumeTable.all()) {
@@ -173,25 +226,17 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
     }
     FrameRenderer renderer(outputSize);
     FrameRenderer roomRenderer(outputSize);
-    const auto person = renderer.render(input->aspectFill(outputSize));
-    const auto mask = person ? (*segmenter)->personMask(*person) : std::nullopt;
-    if (!mask) {
+    const auto footage = footageOf(input->aspectFill(outputSize), **segmenter, roomRenderer);
+    if (!footage) {
         std::fprintf(stderr, "no person mask for %s\n", path.c_str());
         return 1;
     }
-    Footage footage{*person, *mask, {}};
-    const auto room = roomRenderer.render(
-        BackgroundCompositor::blurred(footage.picture(), footage.maskPicture(), 40));
-    if (!room)
-        return 1;
-    footage.room = Image::fromPixelBuffer(*room);
-
-    std::printf("plain=%.2f\n", medianMilliseconds([&] { renderer.render(footage.picture()); }));
+    std::printf("plain=%.2f\n", medianMilliseconds([&] { renderer.render(footage->picture()); }));
     for (const Setting& setting : settings())
-        std::printf("%s=%.2f\n", setting.name.c_str(), measure(setting, footage, renderer));
+        std::printf("%s=%.2f\n", setting.name.c_str(), measure(setting, *footage, renderer));
     for (Shader shader : shaderTable.all()) {
         const std::string name = "kernel_" + std::string(*shaderTable.raw(shader));
-        const auto args = kernelArguments(shader, footage);
+        const auto args = kernelArguments(shader, *footage);
         if (!applyShader(shader, Rect::ofSize(outputSize), args)) {
             std::printf("%s=missing\n", name.c_str());
             continue;
@@ -207,7 +252,17 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
                                  const auto looks = lookTable.all();
                                  e.setLooks({looks.begin(), looks.end()});
                              }};
-    std::printf("everything=%.2f\n", measure(everything, footage, renderer));
+    std::printf("everything=%.2f\n", measure(everything, *footage, renderer));
+    const Setting costume{"costume", [](EffectRenderer& e) { e.setCostume(Costume::armor); }};
+    std::printf("costume_large_face=%.2f face_px=%.0f\n", measure(costume, *footage, renderer),
+                trackedFaceWidth(*footage));
+    const auto small = smallFaceFootage(*input, footage->person, **segmenter, roomRenderer);
+    if (small) {
+        std::printf("costume_small_face=%.2f face_px=%.0f\n", measure(costume, *small, renderer),
+                    trackedFaceWidth(*small));
+    } else {
+        std::printf("costume_small_face=no face\n");
+    }
     std::printf("memory_mb=%ld\n", peakResidentMegabytes());
     return 0;
 }

@@ -88,6 +88,14 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
         std::fprintf(stderr, "no picture: segmentation or rendering failed\n");
         return 1;
     }
+    if (choices.costume) {
+        if (const auto& face = pipeline.effects().face()) {
+            std::printf("face=%.0f,%.0f width=%.0f roll=%.2f\n", face->center.x, face->center.y,
+                        face->width, face->roll);
+        } else {
+            std::printf("face=none\n");
+        }
+    }
     const QImage bitmap =
         RenderContext::renderBitmap(Image::fromPixelBuffer(*last), Rect::ofSize(outputSize));
     if (!bitmap.save(QString::fromStdString(out))) {

@@ -184,7 +184,7 @@ std::optional<double> EffectRenderer::raise(const std::optional<Face>& face,
 
 Image EffectRenderer::dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask,
                             double now) {
-    faces_.track(person, now);
+    faces_.track(person, mask, now);
     const auto& face = faces_.face();
     if (!face || !head_ || !body_)
         return image;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/HeadRegion.h"
 #include "imaging/Size.h"
 #include "vision/FaceDetector.h"
 
@@ -23,9 +24,9 @@ FaceDetection* FaceTracker::detection() {
     return detection_.get();
 }
 
-void FaceTracker::track(const PixelBuffer& person, double now) {
+std::optional<DetectedFace> FaceTracker::widestIn(const PixelBuffer& frame) {
     FaceDetection* detector = detection();
-    const auto found = detector ? detector->faces(person) : std::nullopt;
+    const auto found = detector ? detector->faces(frame) : std::nullopt;
     const DetectedFace* widest = nullptr;
     if (found) {
         for (const DetectedFace& candidate : *found) {
@@ -33,6 +34,27 @@ void FaceTracker::track(const PixelBuffer& person, double now) {
                 widest = &candidate;
         }
     }
+    if (!widest)
+        return std::nullopt;
+    return *widest;
+}
+
+void FaceTracker::track(const PixelBuffer& person, double now) {
+    follow(widestIn(person), now);
+}
+
+void FaceTracker::track(const PixelBuffer& person, const PixelBuffer& mask, double now) {
+    auto widest = widestIn(person);
+    if (!widest && person) {
+        const auto region = HeadRegion::find(mask, person.width(), person.height());
+        const auto crop = region ? region->of(person) : std::nullopt;
+        if (const auto inCrop = crop ? widestIn(*crop) : std::nullopt)
+            widest = region->inFrame(*inCrop, person.width(), person.height());
+    }
+    follow(widest, now);
+}
+
+void FaceTracker::follow(const std::optional<DetectedFace>& widest, double now) {
     if (!widest) {
         if (now - faceSeen_ > forgetAfter_s)
             face_.reset();

@@ -81,5 +81,63 @@ TEST(FaceTrackerTest, AFaceIsForgottenOnlyAfterSevenTenthsOfASecondWithoutIt) {
     }
 }
 
+// With the person mask: a 1920 × 1080 frame whose whole-frame pass answers `whole` and whose head
+// region (the mask's person at the top is columns 1000…1400 from 400 px down) answers `inRegion`.
+struct RegionTracking {
+    std::shared_ptr<fakes::FakeFaceDetection::Script> script =
+        std::make_shared<fakes::FakeFaceDetection::Script>();
+    FaceTracker tracker{std::make_unique<fakes::FakeFaceDetection>(script)};
+    PixelBuffer person = fakes::solidBuffer(1920, 1080, Qt::gray);
+    PixelBuffer mask = fakes::rectangleMask(192, 108, 100, 40, 140, 108);
+    std::vector<int> widths;  // of the frames the detection was given
+
+    void sees(std::vector<DetectedFace> whole, std::vector<DetectedFace> inRegion, double now) {
+        script->answerFor = [this, whole, inRegion](const PixelBuffer& frame) {
+            widths.push_back(frame.width());
+            return std::optional(frame.width() == 1920 ? whole : inRegion);
+        };
+        tracker.track(person, mask, now);
+    }
+};
+
+TEST(FaceTrackerTest, AFaceTooSmallForTheWholeFrameIsFoundInTheHeadRegion) {
+    RegionTracking t;
+    // The region is 930…1470 × 346…886 (y down); a face in its middle, a quarter of it wide.
+    t.sees({}, {{{0.375, 0.375, 0.25, 0.25}, 0.1, 0.9}}, 1);
+    EXPECT_EQ(t.widths, (std::vector{1920, 540}));
+    ASSERT_TRUE(t.tracker.face());
+    EXPECT_NEAR(t.tracker.face()->center.x, 1200, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->center.y, 1080 - 616, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->width, 135, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->roll, 0.1, 1e-9);
+}
+
+TEST(FaceTrackerTest, AFaceInTheWholeFrameIsKeptWithoutASecondPass) {
+    RegionTracking t;
+    t.sees({faceAt(600, 500, 300)}, {{{0.375, 0.375, 0.25, 0.25}, 0, 0.9}}, 1);
+    EXPECT_EQ(t.widths, (std::vector{1920}));
+    EXPECT_NEAR(t.tracker.face()->center.x, 600, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->width, 300, 1e-9);
+}
+
+TEST(FaceTrackerTest, WithoutAPersonInTheMaskThereIsNoSecondPass) {
+    RegionTracking t;
+    t.mask = fakes::rectangleMask(192, 108, 0, 0, 0, 0);
+    t.sees({}, {faceAt(900, 500, 200)}, 1);
+    EXPECT_EQ(t.widths, (std::vector{1920}));
+    EXPECT_FALSE(t.tracker.face());
+}
+
+TEST(FaceTrackerTest, AFaceFoundInTheHeadRegionIsSmoothedAndForgottenLikeAnyOther) {
+    RegionTracking t;
+    t.sees({}, {{{0.375, 0.375, 0.25, 0.25}, 0, 0.9}}, 1);
+    t.sees({}, {{{0.425, 0.375, 0.25, 0.25}, 0, 0.9}}, 1.1);  // 27 px to the right
+    EXPECT_NEAR(t.tracker.face()->center.x, 1200 + 27 * 0.6, 1e-9);
+    t.sees({}, {}, 1.8);
+    EXPECT_TRUE(t.tracker.face());
+    t.sees({}, {}, 1.81);
+    EXPECT_FALSE(t.tracker.face());
+}
+
 }  // namespace
 }  // namespace tavorix
