@@ -70,19 +70,25 @@ TEST(SilhouetteTest, APersonAtAnEdgeLeavesTheFrameSideways) {
         Point last;
     };
     const Case cases[] = {
-        {"cut by the left edge", maskOf(192, 108, [](int x, int y) { return x < 100 && y >= 50; }),
-         {-260, 1080 - 500}, {960, -260}},
+        {"cut by the left edge",
+         maskOf(192, 108, [](int x, int y) { return x < 100 && y >= 50; }),
+         {-260, 1080 - 500},
+         {960, -260}},
         {"cut by the right edge",
-         maskOf(192, 108, [](int x, int y) { return x >= 100 && y >= 40; }), {1000, -260},
+         maskOf(192, 108, [](int x, int y) { return x >= 100 && y >= 40; }),
+         {1000, -260},
          {1920 + 260, 1080 - 400}},
         {"cut by the right edge of a full-size mask",
-         maskOf(1920, 1080, [](int x, int y) { return x >= 1000 && y >= 400; }), {1000, -260},
+         maskOf(1920, 1080, [](int x, int y) { return x >= 1000 && y >= 400; }),
+         {1000, -260},
          {1920 + 260, 1080 - 400}},
         {"ending 40 pixels before the right edge",
          maskOf(192, 108, [](int x, int y) { return x >= 100 && x < 188 && y >= 40; }),
-         {1000, -260}, {1840, -260}},
+         {1000, -260},
+         {1840, -260}},
         {"filling the frame from edge to edge",
-         maskOf(192, 108, [](int x, int y) { return y >= 30 + x / 8; }), {-260, 1080 - 300},
+         maskOf(192, 108, [](int x, int y) { return y >= 30 + x / 8; }),
+         {-260, 1080 - 300},
          {1920 + 260, 1080 - 10 * (30 + 188 / 8 + 1)}},
     };
     for (const Case& c : cases) {
@@ -117,16 +123,15 @@ TEST(SilhouetteTest, TwentyColumnsOrFewerFailAndKeepTheOldOutline) {
         EXPECT_EQ(line.points(), kept) << c.name;
     }
     // One column more is enough.
-    EXPECT_TRUE(line.update(maskOf(192, 108, [](int x, int y) { return x < 84 && y >= 40; }),
-                            frame, nullptr));
+    EXPECT_TRUE(line.update(maskOf(192, 108, [](int x, int y) { return x < 84 && y >= 40; }), frame,
+                            nullptr));
 }
 
 TEST(SilhouetteTest, SpecksAboveThePersonArePassedOver) {
     // A bright row above the person, and pairs of set pixels 6 rows apart: no column's top is
     // there, since the pixel 8 rows further down is not set.
     const PixelBuffer mask = maskOf(192, 108, [](int x, int y) {
-        return y == 10 || ((y == 20 || y == 26) && x % 8 == 0) ||
-               (x >= 48 && x < 144 && y >= 60);
+        return y == 10 || ((y == 20 || y == 26) && x % 8 == 0) || (x >= 48 && x < 144 && y >= 60);
     });
     Silhouette line;
     ASSERT_TRUE(line.update(mask, frame, nullptr));

@@ -65,9 +65,9 @@ void drawArmorBody(Canvas& canvas) {
         canvas.line({124, -432}, {148, -580}, ink, 5);
         canvas.line({150, -622}, {174, -800}, ink, 5);
         // Shoulder plates.
-        canvas.polygon({{170, -226}, {320, -236}, {450, -320}, {500, -440}, {360, -420},
-                        {230, -330}},
-                       gold, 18);
+        canvas.polygon(
+            {{170, -226}, {320, -236}, {450, -320}, {500, -440}, {360, -420}, {230, -330}}, gold,
+            18);
         canvas.polygon({{370, -450}, {500, -470}, {520, -580}, {410, -560}}, gold, 18);
     });
     // Collar.

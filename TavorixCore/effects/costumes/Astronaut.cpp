@@ -41,8 +41,7 @@ void drawAstronautHead(Canvas& canvas) {
 void drawAstronautBody(Canvas& canvas) {
     canvas.mirrored([&] {
         // The suit, its arm seam and a mission patch.
-        canvas.polygon({{0, -170}, {280, -220}, {460, -330}, {520, -1300}, {0, -1300}}, white,
-                       16);
+        canvas.polygon({{0, -170}, {280, -220}, {460, -330}, {520, -1300}, {0, -1300}}, white, 16);
         QPainterPath seam(QPointF(300, -250));
         seam.quadTo(390, -700, 380, -1300);
         canvas.stroke(seam, slate, 8);

@@ -27,8 +27,9 @@ void drawFoxHead(Canvas& canvas) {
                     {-40, -120},
                     {-130, 20}},
                    orange, 22);
-    canvas.mirrored(
-        [&] { canvas.polygon({{128, 14}, {84, -8}, {30, -22}, {8, -100}, {40, -116}}, white, 10); });
+    canvas.mirrored([&] {
+        canvas.polygon({{128, 14}, {84, -8}, {30, -22}, {8, -100}, {40, -116}}, white, 10);
+    });
     canvas.polygon({{-26, -40}, {26, -40}, {20, -128}, {0, -142}, {-20, -128}}, white, 12);
     // Nose.
     canvas.ellipse(-24, -78, 48, 36, ink);
@@ -44,8 +45,7 @@ void drawFoxHead(Canvas& canvas) {
 
 void drawFoxBody(Canvas& canvas) {
     canvas.mirrored([&] {
-        canvas.polygon({{0, -170}, {240, -215}, {420, -320}, {460, -1300}, {0, -1300}}, orange,
-                       16);
+        canvas.polygon({{0, -170}, {240, -215}, {420, -320}, {460, -1300}, {0, -1300}}, orange, 16);
         // White chest fur.
         canvas.polygon({{0, -190}, {120, -250}, {150, -420}, {70, -600}, {0, -680}}, white, 16);
         // Fur seams.

@@ -26,11 +26,12 @@ void drawHeroHead(Canvas& canvas) {
 
 void drawHeroBody(Canvas& canvas) {
     canvas.mirrored([&] {
-        // The cape behind the shoulders, then the suit with its belt.
+        // The cape behind the shoulders, then the suit.
         canvas.polygon({{160, -200}, {470, -290}, {640, -1300}, {300, -1300}}, crimson, 16);
         canvas.polygon({{0, -170}, {260, -215}, {430, -320}, {470, -1300}, {0, -1300}}, blue, 16);
-        canvas.roundedRect(0, -940, 462, 46, 10, yellow);
     });
+    // Belt.
+    canvas.roundedRect(-462, -940, 924, 46, 10, yellow);
     // Emblem.
     canvas.polygon({{156, -310}, {0, -666}, {-156, -310}}, yellow, 10);
     canvas.polygon({{120, -330}, {0, -620}, {-120, -330}}, navy, 10);

@@ -35,22 +35,21 @@ void drawRobotHead(Canvas& canvas) {
     for (int i = 0; i < 5; ++i)
         canvas.roundedRect(-62 + 27 * i, -96, 16, 32, 4, glow);
     // Rivets.
-    for (const QPointF corner : {QPointF(-116, 116), QPointF(100, 116), QPointF(-116, -134),
-                                 QPointF(100, -134)})
+    for (const QPointF corner :
+         {QPointF(-116, 116), QPointF(100, 116), QPointF(-116, -134), QPointF(100, -134)})
         canvas.ellipse(corner.x(), corner.y(), 16, 16, slate);
 }
 
 void drawRobotBody(Canvas& canvas) {
     canvas.mirrored([&] {
         // Torso and its seams.
-        canvas.polygon({{0, -170}, {280, -220}, {440, -320}, {480, -1300}, {0, -1300}}, steel,
-                       16);
+        canvas.polygon({{0, -170}, {280, -220}, {440, -320}, {480, -1300}, {0, -1300}}, steel, 16);
         canvas.line({250, -420}, {280, -1300}, ink, 5);
-        canvas.line({0, -720}, {456, -720}, ink, 5);
         // Shoulder bolts.
         canvas.ellipse(300, -330, 110, 110, slate);
         canvas.ellipse(326, -304, 58, 58, white);
     });
+    canvas.line({-456, -720}, {456, -720}, ink, 5);
     // Collar.
     canvas.roundedRect(-100, -196, 200, 70, 14, slate);
     // Chest panel with its level bars and a red light.

@@ -57,7 +57,8 @@ void drawAnimal(Canvas& canvas, const Animal& animal, const Gait& gait) {
         if (animal.collar)
             animal.collar(canvas, animal, gait);
 
-        const double nod = gait.walking ? 3 * std::sin(2 * gait.phase) : 2 * std::sin(3 * gait.time);
+        const double nod =
+            gait.walking ? 3 * std::sin(2 * gait.phase) : 2 * std::sin(3 * gait.time);
         const double ears = gait.walking ? 6 * std::sin(2 * gait.phase + 1) : 0;
         canvas.raised(nod, [&] {
             animal.backEar(canvas, animal, gait);
