@@ -65,9 +65,12 @@ TEST(DressedFrameTest, TheHeadSitsOnTheFaceAndItsHolesShowThePerson) {
         std::vector<QPointF> holes;  // head-space points where the person shows
     };
     const Case cases[] = {
-        {Costume::clown, {{46, 32}, {-46, 32}}},   {Costume::hero, {{47, 32}, {-47, 32}}},
-        {Costume::fox, {{48, 33}, {-48, 33}}},     {Costume::astronaut, {{0, 12}, {60, -60}}},
-        {Costume::robot, {}},                      {Costume::armor, {}},
+        {Costume::clown, {{46, 32}, {-46, 32}}},
+        {Costume::hero, {{47, 32}, {-47, 32}}},
+        {Costume::fox, {{48, 33}, {-48, 33}}},
+        {Costume::astronaut, {{0, 12}, {60, -60}}},
+        {Costume::robot, {}},
+        {Costume::armor, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(*costumeTable.raw(c.costume)));
@@ -76,8 +79,8 @@ TEST(DressedFrameTest, TheHeadSitsOnTheFaceAndItsHolesShowThePerson) {
         const PixelBuffer frame = s.apply(10);
         for (const QPointF& hole : c.holes) {
             // The astronaut's visor tints the face a little.
-            EXPECT_TRUE(fakes::near(Scene::at(frame, faceX + hole.x(), faceY + hole.y()),
-                                    personColour, 40))
+            EXPECT_TRUE(
+                fakes::near(Scene::at(frame, faceX + hole.x(), faceY + hole.y()), personColour, 40))
                 << hole.x() << ", " << hole.y();
         }
         // The face centre itself is covered by every costume but the hero's mask and the
