@@ -1,14 +1,66 @@
 #include "effects/costumes/CostumeDrawing.h"
 
+#include "effects/Canvas.h"
+#include "effects/costumes/Armor.h"
+#include "effects/costumes/Astronaut.h"
+#include "effects/costumes/Clown.h"
+#include "effects/costumes/Fox.h"
+#include "effects/costumes/Hero.h"
+#include "effects/costumes/Robot.h"
+
 namespace tavorix {
 
-// The program has no costume drawings yet: no costume has a head, so none is drawn (the
-// effect renderer draws a costume only with both its head and its body).
-std::optional<QImage> costumeHead(Costume) {
-    return std::nullopt;
+namespace {
+
+constexpr QSize headSize{640, 720};
+constexpr QPointF headOrigin{320, 300};
+const Shadow headShadow{{0, -4}, 10, 0.4};
+
+void drawHead(Costume costume, Canvas& canvas) {
+    switch (costume) {
+        case Costume::armor:
+            return costumes::drawArmorHead(canvas);
+        case Costume::clown:
+            return costumes::drawClownHead(canvas);
+        case Costume::robot:
+            return costumes::drawRobotHead(canvas);
+        case Costume::astronaut:
+            return costumes::drawAstronautHead(canvas);
+        case Costume::hero:
+            return costumes::drawHeroHead(canvas);
+        case Costume::fox:
+            return costumes::drawFoxHead(canvas);
+    }
 }
 
-void drawCostumeBody(Costume, QPainter&) {}
+}  // namespace
+
+std::optional<QImage> costumeHead(Costume costume) {
+    return Canvas::bitmap(headSize, headOrigin, headShadow,
+                          [costume](Canvas& canvas) { drawHead(costume, canvas); });
+}
+
+std::optional<QImage> costumeIcon(Costume costume) {
+    return costumeHead(costume);
+}
+
+void drawCostumeBody(Costume costume, QPainter& painter) {
+    Canvas canvas(painter);
+    switch (costume) {
+        case Costume::armor:
+            return costumes::drawArmorBody(canvas);
+        case Costume::clown:
+            return costumes::drawClownBody(canvas);
+        case Costume::robot:
+            return costumes::drawRobotBody(canvas);
+        case Costume::astronaut:
+            return costumes::drawAstronautBody(canvas);
+        case Costume::hero:
+            return costumes::drawHeroBody(canvas);
+        case Costume::fox:
+            return costumes::drawFoxBody(canvas);
+    }
+}
 
 std::vector<std::optional<double>> costumeProfile(const QImage& head) {
     if (head.isNull())

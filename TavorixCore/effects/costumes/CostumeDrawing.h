@@ -12,12 +12,14 @@ namespace tavorix {
 // The costumes' pictures, drawn in a space where the face is 200 units wide.
 
 // The head drawing: a 640 × 720 premultiplied RGBA bitmap whose drawing origin, the face
-// centre, is at (320, 300) from its bottom left; none when the costume has no head drawing or
-// the bitmap cannot be made.
+// centre, is at (320, 300) from its bottom left; none when the bitmap cannot be made.
 std::optional<QImage> costumeHead(Costume costume);
+// The costume's menu picture: its head drawing.
+std::optional<QImage> costumeIcon(Costume costume);
 
 // Draws the costume's body into `painter`, whose origin is the top centre of the body space
-// (y up, everything below the face centre), with round caps and joins.
+// (y up, everything below the face centre), with round caps and joins; the bitmap is
+// 1800 × 1300 with that origin at (900, 1300) from its bottom left.
 void drawCostumeBody(Costume costume, QPainter& painter);
 
 // The head's top outline: for each column x = 0, 10, 20, … of the bitmap, the height above the

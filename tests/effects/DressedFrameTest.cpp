@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "effects/EffectRenderer.h"
+#include "effects/costumes/Palette.h"
+#include "fakes/FakeFaceDetection.h"
+#include "fakes/FakeKernels.h"
+#include "fakes/TestPictures.h"
+#include "imaging/FrameRenderer.h"
+
+namespace tavorix::testing {
+namespace {
+
+const QColor roomColour(90, 90, 90);
+const QColor personColour(200, 60, 40);
+
+// The effect renderer on 1920 × 1080 frames of a person (x 400…1520, from the bottom up to
+// y 700) and a face 200 px wide centred on (960, 600), so that the costume's drawing units are
+// output pixels.
+struct Scene {
+    std::shared_ptr<fakes::FakeFaceDetection::Script> faces =
+        std::make_shared<fakes::FakeFaceDetection::Script>();
+    fakes::FakeKernels kernels;
+    std::unique_ptr<EffectRenderer> effects;
+    PixelBuffer mask = fakes::rectangleMask(192, 108, 40, 38, 152, 108);
+    PixelBuffer person = personFrame();
+    FrameRenderer renderer{outputSize};
+
+    explicit Scene(double roll = 0, double faceX = 960) {
+        faces->answer = std::vector<DetectedFace>{
+            {{(faceX - 100) / 1920, 500.0 / 1080, 200.0 / 1920, 200.0 / 1080}, roll, 0.9}};
+        EffectRenderer::Parts parts;
+        parts.faces = std::make_unique<fakes::FakeFaceDetection>(faces);
+        parts.shader = kernels.call();
+        effects = std::make_unique<EffectRenderer>(std::move(parts));
+    }
+    static PixelBuffer personFrame() {
+        QImage bitmap(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(roomColour);
+        for (int y = 1080 - 700; y < 1080; ++y) {
+            for (int x = 400; x < 1520; ++x)
+                bitmap.setPixelColor(x, y, personColour);
+        }
+        return fakes::bufferOf(bitmap);
+    }
+    PixelBuffer apply(double now) {
+        return *renderer.render(
+            effects->apply(Image::fromPixelBuffer(person), nullptr, person, mask, now));
+    }
+    // The colour at (x, y) of a rendered frame, y up.
+    static QColor at(const PixelBuffer& frame, double x, double y) {
+        return fakes::colourAt(frame, int(std::floor(x)), 1079 - int(std::floor(y)));
+    }
+};
+
+constexpr double faceX = 960;
+constexpr double faceY = 600;
+
+TEST(DressedFrameTest, TheHeadSitsOnTheFaceAndItsHolesShowThePerson) {
+    struct Case {
+        Costume costume;
+        std::vector<QPointF> holes;  // head-space points where the person shows
+    };
+    const Case cases[] = {
+        {Costume::clown, {{46, 32}, {-46, 32}}},
+        {Costume::hero, {{47, 32}, {-47, 32}}},
+        {Costume::fox, {{48, 33}, {-48, 33}}},
+        {Costume::astronaut, {{0, 12}, {60, -60}}},
+        {Costume::robot, {}},
+        {Costume::armor, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(*costumeTable.raw(c.costume)));
+        Scene s;
+        s.effects->setCostume(c.costume);
+        const PixelBuffer frame = s.apply(10);
+        for (const QPointF& hole : c.holes) {
+            // The astronaut's visor tints the face a little.
+            EXPECT_TRUE(
+                fakes::near(Scene::at(frame, faceX + hole.x(), faceY + hole.y()), personColour, 40))
+                << hole.x() << ", " << hole.y();
+        }
+        // The face centre itself is covered by every costume but the hero's mask and the
+        // astronaut's visor.
+        const bool covered = c.costume != Costume::astronaut && c.costume != Costume::hero;
+        EXPECT_EQ(fakes::near(Scene::at(frame, faceX, faceY - 60), personColour, 40), !covered);
+    }
+}
+
+TEST(DressedFrameTest, TheHeadReachesOutsideThePersonButTheBodyDoesNot) {
+    Scene s;
+    s.effects->setCostume(Costume::clown);
+    const PixelBuffer frame = s.apply(10);
+    // The hat stands above the person (whose top is at y 700), over the room.
+    EXPECT_TRUE(fakes::near(Scene::at(frame, faceX, faceY + 240), palette::teal));
+    // A button on the chest, inside the person.
+    EXPECT_TRUE(fakes::near(Scene::at(frame, faceX, faceY - 340), Canvas::srgb(0.93, 0.25, 0.3)));
+
+    // A face near the person's right edge (x 1520): the suit, 470 units wide each side at
+    // y −500, shows only up to that edge.
+    Scene edge(0, 1400);
+    edge.effects->setCostume(Costume::clown);
+    const PixelBuffer dressed = edge.apply(10);
+    EXPECT_TRUE(fakes::near(Scene::at(dressed, 1480, 100), palette::white));
+    EXPECT_TRUE(fakes::near(Scene::at(dressed, 1560, 100), roomColour));
+}
+
+TEST(DressedFrameTest, TheHeadFollowsTheFacesRoll) {
+    // Turned a quarter counter-clockwise, the hat points left.
+    Scene s(std::numbers::pi / 2);
+    s.effects->setCostume(Costume::clown);
+    const PixelBuffer frame = s.apply(10);
+    EXPECT_TRUE(fakes::near(Scene::at(frame, faceX - 240, faceY), palette::teal));
+    EXPECT_FALSE(fakes::near(Scene::at(frame, faceX, faceY + 240), palette::teal));
+}
+
+TEST(DressedFrameTest, TheWalkerStandsOnThePersonsOutline) {
+    Scene s;
+    s.faces->answer = std::vector<DetectedFace>{};
+    s.effects->setWalker(Walker::dog);
+    // Frames 0.1 s apart: 2 s of walking along the path.
+    PixelBuffer frame;
+    for (int i = 0; i <= 20; ++i)
+        frame = s.apply(100 + 0.1 * i);
+    EXPECT_NEAR(s.effects->position(), 2.0 / 13, 1e-9);
+    const Silhouette& line = s.effects->line();
+    ASSERT_EQ(line.points().size(), Silhouette::pointCount);
+    // The dog's body, 80 units above its feet, scaled by 210 / 240 and turned along the path.
+    const double h = 0.28 * 210 / line.length();
+    const Point back = line.point(s.effects->position() - h);
+    const Point front = line.point(s.effects->position() + h);
+    const Point mid = line.point(s.effects->position());
+    const double angle = std::atan2(front.y - back.y, front.x - back.x);
+    const double x = (mid.x + (back.x + front.x) / 2) / 2 - std::sin(angle) * 80 * 210 / 240;
+    const double y = (mid.y + (back.y + front.y) / 2) / 2 + std::cos(angle) * 80 * 210 / 240;
+    EXPECT_TRUE(fakes::near(Scene::at(frame, x, y), Canvas::srgb(0.8, 0.52, 0.25)))
+        << x << ", " << y << ": " << Scene::at(frame, x, y).name().toStdString();
+}
+
+}  // namespace
+}  // namespace tavorix::testing
