@@ -4,6 +4,8 @@
 #include <QDBusConnectionInterface>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include "capture/CameraCapture.h"
@@ -21,6 +23,18 @@ bool trayHostRunning() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     return bus.isConnected() && bus.interface() != nullptr &&
            bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+QQuickItem* visibleItem(QQuickItem* item, const QString& name) {
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = visibleItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -91,6 +105,23 @@ void TavorixApp::openWindow() {
     window_->show();
     window_->raise();
     window_->requestActivate();
+}
+
+bool TavorixApp::click(const QString& objectName) {
+    if (!window_)
+        return false;
+    QQuickItem* item = visibleItem(window_->contentItem(), objectName);
+    if (item == nullptr)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = window_->mapToGlobal(centre);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, centre, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &event);
+    }
+    return true;
 }
 
 bool TavorixApp::eventFilter(QObject* watched, QEvent* event) {

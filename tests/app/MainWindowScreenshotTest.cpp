@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <memory>
 
 #include "app/TavorixApp.h"
@@ -125,13 +125,55 @@ TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
     EXPECT_TRUE(item("recordingControls")->isVisible());
     checkLayoutAndSave("main-countdown.png");
 
-    ASSERT_TRUE(waitFor([&] { return model.phase().is(Phase::Kind::recording) &&
-                                     model.elapsed() >= 1; }));
+    ASSERT_TRUE(
+        waitFor([&] { return model.phase().is(Phase::Kind::recording) && model.elapsed() >= 1; }));
     EXPECT_TRUE(badge().endsWith(QStringLiteral(" / 0:30"))) << badge().toStdString();
     EXPECT_FALSE(item("countdown")->isVisible());
     EXPECT_FALSE(item("saveButton")->isEnabled());
     checkLayoutAndSave("main-recording.png");
     model.discardRecording();
+}
+
+TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
+    AppModel& model = app_->model();
+    ASSERT_TRUE(waitFor([&] { return model.mode() == SourceMode::loop; }));
+    // The demo's two clips and two backgrounds are on their strips, with their pictures.
+    ASSERT_TRUE(waitFor([&] { return item("clipTile-1") != nullptr; }));
+    EXPECT_TRUE(
+        item("clipTile-0")->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
+    ASSERT_EQ(model.backgrounds().size(), 2);
+    checkLayoutAndSave("strips.png");
+
+    struct Menu {
+        const char* button;
+        const char* entry;
+        const char* file;
+    } const menus[] = {
+        {"vanishMenu", "vanish-wiper", "menu-vanish.png"},
+        {"bodyMenu", "look-neon", "menu-body.png"},
+        {"figureMenu", "walker-dog", "menu-figure.png"},
+        {"costumeMenu", "costume-fox", "menu-costume.png"},
+        {"settingsMenu", "broadcastItem", "menu-settings.png"},
+    };
+    for (const auto& menu : menus) {
+        ASSERT_TRUE(app_->click(menu.button)) << menu.button;
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* entry = find(app_->window()->contentItem(), menu.entry);
+            return entry != nullptr && entry->isVisible() && entry->width() > 0;
+        })) << menu.entry;
+        checkLayoutAndSave(menu.file);
+        QTest::keyClick(app_->window(), Qt::Key_Escape);
+        ASSERT_TRUE(
+            waitFor([&] { return !find(app_->window()->contentItem(), menu.entry)->isVisible(); }));
+    }
+
+    model.setShowSetup(true);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* later = find(app_->window()->contentItem(), "laterButton");
+        return later != nullptr && later->isVisible();
+    }));
+    EXPECT_TRUE(app_->click("laterButton"));
+    EXPECT_TRUE(waitFor([&] { return !model.showSetup(); }));
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
+import Tavorix.Ui
+
+// An effect menu drawn as a flat button: its icon, its title or what is active in it, and an
+// arrow; mint while something in it is active. A click opens `menu` under it.
+FlatButton {
+    id: button
+
+    property string iconName
+    property string title
+    // The names of the active entries, in menu order.
+    property var active: []
+    property Menu menu: null
+
+    readonly property string label: ViewTexts.effectMenuText(title, active)
+    readonly property string tip: ViewTexts.effectMenuTip(title, active)
+
+    expands: true
+    fill: active.length > 0 ? Theme.mint : Theme.surface
+    foreground: active.length > 0 ? Theme.base : Theme.text
+    ToolTip.visible: hovered && !(menu && menu.visible)
+    ToolTip.text: tip
+    ToolTip.delay: 500
+    Accessible.name: title
+    Accessible.description: active.length > 0 ? active.join(", ") : "nincs"
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 5
+            Icon {
+                id: leading
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: button.iconName
+                color: button.foreground
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, row.width - leading.width - arrow.width - 10)
+                text: button.label
+                font: button.font
+                color: button.foreground
+                elide: Text.ElideRight
+            }
+            Icon {
+                id: arrow
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "chevron-down"
+                size: 9
+                color: button.foreground
+                opacity: 0.6
+            }
+        }
+    }
+    onClicked: {
+        if (!menu)
+            return
+        menu.parent = button
+        menu.popup(0, button.height + 2)
+    }
+}
