@@ -9,7 +9,7 @@ namespace tavorix {
 
 // Runs a script of model commands in real time, one a line: "wait SECONDS" lets the program run
 // on, "set PROPERTY VALUE" sets a published property (numbers, true/false, else text), and any
-// "click NAME" clicks the window's item of that object name (through the clicker, when one is
+// "click NAME" clicks the window's button of that object name (through the clicker, when one is
 // given), and any other line calls the model's command of that name with the rest of the line,
 // if any, as its one argument ("startRecording", "setMode loop"). Blank lines and lines
 // starting with # are skipped. An unknown command, property or item stops the script with an

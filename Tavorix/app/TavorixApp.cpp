@@ -4,7 +4,6 @@
 #include <QDBusConnectionInterface>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -111,17 +110,7 @@ bool TavorixApp::click(const QString& objectName) {
     if (!window_)
         return false;
     QQuickItem* item = visibleItem(window_->contentItem(), objectName);
-    if (item == nullptr)
-        return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    const QPointF global = window_->mapToGlobal(centre);
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, centre, centre, global, Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(window_, &event);
-    }
-    return true;
+    return item != nullptr && item->isEnabled() && QMetaObject::invokeMethod(item, "clicked");
 }
 
 bool TavorixApp::eventFilter(QObject* watched, QEvent* event) {

@@ -43,8 +43,8 @@ public:
 
     // Shows the main window and brings it to the front.
     Q_INVOKABLE void openWindow();
-    // Clicks the middle of the window's visible item of that object name, popups included, as
-    // the mouse would; false when there is none.
+    // Clicks the window's visible, enabled button of that object name, popups included, as its
+    // handlers see a click; false when there is none.
     bool click(const QString& objectName);
 
 protected:

@@ -60,7 +60,8 @@ void TilePicture::paint(QPainter* painter) {
     if (picture_.isNull() || bounds.isEmpty())
         return;
     painter->setClipPath(shape);
-    const QSizeF filled = QSizeF(picture_.size()).scaled(bounds.size(), Qt::KeepAspectRatioByExpanding);
+    const QSizeF filled =
+        QSizeF(picture_.size()).scaled(bounds.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target((bounds.width() - filled.width()) / 2,
                         (bounds.height() - filled.height()) / 2, filled.width(), filled.height());
     painter->drawImage(target, picture_);

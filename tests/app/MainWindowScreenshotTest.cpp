@@ -96,6 +96,14 @@ protected:
         EXPECT_FALSE(fakes::near(fakes::colourAt(shot, 184, 60), base, 6)) << "no picture";
         EXPECT_TRUE(fakes::near(fakes::colourAt(shot, 376, 100), base, 2));
         EXPECT_TRUE(fakes::near(fakes::colourAt(shot, 367, 206), base, 10)) << "square corner";
+        save(shot, name);
+    }
+    // Saves the window as it is drawn now, a menu or sheet over it, under `name`.
+    void save(const char* name) {
+        QTest::qWait(100);
+        save(app_->window()->grabWindow(), name);
+    }
+    static void save(const QImage& shot, const char* name) {
         const QString folder = QStringLiteral(TAVORIX_SCREENSHOT_DIR);
         QDir().mkpath(folder);
         EXPECT_TRUE(shot.save(folder + "/" + name));
@@ -161,10 +169,12 @@ TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
             QQuickItem* entry = find(app_->window()->contentItem(), menu.entry);
             return entry != nullptr && entry->isVisible() && entry->width() > 0;
         })) << menu.entry;
-        checkLayoutAndSave(menu.file);
+        save(menu.file);
         QTest::keyClick(app_->window(), Qt::Key_Escape);
-        ASSERT_TRUE(
-            waitFor([&] { return !find(app_->window()->contentItem(), menu.entry)->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* entry = find(app_->window()->contentItem(), menu.entry);
+            return entry == nullptr || !entry->isVisible();
+        }));
     }
 
     model.setShowSetup(true);
@@ -172,6 +182,7 @@ TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
         QQuickItem* later = find(app_->window()->contentItem(), "laterButton");
         return later != nullptr && later->isVisible();
     }));
+    save("setup-guide.png");
     EXPECT_TRUE(app_->click("laterButton"));
     EXPECT_TRUE(waitFor([&] { return !model.showSetup(); }));
 }

@@ -29,8 +29,7 @@ TEST_F(EffectMenusTest, MenuLabelsColoursAndTipsFollowTheActiveEntries) {
     EXPECT_EQ(body->property("label").toString().toStdString(), "Testeffekt");
     EXPECT_EQ(body->property("fill").value<QColor>(), surface);
     EXPECT_EQ(figure->property("label").toString().toStdString(), "2 effekt");
-    EXPECT_EQ(figure->property("tip").toString().toStdString(),
-              "Háttér, figura: Tűzijáték, Kutya");
+    EXPECT_EQ(figure->property("tip").toString().toStdString(), "Háttér, figura: Tűzijáték, Kutya");
     set("walker", "");
     EXPECT_EQ(figure->property("label").toString().toStdString(), "Tűzijáték");
 

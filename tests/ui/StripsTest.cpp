@@ -21,8 +21,8 @@ TEST_F(StripsTest, WithoutClipsTheStripSaysSo) {
 }
 
 TEST_F(StripsTest, ClipTilesFollowTheModelsOrderAndShowTheirLength) {
-    set("clips", QVariantList{clip("a", "Reggel", 75.4), clip("b", "Délután", 12),
-                              clip("c", "Este", 180)});
+    set("clips",
+        QVariantList{clip("a", "Reggel", 75.4), clip("b", "Délután", 12), clip("c", "Este", 180)});
     settle();
     EXPECT_FALSE(scene_.item("noClips")->isVisible());
     const char* names[] = {"Reggel", "Délután", "Este"};

@@ -77,7 +77,7 @@ Item {
                         symbol: "play-circle-fill"
                         color: "white"
                     }
-                    contextMenu: Menu {
+                    contextMenu: DarkMenu {
                         DestructiveMenuItem {
                             objectName: "deleteItem"
                             text: "Áthelyezés a Kukába"

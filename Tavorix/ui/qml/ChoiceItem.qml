@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 
 // An on/off menu entry that shows the model's state: `on` decides the tick, and choosing the
 // entry reports the wanted state through `chosen` instead of keeping a state of its own.
-MenuItem {
+MenuEntry {
     id: item
 
     property bool on: false

@@ -4,7 +4,7 @@ import Tavorix.Ui
 
 // A clip tile's menu: its name, then renaming, showing the movie in the file manager and
 // moving it to the trash.
-Menu {
+DarkMenu {
     id: menu
 
     required property var shownClip
@@ -12,16 +12,16 @@ Menu {
     signal revealChosen()
     signal deleteChosen()
 
-    MenuItem {
+    MenuEntry {
         text: menu.shownClip.name
         enabled: false
     }
-    MenuItem {
+    MenuEntry {
         objectName: "renameItem"
         text: "Átnevezés…"
         onTriggered: menu.renameChosen()
     }
-    MenuItem {
+    MenuEntry {
         objectName: "revealItem"
         text: "Megjelenítés a fájlkezelőben"
         onTriggered: menu.revealChosen()

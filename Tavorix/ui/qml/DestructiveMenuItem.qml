@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Tavorix.Ui
 
 // A menu entry that throws something away, written in coral.
-MenuItem {
+MenuEntry {
     id: item
 
     contentItem: Text {

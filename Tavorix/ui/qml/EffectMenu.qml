@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Controls.impl
+import QtQuick.Layouts
 import Tavorix.Ui
 
 // An effect menu drawn as a flat button: its icon, its title or what is active in it, and an
@@ -29,28 +29,24 @@ FlatButton {
     contentItem: Item {
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
-        Row {
+        RowLayout {
             id: row
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width)
             spacing: 5
             Icon {
-                id: leading
-                anchors.verticalCenter: parent.verticalCenter
                 symbol: button.iconName
                 color: button.foreground
             }
             Text {
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, row.width - leading.width - arrow.width - 10)
+                objectName: "menuLabel"
+                Layout.fillWidth: true
                 text: button.label
                 font: button.font
                 color: button.foreground
                 elide: Text.ElideRight
             }
             Icon {
-                id: arrow
-                anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron-down"
                 size: 9
                 color: button.foreground

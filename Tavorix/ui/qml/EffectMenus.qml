@@ -39,16 +39,15 @@ RowLayout {
         visible: menus.model.vanish === ""
         iconName: "wand-stars"
         title: "Eltűnés"
-        menu: Menu {
+        menu: DarkMenu {
             objectName: "vanishEntries"
             Repeater {
                 model: EffectChoices.vanishes
-                delegate: MenuItem {
+                delegate: MenuEntry {
                     required property var modelData
                     objectName: "vanish-" + modelData.raw
                     text: modelData.name
                     icon.source: "icons/" + menus.vanishIcons[modelData.raw] + ".svg"
-                    icon.color: Theme.text
                     onTriggered: menus.model.toggleVanish(modelData.raw)
                 }
             }
@@ -71,9 +70,9 @@ RowLayout {
         iconName: "figure-stand"
         title: "Testeffekt"
         active: menus.activeBody
-        menu: Menu {
+        menu: DarkMenu {
             objectName: "bodyEntries"
-            MenuItem {
+            MenuEntry {
                 objectName: "bodyNone"
                 text: "Nincs"
                 onTriggered: menus.model.clearLooks(menus.bodyRaws)
@@ -93,9 +92,9 @@ RowLayout {
         iconName: "sparkles"
         title: "Háttér, figura"
         active: menus.activeFigure
-        menu: Menu {
+        menu: DarkMenu {
             objectName: "figureEntries"
-            MenuItem {
+            MenuEntry {
                 objectName: "figureNone"
                 text: "Nincs"
                 onTriggered: {
@@ -130,9 +129,9 @@ RowLayout {
         iconName: "theatermasks"
         title: "Jelmez"
         active: menus.activeCostume
-        menu: Menu {
+        menu: DarkMenu {
             objectName: "costumeEntries"
-            MenuItem {
+            MenuEntry {
                 objectName: "costumeNone"
                 text: "Nincs"
                 onTriggered: {
@@ -166,7 +165,6 @@ RowLayout {
         objectName: "look-" + modelData.raw
         text: modelData.name
         icon.source: "icons/" + icons[modelData.raw] + ".svg"
-        icon.color: Theme.text
         on: effects.looks.indexOf(modelData.raw) >= 0
         onChosen: (on) => {
             const looks = look.effects.looks.filter(raw => raw !== look.modelData.raw)

@@ -24,10 +24,10 @@ FlatButton {
     Accessible.name: "Beállítások"
     onClicked: menu.popup(gear, 0, gear.height + 2)
 
-    Menu {
+    DarkMenu {
         id: menu
         objectName: "settingsEntries"
-        Menu {
+        DarkMenu {
             id: cameras
             objectName: "cameraPicker"
             title: "Kamera"
@@ -68,12 +68,12 @@ FlatButton {
             onChosen: (on) => gear.model.mirrorPreview = on
         }
         MenuSeparator {}
-        MenuItem {
+        MenuEntry {
             objectName: "broadcastItem"
             text: gear.model.broadcasting ? "Adás leállítása" : "Adás indítása"
             onTriggered: gear.model.toggleBroadcast()
         }
-        MenuItem {
+        MenuEntry {
             objectName: "installItem"
             visible: gear.offersInstall
             height: visible ? implicitHeight : 0
