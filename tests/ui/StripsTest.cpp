@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include "ContentScene.h"
@@ -168,6 +169,27 @@ TEST_F(StripsTest, TheAddButtonWaitsForAVideoAndForTheEndOfARecording) {
     setPhase("recording");
     EXPECT_FALSE(add->isEnabled());
     EXPECT_FALSE(scene_.item("backgroundDrop")->isEnabled());
+}
+
+TEST_F(StripsTest, PicturesAndMoviesDroppedOnTheBackgroundStripAreAdded) {
+    settle();
+    QQuickItem* strip = scene_.item("backgroundStrip");
+    const QPoint over = strip->mapToScene(QPointF(strip->width() / 2, 20)).toPoint();
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(scene_.window(), &enter);
+        QDropEvent dropped(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(scene_.window(), &dropped);
+    };
+    drop({QUrl::fromLocalFile("/home/me/notes.txt")});
+    EXPECT_TRUE(calls().isEmpty());
+    drop({QUrl("https://example.com/a.jpg"), QUrl::fromLocalFile("/home/me/Tengerpart nyár.MOV")});
+    EXPECT_EQ(calls(), QStringList{"add /home/me/Tengerpart nyár.MOV"});
+    setPhase("recording");
+    drop({QUrl::fromLocalFile("/home/me/a.png")});
+    EXPECT_EQ(calls().size(), 1);
 }
 
 }  // namespace

@@ -169,12 +169,10 @@ Item {
         }
     }
 
-    Dialog {
+    DarkDialog {
         id: errorAlert
         objectName: "errorAlert"
         title: "Hiba"
-        modal: true
-        anchors.centerIn: parent
         standardButtons: Dialog.NoButton
         contentItem: Text {
             text: root.model.error
@@ -189,12 +187,10 @@ Item {
         }
         onClosed: root.model.error = ""
     }
-    Dialog {
+    DarkDialog {
         id: renameDialog
         objectName: "renameDialog"
         title: "Klip átnevezése"
-        modal: true
-        anchors.centerIn: parent
         width: 320
         standardButtons: Dialog.NoButton
         // The clip being renamed, kept while the dialog closes.
@@ -249,11 +245,9 @@ Item {
         else
             popup.close()
     }
-    Dialog {
+    DarkDialog {
         id: permissionDialog
         title: "Kamera engedélyezése…"
-        modal: true
-        anchors.centerIn: parent
         width: 420
         standardButtons: Dialog.Ok
         contentItem: Text {
