@@ -91,6 +91,9 @@ TavorixApp::TavorixApp(Parts parts, QObject* parent) : QObject(parent) {
 TavorixApp::~TavorixApp() {
     model_->engine().setPreview(nullptr);
     tray_.reset();
+    // A window being destroyed is no longer a QQuickWindow: it must not reach eventFilter.
+    if (window_)
+        window_->removeEventFilter(this);
     delete window_.data();
 }
 

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <cmath>
 
+#include "output/VirtualCameraOutput.h"
+
 namespace tavorix {
 
 QString ViewTexts::clock(double seconds) {
@@ -19,6 +21,10 @@ QString ViewTexts::statusText(bool broadcasting, const QString& targetName) {
             "Nincs virtuális kamera. Telepítsd az OBS-t, és indítsd el benne "
             "egyszer a virtuális kamerát.");
     return QStringLiteral("A meeting appban válaszd ezt: ") + targetName;
+}
+
+QString ViewTexts::ownCameraUID() {
+    return QString::fromStdString(VirtualCameraOutput::own.uid);
 }
 
 QString ViewTexts::zoomText(double zoom) {

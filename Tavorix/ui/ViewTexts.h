@@ -13,9 +13,13 @@ class ViewTexts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The own virtual camera's device identifier, to tell it from the others.
+    Q_PROPERTY(QString ownCameraUID READ ownCameraUID CONSTANT)
 
 public:
     using QObject::QObject;
+
+    static QString ownCameraUID();
 
     // Whole seconds as "m:ss": 65.7 → "1:05", 180 → "3:00".
     Q_INVOKABLE static QString clock(double seconds);

@@ -7,7 +7,6 @@ MenuEntry {
     id: item
 
     contentItem: Text {
-        leftPadding: item.indicator ? item.indicator.width : 0
         text: item.text
         font: item.font
         color: Theme.coral

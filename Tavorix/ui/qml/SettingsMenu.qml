@@ -9,11 +9,8 @@ FlatButton {
 
     required property var model
     property var installer: null
-    // The own virtual camera's device identifier.
-    property string ownTargetUID: "Tavorix"
-
     readonly property bool offersInstall: installer !== null && installer.isBundled
-                                          && model.target.uid !== ownTargetUID
+                                          && model.target.uid !== ViewTexts.ownCameraUID
 
     icon.source: "icons/gear.svg"
     fill: Theme.surface
