@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Tavorix.Ui
 
 // A tile of the clip or background strip: 80 × 45, a plain button whose name is its tooltip
-// and accessible name, with the selection mark on top. A right click opens `contextMenu`.
+// and accessible name, with the selection mark on top. A right click opens `contextMenu` where it happened.
 AbstractButton {
     id: tile
 
@@ -32,11 +32,12 @@ AbstractButton {
     background: null
 
     TapHandler {
+        id: rightClick
         acceptedButtons: Qt.RightButton
         enabled: tile.contextMenu !== null
         onTapped: {
             tile.contextMenu.parent = tile
-            tile.contextMenu.popup()
+            tile.contextMenu.popup(rightClick.point.position.x, rightClick.point.position.y)
         }
     }
 }
