@@ -91,10 +91,10 @@ TavorixApp::TavorixApp(Parts parts, QObject* parent) : QObject(parent) {
 TavorixApp::~TavorixApp() {
     model_->engine().setPreview(nullptr);
     tray_.reset();
-    // A window being destroyed is no longer a QQuickWindow: it must not reach eventFilter.
-    if (window_)
+    if (window_) {
         window_->removeEventFilter(this);
-    delete window_.data();
+        delete window_.data();
+    }
 }
 
 bool TavorixApp::hasTray() const {
