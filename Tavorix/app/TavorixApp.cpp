@@ -17,13 +17,7 @@ namespace tavorix {
 
 namespace {
 
-// Tray icons are StatusNotifierItems: shown only where the desktop runs their host.
-bool trayHostRunning() {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() != nullptr &&
-           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
-}
-
+// The visible item of that object name under `item`, itself included.
 QQuickItem* visibleItem(QQuickItem* item, const QString& name) {
     if (!item->isVisible())
         return nullptr;
@@ -34,6 +28,13 @@ QQuickItem* visibleItem(QQuickItem* item, const QString& name) {
             return found;
     }
     return nullptr;
+}
+
+// Tray icons are StatusNotifierItems: shown only where the desktop runs their host.
+bool trayHostRunning() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() != nullptr &&
+           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
 }
 
 }  // namespace
