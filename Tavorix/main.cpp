@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     tavorix::ModelScript runner(app.model(), script);
+    runner.setClicker([&app](const QString& name) { return app.click(name); });
     if (screenshot) {
         const QString path = parser.value(screenshotOption);
         runner.start([&](const QString& error) {

@@ -25,6 +25,7 @@ public:
         std::vector<std::pair<QString, QString>> alerts;
         std::vector<QString> revealed;
         std::vector<QUrl> links;
+        std::vector<QString> launched;
     };
 
     explicit FakeDesktop(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -42,6 +43,9 @@ public:
     }
     void reveal(const QString& path) override { state_->revealed.push_back(path); }
     void openLink(const QUrl& url) override { state_->links.push_back(url); }
+    void launch(const QString& desktopEntryFile) override {
+        state_->launched.push_back(desktopEntryFile);
+    }
     std::optional<QString> findApplication(const QString& desktopEntry) override {
         const auto found = state_->applications.find(desktopEntry);
         if (found == state_->applications.end())

@@ -69,6 +69,11 @@ QString ModelScript::runLine(const QString& line, int& waitMs) {
         waitMs = int(std::lround(seconds * 1000));
         return {};
     }
+    if (command == "click") {
+        if (!clicker_ || !clicker_(rest))
+            return "no item " + rest + " to click";
+        return {};
+    }
     if (command == "set") {
         const QString name = rest.section(' ', 0, 0);
         if (model_.metaObject()->indexOfProperty(name.toUtf8().constData()) < 0)

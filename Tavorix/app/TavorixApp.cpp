@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include "capture/CameraCapture.h"
@@ -16,6 +17,19 @@
 namespace tavorix {
 
 namespace {
+
+// The visible item of that object name under `item`, itself included.
+QQuickItem* visibleItem(QQuickItem* item, const QString& name) {
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = visibleItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 // Tray icons are StatusNotifierItems: shown only where the desktop runs their host.
 bool trayHostRunning() {
@@ -108,6 +122,13 @@ void TavorixApp::openWindow() {
     window_->show();
     window_->raise();
     window_->requestActivate();
+}
+
+bool TavorixApp::click(const QString& objectName) {
+    if (!window_)
+        return false;
+    QQuickItem* item = visibleItem(window_->contentItem(), objectName);
+    return item != nullptr && item->isEnabled() && QMetaObject::invokeMethod(item, "clicked");
 }
 
 bool TavorixApp::eventFilter(QObject* watched, QEvent* event) {

@@ -43,6 +43,9 @@ public:
 
     // Shows the main window and brings it to the front.
     Q_INVOKABLE void openWindow();
+    // Clicks the window's visible, enabled button of that object name, popups included, as its
+    // handlers see a click; false when there is none.
+    bool click(const QString& objectName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -202,6 +202,11 @@ QString AppModel::obsAppURL() const {
     return desktop_->findApplication(obsDesktopEntry).value_or(QString());
 }
 
+void AppModel::openOBS() {
+    if (const auto entry = desktop_->findApplication(obsDesktopEntry))
+        desktop_->launch(*entry);
+}
+
 void AppModel::openLink(const QUrl& url) {
     desktop_->openLink(url);
 }

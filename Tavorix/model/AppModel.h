@@ -175,6 +175,8 @@ public:
     // The installed OBS Studio's desktop entry; empty when it is not installed. Looked up anew
     // on every call.
     Q_INVOKABLE QString obsAppURL() const;
+    // Starts OBS Studio when it is installed.
+    Q_INVOKABLE void openOBS();
     // The running video background, while there is one.
     const std::shared_ptr<VideoBackdrop>& backgroundVideo() const { return backgroundVideo_; }
     // The clip the engine holds now.
@@ -228,6 +230,8 @@ public:
     // Backgrounds and effects.
     Q_INVOKABLE void setBackground(const QString& id);
     Q_INVOKABLE void addBackground();
+    // Adds a picture or movie file to the library as a chosen file is added.
+    Q_INVOKABLE void addBackgroundFile(const QString& file);
     Q_INVOKABLE void deleteBackground(const QString& path);
     void setFraming(const Framing& framing);
     // Through the clamping of Framing(zoom, x, y).

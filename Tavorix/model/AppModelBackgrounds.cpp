@@ -116,9 +116,15 @@ void AppModel::addBackground() {
     const auto file = desktop_->chooseFile(request);
     if (!file || file->isEmpty())
         return;
-    if (isVideoFile(*file)) {
+    addBackgroundFile(*file);
+}
+
+void AppModel::addBackgroundFile(const QString& file) {
+    if (file.isEmpty())
+        return;
+    if (isVideoFile(file)) {
         setIsAddingVideo(true);
-        backgroundStore_->addVideo(*file).then(this, [this](Result<QString, LibraryError> added) {
+        backgroundStore_->addVideo(file).then(this, [this](Result<QString, LibraryError> added) {
             if (added) {
                 refreshBackgrounds();
                 if (phase_.is(Phase::Kind::idle))
@@ -131,7 +137,7 @@ void AppModel::addBackground() {
         });
         return;
     }
-    auto added = backgroundStore_->add(*file);
+    auto added = backgroundStore_->add(file);
     if (!added) {
         setError(QString::fromUtf8("A kép nem használható: ") + added.error().description);
         return;

@@ -42,6 +42,8 @@ public:
     // The desktop entry of an installed application (e.g. "com.obsproject.Studio.desktop");
     // none when it is not installed.
     virtual std::optional<QString> findApplication(const QString& desktopEntry) = 0;
+    // Starts the application of a desktop entry file found by `findApplication`.
+    virtual void launch(const QString& desktopEntryFile) = 0;
 };
 
 }  // namespace tavorix

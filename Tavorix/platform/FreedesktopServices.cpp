@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace tavorix::FreedesktopServices {
 
@@ -50,6 +52,13 @@ QStringList applicationFolders() {
             << "/var/lib/flatpak/exports/share/applications";
     folders.removeDuplicates();
     return folders;
+}
+
+bool launch(const QString& desktopEntryFile) {
+    const QString gio = QStandardPaths::findExecutable("gio", {"/usr/bin", "/bin"});
+    if (gio.isEmpty() || !QFileInfo(desktopEntryFile).isAbsolute())
+        return false;
+    return QProcess::startDetached(gio, {"launch", desktopEntryFile});
 }
 
 std::optional<QString> findApplication(const QString& desktopEntry, const QStringList& folders) {

@@ -24,6 +24,9 @@ bool openLink(const QUrl& url);
 QStringList applicationFolders();
 // The first readable `desktopEntry` file in `folders`; none when there is none.
 std::optional<QString> findApplication(const QString& desktopEntry, const QStringList& folders);
+// Starts the application of a desktop entry file through GLib's launcher (`gio launch`, fixed
+// arguments, no shell), which reads the entry as the desktop does; false when it cannot start.
+bool launch(const QString& desktopEntryFile);
 
 }  // namespace FreedesktopServices
 

@@ -113,4 +113,8 @@ std::optional<QString> QuickDesktop::findApplication(const QString& desktopEntry
                                                 FreedesktopServices::applicationFolders());
 }
 
+void QuickDesktop::launch(const QString& desktopEntryFile) {
+    FreedesktopServices::launch(desktopEntryFile);
+}
+
 }  // namespace tavorix

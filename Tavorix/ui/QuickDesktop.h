@@ -27,6 +27,7 @@ public:
     void reveal(const QString& path) override;
     void openLink(const QUrl& url) override;
     std::optional<QString> findApplication(const QString& desktopEntry) override;
+    void launch(const QString& desktopEntryFile) override;
 
 private:
     // The main window, shown and in front; none when there is none.

@@ -1,6 +1,10 @@
 #include "ui/ViewTexts.h"
 
+#include <QFileInfo>
+#include <QLocale>
 #include <cmath>
+
+#include "output/VirtualCameraOutput.h"
 
 namespace tavorix {
 
@@ -17,6 +21,47 @@ QString ViewTexts::statusText(bool broadcasting, const QString& targetName) {
             "Nincs virtuális kamera. Telepítsd az OBS-t, és indítsd el benne "
             "egyszer a virtuális kamerát.");
     return QStringLiteral("A meeting appban válaszd ezt: ") + targetName;
+}
+
+QString ViewTexts::ownCameraUID() {
+    return QString::fromStdString(VirtualCameraOutput::own.uid);
+}
+
+QString ViewTexts::zoomText(double zoom) {
+    const QLocale hungarian(QLocale::Hungarian, QLocale::Hungary);
+    QString number = hungarian.toString(zoom, 'f', 2);
+    const QString comma = hungarian.decimalPoint();
+    if (number.contains(comma)) {
+        while (number.endsWith('0'))
+            number.chop(1);
+        if (number.endsWith(comma))
+            number.chop(comma.size());
+    }
+    return number + QStringLiteral("×");
+}
+
+QString ViewTexts::percent(double fraction) {
+    return QString::number(std::lround(fraction * 100)) + QLatin1Char('%');
+}
+
+QString ViewTexts::effectMenuText(const QString& title, const QStringList& active) {
+    if (active.isEmpty())
+        return title;
+    if (active.size() == 1)
+        return active.front();
+    return QString::number(active.size()) + QStringLiteral(" effekt");
+}
+
+QString ViewTexts::effectMenuTip(const QString& title, const QStringList& active) {
+    if (active.isEmpty())
+        return title;
+    return title + QStringLiteral(": ") + active.join(QStringLiteral(", "));
+}
+
+QString ViewTexts::backgroundName(const QString& path, int index) {
+    const bool video = QFileInfo(path).suffix() == QStringLiteral("mov");
+    return (video ? QStringLiteral("Háttérvideó ") : QStringLiteral("Háttérkép ")) +
+           QString::number(index + 1);
 }
 
 }  // namespace tavorix

@@ -84,6 +84,14 @@ protected:
         EXPECT_FALSE(fakes::near(fakes::colourAt(shot, 184, 60), base, 6)) << "no picture";
         EXPECT_TRUE(fakes::near(fakes::colourAt(shot, 376, 100), base, 2));
         EXPECT_TRUE(fakes::near(fakes::colourAt(shot, 367, 206), base, 10)) << "square corner";
+        save(shot, name);
+    }
+    // Saves the window as it is drawn now, a menu or sheet over it, under `name`.
+    void save(const char* name) {
+        QTest::qWait(100);
+        save(app_->window()->grabWindow(), name);
+    }
+    static void save(const QImage& shot, const char* name) {
         const QString folder = QStringLiteral(TAVORIX_SCREENSHOT_DIR);
         QDir().mkpath(folder);
         EXPECT_TRUE(shot.save(folder + "/" + name));
@@ -120,6 +128,51 @@ TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
     EXPECT_FALSE(item("saveButton")->isEnabled());
     checkLayoutAndSave("main-recording.png");
     model.discardRecording();
+}
+
+TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
+    AppModel& model = app_->model();
+    ASSERT_TRUE(waitFor([&] { return model.mode() == SourceMode::loop; }));
+    // The demo's two clips and two backgrounds are on their strips, with their pictures.
+    ASSERT_TRUE(waitFor([&] { return item("clipTile-1") != nullptr; }));
+    EXPECT_TRUE(
+        item("clipTile-0")->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
+    ASSERT_EQ(model.backgrounds().size(), 2);
+    checkLayoutAndSave("strips.png");
+
+    struct Menu {
+        const char* button;
+        const char* entry;
+        const char* file;
+    } const menus[] = {
+        {"vanishMenu", "vanish-wiper", "menu-vanish.png"},
+        {"bodyMenu", "look-neon", "menu-body.png"},
+        {"figureMenu", "walker-dog", "menu-figure.png"},
+        {"costumeMenu", "costume-fox", "menu-costume.png"},
+        {"settingsMenu", "broadcastItem", "menu-settings.png"},
+    };
+    for (const auto& menu : menus) {
+        ASSERT_TRUE(app_->click(menu.button)) << menu.button;
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* entry = find(app_->window()->contentItem(), menu.entry);
+            return entry != nullptr && entry->isVisible() && entry->width() > 0;
+        })) << menu.entry;
+        save(menu.file);
+        QTest::keyClick(app_->window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* entry = find(app_->window()->contentItem(), menu.entry);
+            return entry == nullptr || !entry->isVisible();
+        }));
+    }
+
+    model.setShowSetup(true);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* later = find(app_->window()->contentItem(), "laterButton");
+        return later != nullptr && later->isVisible();
+    }));
+    save("setup-guide.png");
+    EXPECT_TRUE(app_->click("laterButton"));
+    EXPECT_TRUE(waitFor([&] { return !model.showSetup(); }));
 }
 
 }  // namespace

@@ -3,71 +3,13 @@
 #include <QQuickItem>
 #include <QTest>
 
-#include "QmlScene.h"
+#include "ContentScene.h"
 
 namespace tavorix::testing {
 
 namespace {
 
-// The main window's content over a stand-in for the model with the same properties and
-// commands, so every state can be set directly.
-const QByteArray contentScene = R"(
-    Item {
-        width: 620; height: content.implicitHeight
-        property alias model: fakeModel
-        QtObject {
-            id: fakeModel
-            objectName: "model"
-            property var clips: []
-            property var selectedClip: ({})
-            property string mode: "live"
-            property string phaseText: "idle"
-            property int countdown: 0
-            property var phase: ({ number: fakeModel.countdown,
-                                   toString: function() { return fakeModel.phaseText } })
-            property real elapsed: 0
-            property real seconds: 30
-            property bool broadcasting: true
-            property var target: ({})
-            property bool outputMissing: false
-            property bool showSetup: false
-            property var cameras: [{ id: "cam", name: "Kamera" }]
-            property bool cameraDenied: false
-            property string error: ""
-            property bool mirrorPreview: true
-            property real imageBlur: 0
-            property real blurStrength: 0.45
-            property string backgroundID: "blur"
-            property string editableBackground: ""
-            property var framing: ({ zoom: 1, x: 0, y: 0 })
-            property int recordings: 0
-            property int saves: 0
-            function setMode(mode) { fakeModel.mode = mode }
-            function startRecording() { fakeModel.recordings += 1 }
-            function discardRecording() {}
-            function finishRecording() { fakeModel.saves += 1 }
-            function setFraming(zoom, x, y) { fakeModel.framing = { zoom: zoom, x: x, y: y } }
-        }
-        ContentView { id: content; model: fakeModel }
-    })";
-
-class ContentViewTest : public ::testing::Test {
-protected:
-    QObject* model() { return scene_.root()->findChild<QObject*>("model"); }
-    void set(const char* name, const QVariant& value) { model()->setProperty(name, value); }
-    QString text(const char* item, const char* property = "text") {
-        return scene_.item(item)->property(property).toString();
-    }
-    void setPhase(const char* text, int countdown = 0) {
-        set("countdown", countdown);
-        set("phaseText", text);
-        // A new phase value, as the model publishes one.
-        QMetaObject::invokeMethod(
-            model(), [this] { model()->setProperty("phase", model()->property("phase")); });
-    }
-
-    Scene scene_{contentScene};
-};
+using ContentViewTest = ContentSceneTest;
 
 TEST_F(ContentViewTest, TheBadgeFollowsThePhaseAndMode) {
     struct Case {

@@ -37,11 +37,15 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
     }
 
-    // The item of that object name among the visual descendants (delegates included).
-    QQuickItem* item(const char* name) const {
-        QQuickItem* found = root_ ? find(root_.get(), QString::fromUtf8(name)) : nullptr;
+    // The item of that object name in the window, popups and delegates included.
+    QQuickItem* item(const char* name) {
+        QQuickItem* found = this->find(name);
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+    // The same, none when there is none.
+    QQuickItem* find(const char* name) {
+        return root_ ? find(window_.contentItem(), QString::fromUtf8(name)) : nullptr;
     }
     QObject* root() const { return root_.get(); }
     QQuickWindow* window() { return &window_; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/ViewTexts.h"
+#include "ui/ZoomStops.h"
 
 namespace tavorix::testing {
 
@@ -22,6 +23,45 @@ TEST(ViewTexts, StatusTextFollowsBroadcastingAndTarget) {
               "virtuális kamerát.");
     EXPECT_EQ(ViewTexts::statusText(true, "OBS Virtual Camera").toStdString(),
               "A meeting appban válaszd ezt: OBS Virtual Camera");
+}
+
+TEST(ViewTexts, ZoomTextHasAtMostTwoFractionDigitsAndADecimalComma) {
+    const std::pair<double, const char*> cases[] = {
+        {1, "1×"}, {1.25, "1,25×"}, {1.5, "1,5×"},    {1.3, "1,3×"},
+        {2, "2×"}, {2.996, "3×"},   {1.234, "1,23×"},
+    };
+    for (const auto& [zoom, text] : cases)
+        EXPECT_EQ(ViewTexts::zoomText(zoom).toStdString(), text) << zoom;
+}
+
+TEST(ViewTexts, PercentRoundsToWholeNumbers) {
+    EXPECT_EQ(ViewTexts::percent(0.35).toStdString(), "35%");
+    EXPECT_EQ(ViewTexts::percent(0.454).toStdString(), "45%");
+    EXPECT_EQ(ViewTexts::percent(1).toStdString(), "100%");
+}
+
+TEST(ViewTexts, EffectMenuTextNamesTheTitleTheOneEntryOrTheCount) {
+    EXPECT_EQ(ViewTexts::effectMenuText("Testeffekt", {}).toStdString(), "Testeffekt");
+    EXPECT_EQ(ViewTexts::effectMenuText("Jelmez", {"Róka"}).toStdString(), "Róka");
+    EXPECT_EQ(ViewTexts::effectMenuText("Testeffekt", {"Rajzfilm", "Klónok"}).toStdString(),
+              "2 effekt");
+    EXPECT_EQ(ViewTexts::effectMenuTip("Jelmez", {}).toStdString(), "Jelmez");
+    EXPECT_EQ(ViewTexts::effectMenuTip("Háttér, figura", {"Tűzijáték", "Kutya"}).toStdString(),
+              "Háttér, figura: Tűzijáték, Kutya");
+}
+
+TEST(ViewTexts, BackgroundNamesCountFromOneByKind) {
+    EXPECT_EQ(ViewTexts::backgroundName("/b/a.jpg", 0).toStdString(), "Háttérkép 1");
+    EXPECT_EQ(ViewTexts::backgroundName("/b/b.mov", 1).toStdString(), "Háttérvideó 2");
+    EXPECT_EQ(ViewTexts::backgroundName("/b/c.png", 2).toStdString(), "Háttérkép 3");
+}
+
+TEST(ZoomStops, SliderValuesCloseToAStopSnapToIt) {
+    const std::pair<double, double> cases[] = {
+        {1.27, 1.25}, {1.30, 1.30}, {1.02, 1}, {1.5349, 1.5}, {1.536, 1.536}, {1.97, 2},
+    };
+    for (const auto& [value, snapped] : cases)
+        EXPECT_DOUBLE_EQ(ZoomStops::snapped(value), snapped) << value;
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ Item {
         const text = model.phase.toString()
         return text.startsWith("countdown") ? "countdown" : text
     }
+    // The clip whose rename dialog is open, and the name being typed there.
+    property var renaming: null
+    property string newName
     readonly property string installerMessage:
         installer && installer.message ? installer.message : ""
 
@@ -77,6 +80,11 @@ Item {
                     Layout.fillWidth: true
                     model: root.model
                     statusText: previewArea.statusText
+                    SettingsMenu {
+                        objectName: "settingsMenu"
+                        model: root.model
+                        installer: root.installer
+                    }
                 }
                 RecordingControls {
                     objectName: "recordingControls"
@@ -94,15 +102,22 @@ Item {
             Layout.rightMargin: 16
             Layout.topMargin: 16
             spacing: 18
-            Item {
+            ClipStrip {
                 objectName: "clipStrip"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 45
+                model: root.model
+                onRenameRequested: (clip) => {
+                    root.newName = clip.name
+                    root.renaming = clip
+                }
             }
-            Item {
+            BackgroundStrip {
                 objectName: "backgroundStrip"
                 Layout.preferredWidth: 318
                 Layout.preferredHeight: 45
+                model: root.model
+                phase: root.phase
             }
         }
         RowLayout {
@@ -112,12 +127,33 @@ Item {
             Layout.rightMargin: 16
             Layout.topMargin: 16
             spacing: 8
+            EffectMenus {
+                objectName: "effectMenus"
+                Layout.fillWidth: true
+                model: root.model
+            }
         }
         RowLayout {
             objectName: "adjustRow"
             Layout.fillWidth: true
             Layout.margins: 16
             spacing: 18
+            ZoomControl {
+                objectName: "zoomControl"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 0
+                Layout.alignment: Qt.AlignTop
+                model: root.model
+                phase: root.phase
+            }
+            FramingControl {
+                objectName: "framingControl"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 0
+                Layout.alignment: Qt.AlignTop
+                model: root.model
+                phase: root.phase
+            }
         }
         Text {
             objectName: "installerLine"
@@ -133,13 +169,10 @@ Item {
         }
     }
 
-    Dialog {
+    DarkDialog {
         id: errorAlert
         objectName: "errorAlert"
         title: "Hiba"
-        modal: true
-        anchors.centerIn: parent
-        visible: root.model.error !== ""
         standardButtons: Dialog.NoButton
         contentItem: Text {
             text: root.model.error
@@ -154,11 +187,67 @@ Item {
         }
         onClosed: root.model.error = ""
     }
-    Dialog {
+    DarkDialog {
+        id: renameDialog
+        objectName: "renameDialog"
+        title: "Klip átnevezése"
+        width: 320
+        standardButtons: Dialog.NoButton
+        // The clip being renamed, kept while the dialog closes.
+        property string clipID
+        contentItem: TextField {
+            objectName: "renameField"
+            placeholderText: "Név"
+            text: root.newName
+            onTextEdited: root.newName = text
+            onAccepted: renameDialog.accept()
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "renameSave"
+                text: "Mentés"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            Button {
+                text: "Mégse"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+        onAccepted: root.model.rename(clipID, root.newName)
+        onClosed: root.renaming = null
+    }
+    onRenamingChanged: {
+        if (renaming === null)
+            return
+        renameDialog.clipID = renaming.id
+        renameDialog.open()
+    }
+    SetupGuide {
+        id: setupGuide
+        objectName: "setupGuide"
+        model: root.model
+        installer: root.installer
+        onClosed: root.model.showSetup = false
+    }
+    // The dialogs follow the model; closing one breaks no binding this way.
+    Connections {
+        target: root.model
+        function onErrorChanged() { root.follow(errorAlert, root.model.error !== "") }
+        function onShowSetupChanged() { root.follow(setupGuide, root.model.showSetup) }
+    }
+    Component.onCompleted: {
+        follow(errorAlert, model.error !== "")
+        follow(setupGuide, model.showSetup)
+    }
+    function follow(popup, shown) {
+        if (shown)
+            popup.open()
+        else
+            popup.close()
+    }
+    DarkDialog {
         id: permissionDialog
         title: "Kamera engedélyezése…"
-        modal: true
-        anchors.centerIn: parent
         width: 420
         standardButtons: Dialog.Ok
         contentItem: Text {

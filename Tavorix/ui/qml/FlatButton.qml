@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 
 // The flat rounded button of almost every control: a filled rounded rectangle that brightens
@@ -42,14 +43,16 @@ Button {
             id: label
             anchors.centerIn: parent
             spacing: 6
-            Image {
+            IconImage {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.icon.source.toString() !== ""
                 source: button.icon.source
                 sourceSize: Qt.size(16, 16)
+                color: button.foreground
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                visible: button.text !== ""
                 text: button.text
                 font: button.font
                 color: button.foreground

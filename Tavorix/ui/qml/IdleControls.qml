@@ -30,30 +30,23 @@ ColumnLayout {
         font.pixelSize: 11
         wrapMode: Text.Wrap
     }
-    RowLayout {
+    BlurSlider {
         objectName: "blurRow"
         visible: controls.blurKind !== ""
         Layout.fillWidth: true
-        spacing: 10
-        readonly property string label: controls.blurKind === "image" ? "Háttérkép elmosása"
-                                                                      : "Háttér elmosásának erőssége"
+        label: controls.blurKind === "image" ? "Háttérkép elmosása" : "Háttér elmosásának erőssége"
+        from: controls.blurKind === "image" ? 0 : 0.1
+        to: 1
+        value: controls.blurKind === "image" ? controls.model.imageBlur
+                                             : controls.model.blurStrength
         HoverHandler { id: blurHover }
         ToolTip.visible: blurHover.hovered
         ToolTip.text: label
-        SmallSlider {
-            objectName: "blurSlider"
-            Layout.fillWidth: true
-            from: controls.blurKind === "image" ? 0 : 0.1
-            to: 1
-            value: controls.blurKind === "image" ? controls.model.imageBlur
-                                                 : controls.model.blurStrength
-            Accessible.name: parent.label
-            onMoved: {
-                if (controls.blurKind === "image")
-                    controls.model.imageBlur = value
-                else
-                    controls.model.blurStrength = value
-            }
+        onMoved: (value) => {
+            if (controls.blurKind === "image")
+                controls.model.imageBlur = value
+            else
+                controls.model.blurStrength = value
         }
     }
     RowLayout {

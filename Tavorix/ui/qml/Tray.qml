@@ -2,7 +2,7 @@ import QtQuick
 import Qt.labs.platform
 
 // The tray icon standing for the program while its window is closed: the loop symbol while a
-// clip plays, the camera otherwise. Its menu comes with the menu-bar entries.
+// clip plays, the camera otherwise; its menu drives the program without the window.
 SystemTrayIcon {
     id: tray
 
@@ -13,6 +13,11 @@ SystemTrayIcon {
     visible: available
     tooltip: "Tavorix"
     icon.source: model.mode === "loop" ? "icons/tray-loop.svg" : "icons/tray-live.svg"
+    menu: TrayMenu {
+        model: tray.model
+        onOpenRequested: tray.openRequested()
+        onQuitRequested: tray.quitRequested()
+    }
     onActivated: (reason) => {
         if (reason === SystemTrayIcon.Trigger || reason === SystemTrayIcon.DoubleClick)
             tray.openRequested()

@@ -1,0 +1,53 @@
+#include "ui/EffectChoices.h"
+
+#include "effects/Costume.h"
+#include "effects/Look.h"
+#include "effects/Vanish.h"
+#include "effects/Walker.h"
+
+namespace tavorix {
+
+namespace {
+
+template <class E>
+QVariantMap row(const EnumCase<E>& c) {
+    return {{"raw", QString::fromUtf8(c.raw.data(), qsizetype(c.raw.size()))},
+            {"name", QString::fromUtf8(c.name.data(), qsizetype(c.name.size()))}};
+}
+
+template <class Table>
+QVariantList rows(const Table& table) {
+    QVariantList list;
+    for (const auto& c : table.cases)
+        list.append(row(c));
+    return list;
+}
+
+}  // namespace
+
+QVariantList EffectChoices::vanishes() {
+    return rows(vanishTable);
+}
+
+QVariantList EffectChoices::bodyLooks() {
+    QVariantList list;
+    for (const auto& c : lookTable.cases) {
+        if (c.value != Look::fireworks)
+            list.append(row(c));
+    }
+    return list;
+}
+
+QVariantMap EffectChoices::fireworks() {
+    return row(*lookTable.find(Look::fireworks));
+}
+
+QVariantList EffectChoices::walkers() {
+    return rows(walkerTable);
+}
+
+QVariantList EffectChoices::costumes() {
+    return rows(costumeTable);
+}
+
+}  // namespace tavorix

@@ -1,0 +1,24 @@
+#include "ui/ZoomStops.h"
+
+#include <cmath>
+
+#include "model/AppModel.h"
+
+namespace tavorix {
+
+QVariantList ZoomStops::values() {
+    QVariantList list;
+    for (const double stop : AppModel::zoomStops)
+        list.append(stop);
+    return list;
+}
+
+double ZoomStops::snapped(double zoom) {
+    for (const double stop : AppModel::zoomStops) {
+        if (std::abs(stop - zoom) < 0.035)
+            return stop;
+    }
+    return zoom;
+}
+
+}  // namespace tavorix

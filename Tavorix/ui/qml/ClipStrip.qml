@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavorix.Ui
+
+// The recorded clips as tiles, in the model's order: a click plays one, its menu renames,
+// reveals or deletes it. Scrolls sideways when the tiles do not fit.
+RowLayout {
+    id: strip
+
+    required property var model
+    // The clip's rename dialog is wanted, with its current name filled in.
+    signal renameRequested(var clip)
+
+    spacing: 5
+
+    Icon {
+        symbol: "film-stack"
+        HoverHandler { id: iconHover }
+        ToolTip.visible: iconHover.hovered
+        ToolTip.text: "Klipek"
+    }
+    Text {
+        objectName: "noClips"
+        visible: strip.model.clips.length === 0
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
+        text: "Még nincs klip"
+        color: Theme.secondary
+        font.pixelSize: 11
+    }
+    TileScroller {
+        visible: strip.model.clips.length > 0
+        Layout.fillWidth: true
+        Layout.preferredHeight: 45
+        Repeater {
+            objectName: "clipTiles"
+            model: strip.model.clips
+            delegate: StripTile {
+                id: tile
+                required property var modelData
+                required property int index
+                objectName: "clipTile-" + index
+                name: modelData.name
+                selected: modelData.id === strip.model.selectedClipID
+                onClicked: strip.model.play(modelData.id)
+                TilePicture {
+                    id: thumbnail
+                    objectName: "thumbnail"
+                    anchors.fill: parent
+                    source: tile.modelData.thumbnail
+                }
+                // A finished thumbnail is announced as a change of the clips, whose list may
+                // read the same as before: the file is read again.
+                Connections {
+                    target: strip.model
+                    function onClipsChanged() { thumbnail.reload() }
+                }
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 2
+                    width: duration.implicitWidth + 4
+                    height: duration.implicitHeight
+                    radius: 2
+                    color: Qt.rgba(0, 0, 0, 0.65)
+                    Text {
+                        id: duration
+                        objectName: "duration"
+                        anchors.centerIn: parent
+                        text: ViewTexts.clock(tile.modelData.duration)
+                        color: "white"
+                        font.pixelSize: 9
+                    }
+                }
+                contextMenu: ClipMenu {
+                    shownClip: tile.modelData
+                    onRenameChosen: strip.renameRequested(tile.modelData)
+                    onRevealChosen: strip.model.revealClip(tile.modelData.id)
+                    onDeleteChosen: strip.model.deleteClip(tile.modelData.id)
+                }
+            }
+        }
+    }
+}

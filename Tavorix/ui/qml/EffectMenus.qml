@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavorix.Ui
+
+// The four effect menus side by side: vanishing (a way back while vanished), body looks, the
+// figure and fireworks, and the costume.
+RowLayout {
+    id: menus
+
+    required property var model
+
+    readonly property var vanishIcons: ({ wiper: "wiper", burn: "flame", dust: "wind",
+                                          pixels: "grid", melt: "drop-fill" })
+    readonly property var lookIcons: ({ cartoon: "palette", neon: "light-max",
+                                        fire: "flame-circle", lightning: "bolt",
+                                        clones: "people", fireworks: "fireworks" })
+    readonly property var bodyRaws: EffectChoices.bodyLooks.map(look => look.raw)
+    readonly property var activeBody: EffectChoices.bodyLooks
+        .filter(look => model.looks.indexOf(look.raw) >= 0).map(look => look.name)
+    readonly property var activeFigure: {
+        const names = []
+        if (model.looks.indexOf(EffectChoices.fireworks.raw) >= 0)
+            names.push(EffectChoices.fireworks.name)
+        const walker = EffectChoices.walkers.find(w => w.raw === model.walker)
+        if (walker)
+            names.push(walker.name)
+        return names
+    }
+    readonly property var activeCostume: {
+        const costume = EffectChoices.costumes.find(c => c.raw === model.costume)
+        return costume ? [costume.name] : []
+    }
+
+    spacing: 8
+
+    EffectMenu {
+        objectName: "vanishMenu"
+        visible: menus.model.vanish === ""
+        iconName: "wand-stars"
+        title: "Eltűnés"
+        menu: DarkMenu {
+            objectName: "vanishEntries"
+            Repeater {
+                model: EffectChoices.vanishes
+                delegate: MenuEntry {
+                    required property var modelData
+                    objectName: "vanish-" + modelData.raw
+                    text: modelData.name
+                    icon.source: "icons/" + menus.vanishIcons[modelData.raw] + ".svg"
+                    onTriggered: menus.model.toggleVanish(modelData.raw)
+                }
+            }
+        }
+    }
+    FlatButton {
+        objectName: "returnButton"
+        visible: menus.model.vanish !== ""
+        expands: true
+        text: "Visszatérés"
+        icon.source: "icons/arrow-uturn.svg"
+        fill: Theme.mint
+        foreground: Theme.base
+        ToolTip.visible: hovered
+        ToolTip.text: "Újra látszani fogsz"
+        onClicked: menus.model.toggleVanish("wiper")
+    }
+    EffectMenu {
+        objectName: "bodyMenu"
+        iconName: "figure-stand"
+        title: "Testeffekt"
+        active: menus.activeBody
+        menu: DarkMenu {
+            objectName: "bodyEntries"
+            MenuEntry {
+                objectName: "bodyNone"
+                text: "Nincs"
+                onTriggered: menus.model.clearLooks(menus.bodyRaws)
+            }
+            MenuSeparator {}
+            Repeater {
+                model: EffectChoices.bodyLooks
+                delegate: LookItem {
+                    effects: menus.model
+                    icons: menus.lookIcons
+                }
+            }
+        }
+    }
+    EffectMenu {
+        objectName: "figureMenu"
+        iconName: "sparkles"
+        title: "Háttér, figura"
+        active: menus.activeFigure
+        menu: DarkMenu {
+            objectName: "figureEntries"
+            MenuEntry {
+                objectName: "figureNone"
+                text: "Nincs"
+                onTriggered: {
+                    menus.model.walker = ""
+                    menus.model.applyEffects()
+                }
+            }
+            MenuSeparator {}
+            LookItem {
+                modelData: EffectChoices.fireworks
+                effects: menus.model
+                icons: menus.lookIcons
+            }
+            MenuSeparator {}
+            Repeater {
+                model: EffectChoices.walkers
+                delegate: ChoiceItem {
+                    required property var modelData
+                    objectName: "walker-" + modelData.raw
+                    text: modelData.name
+                    on: menus.model.walker === modelData.raw
+                    onChosen: (on) => {
+                        menus.model.walker = on ? modelData.raw : ""
+                        menus.model.applyEffects()
+                    }
+                }
+            }
+        }
+    }
+    EffectMenu {
+        objectName: "costumeMenu"
+        iconName: "theatermasks"
+        title: "Jelmez"
+        active: menus.activeCostume
+        menu: DarkMenu {
+            objectName: "costumeEntries"
+            MenuEntry {
+                objectName: "costumeNone"
+                text: "Nincs"
+                onTriggered: {
+                    menus.model.costume = ""
+                    menus.model.applyEffects()
+                }
+            }
+            MenuSeparator {}
+            Repeater {
+                model: EffectChoices.costumes
+                delegate: ChoiceItem {
+                    required property var modelData
+                    objectName: "costume-" + modelData.raw
+                    text: modelData.name
+                    on: menus.model.costume === modelData.raw
+                    onChosen: (on) => {
+                        menus.model.costume = on ? modelData.raw : ""
+                        menus.model.applyEffects()
+                    }
+                }
+            }
+        }
+    }
+
+    // A look's on/off entry: on while the model's looks hold it; choosing it flips that look.
+    component LookItem: ChoiceItem {
+        id: look
+        required property var modelData
+        property var effects
+        property var icons
+        objectName: "look-" + modelData.raw
+        text: modelData.name
+        icon.source: "icons/" + icons[modelData.raw] + ".svg"
+        on: effects.looks.indexOf(modelData.raw) >= 0
+        onChosen: (on) => {
+            const looks = look.effects.looks.filter(raw => raw !== look.modelData.raw)
+            if (on)
+                looks.push(look.modelData.raw)
+            look.effects.looks = looks
+        }
+    }
+}

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavorix.Ui
+
+// The framing of a custom background: its magnification from 1× to 3×, a hint about moving it
+// on the preview, the factor and a reset. Usable only for an editable background while
+// nothing is being recorded; faded without one.
+Item {
+    id: control
+
+    required property var model
+    required property string phase
+
+    readonly property bool editable: model.editableBackground !== ""
+    readonly property bool atDefault:
+        model.framing.zoom === 1 && model.framing.x === 0 && model.framing.y === 0
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    opacity: editable ? 1 : 0.45
+
+    RowLayout {
+        id: row
+        objectName: "framingRow"
+        anchors.fill: parent
+        spacing: 8
+        enabled: control.editable && control.phase === "idle"
+
+        Icon {
+            Layout.preferredWidth: 20
+            Layout.alignment: Qt.AlignTop
+            symbol: "photo"
+            HoverHandler { id: iconHover }
+            ToolTip.visible: iconHover.hovered
+            ToolTip.text: "Háttér: nagyítás"
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            SmallSlider {
+                objectName: "framingSlider"
+                Layout.fillWidth: true
+                from: 1
+                to: 3
+                value: control.model.framing.zoom
+                Accessible.name: "Háttér nagyítása"
+                onMoved: control.model.setFraming(value, control.model.framing.x,
+                                                  control.model.framing.y)
+            }
+            Text {
+                objectName: "framingCaption"
+                Layout.fillWidth: true
+                text: control.editable ? "Mozgatás: húzd az előnézeten" : "Saját háttérnél állítható"
+                color: Theme.secondary
+                font.pixelSize: 10
+                elide: Text.ElideRight
+            }
+        }
+        Text {
+            objectName: "framingText"
+            Layout.preferredWidth: 44
+            Layout.alignment: Qt.AlignTop
+            horizontalAlignment: Text.AlignRight
+            text: ViewTexts.zoomText(control.model.framing.zoom)
+            color: Theme.text
+            font: Theme.font
+        }
+        AbstractButton {
+            id: reset
+            objectName: "framingReset"
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            Layout.alignment: Qt.AlignTop
+            enabled: !control.atDefault
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.text: "Háttér alaphelyzetbe"
+            Accessible.name: "Háttér alaphelyzetbe"
+            background: Item {}
+            contentItem: Icon {
+                symbol: "arrow-counterclockwise"
+                color: reset.enabled ? Theme.mint : Theme.secondary
+                opacity: reset.enabled ? 1 : 0.4
+            }
+            onClicked: control.model.setFraming(1, 0, 0)
+        }
+    }
+}

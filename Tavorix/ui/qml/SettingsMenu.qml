@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tavorix.Ui
+
+// The gear beside the record button: the camera, the switches, the broadcast and, where the
+// loopback module is there and the own camera is not in use, installing the own camera.
+FlatButton {
+    id: gear
+
+    required property var model
+    property var installer: null
+    readonly property bool offersInstall: installer !== null && installer.isBundled
+                                          && model.target.uid !== ViewTexts.ownCameraUID
+
+    icon.source: "icons/gear.svg"
+    fill: Theme.surface
+    foreground: Theme.text
+    ToolTip.visible: hovered && !menu.visible
+    ToolTip.text: "Beállítások"
+    ToolTip.delay: 500
+    Accessible.name: "Beállítások"
+    onClicked: menu.popup(gear, 0, gear.height + 2)
+
+    DarkMenu {
+        id: menu
+        objectName: "settingsEntries"
+        DarkMenu {
+            id: cameras
+            objectName: "cameraPicker"
+            title: "Kamera"
+            Repeater {
+                model: gear.model.cameras
+                delegate: ChoiceItem {
+                    required property var modelData
+                    objectName: "camera-" + modelData.uid
+                    text: modelData.name
+                    on: gear.model.cameraID === modelData.uid
+                    onChosen: gear.model.cameraID = modelData.uid
+                }
+            }
+        }
+        MenuSeparator {}
+        ChoiceItem {
+            objectName: "playOnLaunch"
+            text: "Lejátszás az app indításakor"
+            on: gear.model.playOnLaunch
+            onChosen: (on) => gear.model.playOnLaunch = on
+        }
+        ChoiceItem {
+            objectName: "smoothLoop"
+            text: "Sima átmenet a klip ismétlésénél"
+            on: gear.model.smoothLoop
+            onChosen: (on) => gear.model.smoothLoop = on
+        }
+        ChoiceItem {
+            objectName: "cameraStandby"
+            text: "Azonnali váltás (a kamera loop közben is bekapcsolva marad)"
+            on: gear.model.cameraStandby
+            onChosen: (on) => gear.model.cameraStandby = on
+        }
+        ChoiceItem {
+            objectName: "mirrorPreview"
+            text: "Tükrözött előnézet"
+            on: gear.model.mirrorPreview
+            onChosen: (on) => gear.model.mirrorPreview = on
+        }
+        MenuSeparator {}
+        MenuEntry {
+            objectName: "broadcastItem"
+            text: gear.model.broadcasting ? "Adás leállítása" : "Adás indítása"
+            onTriggered: gear.model.toggleBroadcast()
+        }
+        MenuEntry {
+            objectName: "installItem"
+            visible: gear.offersInstall
+            height: visible ? implicitHeight : 0
+            text: "Tavorix kamera telepítése"
+            onTriggered: gear.installer.install()
+        }
+    }
+}

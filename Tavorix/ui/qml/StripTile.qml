@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tavorix.Ui
+
+// A tile of the clip or background strip: 80 × 45, a plain button whose name is its tooltip
+// and accessible name, with the selection mark on top. A right click opens `contextMenu` where it happened.
+AbstractButton {
+    id: tile
+
+    property string name
+    property bool selected: false
+    property Menu contextMenu: null
+    default property alias picture: face.data
+
+    implicitWidth: 80
+    implicitHeight: 45
+    hoverEnabled: true
+    ToolTip.visible: hovered && name !== ""
+    ToolTip.text: name
+    ToolTip.delay: 500
+    Accessible.name: name
+    Accessible.selected: selected
+
+    contentItem: Item {
+        id: face
+        TileFrame {
+            objectName: "selectionFrame"
+            z: 1
+            selected: tile.selected
+        }
+    }
+    background: null
+
+    TapHandler {
+        id: rightClick
+        acceptedButtons: Qt.RightButton
+        enabled: tile.contextMenu !== null
+        onTapped: {
+            tile.contextMenu.parent = tile
+            tile.contextMenu.popup(rightClick.point.position.x, rightClick.point.position.y)
+        }
+    }
+}

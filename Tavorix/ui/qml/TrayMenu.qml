@@ -1,0 +1,60 @@
+import QtQuick
+import Qt.labs.platform
+
+// The tray icon's menu: switch the source, play a clip, start or stop the broadcast, set up
+// the virtual camera, open the window, quit. Its entries follow the model as it changes.
+Menu {
+    id: trayMenu
+
+    required property var model
+    signal openRequested()
+    signal quitRequested()
+
+    MenuItem {
+        objectName: "modeItem"
+        text: trayMenu.model.mode === "loop" ? "Váltás élő kamerára" : "Váltás loopra"
+        enabled: trayMenu.model.clips.length > 0
+        onTriggered: trayMenu.model.toggleMode()
+    }
+    Menu {
+        id: clips
+        objectName: "clipsMenu"
+        title: "Klip lejátszása"
+        visible: trayMenu.model.clips.length > 0
+        Instantiator {
+            model: trayMenu.model.clips
+            delegate: MenuItem {
+                required property var modelData
+                text: modelData.name
+                onTriggered: trayMenu.model.play(modelData.id)
+            }
+            onObjectAdded: (index, item) => clips.insertItem(index, item)
+            onObjectRemoved: (index, item) => clips.removeItem(item)
+        }
+    }
+    MenuItem {
+        objectName: "broadcastItem"
+        text: trayMenu.model.broadcasting ? "Adás leállítása" : "Adás indítása"
+        onTriggered: trayMenu.model.toggleBroadcast()
+    }
+    MenuItem {
+        objectName: "setupItem"
+        text: "Virtuális kamera beállítása…"
+        visible: trayMenu.model.outputMissing
+        onTriggered: {
+            trayMenu.openRequested()
+            trayMenu.model.showSetup = true
+        }
+    }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "openItem"
+        text: "Ablak megnyitása"
+        onTriggered: trayMenu.openRequested()
+    }
+    MenuItem {
+        objectName: "quitItem"
+        text: "Kilépés"
+        onTriggered: trayMenu.quitRequested()
+    }
+}

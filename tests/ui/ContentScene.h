@@ -1,0 +1,163 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+#include <QVariant>
+
+#include "QmlScene.h"
+
+namespace tavorix::testing {
+
+// The main window's content over stand-ins for the model and the installer with the same
+// properties and commands, so every state can be set directly and every call is counted.
+inline const QByteArray contentScene = R"(
+    Item {
+        width: 620; height: content.implicitHeight
+        property alias model: fakeModel
+        QtObject {
+            id: fakeModel
+            objectName: "model"
+            property var clips: []
+            property string selectedClipID: ""
+            property var selectedClip: ({})
+            property string mode: "live"
+            property string phaseText: "idle"
+            property int countdown: 0
+            property var phase: ({ number: fakeModel.countdown,
+                                   toString: function() { return fakeModel.phaseText } })
+            property real elapsed: 0
+            property real seconds: 30
+            property bool broadcasting: true
+            property var target: ({})
+            property bool outputMissing: false
+            property bool showSetup: false
+            property var cameras: [{ uid: "cam", name: "Kamera" }]
+            property string cameraID: "cam"
+            property bool cameraDenied: false
+            property string error: ""
+            property bool mirrorPreview: true
+            property bool playOnLaunch: true
+            property bool smoothLoop: true
+            property bool cameraStandby: true
+            property real imageBlur: 0
+            property real blurStrength: 0.45
+            property real zoom: 1
+            property string backgroundID: "blur"
+            property var backgrounds: []
+            property bool isAddingVideo: false
+            property string editableBackground: ""
+            property var framing: ({ zoom: 1, x: 0, y: 0 })
+            property string vanish: ""
+            property var looks: []
+            property string walker: ""
+            property string costume: ""
+            property string obsApp: ""
+            property int recordings: 0
+            property int saves: 0
+            property int effectsApplied: 0
+            property int backgroundRequests: 0
+            property int obsLaunches: 0
+            property var calls: []
+            function note(call) { fakeModel.calls = fakeModel.calls.concat([call]) }
+            function setMode(mode) { fakeModel.mode = mode }
+            function toggleMode() { fakeModel.mode = fakeModel.mode === "loop" ? "live" : "loop" }
+            function startRecording() { fakeModel.recordings += 1 }
+            function discardRecording() {}
+            function finishRecording() { fakeModel.saves += 1 }
+            function setFraming(zoom, x, y) { fakeModel.framing = { zoom: zoom, x: x, y: y } }
+            function play(id) {
+                fakeModel.note("play " + id)
+                fakeModel.mode = "loop"
+                fakeModel.selectedClipID = id
+            }
+            function rename(id, name) { fakeModel.note("rename " + id + " " + name) }
+            function revealClip(id) { fakeModel.note("reveal " + id) }
+            function deleteClip(id) {
+                fakeModel.note("delete " + id)
+                fakeModel.clips = fakeModel.clips.filter(clip => clip.id !== id)
+            }
+            function setBackground(id) { fakeModel.backgroundID = id }
+            function addBackground() { fakeModel.backgroundRequests += 1 }
+            function addBackgroundFile(file) { fakeModel.note("add " + file) }
+            function deleteBackground(path) {
+                fakeModel.note("deleteBackground " + path)
+                fakeModel.backgrounds = fakeModel.backgrounds.filter(b => b !== path)
+            }
+            function toggleVanish(vanish) {
+                fakeModel.vanish = fakeModel.vanish !== "" ? "" : vanish
+            }
+            function clearLooks(looks) {
+                fakeModel.looks = fakeModel.looks.filter(look => looks.indexOf(look) < 0)
+            }
+            function applyEffects() { fakeModel.effectsApplied += 1 }
+            function toggleBroadcast() { fakeModel.broadcasting = !fakeModel.broadcasting }
+            function obsAppURL() { return fakeModel.obsApp }
+            function openOBS() { fakeModel.obsLaunches += 1 }
+            function openLink(url) { fakeModel.note("link " + url) }
+        }
+        QtObject {
+            id: fakeInstaller
+            objectName: "installer"
+            property string message: ""
+            property bool isBundled: true
+            property int installs: 0
+            function install() { fakeInstaller.installs += 1; fakeInstaller.message = "Telepítés…" }
+        }
+        ContentView { id: content; model: fakeModel; installer: fakeInstaller }
+    })";
+
+// A scene of the content view with helpers to set the stand-in model and read the view.
+class ContentSceneTest : public ::testing::Test {
+protected:
+    QObject* model() { return scene_.root()->findChild<QObject*>("model"); }
+    QObject* installer() { return scene_.root()->findChild<QObject*>("installer"); }
+    void set(const char* name, const QVariant& value) { model()->setProperty(name, value); }
+    QVariant get(const char* name) { return model()->property(name); }
+    QStringList calls() { return get("calls").toStringList(); }
+    QString text(const char* item, const char* property = "text") {
+        return scene_.item(item)->property(property).toString();
+    }
+    void setPhase(const char* text, int countdown = 0) {
+        set("countdown", countdown);
+        set("phaseText", text);
+        // A new phase value, as the model publishes one.
+        QMetaObject::invokeMethod(
+            model(), [this] { model()->setProperty("phase", model()->property("phase")); });
+    }
+    // Lays out and draws the window as the next frame would.
+    void settle() { scene_.window()->grabWindow(); }
+    // Clicks the middle of an item with the given mouse button.
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(scene_.window(), button, Qt::NoModifier, centre.toPoint());
+    }
+    // The item once it is visible and laid out (menu entries appear after a frame); none, with
+    // a failure, when it does not appear.
+    QQuickItem* shown(const char* name) {
+        QQuickItem* found = nullptr;
+        const bool appeared = QTest::qWaitFor([&] {
+            found = scene_.find(name);
+            return found != nullptr && found->isVisible() && found->width() > 0;
+        });
+        if (!appeared) {
+            ADD_FAILURE() << name << " does not appear";
+            return nullptr;
+        }
+        QTest::qWait(20);
+        return found;
+    }
+    // Clicks an item once it is shown; returns it.
+    QQuickItem* clickWhenShown(const char* name) {
+        QQuickItem* found = shown(name);
+        if (found != nullptr)
+            click(found);
+        return found;
+    }
+
+    Scene scene_{contentScene};
+};
+
+}  // namespace tavorix::testing

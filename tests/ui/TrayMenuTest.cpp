@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlListReference>
+#include <memory>
+
+#include "QmlScene.h"
+
+namespace tavorix::testing {
+
+namespace {
+
+// The tray menu over a stand-in for the model.
+const QByteArray trayScene = R"(
+    import QtQml
+    import Tavorix.Ui
+    TrayMenu {
+        id: menu
+        property int opened: 0
+        property int quits: 0
+        onOpenRequested: opened += 1
+        onQuitRequested: quits += 1
+        model: QtObject {
+            property string mode: "live"
+            property var clips: []
+            property bool broadcasting: true
+            property bool outputMissing: false
+            property bool showSetup: false
+            property var played: []
+            function toggleMode() { mode = mode === "loop" ? "live" : "loop" }
+            function toggleBroadcast() { broadcasting = !broadcasting }
+            function play(id) { played = played.concat([id]); mode = "loop" }
+        }
+    })";
+
+struct Entry {
+    std::string text;
+    bool enabled;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+    *out << '"' << entry.text << '"' << (entry.enabled ? "" : " (disabled)");
+}
+
+class TrayMenuTest : public ::testing::Test, WithUiApplication {
+protected:
+    void SetUp() override {
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine_);
+        component.setData(trayScene, QUrl("qrc:/test/Tray.qml"));
+        menu_.reset(component.create());
+        ASSERT_TRUE(menu_) << component.errorString().toStdString();
+    }
+    QObject* model() { return menu_->property("model").value<QObject*>(); }
+    QObject* entry(const char* name) { return menu_->findChild<QObject*>(name); }
+
+    // The visible entries in order; a submenu by its title, a separator as "-".
+    static std::vector<Entry> entries(QObject* menu) {
+        std::vector<Entry> list;
+        QQmlListReference items(menu, "items");
+        for (qsizetype i = 0; i < items.count(); ++i) {
+            QObject* item = items.at(i);
+            if (!item->property("visible").toBool())
+                continue;
+            QObject* submenu = item->property("subMenu").value<QObject*>();
+            if (item->property("separator").toBool())
+                list.push_back({"-", true});
+            else if (submenu != nullptr)
+                list.push_back({submenu->property("title").toString().toStdString(),
+                                item->property("enabled").toBool()});
+            else
+                list.push_back({item->property("text").toString().toStdString(),
+                                item->property("enabled").toBool()});
+        }
+        return list;
+    }
+    QVariantList clips(int count) {
+        const char* names[] = {"Reggel", "Délután", "Este"};
+        QVariantList list;
+        for (int i = 0; i < count; ++i)
+            list.append(QVariantMap{{"id", QString::number(i)}, {"name", names[i]}});
+        return list;
+    }
+    static void trigger(QObject* item) { QMetaObject::invokeMethod(item, "activate"); }
+
+    QQmlEngine engine_;
+    std::unique_ptr<QObject> menu_;
+};
+
+TEST_F(TrayMenuTest, EntriesFollowTheClipsTheBroadcastAndTheOutput) {
+    struct Case {
+        const char* name;
+        int clips;
+        const char* mode;
+        bool broadcasting;
+        bool outputMissing;
+        std::vector<Entry> expected;
+    } const cases[] = {
+        {"no clips",
+         0,
+         "live",
+         true,
+         false,
+         {{"Váltás loopra", false},
+          {"Adás leállítása", true},
+          {"-", true},
+          {"Ablak megnyitása", true},
+          {"Kilépés", true}}},
+        {"clips, looping",
+         2,
+         "loop",
+         true,
+         false,
+         {{"Váltás élő kamerára", true},
+          {"Klip lejátszása", true},
+          {"Adás leállítása", true},
+          {"-", true},
+          {"Ablak megnyitása", true},
+          {"Kilépés", true}}},
+        {"broadcasting off",
+         1,
+         "live",
+         false,
+         false,
+         {{"Váltás loopra", true},
+          {"Klip lejátszása", true},
+          {"Adás indítása", true},
+          {"-", true},
+          {"Ablak megnyitása", true},
+          {"Kilépés", true}}},
+        {"output missing",
+         0,
+         "live",
+         true,
+         true,
+         {{"Váltás loopra", false},
+          {"Adás leállítása", true},
+          {"Virtuális kamera beállítása…", true},
+          {"-", true},
+          {"Ablak megnyitása", true},
+          {"Kilépés", true}}},
+    };
+    for (const auto& c : cases) {
+        model()->setProperty("clips", clips(c.clips));
+        model()->setProperty("mode", c.mode);
+        model()->setProperty("broadcasting", c.broadcasting);
+        model()->setProperty("outputMissing", c.outputMissing);
+        EXPECT_EQ(entries(menu_.get()), c.expected) << c.name;
+    }
+}
+
+TEST_F(TrayMenuTest, TheClipSubmenuListsTheClipsInOrderAndPlaysTheChosenOne) {
+    model()->setProperty("clips", clips(3));
+    QObject* submenu = entry("clipsMenu");
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(entries(submenu),
+              (std::vector<Entry>{{"Reggel", true}, {"Délután", true}, {"Este", true}}));
+    QQmlListReference items(submenu, "items");
+    trigger(items.at(1));
+    EXPECT_EQ(model()->property("played").toStringList(), QStringList{"1"});
+    EXPECT_EQ(model()->property("mode").toString(), "loop");
+    EXPECT_EQ(entries(menu_.get()).front().text, "Váltás élő kamerára");
+
+    model()->setProperty("clips", clips(1));
+    EXPECT_EQ(entries(submenu), (std::vector<Entry>{{"Reggel", true}}));
+}
+
+TEST_F(TrayMenuTest, EntriesActOnTheModelAndTheProgram) {
+    trigger(entry("broadcastItem"));
+    EXPECT_FALSE(model()->property("broadcasting").toBool());
+    EXPECT_EQ(entry("broadcastItem")->property("text").toString().toStdString(), "Adás indítása");
+
+    model()->setProperty("outputMissing", true);
+    trigger(entry("setupItem"));
+    EXPECT_EQ(menu_->property("opened").toInt(), 1);
+    EXPECT_TRUE(model()->property("showSetup").toBool());
+    trigger(entry("openItem"));
+    EXPECT_EQ(menu_->property("opened").toInt(), 2);
+    trigger(entry("quitItem"));
+    EXPECT_EQ(menu_->property("quits").toInt(), 1);
+}
+
+}  // namespace
+
+}  // namespace tavorix::testing
