@@ -4,6 +4,7 @@
 #include "effects/Look.h"
 #include "effects/Vanish.h"
 #include "effects/Walker.h"
+#include "ui/EffectIcons.h"
 
 namespace tavorix {
 
@@ -20,6 +21,16 @@ QVariantList rows(const Table& table) {
     QVariantList list;
     for (const auto& c : table.cases)
         list.append(row(c));
+    return list;
+}
+
+// Each row's menu picture (its drawing) under "picture"; empty for a case without one.
+QVariantList withPictures(QVariantList list, const QString& kind) {
+    for (QVariant& entry : list) {
+        QVariantMap row = entry.toMap();
+        row.insert("picture", EffectIcons::source(kind + row.value("raw").toString()));
+        entry = row;
+    }
     return list;
 }
 
@@ -43,11 +54,11 @@ QVariantMap EffectChoices::fireworks() {
 }
 
 QVariantList EffectChoices::walkers() {
-    return rows(walkerTable);
+    return withPictures(rows(walkerTable), "walker/");
 }
 
 QVariantList EffectChoices::costumes() {
-    return rows(costumeTable);
+    return withPictures(rows(costumeTable), "costume/");
 }
 
 }  // namespace tavorix

@@ -8,7 +8,8 @@
 namespace tavorix {
 
 // The effect choices the menus offer, in declaration order, each as { raw, name }: the raw
-// value the model takes and the Hungarian name the menus show.
+// value the model takes and the Hungarian name the menus show; walkers and costumes also carry
+// "picture", the address of their menu picture (empty without one).
 // Stateless; the main thread (QML).
 class EffectChoices : public QObject {
     Q_OBJECT

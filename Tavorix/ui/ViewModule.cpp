@@ -1,5 +1,7 @@
 #include "ui/ViewModule.h"
 
+#include "ui/EffectIconProvider.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
@@ -9,6 +11,8 @@ namespace tavorix::ViewModule {
 
 void addTo(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The engine owns its providers.
+    engine.addImageProvider(QStringLiteral("effects"), new EffectIconProvider);
 }
 
 QObject* create(QQmlEngine& engine, const char* name, const QVariantMap& properties) {

@@ -105,7 +105,6 @@ TEST_F(ContentViewTest, LaysOutThePreviewTheControlColumnAndTheStrips) {
     QQuickItem* strips = scene_.item("stripsRow");
     EXPECT_EQ(strips->mapToScene(QPointF()), QPointF(16, 207 + 16));
     EXPECT_NEAR(scene_.item("backgroundStrip")->width(), 318, 0.5);
-    scene_.window()->grabWindow().save("content-view.png");
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ RowLayout {
                     required property var modelData
                     objectName: "walker-" + modelData.raw
                     text: modelData.name
+                    // The figure's own drawing, in its own colours.
+                    icon.source: modelData.picture
+                    icon.color: "transparent"
+                    icon.width: 20
+                    icon.height: 20
                     on: menus.model.walker === modelData.raw
                     onChosen: (on) => {
                         menus.model.walker = on ? modelData.raw : ""
@@ -146,6 +151,11 @@ RowLayout {
                     required property var modelData
                     objectName: "costume-" + modelData.raw
                     text: modelData.name
+                    // The figure's own drawing, in its own colours.
+                    icon.source: modelData.picture
+                    icon.color: "transparent"
+                    icon.width: 20
+                    icon.height: 20
                     on: menus.model.costume === modelData.raw
                     onChosen: (on) => {
                         menus.model.costume = on ? modelData.raw : ""
