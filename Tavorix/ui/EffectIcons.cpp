@@ -18,9 +18,8 @@ std::optional<QImage> menuPicture(const std::optional<QImage>& drawing) {
     if (cut.isNull())
         return std::nullopt;
     const int side = 20 * pixelsPerPoint;
-    return cut.width() >= cut.height()
-               ? cut.scaledToWidth(side, Qt::SmoothTransformation)
-               : cut.scaledToHeight(side, Qt::SmoothTransformation);
+    return cut.width() >= cut.height() ? cut.scaledToWidth(side, Qt::SmoothTransformation)
+                                       : cut.scaledToHeight(side, Qt::SmoothTransformation);
 }
 
 template <class E, std::size_t N>

@@ -13,8 +13,8 @@ namespace {
 TEST(EffectIcons, TrimmingKeepsThePixelsCoveredAtLeast21Of255) {
     QImage picture(50, 40, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    picture.setPixel(3, 30, qRgba(0, 0, 0, 20));   // too faint to count
-    picture.setPixel(10, 5, qRgba(0, 0, 0, 21));   // top left of what counts
+    picture.setPixel(3, 30, qRgba(0, 0, 0, 20));    // too faint to count
+    picture.setPixel(10, 5, qRgba(0, 0, 0, 21));    // top left of what counts
     picture.setPixel(29, 18, qRgba(0, 0, 0, 255));  // bottom right
     const QImage cut = EffectIcons::trimmed(picture);
     EXPECT_EQ(cut.size(), QSize(20, 14));
@@ -35,8 +35,7 @@ TEST(EffectIcons, EveryWalkerAndCostumeHasItsDrawingTwentyPointsOnItsLongerSide)
             const QString id = QString(kind) + '/' + row.toMap().value("raw").toString();
             const QImage picture = EffectIcons::picture(id);
             ASSERT_FALSE(picture.isNull()) << id.toStdString();
-            EXPECT_EQ(std::max(picture.width(), picture.height()),
-                      20 * EffectIcons::pixelsPerPoint)
+            EXPECT_EQ(std::max(picture.width(), picture.height()), 20 * EffectIcons::pixelsPerPoint)
                 << id.toStdString();
             EXPECT_EQ(row.toMap().value("picture").toString(), "image://effects/" + id);
         }

@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <cmath>
 
 #include "QmlScene.h"
 
@@ -13,9 +14,11 @@ double number(QObject* object, const char* property) {
     return object->property(property).toDouble();
 }
 
-// Lets running animations finish (their duration is 0.12 s or 0.28 s).
-void settle() {
-    QTest::qWait(400);
+// Waits for an animated property to come to rest at `value` (animations last 0.12 s or 0.28 s;
+// a loaded machine draws them late, so the wait is for the value, not for a time).
+bool settlesAt(QObject* object, const char* property, double value) {
+    return QTest::qWaitFor(
+        [&] { return std::abs(object->property(property).toDouble() - value) < 1e-6; }, 5000);
 }
 
 TEST(FlatButton, ExpandingButtonsShareTheRowAndHuggingOnesFitTheirLabel) {
@@ -52,12 +55,10 @@ TEST(FlatButton, BrightensUnderThePointerOnlyWhenEnabledAndFadesWhenDisabled) {
     EXPECT_DOUBLE_EQ(on->opacity(), 1);
     EXPECT_DOUBLE_EQ(off->opacity(), 0.4);
     scene.hover(on);
-    settle();
-    EXPECT_NEAR(number(on, "brightening"), 0.06, 1e-6);
+    EXPECT_TRUE(settlesAt(on, "brightening", 0.06));
     scene.hover(off);
-    settle();
+    EXPECT_TRUE(settlesAt(on, "brightening", 0));
     EXPECT_DOUBLE_EQ(number(off, "brightening"), 0);
-    EXPECT_NEAR(number(on, "brightening"), 0, 1e-6);
 }
 
 TEST(FlatButton, ShrinksTo97PercentWhilePressed) {
@@ -66,11 +67,9 @@ TEST(FlatButton, ShrinksTo97PercentWhilePressed) {
     QQuickItem* button = scene.item("b");
     const QPoint centre = button->mapToScene(QPointF(90, 17)).toPoint();
     QTest::mousePress(scene.window(), Qt::LeftButton, {}, centre);
-    settle();
-    EXPECT_NEAR(button->scale(), 0.97, 1e-6);
+    EXPECT_TRUE(settlesAt(button, "scale", 0.97));
     QTest::mouseRelease(scene.window(), Qt::LeftButton, {}, centre);
-    settle();
-    EXPECT_NEAR(button->scale(), 1, 1e-6);
+    EXPECT_TRUE(settlesAt(button, "scale", 1));
 }
 
 const QByteArray switchScene = R"(
@@ -116,8 +115,7 @@ TEST(SourceSwitch, TheMarkerSlidesUnlessMotionIsReduced) {
 
     model->setProperty("mode", "loop");
     EXPECT_LT(marker->x(), loopX - 1);  // still on its way
-    settle();
-    EXPECT_NEAR(marker->x(), loopX, 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(marker->x() - loopX) < 0.5; }, 5000));
 
     scene.root()->setProperty("reduceMotion", true);
     model->setProperty("mode", "live");
