@@ -17,6 +17,7 @@ public:
         std::function<void()> handler;
         bool running = false;
         int created = 0;
+        std::function<void()> onCancel;  // runs inside `cancel`, on the timer's queue
         void fire() {
             if (running)
                 queue->sync(handler);
@@ -25,7 +26,11 @@ public:
 
     explicit ManualTimer(std::shared_ptr<Control> control) : control_(std::move(control)) {}
     void start() override { control_->running = true; }
-    void cancel() override { control_->running = false; }
+    void cancel() override {
+        control_->running = false;
+        if (control_->onCancel)
+            control_->onCancel();
+    }
 
     static Factory factory(const std::shared_ptr<Control>& control) {
         return [control](SerialQueue& queue, double, double, std::function<void()> handler) {

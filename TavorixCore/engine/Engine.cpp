@@ -57,12 +57,16 @@ Engine::Engine(Parts parts)
              SerialQueue::Priority::LatencyCritical) {}
 
 Engine::~Engine() {
-    shutdown();
+    // Closed first: a `start` still queued behind this makes no timer while the queue drains.
+    queue_.sync([this] {
+        closed_ = true;
+        stop();
+    });
 }
 
 void Engine::start() {
     queue_.post([this] {
-        if (timer_)
+        if (timer_ || closed_)
             return;
         timer_ = timerFactory_(queue_, period_s, leeway_s, [this] { tick(); });
         timer_->start();
@@ -70,26 +74,39 @@ void Engine::start() {
 }
 
 void Engine::shutdown() {
-    queue_.sync([this] {
-        if (timer_) {
-            timer_->cancel();
-            timer_.reset();
-        }
-        if (output_)
-            output_->disconnect();
-    });
+    queue_.sync([this] { stop(); });
+}
+
+void Engine::stop() {
+    if (timer_) {
+        timer_->cancel();
+        timer_.reset();
+    }
+    if (output_)
+        output_->disconnect();
+}
+
+template <typename Callback>
+void Engine::replaceCallback(Callback Engine::*field, Callback callback) {
+    // Clearing waits for the tick in progress and everything queued before it, so that the
+    // owner of the old callback may go as soon as this returns.
+    if (!callback) {
+        queue_.sync([this, field] { this->*field = nullptr; });
+        return;
+    }
+    queue_.post([this, field, callback = std::move(callback)] { this->*field = callback; });
 }
 
 void Engine::setPreview(PreviewCallback callback) {
-    queue_.post([this, callback = std::move(callback)] { onPreview_ = callback; });
+    replaceCallback(&Engine::onPreview_, std::move(callback));
 }
 
 void Engine::setOnSwitched(SwitchedCallback callback) {
-    queue_.post([this, callback = std::move(callback)] { onSwitched_ = callback; });
+    replaceCallback(&Engine::onSwitched_, std::move(callback));
 }
 
 void Engine::setOnTarget(TargetCallback callback) {
-    queue_.post([this, callback = std::move(callback)] { onTarget_ = callback; });
+    replaceCallback(&Engine::onTarget_, std::move(callback));
 }
 
 void Engine::setBroadcasting(bool on) {
@@ -99,8 +116,8 @@ void Engine::setBroadcasting(bool on) {
         if (!on) {
             if (output_)
                 output_->disconnect();
-            if (onTarget_)
-                onTarget_(std::nullopt);
+            if (auto onTarget = onTarget_)
+                onTarget(std::nullopt);
         }
     });
 }
@@ -216,8 +233,8 @@ void Engine::tick() {
                 << QStringLiteral("Váltás (%1): %2 ms")
                        .arg(QString::fromUtf8(raw.data(), qsizetype(raw.size())))
                        .arg(ms);
-            if (onSwitched_)
-                onSwitched_(mode_, ms);
+            if (auto onSwitched = onSwitched_)
+                onSwitched(mode_, ms);
         }
     }
 
@@ -232,8 +249,10 @@ void Engine::tick() {
         preview = frame ? std::optional<PixelBuffer>(frame->pixels) : std::nullopt;
     }
     if (preview && onPreview_) {
-        if (auto s = sample(*preview, hostClock_()))
-            onPreview_(*s);
+        if (auto s = sample(*preview, hostClock_())) {
+            if (auto onPreview = onPreview_)
+                onPreview(*s);
+        }
     }
 }
 
@@ -243,8 +262,8 @@ void Engine::connectIfNeeded(double now) {
     if (now - lastConnectAttempt_ > retry_s) {
         lastConnectAttempt_ = now;
         output_->connect();
-        if (onTarget_)
-            onTarget_(output_->target());
+        if (auto onTarget = onTarget_)
+            onTarget(output_->target());
     }
 }
 

@@ -80,6 +80,9 @@ public:
     // Synchronous: stops the timer and disconnects the output.
     void shutdown();
 
+    // Setting a callback takes effect on the queue; clearing one (none) waits for the queue, so
+    // that the old callback is never called once the call returns. Callbacks run on the engine
+    // queue and may clear themselves.
     void setPreview(PreviewCallback callback);
     void setOnSwitched(SwitchedCallback callback);
     void setOnTarget(TargetCallback callback);
@@ -108,6 +111,9 @@ public:
 private:
     struct Layers;
 
+    template <typename Callback>
+    void replaceCallback(Callback Engine::*field, Callback callback);
+    void stop();
     void tick();
     void connectIfNeeded(double now);
     std::optional<Layers> layers(SourceMode mode, double now);
@@ -146,6 +152,7 @@ private:
     double clipZoom_ = 1.0;
     bool replacesClipBackground_ = false;
     bool cameraHasMask_ = false;
+    bool closed_ = false;  // the destructor has stopped the engine for good
 
     SerialQueue queue_;  // last: it drains before the fields above go
 };
