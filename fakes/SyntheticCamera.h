@@ -10,7 +10,9 @@
 namespace tavorix::fakes {
 
 // A stand-in camera: delivers a moving 1920 × 1080 test pattern into a CameraCapture at
-// 30 frames a second, from its own thread, through the capture queue.
+// 30 frames a second, from its own thread, through the capture queue. Its queued frames refer
+// only to the camera side, and `stop` waits until they are taken, so it may go before the
+// camera side does.
 class SyntheticCamera {
 public:
     explicit SyntheticCamera(CameraCapture& camera);

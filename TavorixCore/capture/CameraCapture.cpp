@@ -24,6 +24,7 @@ CameraCapture::CameraCapture(Parts parts)
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       recording_(std::move(parts.recording)),
       anchor_(std::make_shared<Anchor>()),
+      retired_(std::string(AppIdentity::bundleIdentifier) + ".capture.retired"),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".capture") {
     anchor_->owner = this;
 }
@@ -36,6 +37,7 @@ CameraCapture::~CameraCapture() {
     queue_.sync([this] {
         watcher_.reset();
         session_.reset();
+        retire(std::move(recorder_));
     });
 }
 
@@ -151,13 +153,18 @@ void CameraCapture::record(QString url, double seconds, ClipRecorder::Completion
                 if (CameraCapture* owner = anchor->owner) {
                     owner->queue_.post([owner, recording] {
                         if (owner->recordings_ == recording)
-                            owner->recorder_.reset();
+                            owner->retire(std::move(owner->recorder_));
                     });
                 }
             }
             if (completion)
                 completion(std::move(result));
         };
+        // A recording still running is finished, so that it reports like any other.
+        if (recorder_) {
+            recorder_->finish();
+            retire(std::move(recorder_));
+        }
         recorder_ = std::make_unique<ClipRecorder>(url, seconds, std::move(done), recording_);
     });
 }
@@ -173,7 +180,17 @@ void CameraCapture::cancelRecording() {
     queue_.post([this] {
         if (recorder_)
             recorder_->cancel();
-        recorder_.reset();
+        retire(std::move(recorder_));
+    });
+}
+
+void CameraCapture::retire(std::unique_ptr<ClipRecorder> recorder) {
+    if (!recorder)
+        return;
+    // Its destruction waits for its writer (the encoder's flush, the movie's trailer, a finish
+    // under way and the completion that reports it), which must never hold the capture queue.
+    retired_.post([recorder = std::shared_ptr<ClipRecorder>(std::move(recorder))]() mutable {
+        recorder.reset();
     });
 }
 
