@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -10,7 +11,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 #include "BackgroundOption.h"
 #include "TickProbe.h"
@@ -36,8 +36,7 @@ constexpr int recordEverySwitches = 12;     // 60 s
 constexpr double clipSeconds = 6;
 constexpr double fade = 0.5;
 
-const char* usage =
-    "usage: tavorix-tool soak --minutes N [--background none|blur:S|image:FILE]\n";
+const char* usage = "usage: tavorix-tool soak --minutes N [--background none|blur:S|image:FILE]\n";
 
 double residentMegabytes() {
     std::ifstream statm("/proc/self/statm");
@@ -189,9 +188,9 @@ int runSoak(const std::vector<std::string>& arguments) {
     auto engineSegmenter = PersonSegmenter::create();
     auto cameraSegmenter = PersonSegmenter::create();
     if (!engineSegmenter || !cameraSegmenter) {
-        std::fprintf(stderr, "%s\n",
-                     engineSegmenter ? cameraSegmenter.error().c_str()
-                                     : engineSegmenter.error().c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            engineSegmenter ? cameraSegmenter.error().c_str() : engineSegmenter.error().c_str());
         return 1;
     }
 
@@ -199,8 +198,7 @@ int runSoak(const std::vector<std::string>& arguments) {
     const PixelBuffer picture = *PixelBuffer::create(1920, 1080, PixelBuffer::Format::BGRA8);
     fakes::drawTestPattern(picture, 40);
     const std::vector<Background> backgrounds = {
-        *chosen, Background::still(Image::fromPixelBuffer(picture)), *chosen,
-        Background::none()};
+        *chosen, Background::still(Image::fromPixelBuffer(picture)), *chosen, Background::none()};
 
     Engine::Parts parts;
     TickProbe probe;
@@ -254,14 +252,16 @@ int runSoak(const std::vector<std::string>& arguments) {
     std::lock_guard lock(counting);
     const long longestMs = sent.longestIntervalUs.load() / 1000;
     std::printf("%s\n", probe.summary().c_str());
-    std::printf("frames_sent=%ld stalls=%ld longest_interval_ms=%ld camera_frames=%ld "
-                "recording_failures=%ld rss_setup_mb=%.1f\n",
-                sent.frames.load(), sent.stalls.load(), longestMs, camera.framesDelivered(),
-                soak.failures(), rssSetUp);
-    std::printf("minutes=%g switches=%ld max_stall_ms=%ld black_frames=%ld rss_start_mb=%.1f "
-                "rss_end_mb=%.1f\n",
-                *minutes, switches, sent.stalls.load() > 0 ? longestMs : 0L, sent.black.load(),
-                rssStart.value_or(rssSetUp), rssEnd);
+    std::printf(
+        "frames_sent=%ld stalls=%ld longest_interval_ms=%ld camera_frames=%ld "
+        "recording_failures=%ld rss_setup_mb=%.1f\n",
+        sent.frames.load(), sent.stalls.load(), longestMs, camera.framesDelivered(),
+        soak.failures(), rssSetUp);
+    std::printf(
+        "minutes=%g switches=%ld max_stall_ms=%ld black_frames=%ld rss_start_mb=%.1f "
+        "rss_end_mb=%.1f\n",
+        *minutes, switches, sent.stalls.load() > 0 ? longestMs : 0L, sent.black.load(),
+        rssStart.value_or(rssSetUp), rssEnd);
     return 0;
 }
 

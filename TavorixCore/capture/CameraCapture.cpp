@@ -20,7 +20,7 @@ CameraCapture::CameraCapture(Parts parts)
     : layer_(std::move(parts.devices)),
       virtualCameras_(std::move(parts.virtualCameras)),
       clock_(parts.clock),
-      renderer_(std::make_unique<FrameRenderer>(outputSize)),
+      renderer_(std::make_unique<FrameRenderer>(outputSize, FrameRenderer::Share::bounded)),
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       recording_(std::move(parts.recording)),
       anchor_(std::make_shared<Anchor>()),

@@ -49,7 +49,7 @@ Engine::Engine(Parts parts)
       hostClock_(std::move(parts.hostClock)),
       timerFactory_(std::move(parts.timer)),
       camera_(parts.camera ? std::move(parts.camera) : systemCamera()),
-      renderer_(std::make_unique<FrameRenderer>(size)),
+      renderer_(std::make_unique<FrameRenderer>(size, FrameRenderer::Share::first)),
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       output_(std::move(parts.output)),
       effects_(std::make_unique<EffectRenderer>()),
