@@ -246,6 +246,7 @@ int runSoak(const std::vector<std::string>& arguments) {
     }
     soak.finishRecordings();
     const double rssEnd = residentMegabytes();
+    const Engine::Counters counters = engine.counters();
     engine.shutdown();
     camera.stop();
 

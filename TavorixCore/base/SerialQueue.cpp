@@ -1,12 +1,13 @@
 #include "base/SerialQueue.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <future>
+
+#include "base/LatencyPriority.h"
 
 namespace tavorix {
 
@@ -19,10 +20,8 @@ void applyPriority(SerialQueue::Priority priority) {
         return;
     }
     if (priority == SerialQueue::Priority::LatencyCritical) {
-        sched_param param{};
-        param.sched_priority = 1;
-        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0)
-            return;
+        LatencyPriority::raiseCurrentThread();
+        return;
     }
     setpriority(PRIO_PROCESS, thread, -10);
 }

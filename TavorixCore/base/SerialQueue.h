@@ -19,7 +19,8 @@ namespace tavorix {
 class SerialQueue {
 public:
     // UserInteractive raises the thread's priority, LatencyCritical asks for a low real-time
-    // priority (falling back to UserInteractive), Utility lowers it; raising is best effort.
+    // priority by every means the system offers (LatencyPriority), Utility lowers it; raising
+    // is best effort.
     enum class Priority { LatencyCritical, UserInteractive, Utility };
 
     explicit SerialQueue(std::string label, Priority priority = Priority::UserInteractive);

@@ -21,6 +21,7 @@ namespace {
 constexpr double period_s = 1.0 / 30.0;
 constexpr double leeway_s = 0.002;
 constexpr double retry_s = 2.0;
+constexpr double skipLogInterval_s = 1.0;
 
 // The system's cameras, minus the virtual cameras the output feeds.
 std::unique_ptr<CameraCapture> systemCamera() {
@@ -69,6 +70,7 @@ void Engine::start() {
         if (timer_ || closed_)
             return;
         timer_ = timerFactory_(queue_, period_s, leeway_s, [this] { tick(); });
+        timerSkipped_ = timer_->skippedDeadlines();
         timer_->start();
     });
 }
@@ -193,8 +195,31 @@ std::optional<SampleBuffer> Engine::sample(const PixelBuffer& pixels, MediaTime 
     return SampleBuffer::make(pixels, time);
 }
 
+Engine::Counters Engine::counters() const {
+    return {ticks_.load(), skippedTicks_.load(), droppedFrames_.load()};
+}
+
+void Engine::noteSkippedTicks(double now) {
+    if (!timer_)
+        return;
+    const std::uint64_t skipped = timer_->skippedDeadlines();
+    if (skipped > timerSkipped_) {
+        skippedTicks_ += skipped - timerSkipped_;
+        unloggedSkips_ += skipped - timerSkipped_;
+    }
+    timerSkipped_ = skipped;
+    if (unloggedSkips_ > 0 && now - lastSkipLog_ >= skipLogInterval_s) {
+        logPlain(
+            QStringLiteral("Tavorix: a képkockamotor %1 ütemet kihagyott").arg(unloggedSkips_));
+        unloggedSkips_ = 0;
+        lastSkipLog_ = now;
+    }
+}
+
 void Engine::tick() {
     const double now = clock_();
+    ++ticks_;
+    noteSkippedTicks(now);
     connectIfNeeded(now);
 
     const bool active = effects_->isActive();
@@ -239,8 +264,10 @@ void Engine::tick() {
     }
 
     if (lastFrame_ && broadcasting_ && output_) {
-        if (auto s = sample(*lastFrame_, hostClock_()))
-            output_->send(*s);
+        if (auto s = sample(*lastFrame_, hostClock_())) {
+            if (!output_->send(*s))
+                ++droppedFrames_;
+        }
     }
 
     std::optional<PixelBuffer> preview = lastFrame_;

@@ -24,9 +24,9 @@ int concurrency(int threads) {
 }  // namespace
 
 RenderArena::RenderArena(int threads, bool first)
-    : state_(new State{tbb::task_arena(concurrency(threads), 1,
-                                       first ? tbb::task_arena::priority::high
-                                             : tbb::task_arena::priority::normal)}) {}
+    : state_(new State{tbb::task_arena(
+          concurrency(threads), 1,
+          first ? tbb::task_arena::priority::high : tbb::task_arena::priority::normal)}) {}
 
 RenderArena::~RenderArena() = default;
 

@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "capture/CameraCapture.h"
 #include "engine/Engine.h"
@@ -13,6 +14,7 @@
 #include "fakes/FakeVideoDeviceLayer.h"
 #include "fakes/TestPictures.h"
 #include "support/EngineHarness.h"
+#include "support/LogLines.h"
 
 namespace tavorix {
 namespace {
@@ -150,6 +152,46 @@ TEST(EngineLifecycleTest, ShutDownEngineStartsAgain) {
     h.sync();
     EXPECT_EQ(h.timer->created, 2);
     EXPECT_TRUE(h.timer->running);
+}
+
+TEST(EngineCountersTest, SkippedTicksAreCountedAndLoggedAtMostOnceASecond) {
+    testing::LogLines log;
+    EngineHarness h;
+    h.engine->start();
+    h.tick();
+    h.timer->skipped = 3;
+    h.tick();
+    h.timer->skipped = 5;
+    h.clock.advance(0.5);
+    h.tick();
+    h.clock.advance(0.5);
+    h.tick();
+    h.tick();
+    const Engine::Counters counters = h.engine->counters();
+    EXPECT_EQ(counters.ticks, 5u);
+    EXPECT_EQ(counters.skippedTicks, 5u);
+    std::vector<QString> skips;
+    for (const QString& line : log.taken()) {
+        if (line.contains(QStringLiteral("kihagyott")))
+            skips.push_back(line);
+    }
+    EXPECT_EQ(skips, (std::vector<QString>{"Tavorix: a képkockamotor 3 ütemet kihagyott",
+                                           "Tavorix: a képkockamotor 2 ütemet kihagyott"}));
+}
+
+TEST(EngineCountersTest, FramesTheVirtualCameraRefusesAreCounted) {
+    EngineHarness h;
+    h.engine->setBroadcasting(true);
+    h.engine->start();
+    h.cameraDelivers(fakes::solidBuffer(1920, 1080, QColor(30, 20, 10)));
+    h.tick();
+    // The device goes; the next attempt to reconnect is two seconds away.
+    h.sink->target.reset();
+    h.tick();
+    h.tick();
+    const Engine::Counters counters = h.engine->counters();
+    EXPECT_EQ(h.sink->sent.size(), 1u);
+    EXPECT_EQ(counters.droppedFrames, 2u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "fakes/FakeMovie.h"
 #include "fakes/NumberedMovie.h"
 #include "imaging/RenderContext.h"
+#include "support/LogLines.h"
 
 namespace tavorix {
 namespace {
@@ -18,36 +19,7 @@ namespace {
 using fakes::FakeMovie;
 using fakes::NumberedMovie;
 using fakes::readNumber;
-
-// The log lines written while a test runs.
-class LogLines {
-public:
-    LogLines() {
-        std::lock_guard lock(mutex());
-        lines().clear();
-        previous_ = qInstallMessageHandler(&LogLines::collect);
-    }
-    ~LogLines() { qInstallMessageHandler(previous_); }
-    std::vector<QString> taken() const {
-        std::lock_guard lock(mutex());
-        return lines();
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext&, const QString& line) {
-        std::lock_guard lock(mutex());
-        lines().push_back(line);
-    }
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<QString>& lines() {
-        static std::vector<QString> l;
-        return l;
-    }
-    QtMessageHandler previous_;
-};
+using testing::LogLines;
 
 MediaClock::Source clockAt(double seconds) {
     return [seconds] { return seconds; };
