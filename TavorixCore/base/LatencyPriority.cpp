@@ -29,8 +29,7 @@ LatencyPriority::Means LatencyPriority::Means::system() {
     means.setRealtime = [] {
         sched_param param{};
         param.sched_priority = realtimePriority;
-        return pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) ==
-               0;
+        return pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
     };
     means.serviceRealtime = [] {
         return RealtimeKit::makeRealtime(currentThread(), realtimePriority);
@@ -71,7 +70,8 @@ QString LatencyPriority::describe(Grant grant) {
         case Grant::realtime:
             return QStringLiteral("valós idejű ütemezés (SCHED_FIFO)");
         case Grant::realtimeByService:
-            return QStringLiteral("valós idejű ütemezés a RealtimeKit szolgáltatástól (SCHED_FIFO)");
+            return QStringLiteral(
+                "valós idejű ütemezés a RealtimeKit szolgáltatástól (SCHED_FIFO)");
         case Grant::raisedNice:
             return QStringLiteral("emelt prioritás (nice −10)");
         case Grant::raisedNiceByService:

@@ -45,12 +45,11 @@ public:
     bool call(const char* method, const char* signature, uint64_t thread, int64_t value) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
-        const int r =
-            signature[1] == 'u'
-                ? sd_bus_call_method(bus_, service, object, service, method, &error, &reply,
-                                     signature, thread, uint32_t(value))
-                : sd_bus_call_method(bus_, service, object, service, method, &error, &reply,
-                                     signature, thread, int32_t(value));
+        const int r = signature[1] == 'u'
+                          ? sd_bus_call_method(bus_, service, object, service, method, &error,
+                                               &reply, signature, thread, uint32_t(value))
+                          : sd_bus_call_method(bus_, service, object, service, method, &error,
+                                               &reply, signature, thread, int32_t(value));
         sd_bus_message_unref(reply);
         sd_bus_error_free(&error);
         return r >= 0;
