@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -82,18 +83,20 @@ public:
     void record() {
         const QString path = QDir(scratch_).filePath(QStringLiteral("take-%1.mov").arg(++takes_));
         recordedBackground_ = backgrounds_[background_].kind != Background::Kind::none;
-        engine_.camera().record(path, clipSeconds,
-                                [this](ClipRecorder::Result r) { mailbox_.put(std::move(r)); });
+        // The mailbox outlives this object for a recorder that reports after the soak is over.
+        engine_.camera().record(path, clipSeconds, [mailbox = mailbox_](ClipRecorder::Result r) {
+            mailbox->put(std::move(r));
+        });
         ++recordingsPending_;
     }
     // Handles recordings that end until the deadline.
     void waitUntil(Clock::time_point deadline) {
         while (Clock::now() < deadline)
-            storeAll(mailbox_.take(deadline));
+            storeAll(mailbox_->take(deadline));
     }
     void finishRecordings() {
         while (recordingsPending_ > 0) {
-            auto results = mailbox_.take(Clock::now() + std::chrono::seconds(30));
+            auto results = mailbox_->take(Clock::now() + std::chrono::seconds(30));
             if (results.empty())
                 break;
             storeAll(std::move(results));
@@ -157,7 +160,7 @@ private:
     ClipStore& store_;
     const QString scratch_;
     const std::vector<Background> backgrounds_;
-    Mailbox mailbox_;
+    const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
     std::size_t background_ = 0;
     bool live_ = true;
     bool recordedBackground_ = false;
