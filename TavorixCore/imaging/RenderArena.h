@@ -7,7 +7,9 @@ namespace tavorix {
 
 // A share of the process's render threads: work run through `execute` is split only among the
 // threads of this share, a thread waiting for it never picks up another share's work, and the
-// scheduler serves a share marked `first` before all other render work.
+// scheduler serves a share marked `first` before all other render work; the render threads
+// working for a `first` share are lifted to a latency priority meanwhile, where the process may
+// do that.
 // Thread safety: `execute` may be called from any thread.
 class RenderArena {
 public:
