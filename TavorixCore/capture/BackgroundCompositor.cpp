@@ -4,20 +4,6 @@
 
 namespace tavorix {
 
-namespace {
-
-// The mask stretched over `rect` exactly. Clamped before it is stretched, so that it keeps its
-// value up to the rectangle's edges instead of fading into the transparency outside it.
-Image stretched(const PixelBuffer& mask, const Rect& rect) {
-    return Image::fromPixelBuffer(mask)
-        .clampedToExtent()
-        .transformed(AffineTransform::scale(rect.width / mask.width(), rect.height / mask.height())
-                         .then(AffineTransform::translation(rect.x, rect.y)))
-        .cropped(rect);
-}
-
-}  // namespace
-
 BackgroundCompositor::BackgroundCompositor(std::unique_ptr<PersonSegmentation> segmentation,
                                            MediaClock::Source clock)
     : segmentation_(std::move(segmentation)), clock_(std::move(clock)) {}
@@ -40,14 +26,21 @@ std::optional<Image> BackgroundCompositor::composite(const PixelBuffer& pixels,
         mask = personMask(pixels);
     if (!mask || mask->width() <= 0 || mask->height() <= 0)
         return std::nullopt;
-    const Image m = stretched(*mask, frame.extent());
+    const Rect e = frame.extent();
+    // Clamped before it is stretched, so that the mask keeps its value up to the frame's edges
+    // instead of fading into the transparency outside it.
+    const Image m =
+        Image::fromPixelBuffer(*mask)
+            .clampedToExtent()
+            .transformed(AffineTransform::scale(e.width / mask->width(), e.height / mask->height()))
+            .cropped(e);
 
     Image back;
     switch (background.kind) {
         case Background::Kind::none:
             return frame;
         case Background::Kind::blur:
-            back = blurred(frame, *mask, blurSigma(background.strength));
+            back = blurred(frame, m, blurSigma(background.strength));
             break;
         case Background::Kind::image:
             back = background.picture;
@@ -65,17 +58,11 @@ std::optional<Image> BackgroundCompositor::composite(const PixelBuffer& pixels,
     return frame.blendedWithRedMask(back, m);
 }
 
-Image BackgroundCompositor::blurred(const Image& image, const PixelBuffer& mask, double sigma) {
+Image BackgroundCompositor::blurred(const Image& image, const Image& mask, double sigma) {
     const Rect e = image.extent();
-    // The hole is cut at the quarter size the room is blurred at: the room is shrunk first and
-    // the mask stretched over the small room, so that no full-size pixel is blended only to be
-    // averaged away.
-    const Image room = image.transformed(AffineTransform::scale(0.25, 0.25), true);
-    const Rect q = room.extent();
-    const Image small = Image::constant(Color::clear())
-                            .cropped(q)
-                            .blendedWithRedMask(room, stretched(mask, q))
-                            .clampedToExtent();
+    const Image hole = Image::constant(Color::clear()).cropped(e).blendedWithRedMask(image, mask);
+    const Image small =
+        hole.transformed(AffineTransform::scale(0.25, 0.25), true).clampedToExtent();
     const Image near = small.gaussianBlurred(sigma * 0.25);
     const Image far = small.gaussianBlurred((2 * sigma + 60) * 0.25);
     const Image filled = near.composited(far);

@@ -26,9 +26,8 @@ public:
     // mask can be had or a video background has no picture yet.
     std::optional<Image> composite(const PixelBuffer& pixels, const Background& background,
                                    std::optional<PixelBuffer> mask);
-    // The room blurred as if the person were not there: `mask` (one channel, 255 = person, any
-    // size) is stretched over the image.
-    static Image blurred(const Image& image, const PixelBuffer& mask, double sigma);
+    // The room blurred as if the person (mask = 1) were not there.
+    static Image blurred(const Image& image, const Image& mask, double sigma);
     // The σ of a blur background: 3 at strength ≤ 0.05, else min(1, strength) × 60.
     static double blurSigma(double strength);
 

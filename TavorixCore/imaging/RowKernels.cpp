@@ -151,15 +151,6 @@ void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* 
     }
 }
 
-void storedBoxSum(const std::uint8_t* bgra, int pixels, int k, float w, float* out) {
-    for (int i = 0; i < pixels; ++i) {
-        __m128 sum = _mm_setzero_ps();
-        for (int j = i * k; j < i * k + k; ++j)
-            sum = _mm_add_ps(sum, storedPixel(bgra + j * 4));
-        _mm_storeu_ps(out + i * 4, _mm_mul_ps(sum, _mm_set1_ps(w)));
-    }
-}
-
 void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const RowMix& mask, int k,
                                  float w, int pixels, float* out) {
     const __m128 s = _mm_loadu_ps(in);
@@ -226,7 +217,6 @@ RowKernels sse2RowKernels() {
             mix,
             weightedSum,
             boxSum,
-            storedBoxSum,
             resample4,
             resample1,
             colorMatrix,

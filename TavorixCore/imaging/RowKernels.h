@@ -30,8 +30,6 @@ struct RowKernels {
     void (*weightedSum)(const float* const* rows, const float* w, int taps, int floats, float* out);
     // out pixel i = w · Σ of source pixels i·k … i·k + k − 1.
     void (*boxSum)(const float* source, int pixels, int k, float w, float* out);
-    // The same over a stored BGRA row, converted as it is summed.
-    void (*storedBoxSum)(const std::uint8_t* bgra, int pixels, int k, float w, float* out);
     // Bilinear along a row: out pixel k = w0[k]·source[first[k]] + w1[k]·source[second[k]]
     // (indices in pixels), for RGBA pixels and for one float a pixel. For RGBA each weight
     // comes four times over (w0[4k … 4k + 3]), ready for the four channels.

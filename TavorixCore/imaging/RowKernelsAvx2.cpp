@@ -295,23 +295,6 @@ __m256 storedRunSums(const std::uint8_t* b) {
     return _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, _mm256_set1_epi16(1)));
 }
 
-void storedBoxSum(const std::uint8_t* bgra, int pixels, int k, float w, float* out) {
-    int i = 0;
-    if (k == 4) {
-        // Two runs of four a step, from whole-level sums.
-        const __m256 scale = _mm256_set1_ps(w / 255.0f);
-        for (; i + 2 <= pixels; i += 2)
-            _mm256_storeu_ps(out + i * 4, _mm256_mul_ps(storedRunSums(bgra + i * 16), scale));
-    }
-    const __m128 vw = _mm_set1_ps(w);
-    for (; i < pixels; ++i) {
-        __m128 sum = _mm_setzero_ps();
-        for (int j = i * k; j < i * k + k; ++j)
-            sum = _mm_add_ps(sum, storedPixel(bgra + j * 4));
-        _mm_storeu_ps(out + i * 4, _mm_mul_ps(sum, vw));
-    }
-}
-
 int blendColorOverStoredBoxSums4(__m256 s, const std::uint8_t* bg, const RowMix& mask, float w,
                                  int pixels, float* out) {
     const __m256 vw = _mm256_set1_ps(w);
@@ -601,7 +584,6 @@ RowKernels avx2RowKernels() {
             mix,
             weightedSum,
             boxSum,
-            storedBoxSum,
             resample4,
             resample1,
             colorMatrix,

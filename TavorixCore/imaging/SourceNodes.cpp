@@ -39,13 +39,6 @@ public:
             RowSource::rowBgra(y, out);
     }
 
-    void rowBoxSums(int y, int offset, int k, float w, int pixels, float* out) override {
-        if (const std::uint8_t* s = storedBgra(y))
-            RowKernels::best().storedBoxSum(s + std::ptrdiff_t(offset) * 4, pixels, k, w, out);
-        else
-            RowSource::rowBoxSums(y, offset, k, w, pixels, out);
-    }
-
     void rowInto(int y, float* out) override {
         const bool bgra = buffer_.format() == PixelBuffer::Format::BGRA8;
         const std::uint8_t* s =

@@ -160,8 +160,9 @@ TEST(BackgroundCompositorTest, BlurredRoomHasNoDarkHaloAndNoPersonColour) {
     for (double sigma : {3.0, 60.0}) {
         SCOPED_TRACE(sigma);
         const PixelBuffer out =
-            render(BackgroundCompositor::blurred(Image::fromPixelBuffer(frame), mask, sigma), width,
-                   height);
+            render(BackgroundCompositor::blurred(Image::fromPixelBuffer(frame),
+                                                 Image::fromPixelBuffer(mask), sigma),
+                   width, height);
         int worst = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {

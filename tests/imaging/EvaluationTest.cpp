@@ -114,9 +114,9 @@ TEST(BlurredBackground, FillsThePersonsPlaceWithTheRoomAtFullBrightness) {
     const PixelBuffer mask = makeMask(80, 45, [](int x, int y) {
         return (x - 40) * (x - 40) + (y - 22) * (y - 22) < 15 * 15 ? 255 : 0;
     });
+    const Image m = Image::fromPixelBuffer(mask).transformed(AffineTransform::scale(4, 4));
     for (double sigma : {3.0, 60.0}) {
-        const Image back =
-            BackgroundCompositor::blurred(Image::fromPixelBuffer(frame), mask, sigma);
+        const Image back = BackgroundCompositor::blurred(Image::fromPixelBuffer(frame), m, sigma);
         EXPECT_EQ(back.extent(), (Rect{0, 0, 320, 180}));
         const Pixels out(back, {0, 0, 320, 180});
         for (int y = 0; y < 180; y += 9) {
@@ -138,7 +138,8 @@ TEST(BlurredBackground, KeepsThePersonsColourOutOfTheRoom) {
     });
     const PixelBuffer mask =
         makeMask(80, 45, [](int x, int) { return x >= 35 && x < 45 ? 255 : 0; });
-    const Pixels out(BackgroundCompositor::blurred(Image::fromPixelBuffer(frame), mask, 60),
+    const Image m = Image::fromPixelBuffer(mask).transformed(AffineTransform::scale(4, 4));
+    const Pixels out(BackgroundCompositor::blurred(Image::fromPixelBuffer(frame), m, 60),
                      {0, 0, 320, 180});
     for (int x : {0, 100, 130, 200, 319}) {
         EXPECT_LT(out.at(x, 90).r, 8) << x;

@@ -141,7 +141,7 @@ TEST(RowFusion, BlurBackgroundCompositeMatchesTheTilePath) {
         const Image m = apart(stretched(mask, frameRect));
         const double sigma = BackgroundCompositor::blurSigma(strength);
         const Image reference =
-            in.blendedWithRedMask(BackgroundCompositor::blurred(in, mask, sigma), m);
+            in.blendedWithRedMask(BackgroundCompositor::blurred(in, m, sigma), m);
         EXPECT_LE(
             maxDifference(renderBgra(fused, width, height), renderBgra(reference, width, height)),
             1)
