@@ -91,8 +91,9 @@ public:
     void shutdown();
 
     // Setting a callback takes effect on the queue; clearing one (none) waits for the queue, so
-    // that the old callback is never called once the call returns. Callbacks run on the engine
-    // queue and may clear themselves.
+    // that the old callback is never called once the call returns (so a callback must not wait
+    // for the thread that clears it). Callbacks run on the engine queue and may clear
+    // themselves.
     void setPreview(PreviewCallback callback);
     void setOnSwitched(SwitchedCallback callback);
     void setOnTarget(TargetCallback callback);
