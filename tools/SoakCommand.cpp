@@ -258,10 +258,11 @@ int runSoak(const std::vector<std::string>& arguments) {
     std::printf("%s\n", probe.summary().c_str());
     std::printf(
         "frames_sent=%ld stalls=%ld longest_interval_ms=%ld camera_frames=%ld "
-        "recording_failures=%ld rss_setup_mb=%.1f engine_ticks=%llu skipped_ticks=%llu "
-        "dropped_frames=%llu\n",
+        "camera_frames_dropped=%ld recording_failures=%ld rss_setup_mb=%.1f engine_ticks=%llu "
+        "skipped_ticks=%llu dropped_frames=%llu\n",
         sent.frames.load(), sent.stalls.load(), longestMs, camera.framesDelivered(),
-        soak.failures(), rssSetUp, static_cast<unsigned long long>(counters.ticks),
+        camera.framesDropped(), soak.failures(), rssSetUp,
+        static_cast<unsigned long long>(counters.ticks),
         static_cast<unsigned long long>(counters.skippedTicks),
         static_cast<unsigned long long>(counters.droppedFrames));
     std::printf(
