@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 
 #include "base/PixelBuffer.h"
@@ -9,14 +10,20 @@
 
 namespace tavorix::fakes {
 
-// A virtual camera that is always there and only counts what it is given: every frame, and the
-// frames that are entirely black (what a viewer would see as a dropped picture).
+// A virtual camera that is always there and only counts what it is given: every frame, the
+// frames that are entirely black (what a viewer would see as a dropped picture), and the
+// intervals between frames on the monotonic clock, the longest and the stalls among them.
 // Queue: the engine queue; the counts may be read from any thread.
 class CountingSink : public FrameSink {
 public:
+    // An interval between two frames longer than this is a stall a viewer notices.
+    static constexpr std::chrono::milliseconds stall{45};
+
     struct Counts {
         std::atomic<long> frames{0};
         std::atomic<long> black{0};
+        std::atomic<long> stalls{0};
+        std::atomic<long> longestIntervalUs{0};
     };
 
     explicit CountingSink(Counts& counts) : counts_(counts) {}
@@ -30,9 +37,24 @@ public:
         ++counts_.frames;
         if (entirelyBlack(sample.pixelBuffer()))
             ++counts_.black;
+        const auto now = std::chrono::steady_clock::now();
+        if (last_) {
+            const auto interval = now - *last_;
+            if (interval > stall)
+                ++counts_.stalls;
+            const long us =
+                long(std::chrono::duration_cast<std::chrono::microseconds>(interval).count());
+            if (us > counts_.longestIntervalUs.load())
+                counts_.longestIntervalUs = us;
+        }
+        last_ = now;
         return true;
     }
-    void disconnect() override { connected_ = false; }
+    // A reconnection starts the intervals afresh.
+    void disconnect() override {
+        connected_ = false;
+        last_.reset();
+    }
     std::optional<VirtualCameraTarget> target() const override {
         if (!connected_)
             return std::nullopt;
@@ -53,6 +75,7 @@ private:
 
     Counts& counts_;
     bool connected_ = false;
+    std::optional<std::chrono::steady_clock::time_point> last_;
 };
 
 }  // namespace tavorix::fakes

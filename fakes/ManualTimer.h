@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,8 @@ public:
         std::function<void()> handler;
         bool running = false;
         int created = 0;
+        std::function<void()> onCancel;         // runs inside `cancel`, on the timer's queue
+        std::atomic<std::uint64_t> skipped{0};  // what the timer reports as skipped
         void fire() {
             if (running)
                 queue->sync(handler);
@@ -25,7 +29,12 @@ public:
 
     explicit ManualTimer(std::shared_ptr<Control> control) : control_(std::move(control)) {}
     void start() override { control_->running = true; }
-    void cancel() override { control_->running = false; }
+    std::uint64_t skippedDeadlines() const override { return control_->skipped.load(); }
+    void cancel() override {
+        control_->running = false;
+        if (control_->onCancel)
+            control_->onCancel();
+    }
 
     static Factory factory(const std::shared_ptr<Control>& control) {
         return [control](SerialQueue& queue, double, double, std::function<void()> handler) {

@@ -45,6 +45,8 @@ void SyntheticCamera::stop() {
     running_ = false;
     if (thread_.joinable())
         thread_.join();
+    // The frames already handed over are taken before this returns.
+    camera_.queue().sync([] {});
 }
 
 void SyntheticCamera::run() {
@@ -54,7 +56,8 @@ void SyntheticCamera::run() {
         if (auto buffer = pool_->take()) {
             drawTestPattern(*buffer, n);
             const MediaTime time = MediaClock::hostTime();
-            camera_.queue().post([this, b = *buffer, time] { camera_.receive(b, time); });
+            camera_.queue().post(
+                [&camera = camera_, b = *buffer, time] { camera.receive(b, time); });
             ++frames_;
         }
         ++n;

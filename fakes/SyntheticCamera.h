@@ -10,7 +10,10 @@
 namespace tavorix::fakes {
 
 // A stand-in camera: delivers a moving 1920 × 1080 test pattern into a CameraCapture at
-// 30 frames a second, from its own thread, through the capture queue.
+// 30 frames a second, from its own thread, through the capture queue. Like a real camera it
+// drops a frame rather than queue it behind two the capture queue has not taken yet. Its queued
+// frames refer only to the camera side, and `stop` waits until they are taken, so it may go before
+// the camera side does.
 class SyntheticCamera {
 public:
     explicit SyntheticCamera(CameraCapture& camera);
@@ -19,6 +22,7 @@ public:
     void start();
     void stop();
     long framesDelivered() const { return frames_.load(); }
+    long framesDropped() const { return dropped_.load(); }
 
 private:
     void run();
@@ -27,6 +31,8 @@ private:
     std::shared_ptr<PixelBufferPool> pool_;
     std::atomic<bool> running_{false};
     std::atomic<long> frames_{0};
+    std::atomic<long> dropped_{0};
+    std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
     std::thread thread_;
 };
 

@@ -17,9 +17,9 @@ using fakes::CountingSink;
 using fakes::SyntheticCamera;
 
 int runEngine(const std::vector<std::string>& arguments) {
-    const double seconds = std::stod(option(arguments, "seconds", "10"));
-    if (!(seconds > 0)) {
-        std::fprintf(stderr, "--seconds must be a positive number\n");
+    const auto seconds = numberOption(arguments, "seconds", 10);
+    if (!seconds || !(*seconds > 0)) {
+        std::fprintf(stderr, "usage: tavorix-tool engine [--seconds N] (N a positive number)\n");
         return 2;
     }
     CountingSink::Counts sent;
@@ -32,7 +32,7 @@ int runEngine(const std::vector<std::string>& arguments) {
     camera.start();
     engine.start();
     engine.setBroadcasting(true);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
     engine.shutdown();
     camera.stop();
     std::printf("frames_sent=%ld camera_frames=%ld\n", sent.frames.load(),

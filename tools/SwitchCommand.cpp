@@ -40,7 +40,9 @@ void printSwitchLines(QtMsgType type, const QMessageLogContext& context, const Q
 
 int runSwitch(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
-    if (files.size() != 1) {
+    const auto zoom = numberOption(arguments, "zoom", 1);
+    const auto clipZoom = numberOption(arguments, "clip-zoom", 1);
+    if (files.size() != 1 || !zoom || !clipZoom) {
         std::fprintf(stderr,
                      "usage: tavorix-tool switch CLIP.mov [--background none|blur:S|image:FILE] "
                      "[--zoom Z --clip-zoom Z0]\n");
@@ -52,8 +54,6 @@ int runSwitch(const std::vector<std::string>& arguments) {
                      "--background takes none, blur:S or image:FILE (a readable picture)\n");
         return 2;
     }
-    const double zoom = std::stod(option(arguments, "zoom", "1"));
-    const double clipZoom = std::stod(option(arguments, "clip-zoom", "1"));
 
     auto player = LoopPlayer::open(QString::fromStdString(files[0]), 0.5);
     if (!player) {
@@ -92,10 +92,10 @@ int runSwitch(const std::vector<std::string>& arguments) {
     });
 
     SyntheticCamera camera(engine.camera());
-    engine.setZoom(zoom);
+    engine.setZoom(*zoom);
     engine.setBackground(*background);
     engine.setClip(
-        {.player = std::shared_ptr<PictureSource>(std::move(*player)), .zoom = clipZoom});
+        {.player = std::shared_ptr<PictureSource>(std::move(*player)), .zoom = *clipZoom});
     camera.start();
     engine.start();
     engine.setBroadcasting(true);

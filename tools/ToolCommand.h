@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct ToolCommand {
 // Finds "--name value" in arguments; fallback when absent.
 std::string option(const std::vector<std::string>& arguments, const std::string& name,
                    const std::string& fallback = {});
+// The number given as "--name value", or fallback when absent; none when the value is not a
+// finite number.
+std::optional<double> numberOption(const std::vector<std::string>& arguments,
+                                   const std::string& name, double fallback);
 // The arguments that are neither options nor option values.
 std::vector<std::string> positional(const std::vector<std::string>& arguments);
 

@@ -1,5 +1,7 @@
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ToolCommand.h"
@@ -18,6 +20,18 @@ std::string option(const std::vector<std::string>& arguments, const std::string&
             return arguments[i + 1];
     }
     return fallback;
+}
+
+std::optional<double> numberOption(const std::vector<std::string>& arguments,
+                                   const std::string& name, double fallback) {
+    const std::string text = option(arguments, name);
+    if (text.empty())
+        return fallback;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::vector<std::string> positional(const std::vector<std::string>& arguments) {

@@ -26,7 +26,8 @@ public:
     // After cancel returns no further handler starts; a handler already running (when cancel is
     // called from the queue itself) finishes.
     void cancel() override;
-    std::uint64_t skippedDeadlines() const { return queue_.skippedDeadlines(); }
+    // Counted by the queue, over every repeating handler it has carried.
+    std::uint64_t skippedDeadlines() const override { return queue_.skippedDeadlines(); }
 
 private:
     SerialQueue& queue_;

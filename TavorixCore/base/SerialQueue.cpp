@@ -1,12 +1,13 @@
 #include "base/SerialQueue.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <future>
+
+#include "base/LatencyPriority.h"
 
 namespace tavorix {
 
@@ -19,10 +20,8 @@ void applyPriority(SerialQueue::Priority priority) {
         return;
     }
     if (priority == SerialQueue::Priority::LatencyCritical) {
-        sched_param param{};
-        param.sched_priority = 1;
-        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0)
-            return;
+        LatencyPriority::raiseCurrentThread();
+        return;
     }
     setpriority(PRIO_PROCESS, thread, -10);
 }
@@ -100,6 +99,9 @@ void SerialQueue::run(Priority priority) {
     applyPriority(priority);
 
     MutexLock lock(mutex_);
+    // Work queued by the end of a firing runs before the next firing, so a handler that takes a
+    // period or more cannot starve the queue: each item waits for at most one firing.
+    std::size_t owed = 0;
     for (;;) {
         if (repeating_) {
             // The steady clock is CLOCK_MONOTONIC: an absolute wait on the deadline.
@@ -112,7 +114,7 @@ void SerialQueue::run(Priority priority) {
                 wake_.wait(mutex_);
         }
         const auto now = std::chrono::steady_clock::now();
-        if (repeating_ && now >= deadline_) {
+        if (owed == 0 && repeating_ && now >= deadline_) {
             auto handler = repeating_;
             deadline_ += period_;
             if (deadline_ <= now) {
@@ -123,11 +125,14 @@ void SerialQueue::run(Priority priority) {
             lock.unlock();
             handler();
             lock.lock();
+            owed = work_.size();
             continue;
         }
         if (!work_.empty()) {
             auto work = std::move(work_.front());
             work_.pop_front();
+            if (owed > 0)
+                --owed;
             lock.unlock();
             work();
             lock.lock();

@@ -19,7 +19,8 @@ namespace tavorix {
 class SerialQueue {
 public:
     // UserInteractive raises the thread's priority, LatencyCritical asks for a low real-time
-    // priority (falling back to UserInteractive), Utility lowers it; raising is best effort.
+    // priority by every means the system offers (LatencyPriority), Utility lowers it; raising
+    // is best effort.
     enum class Priority { LatencyCritical, UserInteractive, Utility };
 
     explicit SerialQueue(std::string label, Priority priority = Priority::UserInteractive);
@@ -34,8 +35,9 @@ public:
     const std::string& label() const { return label_; }
 
     // Runs handler on this queue at now + n × period, on CLOCK_MONOTONIC. A deadline that
-    // passes while the queue is busy is skipped, never made up in a burst. Replaces any earlier
-    // repeating handler.
+    // passes while the queue is busy is skipped, never made up in a burst. Work posted before a
+    // firing ends runs before the next one, however long the handler takes. Replaces any
+    // earlier repeating handler.
     void startRepeating(std::chrono::nanoseconds period, std::function<void()> handler);
     // No repeating handler starts after this returns.
     void stopRepeating();

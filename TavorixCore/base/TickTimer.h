@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,8 @@ public:
     virtual ~TickTimer() = default;
     virtual void start() = 0;
     virtual void cancel() = 0;
+    // Deadlines passed over so far because the queue was busy.
+    virtual std::uint64_t skippedDeadlines() const = 0;
 
     using Factory = std::function<std::unique_ptr<TickTimer>(
         SerialQueue& queue, double period_s, double leeway_s, std::function<void()> handler)>;

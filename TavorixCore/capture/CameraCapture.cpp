@@ -23,10 +23,11 @@ CameraCapture::CameraCapture(Parts parts)
     : layer_(std::move(parts.devices)),
       virtualCameras_(std::move(parts.virtualCameras)),
       clock_(parts.clock),
-      renderer_(std::make_unique<FrameRenderer>(outputSize)),
+      renderer_(std::make_unique<FrameRenderer>(outputSize, FrameRenderer::Share::bounded)),
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       recording_(std::move(parts.recording)),
       anchor_(std::make_shared<Anchor>()),
+      retired_(std::string(AppIdentity::bundleIdentifier) + ".capture.retired"),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".capture") {
     anchor_->owner = this;
     queue_.startRepeating(watchdogPeriod, [this] { watch(); });
@@ -41,6 +42,7 @@ CameraCapture::~CameraCapture() {
     queue_.sync([this] {
         watcher_.reset();
         session_.reset();
+        retire(std::move(recorder_));
     });
 }
 
@@ -210,13 +212,18 @@ void CameraCapture::record(QString url, double seconds, ClipRecorder::Completion
                 if (CameraCapture* owner = anchor->owner) {
                     owner->queue_.post([owner, recording] {
                         if (owner->recordings_ == recording)
-                            owner->recorder_.reset();
+                            owner->retire(std::move(owner->recorder_));
                     });
                 }
             }
             if (completion)
                 completion(std::move(result));
         };
+        // A recording still running is finished, so that it reports like any other.
+        if (recorder_) {
+            recorder_->finish();
+            retire(std::move(recorder_));
+        }
         recorder_ = std::make_unique<ClipRecorder>(url, seconds, std::move(done), recording_);
     });
 }
@@ -232,7 +239,17 @@ void CameraCapture::cancelRecording() {
     queue_.post([this] {
         if (recorder_)
             recorder_->cancel();
-        recorder_.reset();
+        retire(std::move(recorder_));
+    });
+}
+
+void CameraCapture::retire(std::unique_ptr<ClipRecorder> recorder) {
+    if (!recorder)
+        return;
+    // Its destruction waits for its writer (the encoder's flush, the movie's trailer, a finish
+    // under way and the completion that reports it), which must never hold the capture queue.
+    retired_.post([recorder = std::shared_ptr<ClipRecorder>(std::move(recorder))]() mutable {
+        recorder.reset();
     });
 }
 

@@ -86,7 +86,8 @@ public:
     void setStandby(bool on);
 
     // Records every processed frame into a new clip at url until `seconds` or
-    // `finishRecording`; completion gets the outcome on the thread where the recorder ends.
+    // `finishRecording`; completion gets the outcome on the thread where the recorder ends, and
+    // may call the camera side. A recording still running is finished first and reports.
     void record(QString url, double seconds, ClipRecorder::Completion completion);
     // The recorder stays until it reports.
     void finishRecording();
@@ -127,6 +128,8 @@ private:
     Result<std::monostate, CameraError> startSession();
     // The stream watchdog's turn, a few times a second.
     void watch();
+    // Hands a recorder that is done with the capture queue to `retired_`, which destroys it.
+    void retire(std::unique_ptr<ClipRecorder> recorder);
 
     const std::shared_ptr<VideoDeviceLayer> layer_;
     const std::set<std::string> virtualCameras_;
@@ -154,7 +157,8 @@ private:
     mutable Mutex lock_;
     std::optional<Frame> latest_ TAVORIX_GUARDED_BY(lock_);
 
-    SerialQueue queue_;  // last: it drains before the fields above go
+    SerialQueue retired_;  // destroys recorders off the capture queue; drains after `queue_`
+    SerialQueue queue_;    // last: it drains before the fields above go
 };
 
 }  // namespace tavorix

@@ -21,6 +21,7 @@ namespace {
 constexpr double period_s = 1.0 / 30.0;
 constexpr double leeway_s = 0.002;
 constexpr double retry_s = 2.0;
+constexpr double skipLogInterval_s = 1.0;
 
 // The system's cameras, minus the virtual cameras the output feeds.
 std::unique_ptr<CameraCapture> systemCamera() {
@@ -49,7 +50,7 @@ Engine::Engine(Parts parts)
       hostClock_(std::move(parts.hostClock)),
       timerFactory_(std::move(parts.timer)),
       camera_(parts.camera ? std::move(parts.camera) : systemCamera()),
-      renderer_(std::make_unique<FrameRenderer>(size)),
+      renderer_(std::make_unique<FrameRenderer>(size, FrameRenderer::Share::first)),
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       output_(std::move(parts.output)),
       effects_(std::make_unique<EffectRenderer>()),
@@ -57,39 +58,57 @@ Engine::Engine(Parts parts)
              SerialQueue::Priority::LatencyCritical) {}
 
 Engine::~Engine() {
-    shutdown();
+    // Closed first: a `start` still queued behind this makes no timer while the queue drains.
+    queue_.sync([this] {
+        closed_ = true;
+        stop();
+    });
 }
 
 void Engine::start() {
     queue_.post([this] {
-        if (timer_)
+        if (timer_ || closed_)
             return;
         timer_ = timerFactory_(queue_, period_s, leeway_s, [this] { tick(); });
+        timerSkipped_ = timer_->skippedDeadlines();
         timer_->start();
     });
 }
 
 void Engine::shutdown() {
-    queue_.sync([this] {
-        if (timer_) {
-            timer_->cancel();
-            timer_.reset();
-        }
-        if (output_)
-            output_->disconnect();
-    });
+    queue_.sync([this] { stop(); });
+}
+
+void Engine::stop() {
+    if (timer_) {
+        timer_->cancel();
+        timer_.reset();
+    }
+    if (output_)
+        output_->disconnect();
+}
+
+template <typename Callback>
+void Engine::replaceCallback(Callback Engine::*field, Callback callback) {
+    // Clearing waits for the tick in progress and everything queued before it, so that the
+    // owner of the old callback may go as soon as this returns.
+    if (!callback) {
+        queue_.sync([this, field] { this->*field = nullptr; });
+        return;
+    }
+    queue_.post([this, field, callback = std::move(callback)] { this->*field = callback; });
 }
 
 void Engine::setPreview(PreviewCallback callback) {
-    queue_.post([this, callback = std::move(callback)] { onPreview_ = callback; });
+    replaceCallback(&Engine::onPreview_, std::move(callback));
 }
 
 void Engine::setOnSwitched(SwitchedCallback callback) {
-    queue_.post([this, callback = std::move(callback)] { onSwitched_ = callback; });
+    replaceCallback(&Engine::onSwitched_, std::move(callback));
 }
 
 void Engine::setOnTarget(TargetCallback callback) {
-    queue_.post([this, callback = std::move(callback)] { onTarget_ = callback; });
+    replaceCallback(&Engine::onTarget_, std::move(callback));
 }
 
 void Engine::setBroadcasting(bool on) {
@@ -99,8 +118,8 @@ void Engine::setBroadcasting(bool on) {
         if (!on) {
             if (output_)
                 output_->disconnect();
-            if (onTarget_)
-                onTarget_(std::nullopt);
+            if (auto onTarget = onTarget_)
+                onTarget(std::nullopt);
         }
     });
 }
@@ -176,8 +195,31 @@ std::optional<SampleBuffer> Engine::sample(const PixelBuffer& pixels, MediaTime 
     return SampleBuffer::make(pixels, time);
 }
 
+Engine::Counters Engine::counters() const {
+    return {ticks_.load(), skippedTicks_.load(), droppedFrames_.load()};
+}
+
+void Engine::noteSkippedTicks(double now) {
+    if (!timer_)
+        return;
+    const std::uint64_t skipped = timer_->skippedDeadlines();
+    if (skipped > timerSkipped_) {
+        skippedTicks_ += skipped - timerSkipped_;
+        unloggedSkips_ += skipped - timerSkipped_;
+    }
+    timerSkipped_ = skipped;
+    if (unloggedSkips_ > 0 && now - lastSkipLog_ >= skipLogInterval_s) {
+        logPlain(
+            QStringLiteral("Tavorix: a képkockamotor %1 ütemet kihagyott").arg(unloggedSkips_));
+        unloggedSkips_ = 0;
+        lastSkipLog_ = now;
+    }
+}
+
 void Engine::tick() {
     const double now = clock_();
+    ++ticks_;
+    noteSkippedTicks(now);
     connectIfNeeded(now);
 
     const bool active = effects_->isActive();
@@ -216,14 +258,16 @@ void Engine::tick() {
                 << QStringLiteral("Váltás (%1): %2 ms")
                        .arg(QString::fromUtf8(raw.data(), qsizetype(raw.size())))
                        .arg(ms);
-            if (onSwitched_)
-                onSwitched_(mode_, ms);
+            if (auto onSwitched = onSwitched_)
+                onSwitched(mode_, ms);
         }
     }
 
     if (lastFrame_ && broadcasting_ && output_) {
-        if (auto s = sample(*lastFrame_, hostClock_()))
-            output_->send(*s);
+        if (auto s = sample(*lastFrame_, hostClock_())) {
+            if (!output_->send(*s))
+                ++droppedFrames_;
+        }
     }
 
     std::optional<PixelBuffer> preview = lastFrame_;
@@ -232,8 +276,10 @@ void Engine::tick() {
         preview = frame ? std::optional<PixelBuffer>(frame->pixels) : std::nullopt;
     }
     if (preview && onPreview_) {
-        if (auto s = sample(*preview, hostClock_()))
-            onPreview_(*s);
+        if (auto s = sample(*preview, hostClock_())) {
+            if (auto onPreview = onPreview_)
+                onPreview(*s);
+        }
     }
 }
 
@@ -243,8 +289,8 @@ void Engine::connectIfNeeded(double now) {
     if (now - lastConnectAttempt_ > retry_s) {
         lastConnectAttempt_ = now;
         output_->connect();
-        if (onTarget_)
-            onTarget_(output_->target());
+        if (auto onTarget = onTarget_)
+            onTarget(output_->target());
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -71,6 +74,13 @@ public:
         double zoom = 1.0;                      // the camera zoom it was recorded with
     };
 
+    // What the heartbeat has done since the engine was made, for diagnostics.
+    struct Counters {
+        std::uint64_t ticks = 0;          // ticks run
+        std::uint64_t skippedTicks = 0;   // deadlines passed over while the queue was busy
+        std::uint64_t droppedFrames = 0;  // frames the virtual camera refused (full or gone)
+    };
+
     explicit Engine(Parts parts);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -80,6 +90,10 @@ public:
     // Synchronous: stops the timer and disconnects the output.
     void shutdown();
 
+    // Setting a callback takes effect on the queue; clearing one (none) waits for the queue, so
+    // that the old callback is never called once the call returns (so a callback must not wait
+    // for the thread that clears it). Callbacks run on the engine queue and may clear
+    // themselves.
     void setPreview(PreviewCallback callback);
     void setOnSwitched(SwitchedCallback callback);
     void setOnTarget(TargetCallback callback);
@@ -96,6 +110,8 @@ public:
                     std::optional<Vanish> vanish, std::set<Look> looks);
 
     CameraCapture& camera() { return *camera_; }
+    // Readable from any thread.
+    Counters counters() const;
     // Runs work on the engine queue and waits for it (and everything queued before).
     void sync(const std::function<void()>& work) { queue_.sync(work); }
     // For observers on the engine queue (tests, diagnostics).
@@ -108,7 +124,11 @@ public:
 private:
     struct Layers;
 
+    template <typename Callback>
+    void replaceCallback(Callback Engine::*field, Callback callback);
+    void stop();
     void tick();
+    void noteSkippedTicks(double now);
     void connectIfNeeded(double now);
     std::optional<Layers> layers(SourceMode mode, double now);
     std::optional<Layers> liveLayers();
@@ -146,6 +166,14 @@ private:
     double clipZoom_ = 1.0;
     bool replacesClipBackground_ = false;
     bool cameraHasMask_ = false;
+    bool closed_ = false;              // the destructor has stopped the engine for good
+    std::uint64_t timerSkipped_ = 0;   // the timer's own count when last read
+    std::uint64_t unloggedSkips_ = 0;  // skipped ticks not yet in the log
+    double lastSkipLog_ = -std::numeric_limits<double>::infinity();
+
+    std::atomic<std::uint64_t> ticks_{0};
+    std::atomic<std::uint64_t> skippedTicks_{0};
+    std::atomic<std::uint64_t> droppedFrames_{0};
 
     SerialQueue queue_;  // last: it drains before the fields above go
 };

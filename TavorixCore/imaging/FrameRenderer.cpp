@@ -4,15 +4,21 @@
 #include <cmath>
 
 #include "imaging/ImageNode.h"
+#include "imaging/RenderArena.h"
 #include "imaging/RenderContext.h"
 
 namespace tavorix {
 
-FrameRenderer::FrameRenderer(Size size) : size_(size) {
+FrameRenderer::FrameRenderer(Size size, Share share) : size_(size) {
     assert(std::isfinite(size.width) && std::isfinite(size.height) &&
            size.width == std::floor(size.width) && size.height == std::floor(size.height));
     pool_ = PixelBufferPool::create(int(size.width), int(size.height), PixelBuffer::Format::BGRA8);
+    if (share != Share::all)
+        arena_ =
+            std::make_unique<RenderArena>(share == Share::bounded ? -1 : 0, share == Share::first);
 }
+
+FrameRenderer::~FrameRenderer() = default;
 
 std::optional<PixelBuffer> FrameRenderer::render(const Image& image) {
     if (!pool_)
@@ -20,7 +26,11 @@ std::optional<PixelBuffer> FrameRenderer::render(const Image& image) {
     auto buffer = pool_->take();
     if (!buffer)
         return std::nullopt;
-    RenderContext::render(image, Rect::ofSize(size_), *buffer);
+    if (arena_) {
+        arena_->execute([&] { RenderContext::render(image, Rect::ofSize(size_), *buffer); });
+    } else {
+        RenderContext::render(image, Rect::ofSize(size_), *buffer);
+    }
     buffer->setColorTags(PixelBuffer::bt709Tags());
     return buffer;
 }

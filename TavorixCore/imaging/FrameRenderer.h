@@ -10,12 +10,25 @@
 
 namespace tavorix {
 
+class RenderArena;
+
 // Renders recipes into pooled BGRA buffers of one fixed size, tagged BT.709.
 // Queue: used from one queue at a time (its owner's); the pool hands out and takes back buffers
 // on any thread.
 class FrameRenderer {
 public:
-    explicit FrameRenderer(Size size);
+    // How a renderer shares the process's render threads with the other renderers.
+    enum class Share {
+        all,      // every render thread, like any other work
+        first,    // every render thread, ahead of all other render work: output due on time
+        bounded,  // all render threads but one, behind `first` work (the caller's own thread
+                  // always works on its render)
+    };
+
+    explicit FrameRenderer(Size size, Share share = Share::all);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     // A buffer of exactly `size` holding image over (0, 0) … size, or none when the pool is
     // missing or exhausted. The buffer returns to the pool when its last copy goes.
@@ -31,6 +44,7 @@ public:
 private:
     const Size size_;
     std::shared_ptr<PixelBufferPool> pool_;
+    std::unique_ptr<RenderArena> arena_;  // none: the process's shared render threads
 };
 
 }  // namespace tavorix

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "base/RepeatingTimer.h"
@@ -76,6 +78,37 @@ TEST(RepeatingTimerTest, SkipsDeadlinesWhileTheQueueIsBusyInsteadOfBursting) {
     timer.cancel();
     EXPECT_EQ(firedAfterBusy, 1);
     EXPECT_GE(timer.skippedDeadlines(), 10u);
+}
+
+// A handler that takes 1.2 periods, so that the next deadline is always due when it returns.
+// After `limit` firings it stops itself, so that a starved queue fails the test instead of
+// hanging it.
+struct SlowHandler {
+    static constexpr int limit = 30;
+    SerialQueue& queue;
+    std::atomic<int> fired{0};
+    void operator()() {
+        ++fired;
+        std::this_thread::sleep_for(std::chrono::microseconds(12000));
+        if (fired.load() >= limit)
+            queue.stopRepeating();
+    }
+};
+
+TEST(RepeatingTimerTest, WorkPostedDuringALongFiringRunsBeforeTheNextOne) {
+    SerialQueue queue("test.slow");
+    SlowHandler slow{queue};
+    RepeatingTimer timer(queue, 0.010, 0.001, [&] { slow(); });
+    timer.start();
+    while (slow.fired.load() < 3)
+        std::this_thread::yield();
+    for (int round = 0; round < 5; ++round) {
+        const int posted = slow.fired.load();
+        int ran = -1;
+        queue.sync([&] { ran = slow.fired.load(); });
+        EXPECT_LE(ran - posted, 1) << "round " << round;
+    }
+    timer.cancel();
 }
 
 }  // namespace

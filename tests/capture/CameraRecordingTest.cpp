@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "CameraFixtures.h"
@@ -227,6 +229,78 @@ TEST_F(CameraRecordingTest, RecorderReportingAfterTheCameraSideIsGoneIsHarmless)
     release.join();
     ASSERT_TRUE(outcome.wait());
     EXPECT_TRUE(*outcome.result);
+}
+
+TEST_F(CameraRecordingTest, CompletionMayUseTheCameraSide) {
+    std::atomic<bool> answered{false};
+    // The completion runs on the writer's thread and asks the capture queue; a capture queue
+    // waiting for that thread would leave it unanswered.
+    capture->record(dir.filePath("clip.mov"), 30, [&](ClipRecorder::Result r) {
+        auto status = std::async(std::launch::async, [this] { return capture->status(); });
+        answered = status.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        outcome.completion()(std::move(r));
+    });
+    feed(cameraFrame, 10.0);
+    feed(cameraFrame, 16.0);
+    capture->finishRecording();
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_TRUE(*outcome.result);
+    EXPECT_TRUE(answered.load());
+}
+
+TEST_F(CameraRecordingTest, CancelDuringAFinishDoesNotHoldTheCaptureQueue) {
+    record();
+    feed(cameraFrame, 10.0);
+    feed(cameraFrame, 16.0);
+    settleWriter(2);
+    log->setGate(false);
+    capture->finishRecording();
+    capture->cancelRecording();
+
+    // The writer's finish stays held until the capture queue has answered (or five seconds).
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool answered = false;
+    bool heldTooLong = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        heldTooLong = !changed.wait_for(lock, std::chrono::seconds(5), [&] { return answered; });
+        log->setGate(true);
+    });
+    EXPECT_TRUE(isPassThrough(cameraFrame));
+    {
+        std::lock_guard lock(mutex);
+        answered = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(heldTooLong);
+
+    // The cancel still wins over the finish: the file goes and nothing is reported.
+    capture.reset();
+    EXPECT_FALSE(outcome.result);
+    EXPECT_FALSE(QFile::exists(dir.filePath("clip.mov")));
+}
+
+TEST_F(CameraRecordingTest, ARecordingReplacedByTheNextOneIsFinishedAndReports) {
+    record();
+    feed(cameraFrame, 10.0);
+    feed(cameraFrame, 16.0);
+    Outcome second;
+    capture->record(dir.filePath("second.mov"), 30, second.completion());
+    ASSERT_TRUE(outcome.wait());
+    ASSERT_TRUE(*outcome.result);
+    EXPECT_DOUBLE_EQ((*outcome.result)->seconds, 6.0);
+    EXPECT_TRUE(QFile::exists(dir.filePath("clip.mov")));
+
+    takeProgress();
+    feed(cameraFrame, 20.0);
+    feed(cameraFrame, 25.5);
+    EXPECT_EQ(takeProgress(), (std::vector<double>{0.0, 5.5}));
+    capture->finishRecording();
+    ASSERT_TRUE(second.wait());
+    ASSERT_TRUE(*second.result);
+    EXPECT_EQ((*second.result)->url, dir.filePath("second.mov"));
 }
 
 }  // namespace
