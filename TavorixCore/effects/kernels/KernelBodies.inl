@@ -385,9 +385,16 @@ void dustRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
             for (int k = 0; k < 3; ++k) {
                 if (windowAt(workspace + std::size_t(k) * blockFloats(planes), grid, x, y) <= 0.5f)
                     continue;
-                F qx = px, qy = py, b = splat(0);
+                // The first wind is read at p, whose age is a.
+                F qx = px, qy = py, b = vmax(a, splat(0));
+                bool possible = true;
                 for (int n = 0; n < 4; ++n) {
-                    b = vmax(dustAge(qx, qy, progress), splat(0));
+                    if (n > 0)
+                        b = vmax(dustAge(qx, qy, progress), splat(0));
+                    // The last age is the grain's: outside (0.015, 0.5) keep is 0 or the grain
+                    // too young, so no grain whatever the last wind.
+                    if (n == 3 && !(possible = any((b > 0.015f) & (b < 0.5f))))
+                        break;
                     const F nx = noise(qx / 45.0f + 7.0f * float(k), qy / 45.0f + 7.0f * float(k));
                     const F ny = noise(qx / 45.0f + 40.0f + 5.0f * float(k),
                                        qy / 45.0f + 40.0f + 5.0f * float(k));
@@ -396,6 +403,8 @@ void dustRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
                     qx = px - windX;
                     qy = py - windY;
                 }
+                if (!possible)
+                    continue;
                 const float size = float(3 + k % 2);
                 const F cellX = vfloor(qx / size), cellY = vfloor(qy / size);
                 const F cx = (cellX + 0.5f) * size, cy = (cellY + 0.5f) * size;
@@ -607,3 +616,5 @@ constexpr KernelRows rows = {{
 }};
 
 }  // namespace
+
+#undef TAVORIX_HOT

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The helpers of the hot loops, inlined whatever their size: a call would spill every vector
+// argument and block the sharing of work between neighbouring calls.
+#define TAVORIX_HOT inline __attribute__((always_inline))
+
 constexpr int lanes = TAVORIX_KERNEL_LANES;
 typedef float F __attribute__((vector_size(lanes * 4)));
 typedef int I __attribute__((vector_size(lanes * 4)));
@@ -27,7 +31,7 @@ inline F laneOffsets() {
     return r;
 }
 
-inline F select(I m, F a, F b) {
+TAVORIX_HOT F select(I m, F a, F b) {
     return (F)((m & (I)a) | (~m & (I)b));
 }
 
@@ -48,24 +52,24 @@ inline bool all(I m) {
 }
 
 // Exact for |x| < 2^31, as every argument of these kernels is.
-inline F vfloor(F x) {
+TAVORIX_HOT F vfloor(F x) {
     const F t = __builtin_convertvector(__builtin_convertvector(x, I), F);
     return t + __builtin_convertvector(t > x, F);
 }
 
-inline F fract(F x) {
+TAVORIX_HOT F fract(F x) {
     return x - vfloor(x);
 }
 
-inline F vmin(F a, F b) {
+TAVORIX_HOT F vmin(F a, F b) {
     return select(b < a, b, a);
 }
 
-inline F vmax(F a, F b) {
+TAVORIX_HOT F vmax(F a, F b) {
     return select(a < b, b, a);
 }
 
-inline F clamp(F x, float lo, float hi) {
+TAVORIX_HOT F clamp(F x, float lo, float hi) {
     return vmin(vmax(x, splat(lo)), splat(hi));
 }
 
@@ -73,12 +77,12 @@ inline F vabs(F x) {
     return (F)((I)x & 0x7fffffff);
 }
 
-inline F smoothstep(float e0, float e1, F x) {
+TAVORIX_HOT F smoothstep(float e0, float e1, F x) {
     const F t = clamp((x - e0) / (e1 - e0), 0, 1);
     return t * t * (3.0f - 2.0f * t);
 }
 
-inline F mix(F a, F b, F t) {
+TAVORIX_HOT F mix(F a, F b, F t) {
     return a + (b - a) * t;
 }
 
@@ -86,7 +90,7 @@ inline F step(F e, F x) {
     return select(x < e, splat(0), splat(1));
 }
 
-inline F vsqrt(F x) {
+TAVORIX_HOT F vsqrt(F x) {
     F r;
     for (int i = 0; i < lanes; ++i)
         r[i] = __builtin_sqrtf(x[i]);
@@ -94,7 +98,7 @@ inline F vsqrt(F x) {
 }
 
 // e^x; 0 below the smallest normal result.
-inline F vexp(F x) {
+TAVORIX_HOT F vexp(F x) {
     const F c = clamp(x, -87.3f, 88.0f);
     const F n = vfloor(c * 1.44269504088896341f + 0.5f);
     F r = c - n * 0.693359375f;
@@ -111,7 +115,7 @@ inline F vexp(F x) {
 }
 
 // sin and cos together: reduction by π/4 in three parts, then the two minimax polynomials.
-inline void vsincos(F x, F& sine, F& cosine) {
+TAVORIX_HOT void vsincos(F x, F& sine, F& cosine) {
     const F ax = vabs(x);
     I j = __builtin_convertvector(ax * 1.27323954473516f, I);
     j = (j + 1) & ~1;
@@ -135,20 +139,20 @@ inline void vsincos(F x, F& sine, F& cosine) {
     cosine = select(cosNegative, -cosPart, cosPart);
 }
 
-inline F vsin(F x) {
+TAVORIX_HOT F vsin(F x) {
     F s, c;
     vsincos(x, s, c);
     return s;
 }
 
-inline F vcos(F x) {
+TAVORIX_HOT F vcos(F x) {
     F s, c;
     vsincos(x, s, c);
     return c;
 }
 
 // atan of a in [0, 1].
-inline F atanUnit(F a) {
+TAVORIX_HOT F atanUnit(F a) {
     const I far = a > 0.4142135623730950f;
     const F t = select(far, (a - 1.0f) / (a + 1.0f), a);
     const F z = t * t;
@@ -159,7 +163,7 @@ inline F atanUnit(F a) {
     return select(far, p + 0.78539816339744830962f, p);
 }
 
-inline F vatan2(F y, F x) {
+TAVORIX_HOT F vatan2(F y, F x) {
     const F ax = vabs(x), ay = vabs(y);
     const F big = vmax(ax, ay);
     const F a = select(big > 0, vmin(ax, ay) / select(big > 0, big, splat(1)), splat(0));
@@ -171,7 +175,7 @@ inline F vatan2(F y, F x) {
 
 // --- The shared helpers of the kernels ---
 
-inline F hash(F px, F py) {
+TAVORIX_HOT F hash(F px, F py) {
     const F qx = fract(px * 0.1031f);
     const F qy = fract(py * 0.1031f);
     const F qz = qx;
@@ -180,12 +184,12 @@ inline F hash(F px, F py) {
 }
 
 #if defined(TAVORIX_KERNEL_GATHER)
-inline F permute(F table, I index) {
+TAVORIX_HOT F permute(F table, I index) {
     return (F)_mm256_permutevar8x32_ps((__m256)table, (__m256i)index);
 }
 #endif
 
-inline F noise(F px, F py) {
+TAVORIX_HOT F noise(F px, F py) {
     const F ix = vfloor(px), iy = vfloor(py);
     F fx = px - ix, fy = py - iy;
     fx = fx * fx * (3.0f - 2.0f * fx);
@@ -215,7 +219,7 @@ inline F noise(F px, F py) {
     return mix(mix(a, b, fx), mix(c, d, fx), fy);
 }
 
-inline F fbm(F px, F py) {
+TAVORIX_HOT F fbm(F px, F py) {
     F v = splat(0);
     float a = 0.5f;
     for (int i = 0; i < 4; ++i) {
@@ -239,31 +243,31 @@ inline Rgb operator*(const Rgb& a, F k) {
     return {a.r * k, a.g * k, a.b * k};
 }
 
-inline Rgb mix(const Rgb& a, const Rgb& b, F t) {
+TAVORIX_HOT Rgb mix(const Rgb& a, const Rgb& b, F t) {
     return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
 }
 
-inline Rgb select(I m, const Rgb& a, const Rgb& b) {
+TAVORIX_HOT Rgb select(I m, const Rgb& a, const Rgb& b) {
     return {select(m, a.r, b.r), select(m, a.g, b.g), select(m, a.b, b.b)};
 }
 
-inline F hueChannel(F h, float offset) {
+TAVORIX_HOT F hueChannel(F h, float offset) {
     return clamp(vabs(fract(h + offset) * 6.0f - 3.0f) - 1.0f, 0, 1);
 }
 
-inline Rgb hue(F h) {
+TAVORIX_HOT Rgb hue(F h) {
     return {hueChannel(h, 0.0f), hueChannel(h, 0.667f), hueChannel(h, 0.333f)};
 }
 
-inline F screen(F a, F b) {
+TAVORIX_HOT F screen(F a, F b) {
     return 1.0f - (1.0f - clamp(a, 0, 1)) * (1.0f - clamp(b, 0, 1));
 }
 
-inline Rgb glow(const Rgb& a, const Rgb& b) {
+TAVORIX_HOT Rgb glow(const Rgb& a, const Rgb& b) {
     return {screen(a.r, b.r), screen(a.g, b.g), screen(a.b, b.b)};
 }
 
-inline F dustAge(F qx, F qy, float progress) {
+TAVORIX_HOT F dustAge(F qx, F qy, float progress) {
     const F n = noise(qx / 70.0f, qy / 70.0f) * 0.6f + noise(qx / 24.0f, qy / 24.0f) * 0.4f;
     return progress * 1.4f -
            ((1.0f - qx / 1920.0f) * 0.55f + (1.0f - qy / 1080.0f) * 0.15f + n * 0.3f);
@@ -291,14 +295,14 @@ inline Channel channel(const KernelPlanes& planes, int index) {
             planes.y};
 }
 
-inline F load(const float* p) {
+TAVORIX_HOT F load(const float* p) {
     F v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
 
 // The values at pixels x … x + lanes − 1 of row y (pixel centres).
-inline F at(const Channel& c, int x, int y) {
+TAVORIX_HOT F at(const Channel& c, int x, int y) {
     return load(c.origin + std::ptrdiff_t(y) * c.stride + x);
 }
 
@@ -308,7 +312,7 @@ struct Taps {
     F wx, wy;
 };
 
-inline Taps taps(const Channel& c, F px, F py) {
+TAVORIX_HOT Taps taps(const Channel& c, F px, F py) {
     const F u = clamp(px - 0.5f - float(c.x), -1.0f, float(c.width));
     const F v = clamp(py - 0.5f - float(c.y), -1.0f, float(c.height));
     const F fu = vfloor(u), fv = vfloor(v);
@@ -317,7 +321,7 @@ inline Taps taps(const Channel& c, F px, F py) {
     return {iv * int(c.stride) + iu, u - fu, v - fv};
 }
 
-inline F gather(const Channel& c, const Taps& t) {
+TAVORIX_HOT F gather(const Channel& c, const Taps& t) {
     F a, b, d, e;
 #if defined(TAVORIX_KERNEL_GATHER)
     const __m256i index = (__m256i)t.index;
@@ -337,7 +341,7 @@ inline F gather(const Channel& c, const Taps& t) {
     return mix(mix(a, b, t.wx), mix(d, e, t.wx), t.wy);
 }
 
-inline F sample(const Channel& c, F px, F py) {
+TAVORIX_HOT F sample(const Channel& c, F px, F py) {
     return gather(c, taps(c, px, py));
 }
 
@@ -349,11 +353,11 @@ inline Picture picture(const KernelPlanes& planes, int first) {
     return {channel(planes, first), channel(planes, first + 1), channel(planes, first + 2)};
 }
 
-inline Rgb at(const Picture& p, int x, int y) {
+TAVORIX_HOT Rgb at(const Picture& p, int x, int y) {
     return {at(p.r, x, y), at(p.g, x, y), at(p.b, x, y)};
 }
 
-inline Rgb sample(const Picture& p, F px, F py) {
+TAVORIX_HOT Rgb sample(const Picture& p, F px, F py) {
     const Taps t = taps(p.r, px, py);
     return {gather(p.r, t), gather(p.g, t), gather(p.b, t)};
 }
@@ -370,14 +374,14 @@ inline Shift shift(float ox, float oy) {
     return {int(fx), int(fy), ox - fx, oy - fy};
 }
 
-inline F sample(const Channel& c, int x, int y, const Shift& s) {
+TAVORIX_HOT F sample(const Channel& c, int x, int y, const Shift& s) {
     const float* p = c.origin + std::ptrdiff_t(y + s.dy) * c.stride + x + s.dx;
     const F wx = splat(s.fx);
     return mix(mix(load(p), load(p + 1), wx), mix(load(p + c.stride), load(p + c.stride + 1), wx),
                splat(s.fy));
 }
 
-inline Rgb sample(const Picture& p, int x, int y, const Shift& s) {
+TAVORIX_HOT Rgb sample(const Picture& p, int x, int y, const Shift& s) {
     return {sample(p.r, x, y, s), sample(p.g, x, y, s), sample(p.b, x, y, s)};
 }
 
