@@ -199,6 +199,16 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
 
 // --- lightning (img, mask, wide; time, amount) ---
 
+// The floats of a row's noise tables on a render thread.
+constexpr int rowTableFloats = 16384;
+
+// A bolt's noises along one row: where it is on, its jag's fbm and its fine jag.
+struct BoltRow {
+    RowNoise on;
+    RowFbm jag;
+    RowNoise fine;
+};
+
 void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
     const Picture img = picture(planes, 0);
     const Channel mask = channel(planes, 3), wide = channel(planes, 4);
@@ -212,6 +222,51 @@ void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x
         shiftY[k] = 300.0f * float(k) - 60.0f * time;
     }
     const float flicker = lane0(hash(splat(__builtin_floorf(14.0f * time)), splat(5.0f)));
+    // Each bolt's noise arguments along the row, at the first and last lane read.
+    const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
+    const auto onX = [&](F px, int k) { return (px + 3.0f * shiftX[k]) / 260.0f + 9.0f * seeds[k]; };
+    const auto onY = [&](int k) { return lane0((py + 3.0f * shiftY[k]) / 260.0f + 9.0f * seeds[k]); };
+    const auto jagX = [&](F px, int k) { return (px + shiftX[k]) / 62.0f; };
+    const auto fineX = [&](F px, int k) { return (px + shiftX[k]) / 13.0f; };
+    int floats[4];
+    int total = 0;
+    for (int k = 0; k < 4; ++k) {
+        floats[k] = rowNoiseFloats(lane0(onX(first, k)), onX(last, k)[lanes - 1]) +
+                    rowFbmFloats(lane0(jagX(first, k)), jagX(last, k)[lanes - 1]) +
+                    rowNoiseFloats(lane0(fineX(first, k)), fineX(last, k)[lanes - 1]);
+        total += floats[k];
+    }
+    // A span too long for the tables is made of shorter ones: every pixel is its own.
+    thread_local float memory[rowTableFloats];
+    if (total > rowTableFloats) {
+        const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
+        lightningRow(planes, nullptr, y, x0, middle, out);
+        lightningRow(planes, nullptr, y, middle, x1, out + 4 * (middle - x0));
+        return;
+    }
+    // Made on a bolt's first use in the row.
+    BoltRow bolts[4];
+    bool made[4] = {};
+    const auto bolt = [&](int k) -> const BoltRow& {
+        if (made[k])
+            return bolts[k];
+        float* m = memory;
+        for (int j = 0; j < k; ++j)
+            m += floats[j];
+        const float sy = lane0(py + shiftY[k]);
+        float lo = lane0(onX(first, k)), hi = onX(last, k)[lanes - 1];
+        bolts[k].on = rowNoise(lo, hi, onY(k), m);
+        m += rowNoiseFloats(lo, hi);
+        lo = lane0(jagX(first, k));
+        hi = jagX(last, k)[lanes - 1];
+        bolts[k].jag = rowFbm(lo, hi, lane0(splat(sy) / 62.0f), m);
+        m += rowFbmFloats(lo, hi);
+        lo = lane0(fineX(first, k));
+        hi = fineX(last, k)[lanes - 1];
+        bolts[k].fine = rowNoise(lo, hi, lane0(splat(sy) / 13.0f), m);
+        made[k] = true;
+        return bolts[k];
+    };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
         const F g = clamp(at(wide, x, y), 0, 1);
@@ -221,15 +276,12 @@ void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x
             for (int k = 0; k < 4; ++k) {
                 if (seeds[k] < 0.12f)
                     continue;
-                const F sx = px + shiftX[k], sy = py + shiftY[k];
-                const F on =
-                    smoothstep(0.22f, 0.5f,
-                               noise((px + 3.0f * shiftX[k]) / 260.0f + 9.0f * seeds[k],
-                                     (py + 3.0f * shiftY[k]) / 260.0f + 9.0f * seeds[k]));
+                const BoltRow& b = bolt(k);
+                const F on = smoothstep(0.22f, 0.5f, noise(b.on, onX(px, k)));
                 if (!any(on > 0))
                     continue;
-                const F jag = (fbm(sx / 62.0f, sy / 62.0f) - 0.5f) * 0.75f +
-                              (noise(sx / 13.0f, sy / 13.0f) - 0.5f) * 0.12f;
+                const F jag = (fbm(b.jag, jagX(px, k)) - 0.5f) * 0.75f +
+                              (noise(b.fine, fineX(px, k)) - 0.5f) * 0.12f;
                 const F d = vabs(g - 0.27f - 0.05f * float(k) - jag);
                 power = power + on * 0.019f / (d + 0.008f) * gate;
             }

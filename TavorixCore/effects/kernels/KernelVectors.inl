@@ -301,6 +301,123 @@ TAVORIX_HOT F load(const float* p) {
     return v;
 }
 
+// noise along one row of its arguments: y the same for every lane and every x within a range
+// known beforehand, as when both are a row's pixel centres mapped by increasing functions. The
+// lattice hashes of the row's two lattice rows are computed once per column into a table, the
+// same values noise hashes at each call.
+struct RowNoise {
+    float first = 0;  // the table's first lattice column
+    F iy, fy;         // the lattice row and the smoothed weight between it and the next
+    const float* top = nullptr;     // hash(column, iy), columns first … plus lanes of padding
+    const float* bottom = nullptr;  // hash(column, iy + 1)
+};
+
+// Floats for the tables of x within [lo, hi].
+inline int rowNoiseFloats(float lo, float hi) {
+    return 2 * (int(__builtin_floorf(hi)) - int(__builtin_floorf(lo)) + 2 + lanes);
+}
+
+// The tables of y and x within [lo, hi] in memory of rowNoiseFloats(lo, hi) floats.
+inline RowNoise rowNoise(float lo, float hi, float y, float* memory) {
+    RowNoise n;
+    n.first = __builtin_floorf(lo);
+    n.iy = vfloor(splat(y));
+    const F fy = splat(y) - n.iy;
+    n.fy = fy * fy * (3.0f - 2.0f * fy);
+    const int columns = rowNoiseFloats(lo, hi) / 2;
+    float* top = memory;
+    float* bottom = memory + columns;
+    for (int c = 0; c + lanes <= columns; c += lanes) {
+        const F ix = laneOffsets() + (n.first + float(c));
+        const F t = hash(ix, n.iy), b = hash(ix, n.iy + 1.0f);
+        __builtin_memcpy(top + c, &t, sizeof t);
+        __builtin_memcpy(bottom + c, &b, sizeof b);
+    }
+    for (int c = columns - columns % lanes; c < columns; ++c) {
+        top[c] = lane0(hash(splat(n.first + float(c)), n.iy));
+        bottom[c] = lane0(hash(splat(n.first + float(c)), n.iy + 1.0f));
+    }
+    n.top = top;
+    n.bottom = bottom;
+    return n;
+}
+
+// noise(px, y) for px within the table's range.
+TAVORIX_HOT F noise(const RowNoise& n, F px) {
+    const F ix = vfloor(px);
+    F fx = px - ix;
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    const I k = __builtin_convertvector(ix - n.first, I);
+    F a, b, c, d;
+#if defined(TAVORIX_KERNEL_GATHER)
+    const int k0 = k[0];
+    const I r = k - k0;
+    if (all(r <= lanes - 2)) {
+        const F top = load(n.top + k0), bottom = load(n.bottom + k0);
+        a = permute(top, r);
+        b = permute(top, r + 1);
+        c = permute(bottom, r);
+        d = permute(bottom, r + 1);
+    } else {
+        a = (F)_mm256_i32gather_ps(n.top, (__m256i)k, 4);
+        b = (F)_mm256_i32gather_ps(n.top + 1, (__m256i)k, 4);
+        c = (F)_mm256_i32gather_ps(n.bottom, (__m256i)k, 4);
+        d = (F)_mm256_i32gather_ps(n.bottom + 1, (__m256i)k, 4);
+    }
+#else
+    for (int i = 0; i < lanes; ++i) {
+        a[i] = n.top[k[i]];
+        b[i] = n.top[k[i] + 1];
+        c[i] = n.bottom[k[i]];
+        d[i] = n.bottom[k[i] + 1];
+    }
+#endif
+    return mix(mix(a, b, fx), mix(c, d, fx), n.fy);
+}
+
+// fbm along one row in the same way: a table per octave, each octave's arguments mapped as fbm
+// maps them (increasing, so the range's ends bound every lane's).
+struct RowFbm {
+    RowNoise octave[4];
+};
+
+inline F nextOctave(F v) {
+    return v * 2.03f + 17.0f;
+}
+
+inline int rowFbmFloats(float lo, float hi) {
+    int floats = 0;
+    for (int i = 0; i < 4; ++i) {
+        floats += rowNoiseFloats(lo, hi);
+        lo = lane0(nextOctave(splat(lo)));
+        hi = lane0(nextOctave(splat(hi)));
+    }
+    return floats;
+}
+
+inline RowFbm rowFbm(float lo, float hi, float y, float* memory) {
+    RowFbm f;
+    for (int i = 0; i < 4; ++i) {
+        f.octave[i] = rowNoise(lo, hi, y, memory);
+        memory += rowNoiseFloats(lo, hi);
+        lo = lane0(nextOctave(splat(lo)));
+        hi = lane0(nextOctave(splat(hi)));
+        y = lane0(nextOctave(splat(y)));
+    }
+    return f;
+}
+
+TAVORIX_HOT F fbm(const RowFbm& f, F px) {
+    F v = splat(0);
+    float a = 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        v = v + noise(f.octave[i], px) * a;
+        px = nextOctave(px);
+        a = a * 0.5f;
+    }
+    return v / 0.94f;
+}
+
 // The values at pixels x … x + lanes − 1 of row y (pixel centres).
 TAVORIX_HOT F at(const Channel& c, int x, int y) {
     return load(c.origin + std::ptrdiff_t(y) * c.stride + x);
