@@ -441,6 +441,18 @@ TAVORIX_HOT Taps taps(const Channel& c, F px, F py) {
 TAVORIX_HOT F gather(const Channel& c, const Taps& t) {
     F a, b, d, e;
 #if defined(TAVORIX_KERNEL_GATHER)
+    // Where every lane's left taps lie within one vector's reach of the first's (points along a
+    // row, mostly), two rows of plain loads rearranged give the same taps.
+    const int first = t.index[0];
+    const I r = t.index - first;
+    if (all((r >= 0) & (r <= lanes - 2))) {
+        const F top = load(c.origin + first), bottom = load(c.origin + first + c.stride);
+        a = permute(top, r);
+        b = permute(top, r + 1);
+        d = permute(bottom, r);
+        e = permute(bottom, r + 1);
+        return mix(mix(a, b, t.wx), mix(d, e, t.wx), t.wy);
+    }
     const __m256i index = (__m256i)t.index;
     a = (F)_mm256_i32gather_ps(c.origin, index, 4);
     b = (F)_mm256_i32gather_ps(c.origin + 1, index, 4);
