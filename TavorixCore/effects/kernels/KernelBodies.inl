@@ -45,7 +45,8 @@ void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x
     Channel lumas = channel(planes, 0);
     lumas.origin = workspace + (KernelPlanes::margin - planes.y) * planes.stride +
                    KernelPlanes::margin - planes.x;
-    // The sixteen points of each quadrant, p + d·(i, j)·2.6.
+    // The sixteen points of each quadrant, p + d·(i, j)·2.6: together the 7 × 7 points
+    // p + (m, n)·2.6, m and n from −3 to 3.
     const int directions[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     Shift points[4][16];
     for (int q = 0; q < 4; ++q) {
@@ -56,6 +57,9 @@ void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x
             }
         }
     }
+    Shift grid[7];
+    for (int m = -3; m <= 3; ++m)
+        grid[m + 3] = shift(float(m) * 2.6f, 0);
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F m = at(mask, x, y);
         const Rgb here = at(img, x, y);
@@ -63,15 +67,31 @@ void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x
             store(out, count(x, x1), here);
             continue;
         }
+        // The luma at each of the 49 points, bilinear as sample() reads it.
+        F grid49[7][7];
+        for (int n = 0; n < 7; ++n) {
+            const Shift& row = grid[n];
+            const float* top = lumas.origin + std::ptrdiff_t(y + row.dx) * lumas.stride + x;
+            const F fy = splat(row.fx);
+            for (int k = 0; k < 7; ++k) {
+                const Shift& column = grid[k];
+                const float* p = top + column.dx;
+                const F wx = splat(column.fx);
+                grid49[n][k] = mix(mix(load(p), load(p + 1), wx),
+                                   mix(load(p + lumas.stride), load(p + lumas.stride + 1), wx), fy);
+            }
+        }
         // The most uniform quadrant by its spread of luma; its mean colour only where some lane
         // chose it.
         F best = splat(1000000.0f), choice = splat(0);
         for (int q = 0; q < 4; ++q) {
             F l1 = splat(0), l2 = splat(0);
-            for (const Shift& point : points[q]) {
-                const F l = sample(lumas, x, y, point);
-                l1 = l1 + l;
-                l2 = l2 + l * l;
+            for (int j = 0; j < 4; ++j) {
+                for (int i = 0; i < 4; ++i) {
+                    const F l = grid49[directions[q][1] * j + 3][directions[q][0] * i + 3];
+                    l1 = l1 + l;
+                    l2 = l2 + l * l;
+                }
             }
             const F spread = l2 / 16.0f - l1 * l1 / 256.0f;
             const I better = spread < best;
