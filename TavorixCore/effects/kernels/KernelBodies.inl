@@ -165,6 +165,10 @@ void neonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, fl
 
 // --- fire (img, mask, soft, wide; time, amount) ---
 
+// The floats of a row's noise tables on a render thread.
+constexpr int rowTableFloats = 16384;
+
+
 // Where soft is above 0 within the reach of the flame samples: 44 pixels to each side, 253
 // below, 2 above (the samples' bilinear footprint included).
 std::size_t fireWorkspace(const KernelPlanes& planes) {
@@ -184,6 +188,24 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
     const BlockGrid grid = blockGrid(planes);
     const F py = splat(float(y) + 0.5f);
     const float flicker = lane0(noise(splat(9.0f * time), splat(1.0f)));
+    // The sway's and the tongue's noise along the row, made on first use.
+    const float swayY = lane0((py - 420.0f * time) / 110.0f);
+    const float tongueY = lane0((py - 560.0f * time) / 120.0f);
+    const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
+    const float swayLo = lane0(first / 70.0f), swayHi = (last / 70.0f)[lanes - 1];
+    const float tongueLo = lane0(first / 46.0f), tongueHi = (last / 46.0f)[lanes - 1];
+    const int swayFloats = rowNoiseFloats(swayLo, swayHi);
+    // A span too long for the tables is made of shorter ones: every pixel is its own.
+    if (swayFloats + rowFbmFloats(tongueLo, tongueHi) > rowTableFloats) {
+        const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
+        fireRow(planes, workspace, y, x0, middle, out);
+        fireRow(planes, workspace, y, middle, x1, out + 4 * (middle - x0));
+        return;
+    }
+    thread_local float memory[rowTableFloats];
+    RowNoise sway;
+    RowFbm tongue;
+    bool made = false;
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
         const F inside = smoothstep(0.3f, 0.8f, at(mask, x, y));
@@ -191,19 +213,23 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         // Fully inside the person the light is not used; with no soft mask in reach there is
         // no heat, and without heat v is 0 (tongue stays below 1).
         if (!all(inside == 1.0f) && windowAt(workspace, grid, x, y) > 0) {
+            if (!made) {
+                sway = rowNoise(swayLo, swayHi, swayY, memory);
+                tongue = rowFbm(tongueLo, tongueHi, tongueY, memory + swayFloats);
+                made = true;
+            }
             F heat = splat(0);
-            const F sway = noise(px / 70.0f, (py - 420.0f * time) / 110.0f) - 0.5f;
+            const F swing = noise(sway, px / 70.0f) - 0.5f;
             for (int i = 0; i < 14; ++i) {
                 const float h = float(i) / 14.0f;
                 // No later sample can raise the heat above 1 − h.
                 if (all(heat >= 1.0f - h))
                     break;
-                const F s = sample(soft, px + sway * (90.0f * h), py - 270.0f * h);
+                const F s = sample(soft, px + swing * (90.0f * h), py - 270.0f * h);
                 heat = vmax(heat, s * (1.0f - h));
             }
             if (any(heat > 0)) {
-                const F tongue = fbm(px / 46.0f, (py - 560.0f * time) / 120.0f);
-                v = clamp(1.8f * heat - 1.1f * (1.0f - tongue), 0, 1);
+                v = clamp(1.8f * heat - 1.1f * (1.0f - fbm(tongue, px / 46.0f)), 0, 1);
             }
         }
         const F g = clamp(at(wide, x, y), 0, 1);
@@ -218,9 +244,6 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
 }
 
 // --- lightning (img, mask, wide; time, amount) ---
-
-// The floats of a row's noise tables on a render thread.
-constexpr int rowTableFloats = 16384;
 
 // A bolt's noises along one row: where it is on, its jag's fbm and its fine jag.
 struct BoltRow {

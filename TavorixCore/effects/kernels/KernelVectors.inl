@@ -187,6 +187,11 @@ TAVORIX_HOT F hash(F px, F py) {
 TAVORIX_HOT F permute(F table, I index) {
     return (F)_mm256_permutevar8x32_ps((__m256)table, (__m256i)index);
 }
+
+// Element index of the sixteen of low and high, index 0 … 15.
+TAVORIX_HOT F permute(F low, F high, I index) {
+    return select(index < lanes, permute(low, index), permute(high, index));
+}
 #endif
 
 TAVORIX_HOT F noise(F px, F py) {
@@ -445,12 +450,15 @@ TAVORIX_HOT F gather(const Channel& c, const Taps& t) {
     // row, mostly), two rows of plain loads rearranged give the same taps.
     const int first = t.index[0];
     const I r = t.index - first;
-    if (all((r >= 0) & (r <= lanes - 2))) {
-        const F top = load(c.origin + first), bottom = load(c.origin + first + c.stride);
-        a = permute(top, r);
-        b = permute(top, r + 1);
-        d = permute(bottom, r);
-        e = permute(bottom, r + 1);
+    if (all((r >= 0) & (r <= 2 * lanes - 2))) {
+        const float* top = c.origin + first;
+        const float* bottom = top + c.stride;
+        const F top0 = load(top), top1 = load(top + lanes);
+        const F bottom0 = load(bottom), bottom1 = load(bottom + lanes);
+        a = permute(top0, top1, r);
+        b = permute(top0, top1, r + 1);
+        d = permute(bottom0, bottom1, r);
+        e = permute(bottom0, bottom1, r + 1);
         return mix(mix(a, b, t.wx), mix(d, e, t.wx), t.wy);
     }
     const __m256i index = (__m256i)t.index;
