@@ -407,7 +407,9 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
             const float e = rocket.e, radius = rocket.radius, fade = rocket.fade;
             const F vx = px - rocket.cx, vy = py - rocket.cy + 150.0f * e * e;
             const F r = vsqrt(vx * vx + vy * vy);
-            light = light + rocket.flashColour * (rocket.flash * vexp(-(r * r) / 14000.0f));
+            // A flash faded below 2^-24 adds less than a millionth of a level.
+            if (rocket.flash >= 0x1p-24f)
+                light = light + rocket.flashColour * (rocket.flash * vexp(-(r * r) / 14000.0f));
             const I near = r <= 1.2f * radius + 30.0f;
             if (!any(near))
                 continue;
@@ -422,8 +424,9 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
                 const F along = r - radius * (1.0f - 0.3f * float(s)) * (0.86f + 0.14f * h);
                 const F across = -(side * side) / width;
                 const F behind = -(along * along) / select(along < 0, splat(tail), splat(26.0f));
-                // Where either exponent is below vexp's range the spark is 0.
-                if (!any(near & (across >= -87.3f) & (behind >= -87.3f)))
+                // Where the exponents add up to less than −20 the spark is below 2^-28, far
+                // under a thousandth of a level.
+                if (!any(near & (across + behind >= -20.0f)))
                     continue;
                 const F spark = vexp(across) * vexp(behind);
                 F blink = splat(1.0f);
