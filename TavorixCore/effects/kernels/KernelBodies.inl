@@ -451,14 +451,17 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
 constexpr int dustReach[3][4] = {{-31, 2, -12, 3}, {-38, 2, -15, 3}, {-44, 2, -18, 3}};
 
 std::size_t dustWorkspace(const KernelPlanes& planes) {
-    return 4 * blockFloats(planes);
+    return 5 * blockFloats(planes);
 }
 
 void dustPrepare(const KernelPlanes& planes, float* workspace) {
     const std::size_t n = blockFloats(planes);
+    const BlockGrid g = blockGrid(planes);
+    float* blocks = workspace + 3 * n;
+    blockMax(channel(planes, 6), g, blocks);
     for (int k = 0; k < 3; ++k) {
         const int* r = dustReach[k];
-        windowMax(channel(planes, 6), blockGrid(planes), r[0], r[1], r[2], r[3], workspace + 3 * n,
+        windowMax(blocks, g, r[0], r[1], r[2], r[3], workspace + 4 * n,
                   workspace + std::size_t(k) * n);
     }
 }

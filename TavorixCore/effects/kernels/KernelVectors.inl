@@ -550,10 +550,8 @@ inline std::size_t blockFloats(const KernelPlanes& planes) {
     return std::size_t(g.columns) * std::size_t(g.rows);
 }
 
-// out[block] = the largest value of c over the blocks (bx + dx0 … bx + dx1, by + dy0 …
-// by + dy1) around it; scratch holds as many floats as out.
-inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, int dy0, int dy1,
-                      float* scratch, float* out) {
+// out[block] = the largest value of c over the block.
+inline void blockMax(const Channel& c, const BlockGrid& g, float* out) {
     for (int by = 0; by < g.rows; ++by) {
         for (int bx = 0; bx < g.columns; ++bx) {
             float m = 0;
@@ -568,12 +566,18 @@ inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, in
             out[by * g.columns + bx] = m;
         }
     }
+}
+
+// out[block] = the largest of blocks over the blocks (bx + dx0 … bx + dx1, by + dy0 …
+// by + dy1) around it; scratch holds as many floats as out.
+inline void windowMax(const float* blocks, const BlockGrid& g, int dx0, int dx1, int dy0,
+                      int dy1, float* scratch, float* out) {
     for (int by = 0; by < g.rows; ++by) {
         for (int bx = 0; bx < g.columns; ++bx) {
             float m = 0;
             for (int k = bx + dx0; k <= bx + dx1; ++k) {
                 if (k >= 0 && k < g.columns)
-                    m = out[by * g.columns + k] > m ? out[by * g.columns + k] : m;
+                    m = blocks[by * g.columns + k] > m ? blocks[by * g.columns + k] : m;
             }
             scratch[by * g.columns + bx] = m;
         }
@@ -588,6 +592,13 @@ inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, in
             out[by * g.columns + bx] = m;
         }
     }
+}
+
+// The same over the blocks of c.
+inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, int dy0, int dy1,
+                      float* scratch, float* out) {
+    blockMax(c, g, out);
+    windowMax(out, g, dx0, dx1, dy0, dy1, scratch, out);
 }
 
 // The window maximum for the pixels x … x + lanes − 1 of row y.
