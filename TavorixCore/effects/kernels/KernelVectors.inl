@@ -35,20 +35,29 @@ TAVORIX_HOT F select(I m, F a, F b) {
     return (F)((m & (I)a) | (~m & (I)b));
 }
 
-inline bool any(I m) {
+// Of masks as comparisons give them: every lane all ones or all zeros.
+TAVORIX_HOT bool any(I m) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    return _mm256_movemask_ps((__m256)m) != 0;
+#else
     for (int i = 0; i < lanes; ++i) {
         if (m[i] != 0)
             return true;
     }
     return false;
+#endif
 }
 
-inline bool all(I m) {
+TAVORIX_HOT bool all(I m) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    return _mm256_movemask_ps((__m256)m) == 0xff;
+#else
     for (int i = 0; i < lanes; ++i) {
         if (m[i] == 0)
             return false;
     }
     return true;
+#endif
 }
 
 // Exact for |x| < 2^31, as every argument of these kernels is.
