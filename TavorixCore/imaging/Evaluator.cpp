@@ -5,7 +5,12 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <vector>
 
+#include "base/Mutex.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -23,6 +28,57 @@ public:
 private:
     const unsigned saved_;
 };
+
+// The blocks of materialised pixels not in use, kept for the next render; at most
+// `keptBlocks` of them (a frame's chain of whole-image nodes needs two or three at once).
+struct FreeBlocks {
+    static constexpr std::size_t keptBlocks = 6;
+    Mutex lock;
+    std::vector<std::pair<float*, std::size_t>> blocks TAVORIX_GUARDED_BY(lock);
+};
+
+FreeBlocks& freeBlocks() {
+    static FreeBlocks* const blocks = new FreeBlocks;
+    return *blocks;
+}
+
+// A 64-byte aligned block of at least `floats` floats; its size in `capacity`.
+float* takeBlock(std::size_t floats, std::size_t& capacity) {
+    FreeBlocks& free = freeBlocks();
+    {
+        const MutexLock lock(free.lock);
+        auto best = free.blocks.end();
+        for (auto it = free.blocks.begin(); it != free.blocks.end(); ++it) {
+            if (it->second >= floats && (best == free.blocks.end() || it->second < best->second))
+                best = it;
+        }
+        if (best != free.blocks.end()) {
+            float* memory = best->first;
+            capacity = best->second;
+            free.blocks.erase(best);
+            return memory;
+        }
+    }
+    const std::size_t bytes = (floats * sizeof(float) + 63) & ~std::size_t(63);
+    auto* memory = static_cast<float*>(std::aligned_alloc(64, bytes));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    capacity = bytes / sizeof(float);
+    return memory;
+}
+
+void giveBlock(float* memory, std::size_t capacity) {
+    FreeBlocks& free = freeBlocks();
+    const MutexLock lock(free.lock);
+    free.blocks.emplace_back(memory, capacity);
+    if (free.blocks.size() > FreeBlocks::keptBlocks) {
+        auto smallest =
+            std::min_element(free.blocks.begin(), free.blocks.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::free(smallest->first);
+        free.blocks.erase(smallest);
+    }
+}
 
 constexpr int tileWidth = 256;
 constexpr int tileHeight = 32;
@@ -83,7 +139,18 @@ Evaluator::Evaluator(const ImageNode& root, const PixelRect& region) {
     }
 }
 
-Evaluator::~Evaluator() = default;
+Evaluator::~Evaluator() {
+    for (NodeState& state : states_)
+        release(state);
+}
+
+void Evaluator::release(NodeState& state) {
+    if (state.memory == nullptr)
+        return;
+    giveBlock(state.memory, state.capacity);
+    state.memory = nullptr;
+    state.pixels = Tile{};
+}
 
 void Evaluator::collect(const ImageNode& node) {
     if (auto found = index_.find(&node); found != index_.end()) {
@@ -100,17 +167,35 @@ void Evaluator::collect(const ImageNode& node) {
 }
 
 void Evaluator::materialise() {
+    for (NodeState& state : states_)
+        state.pending = state.consumers;
     for (NodeState& state : states_) {
-        if (state.materialised && !state.region.isEmpty())
+        if (!state.materialised)
+            continue;
+        if (!state.region.isEmpty())
             compute(state);
+        // A materialised node never reads its inputs again.
+        for (const auto& input : state.node->inputs())
+            consumed(states_[index_.at(input.get())]);
+    }
+}
+
+void Evaluator::consumed(NodeState& state) {
+    if (--state.pending > 0)
+        return;
+    // No consumer will read it again: neither will it read its own inputs.
+    release(state);
+    if (!state.materialised) {
+        for (const auto& input : state.node->inputs())
+            consumed(states_[index_.at(input.get())]);
     }
 }
 
 void Evaluator::compute(NodeState& state) {
     const PixelRect& region = state.region;
     const std::size_t floats = std::size_t(region.width) * std::size_t(region.height) * 4;
-    state.pixels =
-        Tile{region, ScratchArena::local().allocate(floats), std::ptrdiff_t(region.width) * 4};
+    state.memory = takeBlock(floats, state.capacity);
+    state.pixels = Tile{region, state.memory, std::ptrdiff_t(region.width) * 4};
     const PixelRect inner = region.intersected(pixelsOf(*state.node));
     clearOutside(state.pixels, inner);
     if (inner.isEmpty())

@@ -99,14 +99,21 @@ private:
         PixelRect region;  // everything any consumer asks of it
         int consumers = 0;
         bool materialised = false;
+        int pending = 0;  // consumers not yet materialised
         Tile pixels;
+        float* memory = nullptr;   // of the pixels, from the shared pool
+        std::size_t capacity = 0;  // floats
     };
 
     void collect(const ImageNode& node);
     void compute(NodeState& state);
+    // One consumer of the node will not read it again.
+    void consumed(NodeState& state);
+    static void release(NodeState& state);
 
-    // Materialised pixels come from the constructing thread's scratch arena (so that the same
-    // memory serves render after render), given back when the evaluator goes.
+    // Materialised pixels come from a pool shared by all renders (so that the same memory
+    // serves render after render) and go back to it when their node's last consumer has been
+    // materialised, or when the evaluator goes. The scratch arena serves everything else.
     ScratchArena::Scope scope_;
     std::vector<NodeState> states_;  // inputs before their consumers
     std::unordered_map<const ImageNode*, std::size_t> index_;

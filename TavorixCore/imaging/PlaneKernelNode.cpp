@@ -1,5 +1,9 @@
 #include "imaging/PlaneKernelNode.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +32,26 @@ float* planeMemory(std::size_t floats) {
         capacity = floats;
     }
     return memory.get();
+}
+
+// Red, green and blue of n RGBA pixels into three planes; four pixels at a time transposed.
+void deinterleave(const float* rgba, int n, float* red, float* green, float* blue) {
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4) {
+        __m128 r = _mm_loadu_ps(rgba + k * 4), g = _mm_loadu_ps(rgba + k * 4 + 4);
+        __m128 b = _mm_loadu_ps(rgba + k * 4 + 8), a = _mm_loadu_ps(rgba + k * 4 + 12);
+        _MM_TRANSPOSE4_PS(r, g, b, a);
+        _mm_storeu_ps(red + k, r);
+        _mm_storeu_ps(green + k, g);
+        _mm_storeu_ps(blue + k, b);
+    }
+#endif
+    for (; k < n; ++k) {
+        red[k] = rgba[k * 4 + 0];
+        green[k] = rgba[k * 4 + 1];
+        blue[k] = rgba[k * 4 + 2];
+    }
 }
 
 class PlaneKernelNode final : public ImageNode {
@@ -149,14 +173,9 @@ private:
                     std::memcpy(d0, plane.at(all.x, y), std::size_t(all.width) * sizeof(float));
                     continue;
                 }
-                float* d1 = memory[1] + (y - all.y + margin) * stride + margin;
-                float* d2 = memory[2] + (y - all.y + margin) * stride + margin;
-                const float* s = tile.at(all.x, y);
-                for (int k = 0; k < all.width; ++k) {
-                    d0[k] = s[k * 4 + 0];
-                    d1[k] = s[k * 4 + 1];
-                    d2[k] = s[k * 4 + 2];
-                }
+                deinterleave(tile.at(all.x, y), all.width, d0,
+                             memory[1] + (y - all.y + margin) * stride + margin,
+                             memory[2] + (y - all.y + margin) * stride + margin);
             }
         });
     }

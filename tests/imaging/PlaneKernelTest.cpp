@@ -52,6 +52,27 @@ void workspaceRow(const KernelPlanes&, const float* workspace, int, int x0, int 
     }
 }
 
+// Red, green and blue: half the first input's red.
+void halfRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* rgba) {
+    const float* red = planeRow(planes, 0, y);
+    for (int x = x0; x < x1; ++x, rgba += 4) {
+        rgba[0] = rgba[1] = rgba[2] = red[x] * 0.5f;
+        rgba[3] = 1;
+    }
+}
+
+// Red: the first input's red; green: the second's.
+void pairRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* rgba) {
+    const float* first = planeRow(planes, 0, y);
+    const float* second = planeRow(planes, 3, y);
+    for (int x = x0; x < x1; ++x, rgba += 4) {
+        rgba[0] = first[x];
+        rgba[1] = second[x];
+        rgba[2] = 0;
+        rgba[3] = 1;
+    }
+}
+
 const Rect extent{0, 0, 300, 200};
 
 TEST(PlaneKernelTest, InputsReadZeroOutsideTheirExtentAndTheFrame) {
@@ -104,6 +125,30 @@ TEST(PlaneKernelTest, EachRenderPreparesTheKernelOnce) {
     const Pixels second(image, extent);
     EXPECT_EQ(preparations.load(), 2);
     EXPECT_EQ(first.at(299, 199), (Rgba{128, 128, 128, 255}));
+}
+
+// A kernel's output read by a later kernel stays until that one too is done, though the kernels
+// between them, made after the first consumer, take memory given back by others.
+TEST(PlaneKernelTest, AnOutputStaysUntilItsLastConsumerIsDone) {
+    const Rect odd{0, 0, 123, 77};  // a size no other render here gives back
+    const Image picture = Image::fromPixelBuffer(makeBuffer(123, 77, [](int, int) {
+        return Rgba{160, 0, 0, 255};
+    }));
+    const PlaneKernel half{nullptr, nullptr, halfRow};
+    const PlaneKernel pair{nullptr, nullptr, pairRow};
+    const auto halved = [&](const Image& image) {
+        return planeKernelImage(half, odd, {{image, PlaneKernel::Input::colour}}, {});
+    };
+    const Image first = halved(picture);
+    const Image fourth = halved(halved(halved(first)));
+    for (const Image& second : {first, first.cropped(Rect{0, 0, 123, 77})}) {
+        const Pixels out(
+            planeKernelImage(
+                pair, odd,
+                {{fourth, PlaneKernel::Input::colour}, {second, PlaneKernel::Input::colour}}, {}),
+            odd);
+        EXPECT_EQ(out.at(60, 40), (Rgba{10, 80, 0, 255}));
+    }
 }
 
 }  // namespace

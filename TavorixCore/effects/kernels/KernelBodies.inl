@@ -45,7 +45,8 @@ void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x
     Channel lumas = channel(planes, 0);
     lumas.origin = workspace + (KernelPlanes::margin - planes.y) * planes.stride +
                    KernelPlanes::margin - planes.x;
-    // The sixteen points of each quadrant, p + d·(i, j)·2.6.
+    // The sixteen points of each quadrant, p + d·(i, j)·2.6: together the 7 × 7 points
+    // p + (m, n)·2.6, m and n from −3 to 3.
     const int directions[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     Shift points[4][16];
     for (int q = 0; q < 4; ++q) {
@@ -56,6 +57,9 @@ void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x
             }
         }
     }
+    Shift grid[7];
+    for (int m = -3; m <= 3; ++m)
+        grid[m + 3] = shift(float(m) * 2.6f, 0);
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F m = at(mask, x, y);
         const Rgb here = at(img, x, y);
@@ -63,15 +67,31 @@ void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x
             store(out, count(x, x1), here);
             continue;
         }
+        // The luma at each of the 49 points, bilinear as sample() reads it.
+        F grid49[7][7];
+        for (int n = 0; n < 7; ++n) {
+            const Shift& row = grid[n];
+            const float* top = lumas.origin + std::ptrdiff_t(y + row.dx) * lumas.stride + x;
+            const F fy = splat(row.fx);
+            for (int k = 0; k < 7; ++k) {
+                const Shift& column = grid[k];
+                const float* p = top + column.dx;
+                const F wx = splat(column.fx);
+                grid49[n][k] = mix(mix(load(p), load(p + 1), wx),
+                                   mix(load(p + lumas.stride), load(p + lumas.stride + 1), wx), fy);
+            }
+        }
         // The most uniform quadrant by its spread of luma; its mean colour only where some lane
         // chose it.
         F best = splat(1000000.0f), choice = splat(0);
         for (int q = 0; q < 4; ++q) {
             F l1 = splat(0), l2 = splat(0);
-            for (const Shift& point : points[q]) {
-                const F l = sample(lumas, x, y, point);
-                l1 = l1 + l;
-                l2 = l2 + l * l;
+            for (int j = 0; j < 4; ++j) {
+                for (int i = 0; i < 4; ++i) {
+                    const F l = grid49[directions[q][1] * j + 3][directions[q][0] * i + 3];
+                    l1 = l1 + l;
+                    l2 = l2 + l * l;
+                }
             }
             const F spread = l2 / 16.0f - l1 * l1 / 256.0f;
             const I better = spread < best;
@@ -145,6 +165,10 @@ void neonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, fl
 
 // --- fire (img, mask, soft, wide; time, amount) ---
 
+// The floats of a row's noise tables on a render thread.
+constexpr int rowTableFloats = 16384;
+
+
 // Where soft is above 0 within the reach of the flame samples: 44 pixels to each side, 253
 // below, 2 above (the samples' bilinear footprint included).
 std::size_t fireWorkspace(const KernelPlanes& planes) {
@@ -164,6 +188,24 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
     const BlockGrid grid = blockGrid(planes);
     const F py = splat(float(y) + 0.5f);
     const float flicker = lane0(noise(splat(9.0f * time), splat(1.0f)));
+    // The sway's and the tongue's noise along the row, made on first use.
+    const float swayY = lane0((py - 420.0f * time) / 110.0f);
+    const float tongueY = lane0((py - 560.0f * time) / 120.0f);
+    const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
+    const float swayLo = lane0(first / 70.0f), swayHi = (last / 70.0f)[lanes - 1];
+    const float tongueLo = lane0(first / 46.0f), tongueHi = (last / 46.0f)[lanes - 1];
+    const int swayFloats = rowNoiseFloats(swayLo, swayHi);
+    // A span too long for the tables is made of shorter ones: every pixel is its own.
+    if (swayFloats + rowFbmFloats(tongueLo, tongueHi) > rowTableFloats) {
+        const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
+        fireRow(planes, workspace, y, x0, middle, out);
+        fireRow(planes, workspace, y, middle, x1, out + 4 * (middle - x0));
+        return;
+    }
+    thread_local float memory[rowTableFloats];
+    RowNoise sway;
+    RowFbm tongue;
+    bool made = false;
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
         const F inside = smoothstep(0.3f, 0.8f, at(mask, x, y));
@@ -171,19 +213,23 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         // Fully inside the person the light is not used; with no soft mask in reach there is
         // no heat, and without heat v is 0 (tongue stays below 1).
         if (!all(inside == 1.0f) && windowAt(workspace, grid, x, y) > 0) {
+            if (!made) {
+                sway = rowNoise(swayLo, swayHi, swayY, memory);
+                tongue = rowFbm(tongueLo, tongueHi, tongueY, memory + swayFloats);
+                made = true;
+            }
             F heat = splat(0);
-            const F sway = noise(px / 70.0f, (py - 420.0f * time) / 110.0f) - 0.5f;
+            const F swing = noise(sway, px / 70.0f) - 0.5f;
             for (int i = 0; i < 14; ++i) {
                 const float h = float(i) / 14.0f;
                 // No later sample can raise the heat above 1 − h.
                 if (all(heat >= 1.0f - h))
                     break;
-                const F s = sample(soft, px + sway * (90.0f * h), py - 270.0f * h);
+                const F s = sample(soft, px + swing * (90.0f * h), py - 270.0f * h);
                 heat = vmax(heat, s * (1.0f - h));
             }
             if (any(heat > 0)) {
-                const F tongue = fbm(px / 46.0f, (py - 560.0f * time) / 120.0f);
-                v = clamp(1.8f * heat - 1.1f * (1.0f - tongue), 0, 1);
+                v = clamp(1.8f * heat - 1.1f * (1.0f - fbm(tongue, px / 46.0f)), 0, 1);
             }
         }
         const F g = clamp(at(wide, x, y), 0, 1);
@@ -199,6 +245,13 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
 
 // --- lightning (img, mask, wide; time, amount) ---
 
+// A bolt's noises along one row: where it is on, its jag's fbm and its fine jag.
+struct BoltRow {
+    RowNoise on;
+    RowFbm jag;
+    RowNoise fine;
+};
+
 void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
     const Picture img = picture(planes, 0);
     const Channel mask = channel(planes, 3), wide = channel(planes, 4);
@@ -212,6 +265,51 @@ void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x
         shiftY[k] = 300.0f * float(k) - 60.0f * time;
     }
     const float flicker = lane0(hash(splat(__builtin_floorf(14.0f * time)), splat(5.0f)));
+    // Each bolt's noise arguments along the row, at the first and last lane read.
+    const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
+    const auto onX = [&](F px, int k) { return (px + 3.0f * shiftX[k]) / 260.0f + 9.0f * seeds[k]; };
+    const auto onY = [&](int k) { return lane0((py + 3.0f * shiftY[k]) / 260.0f + 9.0f * seeds[k]); };
+    const auto jagX = [&](F px, int k) { return (px + shiftX[k]) / 62.0f; };
+    const auto fineX = [&](F px, int k) { return (px + shiftX[k]) / 13.0f; };
+    int floats[4];
+    int total = 0;
+    for (int k = 0; k < 4; ++k) {
+        floats[k] = rowNoiseFloats(lane0(onX(first, k)), onX(last, k)[lanes - 1]) +
+                    rowFbmFloats(lane0(jagX(first, k)), jagX(last, k)[lanes - 1]) +
+                    rowNoiseFloats(lane0(fineX(first, k)), fineX(last, k)[lanes - 1]);
+        total += floats[k];
+    }
+    // A span too long for the tables is made of shorter ones: every pixel is its own.
+    thread_local float memory[rowTableFloats];
+    if (total > rowTableFloats) {
+        const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
+        lightningRow(planes, nullptr, y, x0, middle, out);
+        lightningRow(planes, nullptr, y, middle, x1, out + 4 * (middle - x0));
+        return;
+    }
+    // Made on a bolt's first use in the row.
+    BoltRow bolts[4];
+    bool made[4] = {};
+    const auto bolt = [&](int k) -> const BoltRow& {
+        if (made[k])
+            return bolts[k];
+        float* m = memory;
+        for (int j = 0; j < k; ++j)
+            m += floats[j];
+        const float sy = lane0(py + shiftY[k]);
+        float lo = lane0(onX(first, k)), hi = onX(last, k)[lanes - 1];
+        bolts[k].on = rowNoise(lo, hi, onY(k), m);
+        m += rowNoiseFloats(lo, hi);
+        lo = lane0(jagX(first, k));
+        hi = jagX(last, k)[lanes - 1];
+        bolts[k].jag = rowFbm(lo, hi, lane0(splat(sy) / 62.0f), m);
+        m += rowFbmFloats(lo, hi);
+        lo = lane0(fineX(first, k));
+        hi = fineX(last, k)[lanes - 1];
+        bolts[k].fine = rowNoise(lo, hi, lane0(splat(sy) / 13.0f), m);
+        made[k] = true;
+        return bolts[k];
+    };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
         const F g = clamp(at(wide, x, y), 0, 1);
@@ -221,15 +319,12 @@ void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x
             for (int k = 0; k < 4; ++k) {
                 if (seeds[k] < 0.12f)
                     continue;
-                const F sx = px + shiftX[k], sy = py + shiftY[k];
-                const F on =
-                    smoothstep(0.22f, 0.5f,
-                               noise((px + 3.0f * shiftX[k]) / 260.0f + 9.0f * seeds[k],
-                                     (py + 3.0f * shiftY[k]) / 260.0f + 9.0f * seeds[k]));
+                const BoltRow& b = bolt(k);
+                const F on = smoothstep(0.22f, 0.5f, noise(b.on, onX(px, k)));
                 if (!any(on > 0))
                     continue;
-                const F jag = (fbm(sx / 62.0f, sy / 62.0f) - 0.5f) * 0.75f +
-                              (noise(sx / 13.0f, sy / 13.0f) - 0.5f) * 0.12f;
+                const F jag = (fbm(b.jag, jagX(px, k)) - 0.5f) * 0.75f +
+                              (noise(b.fine, fineX(px, k)) - 0.5f) * 0.12f;
                 const F d = vabs(g - 0.27f - 0.05f * float(k) - jag);
                 power = power + on * 0.019f / (d + 0.008f) * gate;
             }
@@ -312,7 +407,9 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
             const float e = rocket.e, radius = rocket.radius, fade = rocket.fade;
             const F vx = px - rocket.cx, vy = py - rocket.cy + 150.0f * e * e;
             const F r = vsqrt(vx * vx + vy * vy);
-            light = light + rocket.flashColour * (rocket.flash * vexp(-(r * r) / 14000.0f));
+            // A flash faded below 2^-24 adds less than a millionth of a level.
+            if (rocket.flash >= 0x1p-24f)
+                light = light + rocket.flashColour * (rocket.flash * vexp(-(r * r) / 14000.0f));
             const I near = r <= 1.2f * radius + 30.0f;
             if (!any(near))
                 continue;
@@ -327,8 +424,9 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
                 const F along = r - radius * (1.0f - 0.3f * float(s)) * (0.86f + 0.14f * h);
                 const F across = -(side * side) / width;
                 const F behind = -(along * along) / select(along < 0, splat(tail), splat(26.0f));
-                // Where either exponent is below vexp's range the spark is 0.
-                if (!any(near & (across >= -87.3f) & (behind >= -87.3f)))
+                // Where the exponents add up to less than −20 the spark is below 2^-28, far
+                // under a thousandth of a level.
+                if (!any(near & (across + behind >= -20.0f)))
                     continue;
                 const F spark = vexp(across) * vexp(behind);
                 F blink = splat(1.0f);
@@ -353,14 +451,17 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
 constexpr int dustReach[3][4] = {{-31, 2, -12, 3}, {-38, 2, -15, 3}, {-44, 2, -18, 3}};
 
 std::size_t dustWorkspace(const KernelPlanes& planes) {
-    return 4 * blockFloats(planes);
+    return 5 * blockFloats(planes);
 }
 
 void dustPrepare(const KernelPlanes& planes, float* workspace) {
     const std::size_t n = blockFloats(planes);
+    const BlockGrid g = blockGrid(planes);
+    float* blocks = workspace + 3 * n;
+    blockMax(channel(planes, 6), g, blocks);
     for (int k = 0; k < 3; ++k) {
         const int* r = dustReach[k];
-        windowMax(channel(planes, 6), blockGrid(planes), r[0], r[1], r[2], r[3], workspace + 3 * n,
+        windowMax(blocks, g, r[0], r[1], r[2], r[3], workspace + 4 * n,
                   workspace + std::size_t(k) * n);
     }
 }
@@ -385,9 +486,16 @@ void dustRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
             for (int k = 0; k < 3; ++k) {
                 if (windowAt(workspace + std::size_t(k) * blockFloats(planes), grid, x, y) <= 0.5f)
                     continue;
-                F qx = px, qy = py, b = splat(0);
+                // The first wind is read at p, whose age is a.
+                F qx = px, qy = py, b = vmax(a, splat(0));
+                bool possible = true;
                 for (int n = 0; n < 4; ++n) {
-                    b = vmax(dustAge(qx, qy, progress), splat(0));
+                    if (n > 0)
+                        b = vmax(dustAge(qx, qy, progress), splat(0));
+                    // The last age is the grain's: outside (0.015, 0.5) keep is 0 or the grain
+                    // too young, so no grain whatever the last wind.
+                    if (n == 3 && !(possible = any((b > 0.015f) & (b < 0.5f))))
+                        break;
                     const F nx = noise(qx / 45.0f + 7.0f * float(k), qy / 45.0f + 7.0f * float(k));
                     const F ny = noise(qx / 45.0f + 40.0f + 5.0f * float(k),
                                        qy / 45.0f + 40.0f + 5.0f * float(k));
@@ -396,6 +504,8 @@ void dustRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
                     qx = px - windX;
                     qy = py - windY;
                 }
+                if (!possible)
+                    continue;
                 const float size = float(3 + k % 2);
                 const F cellX = vfloor(qx / size), cellY = vfloor(qy / size);
                 const F cx = (cellX + 0.5f) * size, cy = (cellY + 0.5f) * size;
@@ -607,3 +717,5 @@ constexpr KernelRows rows = {{
 }};
 
 }  // namespace
+
+#undef TAVORIX_HOT

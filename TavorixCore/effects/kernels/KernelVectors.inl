@@ -12,6 +12,10 @@
 
 namespace {
 
+// The helpers of the hot loops, inlined whatever their size: a call would spill every vector
+// argument and block the sharing of work between neighbouring calls.
+#define TAVORIX_HOT inline __attribute__((always_inline))
+
 constexpr int lanes = TAVORIX_KERNEL_LANES;
 typedef float F __attribute__((vector_size(lanes * 4)));
 typedef int I __attribute__((vector_size(lanes * 4)));
@@ -27,45 +31,54 @@ inline F laneOffsets() {
     return r;
 }
 
-inline F select(I m, F a, F b) {
+TAVORIX_HOT F select(I m, F a, F b) {
     return (F)((m & (I)a) | (~m & (I)b));
 }
 
-inline bool any(I m) {
+// Of masks as comparisons give them: every lane all ones or all zeros.
+TAVORIX_HOT bool any(I m) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    return _mm256_movemask_ps((__m256)m) != 0;
+#else
     for (int i = 0; i < lanes; ++i) {
         if (m[i] != 0)
             return true;
     }
     return false;
+#endif
 }
 
-inline bool all(I m) {
+TAVORIX_HOT bool all(I m) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    return _mm256_movemask_ps((__m256)m) == 0xff;
+#else
     for (int i = 0; i < lanes; ++i) {
         if (m[i] == 0)
             return false;
     }
     return true;
+#endif
 }
 
 // Exact for |x| < 2^31, as every argument of these kernels is.
-inline F vfloor(F x) {
+TAVORIX_HOT F vfloor(F x) {
     const F t = __builtin_convertvector(__builtin_convertvector(x, I), F);
     return t + __builtin_convertvector(t > x, F);
 }
 
-inline F fract(F x) {
+TAVORIX_HOT F fract(F x) {
     return x - vfloor(x);
 }
 
-inline F vmin(F a, F b) {
+TAVORIX_HOT F vmin(F a, F b) {
     return select(b < a, b, a);
 }
 
-inline F vmax(F a, F b) {
+TAVORIX_HOT F vmax(F a, F b) {
     return select(a < b, b, a);
 }
 
-inline F clamp(F x, float lo, float hi) {
+TAVORIX_HOT F clamp(F x, float lo, float hi) {
     return vmin(vmax(x, splat(lo)), splat(hi));
 }
 
@@ -73,12 +86,12 @@ inline F vabs(F x) {
     return (F)((I)x & 0x7fffffff);
 }
 
-inline F smoothstep(float e0, float e1, F x) {
+TAVORIX_HOT F smoothstep(float e0, float e1, F x) {
     const F t = clamp((x - e0) / (e1 - e0), 0, 1);
     return t * t * (3.0f - 2.0f * t);
 }
 
-inline F mix(F a, F b, F t) {
+TAVORIX_HOT F mix(F a, F b, F t) {
     return a + (b - a) * t;
 }
 
@@ -86,7 +99,7 @@ inline F step(F e, F x) {
     return select(x < e, splat(0), splat(1));
 }
 
-inline F vsqrt(F x) {
+TAVORIX_HOT F vsqrt(F x) {
     F r;
     for (int i = 0; i < lanes; ++i)
         r[i] = __builtin_sqrtf(x[i]);
@@ -94,7 +107,7 @@ inline F vsqrt(F x) {
 }
 
 // e^x; 0 below the smallest normal result.
-inline F vexp(F x) {
+TAVORIX_HOT F vexp(F x) {
     const F c = clamp(x, -87.3f, 88.0f);
     const F n = vfloor(c * 1.44269504088896341f + 0.5f);
     F r = c - n * 0.693359375f;
@@ -111,7 +124,7 @@ inline F vexp(F x) {
 }
 
 // sin and cos together: reduction by π/4 in three parts, then the two minimax polynomials.
-inline void vsincos(F x, F& sine, F& cosine) {
+TAVORIX_HOT void vsincos(F x, F& sine, F& cosine) {
     const F ax = vabs(x);
     I j = __builtin_convertvector(ax * 1.27323954473516f, I);
     j = (j + 1) & ~1;
@@ -135,20 +148,20 @@ inline void vsincos(F x, F& sine, F& cosine) {
     cosine = select(cosNegative, -cosPart, cosPart);
 }
 
-inline F vsin(F x) {
+TAVORIX_HOT F vsin(F x) {
     F s, c;
     vsincos(x, s, c);
     return s;
 }
 
-inline F vcos(F x) {
+TAVORIX_HOT F vcos(F x) {
     F s, c;
     vsincos(x, s, c);
     return c;
 }
 
 // atan of a in [0, 1].
-inline F atanUnit(F a) {
+TAVORIX_HOT F atanUnit(F a) {
     const I far = a > 0.4142135623730950f;
     const F t = select(far, (a - 1.0f) / (a + 1.0f), a);
     const F z = t * t;
@@ -159,7 +172,7 @@ inline F atanUnit(F a) {
     return select(far, p + 0.78539816339744830962f, p);
 }
 
-inline F vatan2(F y, F x) {
+TAVORIX_HOT F vatan2(F y, F x) {
     const F ax = vabs(x), ay = vabs(y);
     const F big = vmax(ax, ay);
     const F a = select(big > 0, vmin(ax, ay) / select(big > 0, big, splat(1)), splat(0));
@@ -171,7 +184,7 @@ inline F vatan2(F y, F x) {
 
 // --- The shared helpers of the kernels ---
 
-inline F hash(F px, F py) {
+TAVORIX_HOT F hash(F px, F py) {
     const F qx = fract(px * 0.1031f);
     const F qy = fract(py * 0.1031f);
     const F qz = qx;
@@ -180,12 +193,17 @@ inline F hash(F px, F py) {
 }
 
 #if defined(TAVORIX_KERNEL_GATHER)
-inline F permute(F table, I index) {
+TAVORIX_HOT F permute(F table, I index) {
     return (F)_mm256_permutevar8x32_ps((__m256)table, (__m256i)index);
+}
+
+// Element index of the sixteen of low and high, index 0 … 15.
+TAVORIX_HOT F permute(F low, F high, I index) {
+    return select(index < lanes, permute(low, index), permute(high, index));
 }
 #endif
 
-inline F noise(F px, F py) {
+TAVORIX_HOT F noise(F px, F py) {
     const F ix = vfloor(px), iy = vfloor(py);
     F fx = px - ix, fy = py - iy;
     fx = fx * fx * (3.0f - 2.0f * fx);
@@ -215,7 +233,7 @@ inline F noise(F px, F py) {
     return mix(mix(a, b, fx), mix(c, d, fx), fy);
 }
 
-inline F fbm(F px, F py) {
+TAVORIX_HOT F fbm(F px, F py) {
     F v = splat(0);
     float a = 0.5f;
     for (int i = 0; i < 4; ++i) {
@@ -239,31 +257,31 @@ inline Rgb operator*(const Rgb& a, F k) {
     return {a.r * k, a.g * k, a.b * k};
 }
 
-inline Rgb mix(const Rgb& a, const Rgb& b, F t) {
+TAVORIX_HOT Rgb mix(const Rgb& a, const Rgb& b, F t) {
     return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
 }
 
-inline Rgb select(I m, const Rgb& a, const Rgb& b) {
+TAVORIX_HOT Rgb select(I m, const Rgb& a, const Rgb& b) {
     return {select(m, a.r, b.r), select(m, a.g, b.g), select(m, a.b, b.b)};
 }
 
-inline F hueChannel(F h, float offset) {
+TAVORIX_HOT F hueChannel(F h, float offset) {
     return clamp(vabs(fract(h + offset) * 6.0f - 3.0f) - 1.0f, 0, 1);
 }
 
-inline Rgb hue(F h) {
+TAVORIX_HOT Rgb hue(F h) {
     return {hueChannel(h, 0.0f), hueChannel(h, 0.667f), hueChannel(h, 0.333f)};
 }
 
-inline F screen(F a, F b) {
+TAVORIX_HOT F screen(F a, F b) {
     return 1.0f - (1.0f - clamp(a, 0, 1)) * (1.0f - clamp(b, 0, 1));
 }
 
-inline Rgb glow(const Rgb& a, const Rgb& b) {
+TAVORIX_HOT Rgb glow(const Rgb& a, const Rgb& b) {
     return {screen(a.r, b.r), screen(a.g, b.g), screen(a.b, b.b)};
 }
 
-inline F dustAge(F qx, F qy, float progress) {
+TAVORIX_HOT F dustAge(F qx, F qy, float progress) {
     const F n = noise(qx / 70.0f, qy / 70.0f) * 0.6f + noise(qx / 24.0f, qy / 24.0f) * 0.4f;
     return progress * 1.4f -
            ((1.0f - qx / 1920.0f) * 0.55f + (1.0f - qy / 1080.0f) * 0.15f + n * 0.3f);
@@ -291,14 +309,131 @@ inline Channel channel(const KernelPlanes& planes, int index) {
             planes.y};
 }
 
-inline F load(const float* p) {
+TAVORIX_HOT F load(const float* p) {
     F v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
 
+// noise along one row of its arguments: y the same for every lane and every x within a range
+// known beforehand, as when both are a row's pixel centres mapped by increasing functions. The
+// lattice hashes of the row's two lattice rows are computed once per column into a table, the
+// same values noise hashes at each call.
+struct RowNoise {
+    float first = 0;  // the table's first lattice column
+    F iy, fy;         // the lattice row and the smoothed weight between it and the next
+    const float* top = nullptr;     // hash(column, iy), columns first … plus lanes of padding
+    const float* bottom = nullptr;  // hash(column, iy + 1)
+};
+
+// Floats for the tables of x within [lo, hi].
+inline int rowNoiseFloats(float lo, float hi) {
+    return 2 * (int(__builtin_floorf(hi)) - int(__builtin_floorf(lo)) + 2 + lanes);
+}
+
+// The tables of y and x within [lo, hi] in memory of rowNoiseFloats(lo, hi) floats.
+inline RowNoise rowNoise(float lo, float hi, float y, float* memory) {
+    RowNoise n;
+    n.first = __builtin_floorf(lo);
+    n.iy = vfloor(splat(y));
+    const F fy = splat(y) - n.iy;
+    n.fy = fy * fy * (3.0f - 2.0f * fy);
+    const int columns = rowNoiseFloats(lo, hi) / 2;
+    float* top = memory;
+    float* bottom = memory + columns;
+    for (int c = 0; c + lanes <= columns; c += lanes) {
+        const F ix = laneOffsets() + (n.first + float(c));
+        const F t = hash(ix, n.iy), b = hash(ix, n.iy + 1.0f);
+        __builtin_memcpy(top + c, &t, sizeof t);
+        __builtin_memcpy(bottom + c, &b, sizeof b);
+    }
+    for (int c = columns - columns % lanes; c < columns; ++c) {
+        top[c] = lane0(hash(splat(n.first + float(c)), n.iy));
+        bottom[c] = lane0(hash(splat(n.first + float(c)), n.iy + 1.0f));
+    }
+    n.top = top;
+    n.bottom = bottom;
+    return n;
+}
+
+// noise(px, y) for px within the table's range.
+TAVORIX_HOT F noise(const RowNoise& n, F px) {
+    const F ix = vfloor(px);
+    F fx = px - ix;
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    const I k = __builtin_convertvector(ix - n.first, I);
+    F a, b, c, d;
+#if defined(TAVORIX_KERNEL_GATHER)
+    const int k0 = k[0];
+    const I r = k - k0;
+    if (all(r <= lanes - 2)) {
+        const F top = load(n.top + k0), bottom = load(n.bottom + k0);
+        a = permute(top, r);
+        b = permute(top, r + 1);
+        c = permute(bottom, r);
+        d = permute(bottom, r + 1);
+    } else {
+        a = (F)_mm256_i32gather_ps(n.top, (__m256i)k, 4);
+        b = (F)_mm256_i32gather_ps(n.top + 1, (__m256i)k, 4);
+        c = (F)_mm256_i32gather_ps(n.bottom, (__m256i)k, 4);
+        d = (F)_mm256_i32gather_ps(n.bottom + 1, (__m256i)k, 4);
+    }
+#else
+    for (int i = 0; i < lanes; ++i) {
+        a[i] = n.top[k[i]];
+        b[i] = n.top[k[i] + 1];
+        c[i] = n.bottom[k[i]];
+        d[i] = n.bottom[k[i] + 1];
+    }
+#endif
+    return mix(mix(a, b, fx), mix(c, d, fx), n.fy);
+}
+
+// fbm along one row in the same way: a table per octave, each octave's arguments mapped as fbm
+// maps them (increasing, so the range's ends bound every lane's).
+struct RowFbm {
+    RowNoise octave[4];
+};
+
+inline F nextOctave(F v) {
+    return v * 2.03f + 17.0f;
+}
+
+inline int rowFbmFloats(float lo, float hi) {
+    int floats = 0;
+    for (int i = 0; i < 4; ++i) {
+        floats += rowNoiseFloats(lo, hi);
+        lo = lane0(nextOctave(splat(lo)));
+        hi = lane0(nextOctave(splat(hi)));
+    }
+    return floats;
+}
+
+inline RowFbm rowFbm(float lo, float hi, float y, float* memory) {
+    RowFbm f;
+    for (int i = 0; i < 4; ++i) {
+        f.octave[i] = rowNoise(lo, hi, y, memory);
+        memory += rowNoiseFloats(lo, hi);
+        lo = lane0(nextOctave(splat(lo)));
+        hi = lane0(nextOctave(splat(hi)));
+        y = lane0(nextOctave(splat(y)));
+    }
+    return f;
+}
+
+TAVORIX_HOT F fbm(const RowFbm& f, F px) {
+    F v = splat(0);
+    float a = 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        v = v + noise(f.octave[i], px) * a;
+        px = nextOctave(px);
+        a = a * 0.5f;
+    }
+    return v / 0.94f;
+}
+
 // The values at pixels x … x + lanes − 1 of row y (pixel centres).
-inline F at(const Channel& c, int x, int y) {
+TAVORIX_HOT F at(const Channel& c, int x, int y) {
     return load(c.origin + std::ptrdiff_t(y) * c.stride + x);
 }
 
@@ -308,7 +443,7 @@ struct Taps {
     F wx, wy;
 };
 
-inline Taps taps(const Channel& c, F px, F py) {
+TAVORIX_HOT Taps taps(const Channel& c, F px, F py) {
     const F u = clamp(px - 0.5f - float(c.x), -1.0f, float(c.width));
     const F v = clamp(py - 0.5f - float(c.y), -1.0f, float(c.height));
     const F fu = vfloor(u), fv = vfloor(v);
@@ -317,9 +452,24 @@ inline Taps taps(const Channel& c, F px, F py) {
     return {iv * int(c.stride) + iu, u - fu, v - fv};
 }
 
-inline F gather(const Channel& c, const Taps& t) {
+TAVORIX_HOT F gather(const Channel& c, const Taps& t) {
     F a, b, d, e;
 #if defined(TAVORIX_KERNEL_GATHER)
+    // Where every lane's left taps lie within one vector's reach of the first's (points along a
+    // row, mostly), two rows of plain loads rearranged give the same taps.
+    const int first = t.index[0];
+    const I r = t.index - first;
+    if (all((r >= 0) & (r <= 2 * lanes - 2))) {
+        const float* top = c.origin + first;
+        const float* bottom = top + c.stride;
+        const F top0 = load(top), top1 = load(top + lanes);
+        const F bottom0 = load(bottom), bottom1 = load(bottom + lanes);
+        a = permute(top0, top1, r);
+        b = permute(top0, top1, r + 1);
+        d = permute(bottom0, bottom1, r);
+        e = permute(bottom0, bottom1, r + 1);
+        return mix(mix(a, b, t.wx), mix(d, e, t.wx), t.wy);
+    }
     const __m256i index = (__m256i)t.index;
     a = (F)_mm256_i32gather_ps(c.origin, index, 4);
     b = (F)_mm256_i32gather_ps(c.origin + 1, index, 4);
@@ -337,7 +487,7 @@ inline F gather(const Channel& c, const Taps& t) {
     return mix(mix(a, b, t.wx), mix(d, e, t.wx), t.wy);
 }
 
-inline F sample(const Channel& c, F px, F py) {
+TAVORIX_HOT F sample(const Channel& c, F px, F py) {
     return gather(c, taps(c, px, py));
 }
 
@@ -349,11 +499,11 @@ inline Picture picture(const KernelPlanes& planes, int first) {
     return {channel(planes, first), channel(planes, first + 1), channel(planes, first + 2)};
 }
 
-inline Rgb at(const Picture& p, int x, int y) {
+TAVORIX_HOT Rgb at(const Picture& p, int x, int y) {
     return {at(p.r, x, y), at(p.g, x, y), at(p.b, x, y)};
 }
 
-inline Rgb sample(const Picture& p, F px, F py) {
+TAVORIX_HOT Rgb sample(const Picture& p, F px, F py) {
     const Taps t = taps(p.r, px, py);
     return {gather(p.r, t), gather(p.g, t), gather(p.b, t)};
 }
@@ -370,14 +520,14 @@ inline Shift shift(float ox, float oy) {
     return {int(fx), int(fy), ox - fx, oy - fy};
 }
 
-inline F sample(const Channel& c, int x, int y, const Shift& s) {
+TAVORIX_HOT F sample(const Channel& c, int x, int y, const Shift& s) {
     const float* p = c.origin + std::ptrdiff_t(y + s.dy) * c.stride + x + s.dx;
     const F wx = splat(s.fx);
     return mix(mix(load(p), load(p + 1), wx), mix(load(p + c.stride), load(p + c.stride + 1), wx),
                splat(s.fy));
 }
 
-inline Rgb sample(const Picture& p, int x, int y, const Shift& s) {
+TAVORIX_HOT Rgb sample(const Picture& p, int x, int y, const Shift& s) {
     return {sample(p.r, x, y, s), sample(p.g, x, y, s), sample(p.b, x, y, s)};
 }
 
@@ -409,10 +559,8 @@ inline std::size_t blockFloats(const KernelPlanes& planes) {
     return std::size_t(g.columns) * std::size_t(g.rows);
 }
 
-// out[block] = the largest value of c over the blocks (bx + dx0 … bx + dx1, by + dy0 …
-// by + dy1) around it; scratch holds as many floats as out.
-inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, int dy0, int dy1,
-                      float* scratch, float* out) {
+// out[block] = the largest value of c over the block.
+inline void blockMax(const Channel& c, const BlockGrid& g, float* out) {
     for (int by = 0; by < g.rows; ++by) {
         for (int bx = 0; bx < g.columns; ++bx) {
             float m = 0;
@@ -427,12 +575,18 @@ inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, in
             out[by * g.columns + bx] = m;
         }
     }
+}
+
+// out[block] = the largest of blocks over the blocks (bx + dx0 … bx + dx1, by + dy0 …
+// by + dy1) around it; scratch holds as many floats as out.
+inline void windowMax(const float* blocks, const BlockGrid& g, int dx0, int dx1, int dy0,
+                      int dy1, float* scratch, float* out) {
     for (int by = 0; by < g.rows; ++by) {
         for (int bx = 0; bx < g.columns; ++bx) {
             float m = 0;
             for (int k = bx + dx0; k <= bx + dx1; ++k) {
                 if (k >= 0 && k < g.columns)
-                    m = out[by * g.columns + k] > m ? out[by * g.columns + k] : m;
+                    m = blocks[by * g.columns + k] > m ? blocks[by * g.columns + k] : m;
             }
             scratch[by * g.columns + bx] = m;
         }
@@ -447,6 +601,13 @@ inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, in
             out[by * g.columns + bx] = m;
         }
     }
+}
+
+// The same over the blocks of c.
+inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, int dy0, int dy1,
+                      float* scratch, float* out) {
+    blockMax(c, g, out);
+    windowMax(out, g, dx0, dx1, dy0, dy1, scratch, out);
 }
 
 // The window maximum for the pixels x … x + lanes − 1 of row y.
