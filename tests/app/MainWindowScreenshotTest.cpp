@@ -12,6 +12,7 @@
 #include "app/TavorixApp.h"
 #include "fakes/DemoSetup.h"
 #include "fakes/TestPictures.h"
+#include "support/QuickItems.h"
 
 Q_IMPORT_QML_PLUGIN(Tavorix_UiPlugin)
 
@@ -20,16 +21,6 @@ namespace tavorix::testing {
 namespace {
 
 const QColor base = QColor::fromRgbF(0.067f, 0.078f, 0.094f);
-
-QQuickItem* find(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // The demo program in this process: its window, as a user would see it.
 class MainWindowScreenshots : public ::testing::Test {
@@ -52,7 +43,7 @@ protected:
     }
 
     QQuickItem* item(const char* name) {
-        QQuickItem* found = find(app_->window()->contentItem(), QString::fromUtf8(name));
+        QQuickItem* found = findItem(app_->window()->contentItem(), QString::fromUtf8(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
@@ -154,20 +145,20 @@ TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
     for (const auto& menu : menus) {
         ASSERT_TRUE(app_->click(menu.button)) << menu.button;
         ASSERT_TRUE(waitFor([&] {
-            QQuickItem* entry = find(app_->window()->contentItem(), menu.entry);
+            QQuickItem* entry = findItem(app_->window()->contentItem(), menu.entry);
             return entry != nullptr && entry->isVisible() && entry->width() > 0;
         })) << menu.entry;
         save(menu.file);
         QTest::keyClick(app_->window(), Qt::Key_Escape);
         ASSERT_TRUE(waitFor([&] {
-            QQuickItem* entry = find(app_->window()->contentItem(), menu.entry);
+            QQuickItem* entry = findItem(app_->window()->contentItem(), menu.entry);
             return entry == nullptr || !entry->isVisible();
         }));
     }
 
     model.setShowSetup(true);
     ASSERT_TRUE(waitFor([&] {
-        QQuickItem* later = find(app_->window()->contentItem(), "laterButton");
+        QQuickItem* later = findItem(app_->window()->contentItem(), "laterButton");
         return later != nullptr && later->isVisible();
     }));
     save("setup-guide.png");

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "UiApplication.h"
+#include "support/QuickItems.h"
 
 namespace tavorix::testing {
 
@@ -45,7 +46,7 @@ public:
     }
     // The same, none when there is none.
     QQuickItem* find(const char* name) {
-        return root_ ? find(window_.contentItem(), QString::fromUtf8(name)) : nullptr;
+        return root_ ? findItem(window_.contentItem(), QString::fromUtf8(name)) : nullptr;
     }
     QObject* root() const { return root_.get(); }
     QQuickWindow* window() { return &window_; }
@@ -57,16 +58,6 @@ public:
     }
 
 private:
-    static QQuickItem* find(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQmlEngine engine_;
     QQuickWindow window_;
     std::unique_ptr<QQuickItem> root_;

@@ -8,22 +8,13 @@
 #include <functional>
 
 #include "UiApplication.h"
+#include "support/QuickItems.h"
 #include "ui/QuickDesktop.h"
 #include "ui/ViewModule.h"
 
 namespace tavorix::testing {
 
 namespace {
-
-QQuickItem* find(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class QuickDesktopTest : public ::testing::Test {
 protected:
@@ -39,13 +30,13 @@ protected:
     void whenAsked(std::function<void(QQuickWindow&)> act) {
         QTimer::singleShot(0, [this, act] {
             const bool asked = QTest::qWaitFor(
-                [this] { return find(window_->contentItem(), "answer-0") != nullptr; });
+                [this] { return findItem(window_->contentItem(), "answer-0") != nullptr; });
             EXPECT_TRUE(asked) << "no question came up";
             act(*window_);
         });
     }
     void click(const char* name) {
-        QQuickItem* button = find(window_->contentItem(), QString::fromUtf8(name));
+        QQuickItem* button = findItem(window_->contentItem(), QString::fromUtf8(name));
         ASSERT_NE(button, nullptr) << name;
         QMetaObject::invokeMethod(button, "clicked");
     }
