@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPromise>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -214,6 +215,9 @@ void AppModel::openLink(const QUrl& url) {
 // Settings.
 
 void AppModel::setSeconds(double seconds) {
+    // A number that is not finite is refused where it enters, before it is stored.
+    if (!std::isfinite(seconds))
+        return;
     if (seconds_ != seconds) {
         seconds_ = seconds;
         emit secondsChanged();
@@ -239,6 +243,9 @@ void AppModel::setSmoothLoop(bool on) {
 }
 
 void AppModel::setZoom(double zoom) {
+    // A number that is not finite is refused where it enters, before it is stored.
+    if (!std::isfinite(zoom))
+        return;
     if (zoom_ == zoom)
         return;
     zoom_ = zoom;
@@ -248,6 +255,9 @@ void AppModel::setZoom(double zoom) {
 }
 
 void AppModel::setBlurStrength(double strength) {
+    // A number that is not finite is refused where it enters, before it is stored.
+    if (!std::isfinite(strength))
+        return;
     if (blurStrength_ == strength)
         return;
     blurStrength_ = strength;
@@ -258,6 +268,9 @@ void AppModel::setBlurStrength(double strength) {
 }
 
 void AppModel::setImageBlur(double blur) {
+    // A number that is not finite is refused where it enters, before it is stored.
+    if (!std::isfinite(blur))
+        return;
     if (imageBlur_ != blur) {
         imageBlur_ = blur;
         emit imageBlurChanged();

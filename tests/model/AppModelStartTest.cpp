@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+#include <limits>
+
 #include "ModelFixture.h"
 
 namespace tavorix::testing {
@@ -35,6 +38,28 @@ TEST_F(ModelTest, SettingsAreWrittenWhenSetAndReadBackOnTheNextStart) {
     EXPECT_EQ(model().zoom(), 1.5);
     EXPECT_EQ(model().blurStrength(), 0.8);
     EXPECT_FALSE(model().smoothLoop());
+}
+
+TEST_F(ModelTest, NumbersThatAreNotFiniteAreRefusedBeforeTheyAreStored) {
+    startWithCamera();
+    model().setSeconds(45);
+    model().setZoom(1.5);
+    model().setBlurStrength(0.8);
+    model().setImageBlur(0.3);
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        model().setSeconds(bad);
+        model().setZoom(bad);
+        model().setBlurStrength(bad);
+        model().setImageBlur(-bad);
+    }
+    EXPECT_EQ(model().seconds(), 45);
+    EXPECT_EQ(model().zoom(), 1.5);
+    EXPECT_EQ(model().blurStrength(), 0.8);
+    EXPECT_EQ(model().imageBlur(), 0.3);
+    EXPECT_EQ(stored(Key::seconds), 45.0);
+    EXPECT_EQ(stored(Key::zoom), 1.5);
+    EXPECT_EQ(stored(Key::blurStrength), 0.8);
+    EXPECT_EQ(stored(Key::imageBlur), 0.3);
 }
 
 TEST_F(ModelTest, MissingLibraryFoldersAreCreated) {
