@@ -1,17 +1,29 @@
 // Background-library commands that read movies:
 //   tavorix-tool add-video FILE DIR             imports a video into the library in DIR, printing
-//                                               its progress and then the new file's name
+//                                               its progress and then the new file's name;
+//                                               Ctrl+C stops it, leaving the library as it was
 //   tavorix-tool match MOVIE SECONDS CANDIDATE…  which still shows in MOVIE at SECONDS
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <stop_token>
 
 #include "ToolCommand.h"
 #include "library/BackgroundStore.h"
 
 namespace tavorix::tool {
 namespace {
+
+std::atomic<bool> interrupted = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void interrupt(int) {
+    interrupted = true;
+}
 
 int addVideo(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
@@ -26,13 +38,29 @@ int addVideo(const std::vector<std::string>& arguments) {
     }
     QElapsedTimer timer;
     timer.start();
-    auto future = (*store)->addVideo(QString::fromStdString(files[0]), [](double fraction) {
-        std::fprintf(stderr, "\rprogress %3.0f%%", fraction * 100);
-        std::fflush(stderr);
-    });
+    std::stop_source stop;
+    const auto previous = std::signal(SIGINT, interrupt);
+    auto future = (*store)->addVideo(
+        QString::fromStdString(files[0]),
+        [](double fraction) {
+            std::fprintf(stderr, "\rprogress %3.0f%%", fraction * 100);
+            std::fflush(stderr);
+        },
+        stop.get_token());
+    // The signal only raises the flag; the stop is requested from here.
+    while (!future.isFinished()) {
+        if (interrupted)
+            stop.request_stop();
+        QThread::msleep(20);
+    }
+    std::signal(SIGINT, previous);
     const auto added = future.result();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     std::fprintf(stderr, "\n");
+    if (!added && added.error().kind == LibraryError::Kind::cancelled) {
+        std::fprintf(stderr, "cancelled\n");
+        return 130;
+    }
     if (!added) {
         std::fprintf(stderr, "%s\n", qPrintable(added.error().description));
         return 1;

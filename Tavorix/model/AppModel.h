@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <vector>
 
 #include "base/Result.h"
@@ -232,6 +233,8 @@ public:
     Q_INVOKABLE void addBackground();
     // Adds a picture or movie file to the library as a chosen file is added.
     Q_INVOKABLE void addBackgroundFile(const QString& file);
+    // Stops the running video import, if any: it adds nothing and reports no error.
+    Q_INVOKABLE void cancelAddingVideo();
     Q_INVOKABLE void deleteBackground(const QString& path);
     void setFraming(const Framing& framing);
     // Through the clamping of Framing(zoom, x, y).
@@ -246,6 +249,7 @@ public:
     Q_INVOKABLE void updateCamera();
     // The application is in front again: a refused camera is looked at once more.
     Q_INVOKABLE void applicationBecameActive();
+    // Unless the answer is cancel, a running video import is stopped, so quitting never waits.
     Q_INVOKABLE tavorix::AppModel::QuitAnswer shouldQuit();
     // Opens a web address or a settings location with the desktop's default handler.
     Q_INVOKABLE void openLink(const QUrl& url);
@@ -283,6 +287,8 @@ signals:
     void quitAllowed();
 
 private:
+    // What shouldQuit answers, asking about a running recording.
+    QuitAnswer quitAnswer();
     // Publishing helpers: set, and notify only on a change.
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);
@@ -370,6 +376,7 @@ private:
     QStringList backgrounds_;
     std::map<QString, Framing> framings_;
     bool isAddingVideo_ = false;
+    std::stop_source videoImport_{std::nostopstate};
     QString clipImageID_;
     std::optional<Costume> costume_;
     std::optional<Walker> walker_;

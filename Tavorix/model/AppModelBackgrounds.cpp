@@ -124,17 +124,20 @@ void AppModel::addBackgroundFile(const QString& file) {
         return;
     if (isVideoFile(file)) {
         setIsAddingVideo(true);
-        backgroundStore_->addVideo(file).then(this, [this](Result<QString, LibraryError> added) {
-            if (added) {
-                refreshBackgrounds();
-                if (phase_.is(Phase::Kind::idle))
-                    setBackground(QFileInfo(*added).fileName());
-            } else {
-                setError(QString::fromUtf8("A videó nem használható: ") +
-                         added.error().description);
-            }
-            setIsAddingVideo(false);
-        });
+        videoImport_ = std::stop_source();
+        backgroundStore_->addVideo(file, {}, videoImport_.get_token())
+            .then(this, [this](Result<QString, LibraryError> added) {
+                videoImport_ = std::stop_source(std::nostopstate);
+                if (added) {
+                    refreshBackgrounds();
+                    if (phase_.is(Phase::Kind::idle))
+                        setBackground(QFileInfo(*added).fileName());
+                } else if (added.error().kind != LibraryError::Kind::cancelled) {
+                    setError(QString::fromUtf8("A videó nem használható: ") +
+                             added.error().description);
+                }
+                setIsAddingVideo(false);
+            });
         return;
     }
     auto added = backgroundStore_->add(file);
@@ -144,6 +147,10 @@ void AppModel::addBackgroundFile(const QString& file) {
     }
     refreshBackgrounds();
     setBackground(QFileInfo(*added).fileName());
+}
+
+void AppModel::cancelAddingVideo() {
+    videoImport_.request_stop();
 }
 
 void AppModel::deleteBackground(const QString& path) {

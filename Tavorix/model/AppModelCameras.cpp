@@ -109,6 +109,13 @@ void AppModel::applicationBecameActive() {
 }
 
 AppModel::QuitAnswer AppModel::shouldQuit() {
+    const QuitAnswer answer = quitAnswer();
+    if (answer != QuitAnswer::cancel)
+        cancelAddingVideo();
+    return answer;
+}
+
+AppModel::QuitAnswer AppModel::quitAnswer() {
     switch (phase_.kind()) {
         case Phase::Kind::idle:
             return QuitAnswer::now;

@@ -118,12 +118,13 @@ Result<QString, LibraryError> BackgroundStore::add(const QString& source) const 
 }
 
 QFuture<Result<QString, LibraryError>> BackgroundStore::addVideo(const QString& source,
-                                                                 Progress progress) const {
+                                                                 Progress progress,
+                                                                 std::stop_token stop) const {
     const qint64 stamp =
         reserveStamp(QDir(directory_), {QStringLiteral("mov"), QStringLiteral("jpeg")});
-    return runInBackground([source, directory = directory_, stamp, progress = std::move(progress)] {
-        return importVideo(source, directory, stamp, progress);
-    });
+    return runInBackground(
+        [source, directory = directory_, stamp, progress = std::move(progress),
+         stop = std::move(stop)] { return importVideo(source, directory, stamp, progress, stop); });
 }
 
 std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "base/Result.h"
@@ -51,8 +52,10 @@ public:
     // Imports a video as a background: its first maxVideoSeconds, upright, filling the output
     // size at 30 fps, H.264 without audio, with its poster. A movie without a video track or not
     // longer than 0.5 s fails with the corrupt-file error. The temporary export never stays.
-    QFuture<Result<QString, LibraryError>> addVideo(const QString& source,
-                                                    Progress progress = {}) const;
+    // A stop requested on `stop` ends the import within a frame with the cancelled error,
+    // adding nothing.
+    QFuture<Result<QString, LibraryError>> addVideo(const QString& source, Progress progress = {},
+                                                    std::stop_token stop = {}) const;
 
     // Moves a background to the user's trash; a video's poster is deleted with it.
     std::optional<LibraryError> trash(const QString& path) const;

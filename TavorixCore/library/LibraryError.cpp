@@ -35,6 +35,10 @@ LibraryError LibraryError::unknownWrite(const QString& path) {
             QStringLiteral("Ismeretlen hiba történt a fájl írásakor: %1.").arg(nameOf(path))};
 }
 
+LibraryError LibraryError::cancelled() {
+    return {Kind::cancelled, QString()};
+}
+
 LibraryError LibraryError::invalidNumber() {
     return {Kind::invalidNumber, QStringLiteral("A klip adatai között érvénytelen szám van.")};
 }

@@ -18,6 +18,7 @@ struct LibraryError {
         unknownWrite,        // writing failed without a reason
         movie,               // the movie reader or writer failed with its own message
         invalidNumber,       // a value to be stored is not a finite number
+        cancelled,           // stopped on request: not a failure, the description is empty
     };
 
     Kind kind;
@@ -31,6 +32,7 @@ struct LibraryError {
     static LibraryError corruptFile();
     static LibraryError unknownWrite(const QString& path);
     static LibraryError invalidNumber();
+    static LibraryError cancelled();
     // A failure of the movie reader or writer, in its own words.
     static LibraryError fromMovie(const MovieError& error);
 };

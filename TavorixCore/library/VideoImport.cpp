@@ -84,7 +84,8 @@ private:
 };
 
 std::optional<LibraryError> convert(const QString& source, const VideoTrack& track, double length,
-                                    const QString& out, ProgressSteps& progress) {
+                                    const QString& out, ProgressSteps& progress,
+                                    const std::stop_token& stop) {
     const int threads = std::max(1, QThread::idealThreadCount());
     auto opened = FFmpegMovieReader::open(source, {threads, coverSize(track)});
     if (!opened)
@@ -114,6 +115,8 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
     std::optional<PixelBuffer> rendered;
     constexpr double sameTime = 1e-6;
     for (int i = 0; i < frames; ++i) {
+        if (stop.stop_requested())
+            return LibraryError::cancelled();
         const double time = double(i) / framesPerSecond;
         bool changed = !rendered;
         while (upcoming && upcoming->time - track.start <= time + sameTime) {
@@ -144,7 +147,8 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
 }  // namespace
 
 Result<QString, LibraryError> importVideo(const QString& source, const QString& directory,
-                                          qint64 stamp, const std::function<void(double)>& report) {
+                                          qint64 stamp, const std::function<void(double)>& report,
+                                          std::stop_token stop) {
     ProgressSteps progress(report);
     progress(0);
     const TemporaryFile exported(
@@ -157,8 +161,10 @@ Result<QString, LibraryError> importVideo(const QString& source, const QString& 
     if (!(length > shortestSeconds))
         return LibraryError::corruptFile();
 
-    if (auto error = convert(source, track, length, exported.path(), progress))
+    if (auto error = convert(source, track, length, exported.path(), progress, stop))
         return *error;
+    if (stop.stop_requested())
+        return LibraryError::cancelled();
 
     const QDir library(directory);
     const QString name = QString::number(stamp);
@@ -166,6 +172,10 @@ Result<QString, LibraryError> importVideo(const QString& source, const QString& 
     if (auto error = writeMovieStill(exported.path(), 0, std::nullopt, posterQuality, poster)) {
         QFile::remove(poster);
         return *error;
+    }
+    if (stop.stop_requested()) {
+        QFile::remove(poster);
+        return LibraryError::cancelled();
     }
     const QString movie = library.filePath(name + QStringLiteral(".mov"));
     if (auto error = moveFile(exported.path(), movie)) {

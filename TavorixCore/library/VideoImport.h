@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <stop_token>
 
 #include "base/Result.h"
 #include "library/LibraryError.h"
@@ -13,8 +14,10 @@ namespace tavorix {
 // 30 fps, H.264 in a QuickTime file without audio, named <ms>.mov, with the poster <ms>.jpeg of
 // its first frame. The movie is made as hatter-<ms>.mov in the temporary folder, which is always
 // removed. Runs on the caller's thread; `progress` is called there with the part done, 0…1.
+// A stop requested on `stop` is seen between frames and before each file reaches the library:
+// the import then fails with the cancelled error and leaves the library as it was.
 Result<QString, LibraryError> importVideo(const QString& source, const QString& directory,
-                                          qint64 stamp,
-                                          const std::function<void(double)>& progress);
+                                          qint64 stamp, const std::function<void(double)>& progress,
+                                          std::stop_token stop = {});
 
 }  // namespace tavorix

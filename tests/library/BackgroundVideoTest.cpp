@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <map>
+#include <stop_token>
 #include <vector>
 
 #include "fakes/NumberedMovie.h"
@@ -100,6 +102,17 @@ protected:
                 progress->push_back(fraction);
         });
         return future.result();
+    }
+
+    // Every file of the library with its bytes.
+    std::map<QString, QByteArray> libraryContents() const {
+        std::map<QString, QByteArray> contents;
+        for (const QString& name : library()) {
+            QFile file(QDir(store_->directory()).filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                contents[name] = file.readAll();
+        }
+        return contents;
     }
 
     QTemporaryDir root_;
@@ -298,6 +311,53 @@ TEST_F(BackgroundVideoTest, TrashingAnImportedVideoRemovesItsPoster) {
     EXPECT_FALSE(store_->trash(*added));
     EXPECT_TRUE(library().isEmpty());
     EXPECT_TRUE(store_->items().isEmpty());
+}
+
+}  // namespace
+}  // namespace tavorix
+
+namespace tavorix {
+namespace {
+
+TEST_F(BackgroundVideoTest, ACancelledImportLeavesTheLibraryAsItWasAndANewOneWorks) {
+    fakes::NumberedMovie kept = fakes::NumberedMovie::regular(20, 30);
+    ASSERT_TRUE(kept.write(path("kept.mov")));
+    ASSERT_TRUE(import(path("kept.mov")));
+    QImage still(64, 36, QImage::Format_RGB32);
+    still.fill(blue);
+    ASSERT_TRUE(fakes::writeJpeg(still, path("still.jpg")));
+    ASSERT_TRUE(store_->add(path("still.jpg")));
+    fakes::NumberedMovie source = fakes::NumberedMovie::regular(30, 30);
+    ASSERT_TRUE(source.write(path("source.mov")));
+    const auto before = libraryContents();
+    ASSERT_EQ(before.size(), 3u);
+
+    // The last frame reports 0.98; the stop then comes before the poster and the move.
+    for (const double at : {0.1, 0.5, 0.97}) {
+        std::stop_source stop;
+        double reached = 0;
+        auto future = store_->addVideo(
+            path("source.mov"),
+            [&](double fraction) {
+                reached = fraction;
+                if (fraction >= at)
+                    stop.request_stop();
+            },
+            stop.get_token());
+        const auto added = future.result();
+        ASSERT_FALSE(added) << at;
+        EXPECT_EQ(added.error().kind, LibraryError::Kind::cancelled) << at;
+        EXPECT_TRUE(added.error().description.isEmpty()) << at;
+        EXPECT_GE(reached, at);
+        EXPECT_LT(reached, 1.0) << at;
+        EXPECT_EQ(libraryContents(), before) << at;
+        EXPECT_TRUE(temporaryFiles().isEmpty()) << at << temporaryFiles().join(' ').toStdString();
+    }
+
+    const auto added = import(path("source.mov"));
+    ASSERT_TRUE(added) << added.error().description.toStdString();
+    EXPECT_EQ(library().size(), 5);
+    EXPECT_EQ(readMovie(*added).frames, 30);
 }
 
 }  // namespace

@@ -1,11 +1,38 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
 #include "ModelFixture.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix::testing {
 namespace {
+
+TEST_F(ModelTest, ACancelledVideoImportAddsNothingAndTheNextOneIsAdded) {
+    startWithCamera();
+    const QString longer = rig.directory.filePath("long.mov");
+    const QString shorter = rig.directory.filePath("short.mov");
+    ASSERT_TRUE(fakes::NumberedMovie::regular(300, 30).write(longer));
+    ASSERT_TRUE(fakes::NumberedMovie::regular(20, 30).write(shorter));
+    const QStringList before = model().backgrounds();
+    const QString shown = model().backgroundID();
+
+    model().addBackgroundFile(longer);
+    ASSERT_TRUE(model().isAddingVideo());
+    model().cancelAddingVideo();
+    ASSERT_TRUE(rig.waitFor([&] { return !model().isAddingVideo(); }));
+    EXPECT_EQ(model().backgrounds(), before);
+    EXPECT_EQ(model().backgroundID(), shown);
+    EXPECT_EQ(model().error(), QString());
+    EXPECT_TRUE(QDir(rig.backgroundDirectory()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    model().addBackgroundFile(shorter);
+    ASSERT_TRUE(rig.waitFor([&] { return !model().isAddingVideo(); }));
+    ASSERT_EQ(model().backgrounds().size(), before.size() + 1);
+    EXPECT_TRUE(model().backgroundID().endsWith(".mov"));
+    EXPECT_EQ(model().error(), QString());
+}
 
 TEST_F(ModelTest, OnlyTheNewestVideoBackgroundIsInstalled) {
     const QString first = rig.addVideoBackground(Qt::red);

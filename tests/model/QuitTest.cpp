@@ -1,4 +1,7 @@
+#include <QDir>
+
 #include "ModelFixture.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix::testing {
 namespace {
@@ -21,6 +24,19 @@ protected:
 TEST_F(QuitTest, IdleQuitsNowWithoutAsking) {
     EXPECT_EQ(model().shouldQuit(), QuitAnswer::now);
     EXPECT_TRUE(rig.desktop->questions.empty());
+}
+
+TEST_F(QuitTest, AVideoImportIsCancelledAndQuitsNow) {
+    const QString source = rig.directory.filePath("long.mov");
+    ASSERT_TRUE(fakes::NumberedMovie::regular(300, 30).write(source));
+    model().addBackgroundFile(source);
+    ASSERT_TRUE(model().isAddingVideo());
+    EXPECT_EQ(model().shouldQuit(), QuitAnswer::now);
+    EXPECT_TRUE(rig.desktop->questions.empty());
+    // The import stops at its next frame and leaves nothing behind.
+    ASSERT_TRUE(rig.waitFor([&] { return !model().isAddingVideo(); }));
+    EXPECT_TRUE(QDir(rig.backgroundDirectory()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(model().error(), QString());
 }
 
 TEST_F(QuitTest, CountdownIsDiscardedAndQuitsNow) {

@@ -80,6 +80,7 @@ inline const QByteArray contentScene = R"(
             }
             function setBackground(id) { fakeModel.backgroundID = id }
             function addBackground() { fakeModel.backgroundRequests += 1 }
+            function cancelAddingVideo() { fakeModel.note("cancel video") }
             function addBackgroundFile(file) { fakeModel.note("add " + file) }
             function deleteBackground(path) {
                 fakeModel.note("deleteBackground " + path)

@@ -150,7 +150,7 @@ TEST_F(StripsTest, BackgroundTilesAreNamedByKindAndPositionAndVideosShowTheirPos
               "Háttérvideó 1");
 }
 
-TEST_F(StripsTest, TheAddButtonWaitsForAVideoAndForTheEndOfARecording) {
+TEST_F(StripsTest, TheAddButtonCancelsAVideoBeingPreparedAndWaitsForTheEndOfARecording) {
     QQuickItem* add = scene_.item("addBackground");
     EXPECT_TRUE(add->isEnabled());
     EXPECT_FALSE(scene_.item("addSpinner")->isVisible());
@@ -159,11 +159,12 @@ TEST_F(StripsTest, TheAddButtonWaitsForAVideoAndForTheEndOfARecording) {
     EXPECT_EQ(get("backgroundRequests").toInt(), 1);
 
     set("isAddingVideo", true);
-    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(add->isEnabled());
     EXPECT_TRUE(scene_.item("addSpinner")->isVisible());
     EXPECT_EQ(add->property("tip").toString().toStdString(), "Videó előkészítése…");
     click(add);
     EXPECT_EQ(get("backgroundRequests").toInt(), 1);
+    EXPECT_EQ(calls(), QStringList{"cancel video"});
 
     set("isAddingVideo", false);
     setPhase("recording");

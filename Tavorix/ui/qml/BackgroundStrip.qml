@@ -92,7 +92,8 @@ Item {
             objectName: "addBackground"
             Layout.preferredWidth: 24
             Layout.preferredHeight: 45
-            enabled: strip.canAdd
+            // While a video is being prepared the button stops it.
+            enabled: strip.canAdd || strip.model.isAddingVideo
             hoverEnabled: true
             ToolTip.visible: hovered
             readonly property string tip: strip.model.isAddingVideo
@@ -118,7 +119,8 @@ Item {
                     opacity: add.enabled ? 1 : 0.4
                 }
             }
-            onClicked: strip.model.addBackground()
+            onClicked: strip.model.isAddingVideo ? strip.model.cancelAddingVideo()
+                                                 : strip.model.addBackground()
         }
     }
 
