@@ -313,12 +313,6 @@ TEST_F(BackgroundVideoTest, TrashingAnImportedVideoRemovesItsPoster) {
     EXPECT_TRUE(store_->items().isEmpty());
 }
 
-}  // namespace
-}  // namespace tavorix
-
-namespace tavorix {
-namespace {
-
 TEST_F(BackgroundVideoTest, ACancelledImportLeavesTheLibraryAsItWasAndANewOneWorks) {
     fakes::NumberedMovie kept = fakes::NumberedMovie::regular(20, 30);
     ASSERT_TRUE(kept.write(path("kept.mov")));
