@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianTime.h"
 #include "ToolCommand.h"
 #include "capture/BackgroundCompositor.h"
 #include "effects/EffectRenderer.h"
@@ -28,19 +29,9 @@ constexpr int runs = 30;
 constexpr double smallFaceWidth = 180;
 
 // Median milliseconds of `work` over the timed runs, after the warm-up.
-double medianMilliseconds(const std::function<void()>& work) {
-    for (int i = 0; i < warmUp; ++i)
-        work();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[runs / 2];
+template <class Work>
+double frameMilliseconds(Work work) {
+    return medianMilliseconds(work, warmUp, runs);
 }
 
 // The peak resident memory of the process so far, in megabytes.
@@ -90,7 +81,7 @@ double measure(const Setting& setting, const Footage& footage, FrameRenderer& re
         effects.apply(picture, backdrop, footage.person, footage.mask, now);
         now += frame_s;
     }
-    return medianMilliseconds([&] {
+    return frameMilliseconds([&] {
         renderer.render(effects.apply(picture, backdrop, footage.person, footage.mask, now));
         if (!hold)
             now += frame_s;
@@ -231,7 +222,7 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "no person mask for %s\n", path.c_str());
         return 1;
     }
-    std::printf("plain=%.2f\n", medianMilliseconds([&] { renderer.render(footage->picture()); }));
+    std::printf("plain=%.2f\n", frameMilliseconds([&] { renderer.render(footage->picture()); }));
     for (const Setting& setting : settings())
         std::printf("%s=%.2f\n", setting.name.c_str(), measure(setting, *footage, renderer));
     for (Shader shader : shaderTable.all()) {
@@ -241,7 +232,7 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
             std::printf("%s=missing\n", name.c_str());
             continue;
         }
-        std::printf("%s=%.2f\n", name.c_str(), medianMilliseconds([&] {
+        std::printf("%s=%.2f\n", name.c_str(), frameMilliseconds([&] {
                         renderer.render(*applyShader(shader, Rect::ofSize(outputSize), args));
                     }));
     }

@@ -10,6 +10,7 @@
 #include <sched.h>
 
 #include "BackgroundOption.h"
+#include "MedianTime.h"
 #include "ToolCommand.h"
 #include "capture/BackgroundCompositor.h"
 #include "imaging/FrameRenderer.h"
@@ -233,23 +234,6 @@ PixelBuffer benchFrame() {
         }
     }
     return frame;
-}
-
-// Median milliseconds of `work` over `runs`, after `warmUp` untimed runs.
-template <class Work>
-double medianMilliseconds(Work work, int warmUp = 10, int runs = 100) {
-    for (int i = 0; i < warmUp; ++i)
-        work();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[std::size_t(runs / 2)];
 }
 
 int benchVision(const std::vector<std::string>&) {
