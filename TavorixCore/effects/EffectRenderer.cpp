@@ -298,10 +298,8 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
 
     vanished_ = std::clamp(vanished_ + (vanish_ ? step : -step) / duration(vanishing_), 0.0, 1.0);
 
-    std::optional<Image> room = backdrop ? backdrop() : std::nullopt;
-    if (!room)
-        room = plate_.update(image, mask);
-    Image q = room.value_or(image);
+    const std::optional<Image> backdropPicture = backdrop ? backdrop() : std::nullopt;
+    Image q = backdropPicture ? *backdropPicture : plate_.update(image, mask);
     if (fireworks) {
         const Image black = Image::constant(Color::black()).cropped(extent);
         q = shader_(Shader::fireworks, extent, {q, black, t}).value_or(q);
