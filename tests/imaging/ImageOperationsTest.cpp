@@ -377,6 +377,16 @@ TEST(LinearGradient, RampsBetweenThePointsAndIsConstantBeyond) {
     EXPECT_EQ(out.at(59, 0).r, int(std::lround(49.5 / 100 * 255)));
 }
 
+TEST(LinearGradient, AsAMaskItBlendsByItsOwnRed) {
+    // Slanted, over an odd width, so that every column of a row is worked out apart.
+    const Image g = Image::linearGradient({3, -2}, Color::black(), {40, 9}, Color::white());
+    const Image white = Image::constant(Color::white());
+    const Image black = Image::constant(Color::black());
+    const Pixels masked(white.blendedWithRedMask(black, g), {-5, -7, 53, 23});
+    const Pixels colour(g, {-5, -7, 53, 23});
+    EXPECT_EQ(masked, colour);
+}
+
 TEST(MotionBlur, AveragesAlongTheDirection) {
     // A horizontal line blurred vertically spreads evenly over 2·radius + 1 rows.
     const PixelBuffer line = makeBuffer(8, 31, [](int, int y) {
