@@ -128,12 +128,13 @@ std::optional<Image> VanishRenderer::burn(const Image& r, const Image& q, const 
     const Image swirling =
         stretched(*swirl, e).affineTiled(AffineTransform::translation(0, scroll)).cropped(e);
     const Image tongues = ramp(swirling, 0.38, 4);
-    const Image flames = edge.clampedToExtent()
-                             .motionBlurred(46, pi / 2)
+    // One clamped edge for both blurs: it is made once.
+    const Image held = edge.clampedToExtent();
+    const Image flames = held.motionBlurred(46, pi / 2)
                              .transformed(AffineTransform::translation(0, 44))
                              .cropped(e)
                              .multiplyComposited(tongues);
-    const Image glow = edge.clampedToExtent().gaussianBlurred(34).cropped(e);
+    const Image glow = held.gaussianBlurred(34).cropped(e);
     const Image light =
         tinted(flames, 2.5, 0.95, 0.18).additionComposited(tinted(glow, 1.1, 0.35, 0.05));
     Image out = light.screenBlended(mixed);
