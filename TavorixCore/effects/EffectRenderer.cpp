@@ -248,11 +248,9 @@ Image EffectRenderer::mix(const Image& r, const Image& room, const PixelBuffer& 
     std::optional<Image> mixed;
     switch (vanishing_) {
         case Vanish::wiper:
-            mixed = VanishRenderer::wipe(r, room, p);
-            break;
+            return VanishRenderer::wipe(r, room, p);
         case Vanish::burn:
-            mixed = VanishRenderer::burn(r, room, mask, p, time);
-            break;
+            return VanishRenderer::burn(r, room, mask, p, time);
         case Vanish::dust:
             mixed = shader_(Shader::dust, extent, {r, room, m2, p});
             break;

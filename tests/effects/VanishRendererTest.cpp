@@ -98,10 +98,9 @@ TEST(BurnNoiseTest, TheTurbulenceRepeatsEvery270Rows) {
 }
 
 TEST(VanishRendererTest, HalfwayTheWiperStandsUpAndTheLeftHalfShowsTheRoom) {
-    const auto wiped = VanishRenderer::wipe(solid(personColour), solid(roomColour), 0.5);
-    ASSERT_TRUE(wiped);
     ASSERT_TRUE(VanishRenderer::arm());
-    const QImage out = RenderContext::renderBitmap(*wiped, frame);
+    const Image wiped = VanishRenderer::wipe(solid(personColour), solid(roomColour), 0.5);
+    const QImage out = RenderContext::renderBitmap(wiped, frame);
     const QColor holder(33, 36, 43);
     struct Case {
         int x, y;
@@ -167,15 +166,14 @@ TEST(VanishRendererTest, BurningEatsThePersonFromTheBottomUp) {
     // Early on the top is untouched; later the bottom has burnt away to the room.
     const Case cases[] = {{0.3, 1060, personColour}, {0.6, 20, roomColour}};
     for (const Case& c : cases) {
-        const auto burnt = VanishRenderer::burn(r, q, everywhere, c.p, 3);
-        ASSERT_TRUE(burnt);
-        const QImage out = RenderContext::renderBitmap(*burnt, frame);
+        const QImage out =
+            RenderContext::renderBitmap(VanishRenderer::burn(r, q, everywhere, c.p, 3), frame);
         for (int x = 10; x < 1920; x += 50)
             EXPECT_TRUE(fakes::near(colourAt(out, x, c.y), c.colour, 8)) << c.p << " " << x;
     }
     // Between them, the fire: yellow bands and flames.
     const QImage out =
-        RenderContext::renderBitmap(*VanishRenderer::burn(r, q, everywhere, 0.45, 3), frame);
+        RenderContext::renderBitmap(VanishRenderer::burn(r, q, everywhere, 0.45, 3), frame);
     int fiery = 0, samples = 0;
     for (int y = 20; y < 1060; y += 8) {
         for (int x = 4; x < 1920; x += 8, ++samples) {

@@ -20,16 +20,13 @@ std::optional<Image> imageOf(const std::optional<QImage>& bitmap) {
     return bitmap ? std::optional(Image::fromBitmap(*bitmap)) : std::nullopt;
 }
 
-// An image of `size` (at the origin), edges repeated, stretched over `extent` and cropped to it.
-Image stretched(const Image& image, Size size, const Rect& extent) {
+// An image at the origin, edges repeated, stretched over `extent` and cropped to it.
+Image stretched(const Image& image, const Rect& extent) {
+    const Size size = image.extent().size();
     return image.clampedToExtent()
         .transformed(AffineTransform::scale(extent.width / size.width, extent.height / size.height)
                          .then(AffineTransform::translation(extent.x, extent.y)))
         .cropped(extent);
-}
-
-Image stretched(const Image& image, const Rect& extent) {
-    return stretched(image, image.extent().size(), extent);
 }
 
 // Red, green and blue clamp(gain · (v − from), 0, 1) of the red value v; alpha kept.
@@ -78,7 +75,7 @@ const std::optional<Image>& VanishRenderer::turbulence() {
     return picture;
 }
 
-std::optional<Image> VanishRenderer::wipe(const Image& r, const Image& q, double p) {
+Image VanishRenderer::wipe(const Image& r, const Image& q, double p) {
     const Rect e = r.extent();
     const double a = -(1 - std::cos(pi * p)) / 2;
     const double theta = (1.08 * a + 1.04) * pi;
@@ -99,8 +96,8 @@ std::optional<Image> VanishRenderer::wipe(const Image& r, const Image& q, double
     return picture->transformed(placed).composited(wiped).cropped(e);
 }
 
-std::optional<Image> VanishRenderer::burn(const Image& r, const Image& q, const PixelBuffer& mask,
-                                          double p, double time) {
+Image VanishRenderer::burn(const Image& r, const Image& q, const PixelBuffer& mask, double p,
+                           double time) {
     const auto& order = field();
     const auto& swirl = turbulence();
     if (!order || !swirl)
