@@ -15,6 +15,7 @@
 #include "effects/EffectRenderer.h"
 #include "effects/kernels/Shader.h"
 #include "effects/looks/LookRenderer.h"
+#include "effects/vanish/BackgroundPlate.h"
 #include "imaging/FrameRenderer.h"
 #include "vision/FaceDetector.h"
 #include "vision/PersonSegmenter.h"
@@ -225,6 +226,14 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
     std::printf("plain=%.2f\n", frameMilliseconds([&] { renderer.render(footage->picture()); }));
     for (const Setting& setting : settings())
         std::printf("%s=%.2f\n", setting.name.c_str(), measure(setting, *footage, renderer));
+    // The remembered room: refreshed from a frame, and guessed afresh.
+    BackgroundPlate plate;
+    std::printf("plate=%.2f\n",
+                frameMilliseconds([&] { plate.update(footage->picture(), footage->mask); }));
+    std::printf("plate_first=%.2f\n", frameMilliseconds([&] {
+                    plate.forget();
+                    plate.update(footage->picture(), footage->mask);
+                }));
     for (Shader shader : shaderTable.all()) {
         const std::string name = "kernel_" + std::string(*shaderTable.raw(shader));
         const auto args = kernelArguments(shader, *footage);

@@ -248,11 +248,9 @@ Image EffectRenderer::mix(const Image& r, const Image& room, const PixelBuffer& 
     std::optional<Image> mixed;
     switch (vanishing_) {
         case Vanish::wiper:
-            mixed = VanishRenderer::wipe(r, room, p);
-            break;
+            return VanishRenderer::wipe(r, room, p);
         case Vanish::burn:
-            mixed = VanishRenderer::burn(r, room, mask, p, time);
-            break;
+            return VanishRenderer::burn(r, room, mask, p, time);
         case Vanish::dust:
             mixed = shader_(Shader::dust, extent, {r, room, m2, p});
             break;
@@ -298,10 +296,8 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
 
     vanished_ = std::clamp(vanished_ + (vanish_ ? step : -step) / duration(vanishing_), 0.0, 1.0);
 
-    std::optional<Image> room = backdrop ? backdrop() : std::nullopt;
-    if (!room)
-        room = plate_.update(image, mask);
-    Image q = room.value_or(image);
+    const std::optional<Image> backdropPicture = backdrop ? backdrop() : std::nullopt;
+    Image q = backdropPicture ? *backdropPicture : plate_.update(image, mask);
     if (fireworks) {
         const Image black = Image::constant(Color::black()).cropped(extent);
         q = shader_(Shader::fireworks, extent, {q, black, t}).value_or(q);

@@ -242,16 +242,6 @@ private:
     const float t_;
 };
 
-// Un-premultiplied colour of a premultiplied pixel, its alpha kept (transparent gives zero).
-inline __m128 unpremultiplied(__m128 v) {
-    const __m128 alpha = alphaOf(v);
-    const __m128 positive = _mm_cmpgt_ps(alpha, _mm_setzero_ps());
-    const __m128 inverse = _mm_and_ps(positive, _mm_div_ps(_mm_set1_ps(1), alpha));
-    const __m128 colour = _mm_mul_ps(v, inverse);
-    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-    return _mm_or_ps(_mm_andnot_ps(alphaLane, colour), _mm_and_ps(alphaLane, v));
-}
-
 class ColorMatrixNode final : public PointwiseNode {
 public:
     ColorMatrixNode(Ptr input, Vec4 r, Vec4 g, Vec4 b, Vec4 a, Vec4 bias)
@@ -276,14 +266,7 @@ public:
           max_{max.x, max.y, max.z, max.w} {}
 
     void combine(const float* const* in, int n, float* d) const override {
-        const __m128 low = _mm_loadu_ps(min_), high = _mm_loadu_ps(max_);
-        const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-        const float* s = in[0];
-        for (int i = 0; i < n; ++i, s += 4, d += 4) {
-            const __m128 c = _mm_min_ps(_mm_max_ps(unpremultiplied(_mm_loadu_ps(s)), low), high);
-            const __m128 scaled = _mm_mul_ps(c, alphaOf(c));
-            _mm_storeu_ps(d, _mm_or_ps(_mm_andnot_ps(alphaLane, scaled), _mm_and_ps(alphaLane, c)));
-        }
+        RowKernels::best().colorClamp(in[0], min_, max_, n, d);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "imaging/FilterNodes.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -119,6 +121,35 @@ private:
 // The mean of 2n + 1 bilinear samples at even steps along the direction, n = ⌈radius⌉. Along
 // an axis with whole-pixel steps (a whole radius) the samples are pixels, and the mean runs as
 // a sliding sum over the whole region.
+// The running sums of the vertical motion blur, four lanes at a time (each lane on its own, so
+// the sums are those of one at a time).
+void addRow(float* sum, const float* row, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(sum + i, _mm_add_ps(_mm_loadu_ps(sum + i), _mm_loadu_ps(row + i)));
+    for (; i < n; ++i)
+        sum[i] += row[i];
+}
+
+void scaleRow(const float* sum, float k, int n, float* out) {
+    const __m128 vk = _mm_set1_ps(k);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(sum + i), vk));
+    for (; i < n; ++i)
+        out[i] = sum[i] * k;
+}
+
+void slideRow(float* sum, const float* enter, const float* leave, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 change = _mm_sub_ps(_mm_loadu_ps(enter + i), _mm_loadu_ps(leave + i));
+        _mm_storeu_ps(sum + i, _mm_add_ps(_mm_loadu_ps(sum + i), change));
+    }
+    for (; i < n; ++i)
+        sum[i] += enter[i] - leave[i];
+}
+
 class MotionBlurNode final : public ImageNode {
 public:
     MotionBlurNode(Ptr input, double radius, double angle)
@@ -189,23 +220,17 @@ private:
         constexpr int chunk = 256;
         Evaluator::forEachRange(0, (floats + chunk - 1) / chunk, 1, [&](int begin, int end) {
             const int l0 = begin * chunk, l1 = std::min(floats, end * chunk);
-            float* sum = ScratchArena::local().allocate(std::size_t(l1 - l0));
-            std::fill(sum, sum + (l1 - l0), 0.0f);
-            for (int j = -steps_; j <= steps_; ++j) {
-                const float* s = source.at(r.x, r.y + j) + l0;
-                for (int i = 0; i < l1 - l0; ++i)
-                    sum[i] += s[i];
-            }
+            const int n = l1 - l0;
+            float* sum = ScratchArena::local().allocate(std::size_t(n));
+            std::fill(sum, sum + n, 0.0f);
+            for (int j = -steps_; j <= steps_; ++j)
+                addRow(sum, source.at(r.x, r.y + j) + l0, n);
             for (int y = r.y; y < r.maxY(); ++y) {
-                float* d = out.row(y) + l0;
-                for (int i = 0; i < l1 - l0; ++i)
-                    d[i] = sum[i] * k;
+                scaleRow(sum, k, n, out.row(y) + l0);
                 if (y + 1 == r.maxY())
                     break;
-                const float* enter = source.at(r.x, y + 1 + steps_) + l0;
-                const float* leave = source.at(r.x, y - steps_) + l0;
-                for (int i = 0; i < l1 - l0; ++i)
-                    sum[i] += enter[i] - leave[i];
+                slideRow(sum, source.at(r.x, y + 1 + steps_) + l0, source.at(r.x, y - steps_) + l0,
+                         n);
             }
         });
     }

@@ -501,6 +501,10 @@ public:
         const Tile source = evaluator.input(*this, 0, source_);
         const Tile out = Evaluator::output(region, destination);
         const AffineTransform& m = inverse_;
+        if (m.b == 0 && m.c == 0) {
+            sampleAxisAligned(source, region, out);
+            return out;
+        }
         const int w = source_.width, h = source_.height;
         for (int y = region.y; y < region.maxY(); ++y) {
             float* d = out.row(y);
@@ -528,6 +532,45 @@ public:
     }
 
 private:
+    // The same samples where the tile is neither turned nor sheared: the source column and its
+    // weight depend on x alone and the source row on y alone, so each is worked out once.
+    void sampleAxisAligned(const Tile& source, const PixelRect& region, const Tile& out) const {
+        const AffineTransform& m = inverse_;
+        const int w = source_.width, h = source_.height;
+        struct Column {
+            int x0, x1;
+            float wx;
+        };
+        std::vector<Column> columns(std::size_t(region.width));
+        for (int x = region.x; x < region.maxX(); ++x) {
+            const double u = m.a * (x + 0.5) + m.tx - 0.5 - source_.x;
+            const double fu = std::floor(u);
+            const int x0 = wrap(fu, w);
+            columns[std::size_t(x - region.x)] = {x0, (x0 + 1) % w, float(u - fu)};
+        }
+        for (int y = region.y; y < region.maxY(); ++y) {
+            const double v = m.d * (y + 0.5) + m.ty - 0.5 - source_.y;
+            const double fv = std::floor(v);
+            const float wy = float(v - fv);
+            const int y0 = wrap(fv, h), y1 = (y0 + 1) % h;
+            const float* low = source.at(source_.x, source_.y + y0);
+            const float* high = source.at(source_.x, source_.y + y1);
+            float* d = out.row(y);
+            for (const Column& c : columns) {
+                const float* p00 = low + c.x0 * 4;
+                const float* p10 = low + c.x1 * 4;
+                const float* p01 = high + c.x0 * 4;
+                const float* p11 = high + c.x1 * 4;
+                for (int k = 0; k < 4; ++k) {
+                    const float bottom = p00[k] + (p10[k] - p00[k]) * c.wx;
+                    const float top = p01[k] + (p11[k] - p01[k]) * c.wx;
+                    d[k] = bottom + (top - bottom) * wy;
+                }
+                d += 4;
+            }
+        }
+    }
+
     static int wrap(double v, int period) {
         const double r = std::fmod(v, double(period));
         const int i = int(r < 0 ? r + period : r);

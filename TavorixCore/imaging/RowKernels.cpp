@@ -101,6 +101,23 @@ void colorMatrix(const float* in, const float* m, int pixels, float* out) {
     }
 }
 
+void colorClamp(const float* in, const float* low, const float* high, int pixels, float* out) {
+    const __m128 lo = _mm_loadu_ps(low), hi = _mm_loadu_ps(high);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1);
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    for (int i = 0; i < pixels; ++i) {
+        const __m128 v = _mm_loadu_ps(in + i * 4);
+        const __m128 alpha = _mm_shuffle_ps(v, v, 0xFF);
+        const __m128 inverse = _mm_and_ps(_mm_cmpgt_ps(alpha, zero), _mm_div_ps(one, alpha));
+        const __m128 u =
+            _mm_or_ps(_mm_andnot_ps(alphaLane, _mm_mul_ps(v, inverse)), _mm_and_ps(alphaLane, v));
+        const __m128 c = _mm_min_ps(_mm_max_ps(u, lo), hi);
+        const __m128 scaled = _mm_mul_ps(c, _mm_shuffle_ps(c, c, 0xFF));
+        _mm_storeu_ps(out + i * 4,
+                      _mm_or_ps(_mm_andnot_ps(alphaLane, scaled), _mm_and_ps(alphaLane, c)));
+    }
+}
+
 constexpr float inv255 = 1.0f / 255.0f;
 
 void mixToBgra(const float* a, float wa, const float* b, float wb, int pixels, std::uint8_t* bgra) {
@@ -220,6 +237,7 @@ RowKernels sse2RowKernels() {
             resample4,
             resample1,
             colorMatrix,
+            colorClamp,
             mixToBgra,
             blendStoredOverMix,
             blendStoredOverMixToBgra,

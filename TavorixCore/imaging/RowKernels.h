@@ -42,6 +42,10 @@ struct RowKernels {
     // zero), out = R·m[0…3] + G·m[4…7] + B·m[8…11] + A·m[12…15] + m[16…19], premultiplied again
     // by its own alpha clamped to 0…1.
     void (*colorMatrix)(const float* in, const float* m, int pixels, float* out);
+    // Each pixel un-premultiplied (transparent gives zero), its four channels clamped between
+    // low[0…3] and high[0…3], premultiplied again by the clamped alpha.
+    void (*colorClamp)(const float* in, const float* low, const float* high, int pixels,
+                       float* out);
     // Fused rows of the commonest recipes, each exactly the steps it replaces (a stored row
     // converted, two rows mixed, a red-mask blend, a conversion back):
     // bgra = a·wa + b·wb, converted.

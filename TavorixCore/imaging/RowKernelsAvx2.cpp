@@ -101,6 +101,32 @@ void colorMatrix(const float* in, const float* m, int pixels, float* out) {
     }
 }
 
+void colorClamp(const float* in, const float* low, const float* high, int pixels, float* out) {
+    const __m256 lo = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(low));
+    const __m256 hi = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(high));
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+    const __m256 alphaLane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+    const auto pixel2 = [&](__m256 v) {
+        const __m256 alpha = _mm256_permute_ps(v, 0xFF);
+        const __m256 inverse =
+            _mm256_and_ps(_mm256_cmp_ps(alpha, zero, _CMP_GT_OQ), _mm256_div_ps(one, alpha));
+        const __m256 u = _mm256_blendv_ps(_mm256_mul_ps(v, inverse), v, alphaLane);
+        const __m256 c = _mm256_min_ps(_mm256_max_ps(u, lo), hi);
+        return _mm256_blendv_ps(_mm256_mul_ps(c, _mm256_permute_ps(c, 0xFF)), c, alphaLane);
+    };
+    int i = 0;
+    for (; i + 2 <= pixels; i += 2)
+        _mm256_storeu_ps(out + i * 4, pixel2(_mm256_loadu_ps(in + i * 4)));
+    if (i < pixels) {
+        float pair[8] = {};
+        for (int c = 0; c < 4; ++c)
+            pair[c] = in[i * 4 + c];
+        _mm256_storeu_ps(pair, pixel2(_mm256_loadu_ps(pair)));
+        for (int c = 0; c < 4; ++c)
+            out[i * 4 + c] = pair[c];
+    }
+}
+
 // Four stored BGRA pixels as two registers of two float RGBA pixels each.
 void loadStored4(const std::uint8_t* s, __m256& lo, __m256& hi) {
     const __m256 scale = _mm256_set1_ps(1.0f / 255.0f);
@@ -587,6 +613,7 @@ RowKernels avx2RowKernels() {
             resample4,
             resample1,
             colorMatrix,
+            colorClamp,
             mixToBgra,
             blendStoredOverMix,
             blendStoredOverMixToBgra,

@@ -1,5 +1,7 @@
 #include "imaging/SourceNodes.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -201,8 +203,7 @@ public:
             float* d = out.row(y);
             const double py = y + 0.5 - p0_.y;
             for (int x = region.x; x < region.maxX(); ++x, d += 4) {
-                const double t = (x + 0.5 - p0_.x) * ux_ + py * uy_;
-                const float s = float(std::clamp(t, 0.0, 1.0));
+                const float s = at(x, py);
                 d[0] = c0_.r + dr * s;
                 d[1] = c0_.g + dg * s;
                 d[2] = c0_.b + db * s;
@@ -212,7 +213,41 @@ public:
         return out;
     }
 
+    Plane evaluateRed(const PixelRect& region, const Evaluator&,
+                      const Plane* destination) const override {
+        const Plane out = Evaluator::output(region, destination);
+        const float dr = c1_.r - c0_.r;
+        const __m128d half = _mm_set1_pd(0.5), origin = _mm_set1_pd(p0_.x), ux = _mm_set1_pd(ux_),
+                      zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
+        const __m128 base = _mm_set1_ps(c0_.r), step = _mm_set1_ps(dr);
+        // Two columns a lane pair, in the same double steps as `at`.
+        const auto along = [&](int x, __m128d across) {
+            const __m128d cx = _mm_sub_pd(_mm_add_pd(_mm_set_pd(x + 1, x), half), origin);
+            const __m128d t = _mm_add_pd(_mm_mul_pd(cx, ux), across);
+            return _mm_cvtpd_ps(_mm_min_pd(_mm_max_pd(t, zero), one));
+        };
+        for (int y = region.y; y < region.maxY(); ++y) {
+            float* d = out.row(y);
+            const double py = y + 0.5 - p0_.y;
+            const __m128d across = _mm_set1_pd(py * uy_);
+            int x = region.x;
+            for (; x + 4 <= region.maxX(); x += 4, d += 4) {
+                const __m128 s = _mm_movelh_ps(along(x, across), along(x + 2, across));
+                _mm_storeu_ps(d, _mm_add_ps(base, _mm_mul_ps(step, s)));
+            }
+            for (; x < region.maxX(); ++x)
+                *d++ = c0_.r + dr * at(x, py);
+        }
+        return out;
+    }
+
 private:
+    // How far along the ramp the centre of column x lies, py above point 0: 0…1.
+    float at(int x, double py) const {
+        const double t = (x + 0.5 - p0_.x) * ux_ + py * uy_;
+        return float(std::clamp(t, 0.0, 1.0));
+    }
+
     const Point p0_;
     const Color c0_, c1_;
     double ux_ = 0, uy_ = 0;

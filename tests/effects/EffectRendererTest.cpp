@@ -189,6 +189,22 @@ TEST(EffectRendererTest, WithoutAMixTheRoomShowsFromHalfway) {
     EXPECT_TRUE(fakes::near(s.at(s.apply(now + frame_s), 960, 300), backdropColour, 2));
 }
 
+TEST(EffectRendererTest, WithoutABackgroundPictureTheRoomIsTheRememberedOne) {
+    struct Case {
+        Vanish kind;
+        int frames;
+    };
+    for (const Case& c : {Case{Vanish::wiper, 50}, Case{Vanish::burn, 100}}) {
+        Scene s;
+        s.effects->setVanish(c.kind);
+        const double now = s.frames(100, c.frames);
+        ASSERT_EQ(s.effects->vanished(), 1);
+        // Where the person stands, the room guessed from around them.
+        EXPECT_TRUE(fakes::near(s.at(s.apply(now + frame_s), 960, 300), roomColour, 4))
+            << int(c.kind);
+    }
+}
+
 TEST(EffectRendererTest, TheRoomIsAskedForOnlyWhileATransitionRuns) {
     Scene s;
     s.effects->setLooks({Look::neon});

@@ -354,6 +354,20 @@ TEST(AffineTile, RepeatsTheImageEverywhere) {
     }
 }
 
+TEST(AffineTile, UnturnedTilesMatchTheGeneralSampling) {
+    const PixelBuffer pattern = makeBuffer(24, 18, [](int x, int y) {
+        return Rgba{(x * 37 + y * 11) % 256, (x * y) % 256, (y * 23) % 256, 255};
+    });
+    const Image image = Image::fromPixelBuffer(pattern);
+    const AffineTransform tile =
+        AffineTransform::scale(1.5, 0.75).then(AffineTransform::translation(0.3, 2.6));
+    // A hair of a turn takes the path that works out every sample on its own.
+    const Pixels fast(image.affineTiled(tile), {-40, -30, 90, 70});
+    const Pixels turned(image.affineTiled(tile.then(AffineTransform::rotation(1e-9))),
+                        {-40, -30, 90, 70});
+    EXPECT_LE(testing::maxDifference(fast, turned), 1);
+}
+
 TEST(LinearGradient, RampsBetweenThePointsAndIsConstantBeyond) {
     const Image g = Image::linearGradient({10, 0}, Color::black(), {110, 0}, Color::white());
     EXPECT_TRUE(g.extent().isInfinite());
@@ -361,6 +375,16 @@ TEST(LinearGradient, RampsBetweenThePointsAndIsConstantBeyond) {
     EXPECT_EQ(out.at(0, 0), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(out.at(119, 0), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(out.at(59, 0).r, int(std::lround(49.5 / 100 * 255)));
+}
+
+TEST(LinearGradient, AsAMaskItBlendsByItsOwnRed) {
+    // Slanted, over an odd width, so that every column of a row is worked out apart.
+    const Image g = Image::linearGradient({3, -2}, Color::black(), {40, 9}, Color::white());
+    const Image white = Image::constant(Color::white());
+    const Image black = Image::constant(Color::black());
+    const Pixels masked(white.blendedWithRedMask(black, g), {-5, -7, 53, 23});
+    const Pixels colour(g, {-5, -7, 53, 23});
+    EXPECT_EQ(masked, colour);
 }
 
 TEST(MotionBlur, AveragesAlongTheDirection) {

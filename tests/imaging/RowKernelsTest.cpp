@@ -116,6 +116,10 @@ TEST_F(RowKernelsTest, BlendsMixesAndSumsAgree) {
         sse2.colorMatrix(in.data(), matrix.data(), n, a.data());
         avx2.colorMatrix(in.data(), matrix.data(), n, b.data());
         expectNear(a, b);
+        const float low[4] = {0.1f, 0, 0.2f, 0.3f}, high[4] = {0.8f, 1, 0.5f, 0.9f};
+        sse2.colorClamp(in.data(), low, high, n, a.data());
+        avx2.colorClamp(in.data(), low, high, n, b.data());
+        expectNear(a, b);
         const auto third = pixels(n), weights = floats(3);
         const float* rows[3] = {in.data(), bg.data(), third.data()};
         sse2.weightedSum(rows, weights.data(), 3, n * 4, a.data());
