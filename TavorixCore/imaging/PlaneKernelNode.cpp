@@ -12,6 +12,7 @@
 
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
+#include "imaging/PixelConversion.h"
 
 namespace tavorix {
 
@@ -159,25 +160,46 @@ private:
             std::memset(memory[c] + (margin + all.height) * stride, 0, rowBytes * margin);
         }
         const bool colour = kinds_[i] == PlaneKernel::Input::colour;
+        // Stored 8-bit pixels are converted straight into the planes.
+        ImageNode::StoredPixels stored;
+        const bool bytes = inputs()[i]->storedPixels(all, stored);
         Evaluator::forEachBand(all, [&](const PixelRect& band) {
-            const Tile tile = colour ? evaluator.input(*this, i, band) : Tile{};
-            const Plane plane = colour ? Plane{} : evaluator.inputRed(*this, i, band);
+            const Tile tile = colour && !bytes ? evaluator.input(*this, i, band) : Tile{};
+            const Plane plane = !colour && !bytes ? evaluator.inputRed(*this, i, band) : Plane{};
             for (int y = band.y; y < band.maxY(); ++y) {
+                float* d[3] = {};
                 for (int c = 0; c < count; ++c) {
                     float* row = memory[c] + (y - all.y + margin) * stride;
                     std::fill(row, row + margin, 0.0f);
                     std::fill(row + margin + all.width, row + stride, 0.0f);
+                    d[c] = row + margin;
                 }
-                float* d0 = memory[0] + (y - all.y + margin) * stride + margin;
-                if (!colour) {
-                    std::memcpy(d0, plane.at(all.x, y), std::size_t(all.width) * sizeof(float));
-                    continue;
+                if (bytes) {
+                    fillStored(stored, y - all.y, all.width, d, count);
+                } else if (colour) {
+                    deinterleave(tile.at(all.x, y), all.width, d[0], d[1], d[2]);
+                } else {
+                    std::memcpy(d[0], plane.at(all.x, y), std::size_t(all.width) * sizeof(float));
                 }
-                deinterleave(tile.at(all.x, y), all.width, d0,
-                             memory[1] + (y - all.y + margin) * stride + margin,
-                             memory[2] + (y - all.y + margin) * stride + margin);
             }
         });
+    }
+
+    // Row r (from the bottom) of stored pixels into the planes d (three or one).
+    static void fillStored(const ImageNode::StoredPixels& stored, int r, int width, float* const* d,
+                           int count) {
+        const PixelBuffer& buffer = stored.buffer;
+        const bool bgra = buffer.format() == PixelBuffer::Format::BGRA8;
+        const std::uint8_t* s = buffer.row(buffer.height() - 1 - (stored.region.y + r)) +
+                                stored.region.x * (bgra ? 4 : 1);
+        if (count == 3 && bgra) {
+            bgraToPlanes(s, width, d[0], d[1], d[2]);
+        } else if (bgra) {
+            bgraRedToPlane(s, width, d[0]);
+        } else {
+            for (int c = 0; c < count; ++c)
+                grayToPlane(s, width, d[c]);
+        }
     }
 
     const PlaneKernel kernel_;
