@@ -13,6 +13,7 @@
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelConversion.h"
+#include "imaging/ScratchArena.h"
 
 namespace tavorix {
 
@@ -125,6 +126,13 @@ public:
 
         const Tile out = Evaluator::output(region, destination);
         Evaluator::forEachBand(region, [&](const PixelRect& band) {
+            if (kernel_.band != nullptr) {
+                float* scratch = ScratchArena::local().allocate(
+                    std::max<std::size_t>(1, kernel_.bandFloats(view)));
+                kernel_.band(view, workspace, scratch, band.y, band.maxY(), band.x, band.maxX(),
+                             out.at(band.x, band.y), out.stride);
+                return;
+            }
             for (int y = band.y; y < band.maxY(); ++y) {
                 kernel_.row(view, workspace, y, band.x, band.maxX(), out.at(band.x, y));
             }

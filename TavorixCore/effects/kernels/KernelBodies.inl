@@ -22,113 +22,224 @@ inline F luma(const Rgb& c) {
     return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
 }
 
-// The luma of every pixel of the picture (margins included), read by the quadrants' spreads
-// and the ink edges.
-std::size_t cartoonWorkspace(const KernelPlanes& planes) {
-    return std::size_t(planes.stride) * std::size_t(planes.height + 2 * KernelPlanes::margin);
+// The taps of the quadrants, p + d·(i, j)·2.6 for i and j from 0 to 3: along each axis the
+// offsets m·2.6 for m from −3 to 3, as bilinear shifts of whole pixels and a fraction.
+struct CartoonTaps {
+    Shift axis[7];  // m + 3; dx and fx the offset's
+    CartoonTaps() {
+        for (int m = -3; m <= 3; ++m)
+            axis[m + 3] = shift(float(m) * 2.6f, 0);
+    }
+};
+
+// The rows of a band's neighbourhood, kept for as long as any of its rows reads them, over the
+// columns the band's pixels reach: the luma; the luma bilinear between each column and the next
+// at each tap column's fraction; and per colour channel the sum of a quadrant's four taps
+// along the row, bilinear, to the right and to the left.
+constexpr int cartoonReach = 8;  // rows the taps read above and below a pixel (bilinear included)
+constexpr int cartoonSlots = 2 * cartoonReach + 1;
+constexpr int cartoonTables = 1 + 6 + 6;
+
+// The band is done in strips of columns, so that the tables of a strip stay in the cache.
+constexpr int cartoonStripWidth = 256;
+
+inline int cartoonColumns(const KernelPlanes&) {
+    return cartoonStripWidth + lanes + 3 * cartoonReach;
 }
 
-void cartoonPrepare(const KernelPlanes& planes, float* workspace) {
-    const std::ptrdiff_t offset = KernelPlanes::margin * planes.stride + KernelPlanes::margin;
-    const float* r = planes.planes[0] - offset;
-    const float* g = planes.planes[1] - offset;
-    const float* b = planes.planes[2] - offset;
-    const std::size_t n = cartoonWorkspace(planes);
-    for (std::size_t i = 0; i < n; ++i)
-        workspace[i] = r[i] * 0.3f + g[i] * 0.59f + b[i] * 0.11f;
+std::size_t cartoonBandFloats(const KernelPlanes& planes) {
+    return std::size_t(cartoonSlots) * cartoonTables * std::size_t(cartoonColumns(planes));
 }
 
-void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
-                float* out) {
-    const Picture img = picture(planes, 0);
-    const Channel mask = channel(planes, 3);
-    Channel lumas = channel(planes, 0);
-    lumas.origin = workspace + (KernelPlanes::margin - planes.y) * planes.stride +
-                   KernelPlanes::margin - planes.x;
-    // The sixteen points of each quadrant, p + d·(i, j)·2.6: together the 7 × 7 points
-    // p + (m, n)·2.6, m and n from −3 to 3.
-    const int directions[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    Shift points[4][16];
-    for (int q = 0; q < 4; ++q) {
-        for (int j = 0; j < 4; ++j) {
-            for (int i = 0; i < 4; ++i) {
-                points[q][j * 4 + i] = shift(float(directions[q][0] * i) * 2.6f,
-                                             float(directions[q][1] * j) * 2.6f);
+struct CartoonRow {
+    const float* luma;
+    const float* between[7];  // by tap column; the middle one (fraction 0) is the luma
+    const float* right[3];    // red, green, blue
+    const float* left[3];
+};
+
+// The tables of the row in its slot; column 0 is working-space x = from.
+inline CartoonRow cartoonRow(const float* slot, int columns) {
+    CartoonRow r;
+    r.luma = slot;
+    for (int k = 0, t = 1; k < 7; ++k)
+        r.between[k] = k == 3 ? slot : slot + std::ptrdiff_t(t++) * columns;
+    for (int c = 0; c < 3; ++c) {
+        r.right[c] = slot + std::ptrdiff_t(7 + c) * columns;
+        r.left[c] = slot + std::ptrdiff_t(10 + c) * columns;
+    }
+    return r;
+}
+
+// Fills the tables of row y for the pixels from … from + span − 1 (span a multiple of lanes),
+// their reach included: columns from − reach … on.
+void fillCartoonRow(const Picture& img, const CartoonTaps& taps, int y, int from, int span,
+                   float* slot, int columns) {
+    const int origin = from - cartoonReach;
+    const std::ptrdiff_t row = std::ptrdiff_t(y) * img.r.stride;
+    const float* planes[3] = {img.r.origin + row, img.g.origin + row, img.b.origin + row};
+    float* luma = slot;
+    for (int t = 0; t < span + 3 * cartoonReach; t += lanes) {
+        const int x = origin + t;
+        const F l = load(planes[0] + x) * 0.3f + load(planes[1] + x) * 0.59f +
+                    load(planes[2] + x) * 0.11f;
+        __builtin_memcpy(luma + t, &l, sizeof l);
+    }
+    for (int k = 0, table = 1; k < 7; ++k) {
+        if (k == 3)
+            continue;
+        float* out = slot + std::ptrdiff_t(table++) * columns;
+        const F wx = splat(taps.axis[k].fx);
+        for (int t = 0; t < span + 2 * cartoonReach; t += lanes) {
+            const F v = mix(load(luma + t), load(luma + t + 1), wx);
+            __builtin_memcpy(out + t, &v, sizeof v);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (int side = 0; side < 2; ++side) {
+            float* out = slot + std::ptrdiff_t(7 + 3 * side + c) * columns;
+            const int sign = side == 0 ? 1 : -1;
+            for (int t = cartoonReach; t < span + cartoonReach; t += lanes) {
+                const float* p = planes[c] + origin + t;
+                F sum = splat(0);
+                for (int i = 0; i < 4; ++i) {
+                    const Shift& s = taps.axis[3 + sign * i];
+                    sum = sum + mix(load(p + s.dx), load(p + s.dx + 1), splat(s.fx));
+                }
+                __builtin_memcpy(out + t, &sum, sizeof sum);
             }
         }
     }
-    Shift grid[7];
-    for (int m = -3; m <= 3; ++m)
-        grid[m + 3] = shift(float(m) * 2.6f, 0);
-    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
-        const F m = at(mask, x, y);
-        const Rgb here = at(img, x, y);
-        if (all(m < 0.05f)) {
-            store(out, count(x, x1), here);
-            continue;
-        }
-        // The luma at each of the 49 points, bilinear as sample() reads it.
-        F grid49[7][7];
-        for (int n = 0; n < 7; ++n) {
-            const Shift& row = grid[n];
-            const float* top = lumas.origin + std::ptrdiff_t(y + row.dx) * lumas.stride + x;
-            const F fy = splat(row.fx);
-            for (int k = 0; k < 7; ++k) {
-                const Shift& column = grid[k];
-                const float* p = top + column.dx;
-                const F wx = splat(column.fx);
-                grid49[n][k] = mix(mix(load(p), load(p + 1), wx),
-                                   mix(load(p + lumas.stride), load(p + lumas.stride + 1), wx), fy);
+}
+
+void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, int x0, int x1,
+                  float* rgba, std::ptrdiff_t stride) {
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 3);
+    const CartoonTaps taps;
+    // The columns of the pixels that need the filter (mask from 0.05 on) anywhere in the band.
+    int from = x1, to = x0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; x += lanes) {
+            if (!all(at(mask, x, y) < 0.05f)) {
+                from = x < from ? x : from;
+                to = x + lanes > to ? x + lanes : to;
             }
         }
-        // The most uniform quadrant by its spread of luma; its mean colour only where some lane
-        // chose it.
-        F best = splat(1000000.0f), choice = splat(0);
-        for (int q = 0; q < 4; ++q) {
-            F l1 = splat(0), l2 = splat(0);
-            for (int j = 0; j < 4; ++j) {
-                for (int i = 0; i < 4; ++i) {
-                    const F l = grid49[directions[q][1] * j + 3][directions[q][0] * i + 3];
-                    l1 = l1 + l;
-                    l2 = l2 + l * l;
+    }
+    const int columns = cartoonColumns(planes);
+    const int origin = from - cartoonReach;
+    const auto slot = [&](int y) {
+        return scratch + std::ptrdiff_t((y - y0 + cartoonReach) % cartoonSlots) * cartoonTables *
+                             columns;
+    };
+    // The rows from `next` on have no tables yet.
+    int next = y0 - cartoonReach;
+    // Quadrant q's direction.
+    const int directions[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (int y = y0; y < y1; ++y) {
+        float* out = rgba + (y - y0) * stride;
+        bool made = false;
+        CartoonRow rows[2 * cartoonReach + 1];  // rows y − reach … y + reach
+        for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+            const F m = at(mask, x, y);
+            const Rgb here = at(img, x, y);
+            if (all(m < 0.05f)) {
+                store(out, count(x, x1), here);
+                continue;
+            }
+            if (!made) {
+                for (int r = next > y - cartoonReach ? next : y - cartoonReach;
+                     r <= y + cartoonReach; ++r) {
+                    fillCartoonRow(img, taps, r, from, to - from, slot(r), columns);
+                }
+                next = y + cartoonReach + 1;
+                for (int r = -cartoonReach; r <= cartoonReach; ++r)
+                    rows[r + cartoonReach] = cartoonRow(slot(y + r), columns);
+                made = true;
+            }
+            const int t = x - origin;
+            const auto row = [&](int dy) -> const CartoonRow& { return rows[dy + cartoonReach]; };
+            // The luma at each of the 7 × 7 points p + (m, n)·2.6, bilinear as sample() reads it.
+            F grid49[7][7];
+            for (int n = 0; n < 7; ++n) {
+                const Shift& v = taps.axis[n];
+                const CartoonRow& top = row(v.dx);
+                const CartoonRow& bottom = row(v.dx + 1);
+                const F fy = splat(v.fx);
+                for (int k = 0; k < 7; ++k) {
+                    const int c = t + taps.axis[k].dx;
+                    grid49[n][k] = mix(load(top.between[k] + c), load(bottom.between[k] + c), fy);
                 }
             }
-            const F spread = l2 / 16.0f - l1 * l1 / 256.0f;
-            const I better = spread < best;
-            best = select(better, spread, best);
-            choice = select(better, splat(float(q)), choice);
+            // The most uniform quadrant by its spread of luma; its mean colour only where some
+            // lane chose it.
+            F best = splat(1000000.0f), choice = splat(0);
+            for (int q = 0; q < 4; ++q) {
+                F l1 = splat(0), l2 = splat(0);
+                for (int j = 0; j < 4; ++j) {
+                    for (int i = 0; i < 4; ++i) {
+                        const F l = grid49[directions[q][1] * j + 3][directions[q][0] * i + 3];
+                        l1 = l1 + l;
+                        l2 = l2 + l * l;
+                    }
+                }
+                const F spread = l2 / 16.0f - l1 * l1 / 256.0f;
+                const I better = spread < best;
+                best = select(better, spread, best);
+                choice = select(better, splat(float(q)), choice);
+            }
+            Rgb paint = {splat(0), splat(0), splat(0)};
+            for (int q = 0; q < 4; ++q) {
+                const I chosen = choice == float(q);
+                if (!any(chosen))
+                    continue;
+                F sum[3] = {splat(0), splat(0), splat(0)};
+                for (int j = 0; j < 4; ++j) {
+                    const Shift& v = taps.axis[3 + directions[q][1] * j];
+                    const CartoonRow& top = row(v.dx);
+                    const CartoonRow& bottom = row(v.dx + 1);
+                    const F fy = splat(v.fx);
+                    for (int c = 0; c < 3; ++c) {
+                        const float* a = directions[q][0] > 0 ? top.right[c] : top.left[c];
+                        const float* b = directions[q][0] > 0 ? bottom.right[c] : bottom.left[c];
+                        sum[c] = sum[c] + mix(load(a + t), load(b + t), fy);
+                    }
+                }
+                paint = select(chosen, Rgb{sum[0], sum[1], sum[2]} * splat(1.0f / 16.0f), paint);
+            }
+            const F l = luma(paint);
+            const F f = fract(6.0f * l);
+            const F flat = (vfloor(6.0f * l) + smoothstep(0.35f, 0.65f, f)) / 6.0f + 0.04f;
+            const F lift = flat / vmax(l, splat(0.02f));
+            paint = Rgb{mix(flat, paint.r * lift, splat(1.45f)),
+                        mix(flat, paint.g * lift, splat(1.45f)),
+                        mix(flat, paint.b * lift, splat(1.45f))} *
+                    splat(1.08f);
+            F gx = splat(0), gy = splat(0);
+            for (int i = -1; i <= 1; ++i) {
+                const float w = i == 0 ? 2.0f : 1.0f;
+                const float* across = row(3 * i).luma + t;
+                gx = gx + w * (load(across + 3) - load(across - 3));
+                gy = gy + w * (load(row(3).luma + t + 3 * i) - load(row(-3).luma + t + 3 * i));
+            }
+            const F ink = smoothstep(0.22f, 0.5f, vsqrt(gx * gx + gy * gy));
+            const F outline = 1.0f - smoothstep(0.0f, 0.45f, vabs(m - 0.5f));
+            const F k = vmax(0.85f * ink, outline);
+            paint = Rgb{mix(clamp(paint.r, 0, 1), splat(0.03f), k),
+                        mix(clamp(paint.g, 0, 1), splat(0.03f), k),
+                        mix(clamp(paint.b, 0, 1), splat(0.06f), k)};
+            const Rgb result = mix(here, paint, smoothstep(0.05f, 0.5f, m));
+            store(out, count(x, x1), select(m < 0.02f, here, result));
         }
-        Rgb paint = {splat(0), splat(0), splat(0)};
-        for (int q = 0; q < 4; ++q) {
-            const I chosen = choice == float(q);
-            if (!any(chosen))
-                continue;
-            Rgb sum = {splat(0), splat(0), splat(0)};
-            for (const Shift& point : points[q])
-                sum = sum + sample(img, x, y, point);
-            paint = select(chosen, sum * splat(1.0f / 16.0f), paint);
-        }
-        const F l = luma(paint);
-        const F f = fract(6.0f * l);
-        const F flat = (vfloor(6.0f * l) + smoothstep(0.35f, 0.65f, f)) / 6.0f + 0.04f;
-        const F lift = flat / vmax(l, splat(0.02f));
-        paint = Rgb{mix(flat, paint.r * lift, splat(1.45f)), mix(flat, paint.g * lift, splat(1.45f)),
-                    mix(flat, paint.b * lift, splat(1.45f))} *
-                splat(1.08f);
-        F gx = splat(0), gy = splat(0);
-        for (int i = -1; i <= 1; ++i) {
-            const float w = i == 0 ? 2.0f : 1.0f;
-            gx = gx + w * (at(lumas, x + 3, y + 3 * i) - at(lumas, x - 3, y + 3 * i));
-            gy = gy + w * (at(lumas, x + 3 * i, y + 3) - at(lumas, x + 3 * i, y - 3));
-        }
-        const F ink = smoothstep(0.22f, 0.5f, vsqrt(gx * gx + gy * gy));
-        const F outline = 1.0f - smoothstep(0.0f, 0.45f, vabs(m - 0.5f));
-        const F k = vmax(0.85f * ink, outline);
-        paint = Rgb{mix(clamp(paint.r, 0, 1), splat(0.03f), k),
-                    mix(clamp(paint.g, 0, 1), splat(0.03f), k),
-                    mix(clamp(paint.b, 0, 1), splat(0.06f), k)};
-        const Rgb result = mix(here, paint, smoothstep(0.05f, 0.5f, m));
-        store(out, count(x, x1), select(m < 0.02f, here, result));
+    }
+}
+
+void cartoonBand(const KernelPlanes& planes, const float*, float* scratch, int y0, int y1, int x0,
+                 int x1, float* rgba, std::ptrdiff_t stride) {
+    for (int x = x0; x < x1; x += cartoonStripWidth) {
+        const int end = x1 - x > cartoonStripWidth ? x + cartoonStripWidth : x1;
+        cartoonStrip(planes, scratch, y0, y1, x, end, rgba + 4 * (x - x0), stride);
     }
 }
 
@@ -709,7 +820,7 @@ constexpr KernelRows rows = {{
     {"dust", {dustWorkspace, dustPrepare, dustRow}},
     {"pixels", {pixelsWorkspace, pixelsPrepare, pixelsRow}},
     {"melt", {meltWorkspace, meltPrepare, meltRow}},
-    {"cartoon", {cartoonWorkspace, cartoonPrepare, cartoonRow}},
+    {"cartoon", {nullptr, nullptr, nullptr, cartoonBandFloats, cartoonBand}},
     {"neon", {nullptr, nullptr, neonRow}},
     {"fire", {fireWorkspace, firePrepare, fireRow}},
     {"lightning", {nullptr, nullptr, lightningRow}},
