@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelConversion.h"
+#include "imaging/RowKernels.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -75,6 +77,42 @@ public:
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
+        const Tile out = Evaluator::output(region, destination);
+        run(region, evaluator, [&](const PixelRect& band, const Rows& rows) {
+            rows(band.y, band.maxY(), out.at(band.x, band.y), out.stride);
+        });
+        return out;
+    }
+
+    // Row by row (a kernel of bands band by band) into float rows of scratch, each converted as
+    // soon as it is made.
+    bool writesBgra() const override { return true; }
+    void evaluateBgra(const PixelRect& region, const Evaluator& evaluator, std::uint8_t* top,
+                      std::size_t bytesPerRow) const override {
+        const auto& convert = RowKernels::best().floatToBgra;
+        run(region, evaluator, [&](const PixelRect& band, const Rows& rows) {
+            const int step = kernel_.band != nullptr ? band.height : 1;
+            const Tile made = Evaluator::allocate({band.x, band.y, band.width, step});
+            for (int y = band.y; y < band.maxY(); y += step) {
+                const int end = std::min(y + step, band.maxY());
+                rows(y, end, made.data, made.stride);
+                for (int r = y; r < end; ++r) {
+                    convert(made.data + (r - y) * made.stride, band.width,
+                            top + std::size_t(region.maxY() - 1 - r) * bytesPerRow +
+                                std::size_t(band.x - region.x) * 4);
+                }
+            }
+        });
+    }
+
+private:
+    // Computes rows y0 … y1 − 1 of the band, row y from rgba + (y − y0)·stride.
+    using Rows = std::function<void(int y0, int y1, float* rgba, std::ptrdiff_t stride)>;
+
+    // Reads the inputs into planes, prepares the kernel and hands every band of region, in
+    // parallel, to write with the function that computes its rows.
+    void run(const PixelRect& region, const Evaluator& evaluator,
+             const std::function<void(const PixelRect& band, const Rows& rows)>& write) const {
         const PixelRect all = PixelRect::covering(extent());
         constexpr int margin = KernelPlanes::margin;
         const std::ptrdiff_t stride = all.width + 2 * margin + KernelPlanes::slack;
@@ -124,20 +162,21 @@ public:
         if (kernel_.prepare != nullptr)
             kernel_.prepare(view, workspace);
 
-        const Tile out = Evaluator::output(region, destination);
         Evaluator::forEachBand(region, [&](const PixelRect& band) {
-            if (kernel_.band != nullptr) {
-                float* scratch = ScratchArena::local().allocate(
-                    std::max<std::size_t>(1, kernel_.bandFloats(view)));
-                kernel_.band(view, workspace, scratch, band.y, band.maxY(), band.x, band.maxX(),
-                             out.at(band.x, band.y), out.stride);
-                return;
-            }
-            for (int y = band.y; y < band.maxY(); ++y) {
-                kernel_.row(view, workspace, y, band.x, band.maxX(), out.at(band.x, y));
-            }
+            write(band, [&](int y0, int y1, float* rgba, std::ptrdiff_t rowStride) {
+                if (kernel_.band != nullptr) {
+                    float* scratch = ScratchArena::local().allocate(
+                        std::max<std::size_t>(1, kernel_.bandFloats(view)));
+                    kernel_.band(view, workspace, scratch, y0, y1, band.x, band.maxX(), rgba,
+                                 rowStride);
+                    return;
+                }
+                for (int y = y0; y < y1; ++y) {
+                    kernel_.row(view, workspace, y, band.x, band.maxX(),
+                                rgba + (y - y0) * rowStride);
+                }
+            });
         });
-        return out;
     }
 
 private:
