@@ -317,42 +317,35 @@ TAVORIX_HOT F load(const float* p) {
 
 // noise along one row of its arguments: y the same for every lane and every x within a range
 // known beforehand, as when both are a row's pixel centres mapped by increasing functions. The
-// lattice hashes of the row's two lattice rows are computed once per column into a table, the
-// same values noise hashes at each call.
+// lattice hashes of the row's two lattice rows are computed once per column, the same values
+// noise hashes at each call, and blended between the two rows once per column into a table;
+// a call then blends two neighbours of it along x. The bilinear blend taken in this order (y
+// first) is noise's up to the rounding of its last bits.
 struct RowNoise {
     float first = 0;  // the table's first lattice column
-    F iy, fy;         // the lattice row and the smoothed weight between it and the next
-    const float* top = nullptr;     // hash(column, iy), columns first … plus lanes of padding
-    const float* bottom = nullptr;  // hash(column, iy + 1)
+    const float* blended = nullptr;  // columns first … plus lanes of padding
 };
 
-// Floats for the tables of x within [lo, hi].
+// Floats for the table of x within [lo, hi].
 inline int rowNoiseFloats(float lo, float hi) {
-    return 2 * (int(__builtin_floorf(hi)) - int(__builtin_floorf(lo)) + 2 + lanes);
+    return int(__builtin_floorf(hi)) - int(__builtin_floorf(lo)) + 2 + lanes;
 }
 
-// The tables of y and x within [lo, hi] in memory of rowNoiseFloats(lo, hi) floats.
+// The table of y and x within [lo, hi] in memory of rowNoiseFloats(lo, hi) floats.
 inline RowNoise rowNoise(float lo, float hi, float y, float* memory) {
     RowNoise n;
     n.first = __builtin_floorf(lo);
-    n.iy = vfloor(splat(y));
-    const F fy = splat(y) - n.iy;
-    n.fy = fy * fy * (3.0f - 2.0f * fy);
-    const int columns = rowNoiseFloats(lo, hi) / 2;
-    float* top = memory;
-    float* bottom = memory + columns;
-    for (int c = 0; c + lanes <= columns; c += lanes) {
+    const F iy = vfloor(splat(y));
+    F fy = splat(y) - iy;
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    const int columns = rowNoiseFloats(lo, hi);
+    for (int c = 0; c < columns; c += lanes) {
         const F ix = laneOffsets() + (n.first + float(c));
-        const F t = hash(ix, n.iy), b = hash(ix, n.iy + 1.0f);
-        __builtin_memcpy(top + c, &t, sizeof t);
-        __builtin_memcpy(bottom + c, &b, sizeof b);
+        const F v = mix(hash(ix, iy), hash(ix, iy + 1.0f), fy);
+        const int count = columns - c < lanes ? columns - c : lanes;
+        __builtin_memcpy(memory + c, &v, std::size_t(count) * sizeof(float));
     }
-    for (int c = columns - columns % lanes; c < columns; ++c) {
-        top[c] = lane0(hash(splat(n.first + float(c)), n.iy));
-        bottom[c] = lane0(hash(splat(n.first + float(c)), n.iy + 1.0f));
-    }
-    n.top = top;
-    n.bottom = bottom;
+    n.blended = memory;
     return n;
 }
 
@@ -362,31 +355,25 @@ TAVORIX_HOT F noise(const RowNoise& n, F px) {
     F fx = px - ix;
     fx = fx * fx * (3.0f - 2.0f * fx);
     const I k = __builtin_convertvector(ix - n.first, I);
-    F a, b, c, d;
+    F a, b;
 #if defined(TAVORIX_KERNEL_GATHER)
     const int k0 = k[0];
     const I r = k - k0;
     if (all(r <= lanes - 2)) {
-        const F top = load(n.top + k0), bottom = load(n.bottom + k0);
-        a = permute(top, r);
-        b = permute(top, r + 1);
-        c = permute(bottom, r);
-        d = permute(bottom, r + 1);
+        const F row = load(n.blended + k0);
+        a = permute(row, r);
+        b = permute(row, r + 1);
     } else {
-        a = (F)_mm256_i32gather_ps(n.top, (__m256i)k, 4);
-        b = (F)_mm256_i32gather_ps(n.top + 1, (__m256i)k, 4);
-        c = (F)_mm256_i32gather_ps(n.bottom, (__m256i)k, 4);
-        d = (F)_mm256_i32gather_ps(n.bottom + 1, (__m256i)k, 4);
+        a = (F)_mm256_i32gather_ps(n.blended, (__m256i)k, 4);
+        b = (F)_mm256_i32gather_ps(n.blended + 1, (__m256i)k, 4);
     }
 #else
     for (int i = 0; i < lanes; ++i) {
-        a[i] = n.top[k[i]];
-        b[i] = n.top[k[i] + 1];
-        c[i] = n.bottom[k[i]];
-        d[i] = n.bottom[k[i] + 1];
+        a[i] = n.blended[k[i]];
+        b[i] = n.blended[k[i] + 1];
     }
 #endif
-    return mix(mix(a, b, fx), mix(c, d, fx), n.fy);
+    return mix(a, b, fx);
 }
 
 // fbm along one row in the same way: a table per octave, each octave's arguments mapped as fbm
