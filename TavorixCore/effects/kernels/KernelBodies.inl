@@ -356,86 +356,166 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
 
 // --- lightning (img, mask, wide; time, amount) ---
 
-// A bolt's noises along one row: where it is on, its jag's fbm and its fine jag.
-struct BoltRow {
-    RowNoise on;
-    RowFbm jag;
-    RowNoise fine;
+// What the bolts are at this time: the same for every pixel.
+struct Bolts {
+    float seeds[4], shiftX[4], shiftY[4];
 };
 
-void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
+inline Bolts bolts(float time) {
+    Bolts b;
+    for (int k = 0; k < 4; ++k) {
+        const float beat = __builtin_floorf(11.0f * time + 0.27f * float(k));
+        b.seeds[k] = lane0(hash(splat(beat), splat(float(k))));
+        b.shiftX[k] = 900.0f * b.seeds[k];
+        b.shiftY[k] = 300.0f * float(k) - 60.0f * time;
+    }
+    return b;
+}
+
+// A bolt's six noises: where it is on, its jag's fbm (four octaves) and its fine jag.
+constexpr int boltNoises = 6;
+
+// The x argument of noise n of bolt k at pixel centres px, and its y at row centre py.
+inline F boltX(const Bolts& b, int k, int n, F px) {
+    if (n == 0)
+        return (px + 3.0f * b.shiftX[k]) / 260.0f + 9.0f * b.seeds[k];
+    if (n == 5)
+        return (px + b.shiftX[k]) / 13.0f;
+    F v = (px + b.shiftX[k]) / 62.0f;
+    for (int o = 1; o < n; ++o)
+        v = nextOctave(v);
+    return v;
+}
+
+inline float boltY(const Bolts& b, int k, int n, F py) {
+    if (n == 0)
+        return lane0((py + 3.0f * b.shiftY[k]) / 260.0f + 9.0f * b.seeds[k]);
+    if (n == 5)
+        return lane0((py + b.shiftY[k]) / 13.0f);
+    F v = (py + b.shiftY[k]) / 62.0f;
+    for (int o = 1; o < n; ++o)
+        v = nextOctave(v);
+    return lane0(v);
+}
+
+// The noises' x arguments depend on the column alone: per bolt and noise, the first lattice
+// column of a row's table, then per pixel column (and a vector past the last) where noise
+// reads the table and its weight along x.
+inline int boltColumns(const KernelPlanes& planes) {
+    return planes.width + 2 * lanes;
+}
+
+std::size_t lightningWorkspace(const KernelPlanes& planes) {
+    return 4 * boltNoises * (1 + 2 * std::size_t(boltColumns(planes)));
+}
+
+struct BoltColumns {
+    const float* first;  // by bolt · boltNoises + noise
+    const float* table;  // index, then weight, boltColumns floats each
+    int columns;
+    const float* index(int k, int n) const {
+        return table + std::ptrdiff_t(2 * (k * boltNoises + n)) * columns;
+    }
+};
+
+inline BoltColumns boltColumns(const KernelPlanes& planes, const float* workspace) {
+    return {workspace, workspace + 4 * boltNoises, boltColumns(planes)};
+}
+
+// Where noise reads a row's table at the pixels from column c, from index(k, n).
+TAVORIX_HOT RowNoiseTaps boltTaps(const float* index, int columns, int c) {
+    return {(I)load(index + c), load(index + columns + c)};
+}
+
+void lightningPrepare(const KernelPlanes& planes, float* workspace) {
+    const Bolts b = bolts(planes.numbers[0]);
+    const BoltColumns columns = boltColumns(planes, workspace);
+    float* table = workspace + 4 * boltNoises;
+    for (int k = 0; k < 4; ++k) {
+        for (int n = 0; n < boltNoises; ++n) {
+            const float first = __builtin_floorf(lane0(boltX(b, k, n, centres(planes.x))));
+            workspace[k * boltNoises + n] = first;
+            float* index = table + (columns.index(k, n) - columns.table);
+            float* weight = index + columns.columns;
+            for (int c = 0; c + lanes <= columns.columns; c += lanes) {
+                const RowNoiseTaps t = rowNoiseTaps(first, boltX(b, k, n, centres(planes.x + c)));
+                __builtin_memcpy(index + c, &t.k, sizeof t.k);
+                __builtin_memcpy(weight + c, &t.fx, sizeof t.fx);
+            }
+        }
+    }
+}
+
+void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+                  float* out) {
     const Picture img = picture(planes, 0);
     const Channel mask = channel(planes, 3), wide = channel(planes, 4);
     const float time = planes.numbers[0], amount = planes.numbers[1];
     const F py = splat(float(y) + 0.5f);
-    float seeds[4], shiftX[4], shiftY[4];
-    for (int k = 0; k < 4; ++k) {
-        const float beat = __builtin_floorf(11.0f * time + 0.27f * float(k));
-        seeds[k] = lane0(hash(splat(beat), splat(float(k))));
-        shiftX[k] = 900.0f * seeds[k];
-        shiftY[k] = 300.0f * float(k) - 60.0f * time;
-    }
+    const Bolts b = bolts(time);
+    const BoltColumns columns = boltColumns(planes, workspace);
     const float flicker = lane0(hash(splat(__builtin_floorf(14.0f * time)), splat(5.0f)));
-    // Each bolt's noise arguments along the row, at the first and last lane read.
-    const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
-    const auto onX = [&](F px, int k) { return (px + 3.0f * shiftX[k]) / 260.0f + 9.0f * seeds[k]; };
-    const auto onY = [&](int k) { return lane0((py + 3.0f * shiftY[k]) / 260.0f + 9.0f * seeds[k]); };
-    const auto jagX = [&](F px, int k) { return (px + shiftX[k]) / 62.0f; };
-    const auto fineX = [&](F px, int k) { return (px + shiftX[k]) / 13.0f; };
-    int floats[4];
+    // The tables of a row span every column of the planes, so that the columns' indices hold.
+    const F last = centres(planes.x + columns.columns - 1);
+    int floats[4 * boltNoises];
     int total = 0;
     for (int k = 0; k < 4; ++k) {
-        floats[k] = rowNoiseFloats(lane0(onX(first, k)), onX(last, k)[lanes - 1]) +
-                    rowFbmFloats(lane0(jagX(first, k)), jagX(last, k)[lanes - 1]) +
-                    rowNoiseFloats(lane0(fineX(first, k)), fineX(last, k)[lanes - 1]);
-        total += floats[k];
+        for (int n = 0; n < boltNoises; ++n) {
+            floats[k * boltNoises + n] =
+                rowNoiseFloats(columns.first[k * boltNoises + n], lane0(boltX(b, k, n, last)));
+            total += floats[k * boltNoises + n];
+        }
     }
-    // A span too long for the tables is made of shorter ones: every pixel is its own.
+    const float* index[4][boltNoises];
+    for (int k = 0; k < 4; ++k) {
+        for (int n = 0; n < boltNoises; ++n)
+            index[k][n] = columns.index(k, n);
+    }
     thread_local float memory[rowTableFloats];
-    if (total > rowTableFloats) {
-        const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
-        lightningRow(planes, nullptr, y, x0, middle, out);
-        lightningRow(planes, nullptr, y, middle, x1, out + 4 * (middle - x0));
-        return;
-    }
+    // A row too wide for the tables reads the noises one by one.
+    const bool tabled = total <= rowTableFloats;
     // Made on a bolt's first use in the row.
-    BoltRow bolts[4];
+    RowNoise tables[4][boltNoises];
     bool made[4] = {};
-    const auto bolt = [&](int k) -> const BoltRow& {
-        if (made[k])
-            return bolts[k];
+    const auto bolt = [&](int k) -> const RowNoise* {
+        if (made[k] || !tabled)
+            return tables[k];
         float* m = memory;
-        for (int j = 0; j < k; ++j)
+        for (int j = 0; j < k * boltNoises; ++j)
             m += floats[j];
-        const float sy = lane0(py + shiftY[k]);
-        float lo = lane0(onX(first, k)), hi = onX(last, k)[lanes - 1];
-        bolts[k].on = rowNoise(lo, hi, onY(k), m);
-        m += rowNoiseFloats(lo, hi);
-        lo = lane0(jagX(first, k));
-        hi = jagX(last, k)[lanes - 1];
-        bolts[k].jag = rowFbm(lo, hi, lane0(splat(sy) / 62.0f), m);
-        m += rowFbmFloats(lo, hi);
-        lo = lane0(fineX(first, k));
-        hi = fineX(last, k)[lanes - 1];
-        bolts[k].fine = rowNoise(lo, hi, lane0(splat(sy) / 13.0f), m);
+        for (int n = 0; n < boltNoises; ++n) {
+            const float first = columns.first[k * boltNoises + n];
+            tables[k][n] = rowNoise(first, lane0(boltX(b, k, n, last)), boltY(b, k, n, py), m);
+            m += floats[k * boltNoises + n];
+        }
         made[k] = true;
-        return bolts[k];
+        return tables[k];
     };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
-        const F px = centres(x);
         const F g = clamp(at(wide, x, y), 0, 1);
         const F gate = smoothstep(0.015f, 0.12f, g);
         F power = splat(0);
         if (any(gate > 0)) {
+            const int c = x - planes.x;
+            const F px = centres(x);
             for (int k = 0; k < 4; ++k) {
-                if (seeds[k] < 0.12f)
+                if (b.seeds[k] < 0.12f)
                     continue;
-                const BoltRow& b = bolt(k);
-                const F on = smoothstep(0.22f, 0.5f, noise(b.on, onX(px, k)));
+                const RowNoise* t = bolt(k);
+                const auto boltNoise = [&](int n) {
+                    return tabled ? noise(t[n], boltTaps(index[k][n], columns.columns, c))
+                                  : noise(boltX(b, k, n, px), splat(boltY(b, k, n, py)));
+                };
+                const F on = smoothstep(0.22f, 0.5f, boltNoise(0));
                 if (!any(on > 0))
                     continue;
-                const F jag = (fbm(b.jag, jagX(px, k)) - 0.5f) * 0.75f +
-                              (noise(b.fine, fineX(px, k)) - 0.5f) * 0.12f;
+                F v = splat(0);
+                float a = 0.5f;
+                for (int o = 0; o < 4; ++o) {
+                    v = v + boltNoise(1 + o) * a;
+                    a = a * 0.5f;
+                }
+                const F jag = (v / 0.94f - 0.5f) * 0.75f + (boltNoise(5) - 0.5f) * 0.12f;
                 const F d = vabs(g - 0.27f - 0.05f * float(k) - jag);
                 power = power + on * 0.019f / (d + 0.008f) * gate;
             }
@@ -823,7 +903,7 @@ constexpr KernelRows rows = {{
     {"cartoon", {nullptr, nullptr, nullptr, cartoonBandFloats, cartoonBand}},
     {"neon", {nullptr, nullptr, neonRow}},
     {"fire", {fireWorkspace, firePrepare, fireRow}},
-    {"lightning", {nullptr, nullptr, lightningRow}},
+    {"lightning", {lightningWorkspace, lightningPrepare, lightningRow}},
     {"fireworks", {nullptr, nullptr, fireworksRow}},
 }};
 

@@ -349,12 +349,22 @@ inline RowNoise rowNoise(float lo, float hi, float y, float* memory) {
     return n;
 }
 
-// noise(px, y) for px within the table's range.
-TAVORIX_HOT F noise(const RowNoise& n, F px) {
+// Where noise(px, y) reads the table, and its smoothed weight along x.
+struct RowNoiseTaps {
+    I k;  // the lattice column from the table's first
+    F fx;
+};
+
+TAVORIX_HOT RowNoiseTaps rowNoiseTaps(float first, F px) {
     const F ix = vfloor(px);
     F fx = px - ix;
     fx = fx * fx * (3.0f - 2.0f * fx);
-    const I k = __builtin_convertvector(ix - n.first, I);
+    return {__builtin_convertvector(ix - first, I), fx};
+}
+
+TAVORIX_HOT F noise(const RowNoise& n, const RowNoiseTaps& t) {
+    const I k = t.k;
+    const F fx = t.fx;
     F a, b;
 #if defined(TAVORIX_KERNEL_GATHER)
     const int k0 = k[0];
@@ -374,6 +384,11 @@ TAVORIX_HOT F noise(const RowNoise& n, F px) {
     }
 #endif
     return mix(a, b, fx);
+}
+
+// noise(px, y) for px within the table's range.
+TAVORIX_HOT F noise(const RowNoise& n, F px) {
+    return noise(n, rowNoiseTaps(n.first, px));
 }
 
 // fbm along one row in the same way: a table per octave, each octave's arguments mapped as fbm
