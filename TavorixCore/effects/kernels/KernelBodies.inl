@@ -880,7 +880,13 @@ void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         const F qy = py / (1.0f - 0.6f * k) + 1100.0f * k;
         const F qx = px + vsin(qy / 70.0f + 1.6f * time) * 16.0f * k +
                      (noise(px / 60.0f, qy / 60.0f) - 0.5f) * 50.0f * k;
-        const F body = select(qy < 1080.0f, sample(mask, qx, qy), splat(0));
+        // Above the frame's top the body is 0 and so is its reach.
+        const I inFrame = qy < 1080.0f;
+        if (!any(inFrame)) {
+            store(out, count(x, x1), col);
+            continue;
+        }
+        const F body = select(inFrame, sample(mask, qx, qy), splat(0));
         const F reach = smoothstep(0.3f, 0.7f, body);
         if (!any(reach > 0)) {
             store(out, count(x, x1), col);
