@@ -561,19 +561,25 @@ inline std::size_t blockFloats(const KernelPlanes& planes) {
     return std::size_t(g.columns) * std::size_t(g.rows);
 }
 
-// out[block] = the largest value of c over the block.
+// out[block] = the largest value of c over the block: whole blocks a vector at a time.
 inline void blockMax(const Channel& c, const BlockGrid& g, float* out) {
     for (int by = 0; by < g.rows; ++by) {
         for (int bx = 0; bx < g.columns; ++bx) {
-            float m = 0;
             const int x0 = g.x + bx * block, y0 = g.y + by * block;
             const int x1 = x0 + block < g.x + c.width ? x0 + block : g.x + c.width;
             const int y1 = y0 + block < g.y + c.height ? y0 + block : g.y + c.height;
+            F v = splat(0);
+            float m = 0;
             for (int y = y0; y < y1; ++y) {
                 const float* row = c.origin + std::ptrdiff_t(y) * c.stride;
-                for (int x = x0; x < x1; ++x)
+                int x = x0;
+                for (; x + lanes <= x1; x += lanes)
+                    v = vmax(v, load(row + x));
+                for (; x < x1; ++x)
                     m = row[x] > m ? row[x] : m;
             }
+            for (int i = 0; i < lanes; ++i)
+                m = v[i] > m ? v[i] : m;
             out[by * g.columns + bx] = m;
         }
     }
