@@ -336,7 +336,7 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
                 // No later sample can raise the heat above 1 − h.
                 if (all(heat >= 1.0f - h))
                     break;
-                const F s = sample(soft, px + swing * (90.0f * h), py - 270.0f * h);
+                const F s = sampleAlongRow(soft, px + swing * (90.0f * h), lane0(py - 270.0f * h));
                 heat = vmax(heat, s * (1.0f - h));
             }
             if (any(heat > 0)) {

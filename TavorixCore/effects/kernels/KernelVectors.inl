@@ -493,6 +493,50 @@ TAVORIX_HOT F sample(const Channel& c, F px, F py) {
     return gather(c, taps(c, px, py));
 }
 
+// Bilinear at the points (px, py) of one row, py the same for every lane: each lane's two
+// rows blended first, then its two neighbours along x (the order of noise's blend, which
+// rounds a little differently from sample's).
+TAVORIX_HOT F sampleAlongRow(const Channel& c, F px, float py) {
+    const F u = clamp(px - 0.5f - float(c.x), -1.0f, float(c.width));
+    const F fu = vfloor(u);
+    const F wx = u - fu;
+    float v = py - 0.5f - float(c.y);
+    v = v < -1.0f ? -1.0f : v > float(c.height) ? float(c.height) : v;
+    const float fv = __builtin_floorf(v);
+    const F wy = splat(v - fv);
+    const float* top = c.origin + std::ptrdiff_t(int(fv) + c.y) * c.stride;
+    const float* bottom = top + c.stride;
+    const I iu = __builtin_convertvector(fu, I) + c.x;
+    F a, b;
+#if defined(TAVORIX_KERNEL_GATHER)
+    // Where every lane's left tap lies within one vector's reach of the first's, two vectors
+    // of each row give every lane's.
+    const int first = iu[0];
+    const I r = iu - first;
+    if (all((r >= 0) & (r <= 2 * lanes - 2))) {
+        const F low = mix(load(top + first), load(bottom + first), wy);
+        const F high = mix(load(top + first + lanes), load(bottom + first + lanes), wy);
+        a = permute(low, high, r);
+        b = permute(low, high, r + 1);
+        return mix(a, b, wx);
+    }
+    a = mix((F)_mm256_i32gather_ps(top, (__m256i)iu, 4), (F)_mm256_i32gather_ps(bottom, (__m256i)iu, 4), wy);
+    b = mix((F)_mm256_i32gather_ps(top + 1, (__m256i)iu, 4),
+            (F)_mm256_i32gather_ps(bottom + 1, (__m256i)iu, 4), wy);
+#else
+    F t0, t1, b0, b1;
+    for (int i = 0; i < lanes; ++i) {
+        t0[i] = top[iu[i]];
+        t1[i] = top[iu[i] + 1];
+        b0[i] = bottom[iu[i]];
+        b1[i] = bottom[iu[i] + 1];
+    }
+    a = mix(t0, b0, wy);
+    b = mix(t1, b1, wy);
+#endif
+    return mix(a, b, wx);
+}
+
 struct Picture {
     Channel r, g, b;
 };
