@@ -591,16 +591,19 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
                 if (!any(vabs(dx) < 40.0f))
                     continue;
                 const F w = select(dy < 0, splat(2600.0f), splat(20.0f));
-                const F k = vexp(-(dx * dx) / 14.0f) * vexp(-(dy * dy) / w) * (1.0f - 0.5f * u);
+                // e^a · e^b as e^(a + b): the same up to the last bits.
+                const F k = vexp(-(dx * dx) / 14.0f + -(dy * dy) / w) * (1.0f - 0.5f * u);
                 light = light + Rgb{k, 0.8f * k, 0.5f * k};
                 continue;
             }
             const float e = rocket.e, radius = rocket.radius, fade = rocket.fade;
             const F vx = px - rocket.cx, vy = py - rocket.cy + 150.0f * e * e;
             const F r = vsqrt(vx * vx + vy * vy);
-            // A flash faded below 2^-24 adds less than a millionth of a level.
-            if (rocket.flash >= 0x1p-24f)
-                light = light + rocket.flashColour * (rocket.flash * vexp(-(r * r) / 14000.0f));
+            // A flash faded below 2^-24 adds less than a millionth of a level, and so does one
+            // spread below e^-17 (< 2^-24) in every lane.
+            const F spread = -(r * r) / 14000.0f;
+            if (rocket.flash >= 0x1p-24f && any(spread >= -17.0f))
+                light = light + rocket.flashColour * (rocket.flash * vexp(spread));
             const I near = r <= 1.2f * radius + 30.0f;
             if (!any(near))
                 continue;
@@ -619,7 +622,7 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
                 // under a thousandth of a level.
                 if (!any(near & (across + behind >= -20.0f)))
                     continue;
-                const F spark = vexp(across) * vexp(behind);
+                const F spark = vexp(across + behind);
                 F blink = splat(1.0f);
                 if (e > 0.5f) {
                     blink = 0.5f + 0.5f * step(splat(0.4f), hash(sector, splat(__builtin_floorf(
