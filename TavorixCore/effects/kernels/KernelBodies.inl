@@ -828,13 +828,14 @@ void pixelsRow(const KernelPlanes& planes, const float* workspace, int y, int x0
 
 // Per column of the kernel's pixels (and the row slack): k and bulge, which depend on x
 // alone; then where mask > 0.3 can be reached by q: 43 pixels to each side, 1 below, all
-// above.
+// above; then per block the mask's largest value over it and its neighbours to the right and
+// above, which bounds the body at any point of the block.
 inline std::size_t meltColumns(const KernelPlanes& planes) {
     return std::size_t(planes.width + KernelPlanes::slack);
 }
 
 std::size_t meltWorkspace(const KernelPlanes& planes) {
-    return 2 * meltColumns(planes) + 2 * blockFloats(planes);
+    return 2 * meltColumns(planes) + 4 * blockFloats(planes);
 }
 
 void meltPrepare(const KernelPlanes& planes, float* workspace) {
@@ -854,9 +855,15 @@ void meltPrepare(const KernelPlanes& planes, float* workspace) {
             bulge[c + i] = bc[i];
         }
     }
+    const std::size_t n = blockFloats(planes);
+    const BlockGrid g = blockGrid(planes);
     float* grid = workspace + 2 * columns;
-    windowMax(channel(planes, 6), blockGrid(planes), -3, 3, -1, 1 << 20, grid + blockFloats(planes),
-              grid);
+    float* near = grid + n;
+    float* blocks = near + n;
+    float* scratch = blocks + n;
+    blockMax(channel(planes, 6), g, blocks);
+    windowMax(blocks, g, -3, 3, -1, 1 << 20, scratch, grid);
+    windowMax(blocks, g, 0, 1, 0, 1, scratch, near);
 }
 
 void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
@@ -868,6 +875,7 @@ void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
     const float* kColumn = workspace;
     const float* bulgeColumn = workspace + columns;
     const float* grid = workspace + 2 * columns;
+    const float* near = grid + blockFloats(planes);
     const BlockGrid blocks = blockGrid(planes);
     const F py = splat(float(y) + 0.5f);
     const F fade = smoothstep(0.0f, 0.3f, splat(progress));
@@ -883,9 +891,10 @@ void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         const F qy = py / (1.0f - 0.6f * k) + 1100.0f * k;
         const F qx = px + vsin(qy / 70.0f + 1.6f * time) * 16.0f * k +
                      (noise(px / 60.0f, qy / 60.0f) - 0.5f) * 50.0f * k;
-        // Above the frame's top the body is 0 and so is its reach.
+        // Above the frame's top the body is 0, and where the mask near q is at most 0.3 its
+        // reach is 0.
         const I inFrame = qy < 1080.0f;
-        if (!any(inFrame)) {
+        if (!any(inFrame & (blockBound(near, blocks, mask, qx, qy) > 0.3f))) {
             store(out, count(x, x1), col);
             continue;
         }

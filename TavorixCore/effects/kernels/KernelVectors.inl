@@ -662,6 +662,32 @@ inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, in
     windowMax(out, g, dx0, dx1, dy0, dy1, scratch, out);
 }
 
+// The block of each lane's pixel coordinate, clamped to the count blocks.
+static_assert(block == 16, "blockOf divides by shifting");
+TAVORIX_HOT I blockOf(F at, int count) {
+    I b = __builtin_convertvector(vfloor(at), I) >> 4;
+    b = b & ~(b < 0);
+    const I beyond = b > count - 1;
+    return (b & ~beyond) | ((I{} + (count - 1)) & beyond);
+}
+
+// Each lane's value of a block grid over the bilinear taps at (px, py): for a grid of window
+// maxima over (bx … bx + 1, by … by + 1) a bound of the sample there (taps outside the kernel's
+// pixels read 0, and count with the nearest block).
+TAVORIX_HOT F blockBound(const float* grid, const BlockGrid& g, const Channel& c, F px, F py) {
+    const F u = clamp(px - 0.5f - float(c.x), -1.0f, float(c.width));
+    const F v = clamp(py - 0.5f - float(c.y), -1.0f, float(c.height));
+    const I index = blockOf(v, g.rows) * g.columns + blockOf(u, g.columns);
+#if defined(TAVORIX_KERNEL_GATHER)
+    return (F)_mm256_i32gather_ps(grid, (__m256i)index, 4);
+#else
+    F r;
+    for (int i = 0; i < lanes; ++i)
+        r[i] = grid[index[i]];
+    return r;
+#endif
+}
+
 // The window maximum for the pixels x … x + lanes − 1 of row y.
 inline float windowAt(const float* grid, const BlockGrid& g, int x, int y) {
     const int by = (y - g.y) / block;
