@@ -167,9 +167,18 @@ void Evaluator::collect(const ImageNode& node) {
 }
 
 void Evaluator::materialise() {
+    materialiseAll(states_.size());
+}
+
+void Evaluator::materialiseInputs() {
+    materialiseAll(states_.size() - 1);
+}
+
+void Evaluator::materialiseAll(std::size_t count) {
     for (NodeState& state : states_)
         state.pending = state.consumers;
-    for (NodeState& state : states_) {
+    for (std::size_t i = 0; i < count; ++i) {
+        NodeState& state = states_[i];
         if (!state.materialised)
             continue;
         if (!state.region.isEmpty())

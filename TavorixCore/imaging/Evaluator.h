@@ -36,6 +36,8 @@ public:
 
     // Computes the materialised nodes. Call once, before fetching.
     void materialise();
+    // The same but for the root, which writes its pixels itself (ImageNode::writesBgra).
+    void materialiseInputs();
 
     // The node's pixels over `region`, transparent outside its extent: a view of its
     // materialised pixels or a tile computed now in the calling thread's scratch arena (valid
@@ -106,6 +108,8 @@ private:
     };
 
     void collect(const ImageNode& node);
+    // Materialises the first `count` nodes (inputs first) that are to be.
+    void materialiseAll(std::size_t count);
     void compute(NodeState& state);
     // One consumer of the node will not read it again.
     void consumed(NodeState& state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,19 @@ public:
         (void)channels;
         (void)evaluator;
         return nullptr;
+    }
+
+    // For a node computed whole that can write its pixels straight as 8-bit BGRA, skipping the
+    // float pixels of its own: evaluateBgra writes `region` (inside its extent's pixels) into
+    // rows of bytesPerRow bytes, the top row at `top`, reading its inputs through an evaluator
+    // that has materialised all but this node.
+    virtual bool writesBgra() const { return false; }
+    virtual void evaluateBgra(const PixelRect& region, const Evaluator& evaluator,
+                              std::uint8_t* top, std::size_t bytesPerRow) const {
+        (void)region;
+        (void)evaluator;
+        (void)top;
+        (void)bytesPerRow;
     }
 
     // For a node that repeats the edge pixels of a rectangle outward forever: that rectangle.

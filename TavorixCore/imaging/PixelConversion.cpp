@@ -84,13 +84,44 @@ void grayToFloat(const std::uint8_t* s, int count, float* d) {
 }
 
 void grayToPlane(const std::uint8_t* s, int count, float* d) {
-    for (int i = 0; i < count; ++i)
+    const __m128 scale = _mm_set1_ps(inv255);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+        const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                  _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_ps(d + i + 4 * k, _mm_mul_ps(_mm_cvtepi32_ps(words[k]), scale));
+    }
+    for (; i < count; ++i)
         d[i] = float(s[i]) * inv255;
 }
 
 void bgraRedToPlane(const std::uint8_t* s, int count, float* d) {
     for (int i = 0; i < count; ++i)
         d[i] = float(s[i * 4 + 2]) * inv255;
+}
+
+void bgraToPlanes(const std::uint8_t* s, int count, float* red, float* green, float* blue) {
+    const __m128 scale = _mm_set1_ps(inv255);
+    const __m128i low = _mm_set1_epi32(0xff);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const auto channel = [&](int shift) {
+            return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, shift), low)), scale);
+        };
+        _mm_storeu_ps(red + i, channel(16));
+        _mm_storeu_ps(green + i, channel(8));
+        _mm_storeu_ps(blue + i, channel(0));
+    }
+    for (; i < count; ++i) {
+        red[i] = float(s[i * 4 + 2]) * inv255;
+        green[i] = float(s[i * 4 + 1]) * inv255;
+        blue[i] = float(s[i * 4 + 0]) * inv255;
+    }
 }
 
 void floatToBgra(const float* s, int count, std::uint8_t* d) {

@@ -11,6 +11,8 @@ void rgbaToFloat(const std::uint8_t* rgba, int count, float* out);
 void grayToFloat(const std::uint8_t* gray, int count, float* rgba);
 void grayToPlane(const std::uint8_t* gray, int count, float* plane);
 void bgraRedToPlane(const std::uint8_t* bgra, int count, float* plane);
+// Red, green and blue of BGRA pixels into three planes.
+void bgraToPlanes(const std::uint8_t* bgra, int count, float* red, float* green, float* blue);
 
 void floatToBgra(const float* rgba, int count, std::uint8_t* bgra);
 void floatToRgba(const float* rgba, int count, std::uint8_t* out);

@@ -22,6 +22,12 @@ struct PlaneKernel {
     // from several threads at once.
     void (*row)(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
                 float* rgba) = nullptr;
+    // Instead of row, for a kernel that shares work between neighbouring rows: rows y0 … y1 − 1
+    // at once, row y from rgba + (y − y0)·stride, with bandFloats(planes) floats of scratch of
+    // its own. Called from several threads at once.
+    std::size_t (*bandFloats)(const KernelPlanes& planes) = nullptr;
+    void (*band)(const KernelPlanes& planes, const float* workspace, float* scratch, int y0, int y1,
+                 int x0, int x1, float* rgba, std::ptrdiff_t stride) = nullptr;
 };
 
 }  // namespace tavorix

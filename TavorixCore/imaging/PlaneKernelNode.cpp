@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
+#include "imaging/PixelConversion.h"
+#include "imaging/RowKernels.h"
+#include "imaging/ScratchArena.h"
 
 namespace tavorix {
 
@@ -73,6 +77,42 @@ public:
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override {
+        const Tile out = Evaluator::output(region, destination);
+        run(region, evaluator, [&](const PixelRect& band, const Rows& rows) {
+            rows(band.y, band.maxY(), out.at(band.x, band.y), out.stride);
+        });
+        return out;
+    }
+
+    // Row by row (a kernel of bands band by band) into float rows of scratch, each converted as
+    // soon as it is made.
+    bool writesBgra() const override { return true; }
+    void evaluateBgra(const PixelRect& region, const Evaluator& evaluator, std::uint8_t* top,
+                      std::size_t bytesPerRow) const override {
+        const auto& convert = RowKernels::best().floatToBgra;
+        run(region, evaluator, [&](const PixelRect& band, const Rows& rows) {
+            const int step = kernel_.band != nullptr ? band.height : 1;
+            const Tile made = Evaluator::allocate({band.x, band.y, band.width, step});
+            for (int y = band.y; y < band.maxY(); y += step) {
+                const int end = std::min(y + step, band.maxY());
+                rows(y, end, made.data, made.stride);
+                for (int r = y; r < end; ++r) {
+                    convert(made.data + (r - y) * made.stride, band.width,
+                            top + std::size_t(region.maxY() - 1 - r) * bytesPerRow +
+                                std::size_t(band.x - region.x) * 4);
+                }
+            }
+        });
+    }
+
+private:
+    // Computes rows y0 … y1 − 1 of the band, row y from rgba + (y − y0)·stride.
+    using Rows = std::function<void(int y0, int y1, float* rgba, std::ptrdiff_t stride)>;
+
+    // Reads the inputs into planes, prepares the kernel and hands every band of region, in
+    // parallel, to write with the function that computes its rows.
+    void run(const PixelRect& region, const Evaluator& evaluator,
+             const std::function<void(const PixelRect& band, const Rows& rows)>& write) const {
         const PixelRect all = PixelRect::covering(extent());
         constexpr int margin = KernelPlanes::margin;
         const std::ptrdiff_t stride = all.width + 2 * margin + KernelPlanes::slack;
@@ -122,13 +162,21 @@ public:
         if (kernel_.prepare != nullptr)
             kernel_.prepare(view, workspace);
 
-        const Tile out = Evaluator::output(region, destination);
         Evaluator::forEachBand(region, [&](const PixelRect& band) {
-            for (int y = band.y; y < band.maxY(); ++y) {
-                kernel_.row(view, workspace, y, band.x, band.maxX(), out.at(band.x, y));
-            }
+            write(band, [&](int y0, int y1, float* rgba, std::ptrdiff_t rowStride) {
+                if (kernel_.band != nullptr) {
+                    float* scratch = ScratchArena::local().allocate(
+                        std::max<std::size_t>(1, kernel_.bandFloats(view)));
+                    kernel_.band(view, workspace, scratch, y0, y1, band.x, band.maxX(), rgba,
+                                 rowStride);
+                    return;
+                }
+                for (int y = y0; y < y1; ++y) {
+                    kernel_.row(view, workspace, y, band.x, band.maxX(),
+                                rgba + (y - y0) * rowStride);
+                }
+            });
         });
-        return out;
     }
 
 private:
@@ -159,25 +207,46 @@ private:
             std::memset(memory[c] + (margin + all.height) * stride, 0, rowBytes * margin);
         }
         const bool colour = kinds_[i] == PlaneKernel::Input::colour;
+        // Stored 8-bit pixels are converted straight into the planes.
+        ImageNode::StoredPixels stored;
+        const bool bytes = inputs()[i]->storedPixels(all, stored);
         Evaluator::forEachBand(all, [&](const PixelRect& band) {
-            const Tile tile = colour ? evaluator.input(*this, i, band) : Tile{};
-            const Plane plane = colour ? Plane{} : evaluator.inputRed(*this, i, band);
+            const Tile tile = colour && !bytes ? evaluator.input(*this, i, band) : Tile{};
+            const Plane plane = !colour && !bytes ? evaluator.inputRed(*this, i, band) : Plane{};
             for (int y = band.y; y < band.maxY(); ++y) {
+                float* d[3] = {};
                 for (int c = 0; c < count; ++c) {
                     float* row = memory[c] + (y - all.y + margin) * stride;
                     std::fill(row, row + margin, 0.0f);
                     std::fill(row + margin + all.width, row + stride, 0.0f);
+                    d[c] = row + margin;
                 }
-                float* d0 = memory[0] + (y - all.y + margin) * stride + margin;
-                if (!colour) {
-                    std::memcpy(d0, plane.at(all.x, y), std::size_t(all.width) * sizeof(float));
-                    continue;
+                if (bytes) {
+                    fillStored(stored, y - all.y, all.width, d, count);
+                } else if (colour) {
+                    deinterleave(tile.at(all.x, y), all.width, d[0], d[1], d[2]);
+                } else {
+                    std::memcpy(d[0], plane.at(all.x, y), std::size_t(all.width) * sizeof(float));
                 }
-                deinterleave(tile.at(all.x, y), all.width, d0,
-                             memory[1] + (y - all.y + margin) * stride + margin,
-                             memory[2] + (y - all.y + margin) * stride + margin);
             }
         });
+    }
+
+    // Row r (from the bottom) of stored pixels into the planes d (three or one).
+    static void fillStored(const ImageNode::StoredPixels& stored, int r, int width, float* const* d,
+                           int count) {
+        const PixelBuffer& buffer = stored.buffer;
+        const bool bgra = buffer.format() == PixelBuffer::Format::BGRA8;
+        const std::uint8_t* s = buffer.row(buffer.height() - 1 - (stored.region.y + r)) +
+                                stored.region.x * (bgra ? 4 : 1);
+        if (count == 3 && bgra) {
+            bgraToPlanes(s, width, d[0], d[1], d[2]);
+        } else if (bgra) {
+            bgraRedToPlane(s, width, d[0]);
+        } else {
+            for (int c = 0; c < count; ++c)
+                grayToPlane(s, width, d[c]);
+        }
     }
 
     const PlaneKernel kernel_;

@@ -87,6 +87,12 @@ bool renderInto(const Image& image, const PixelRect& region, const Destination& 
         if (copyStored(root, region, to))
             return true;
         Evaluator evaluator(root, region);
+        if (to.layout == Destination::Layout::bgra && root.writesBgra() &&
+            PixelRect::covering(root.extent()).contains(region)) {
+            evaluator.materialiseInputs();
+            root.evaluateBgra(region, evaluator, to.data, to.bytesPerRow);
+            return true;
+        }
         evaluator.materialise();
         Evaluator::forEachBand(region, [&](const PixelRect& band) {
             const RowSource::Ptr rows = evaluator.rows(root, band, 4);

@@ -22,113 +22,224 @@ inline F luma(const Rgb& c) {
     return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
 }
 
-// The luma of every pixel of the picture (margins included), read by the quadrants' spreads
-// and the ink edges.
-std::size_t cartoonWorkspace(const KernelPlanes& planes) {
-    return std::size_t(planes.stride) * std::size_t(planes.height + 2 * KernelPlanes::margin);
+// The taps of the quadrants, p + d·(i, j)·2.6 for i and j from 0 to 3: along each axis the
+// offsets m·2.6 for m from −3 to 3, as bilinear shifts of whole pixels and a fraction.
+struct CartoonTaps {
+    Shift axis[7];  // m + 3; dx and fx the offset's
+    CartoonTaps() {
+        for (int m = -3; m <= 3; ++m)
+            axis[m + 3] = shift(float(m) * 2.6f, 0);
+    }
+};
+
+// The rows of a band's neighbourhood, kept for as long as any of its rows reads them, over the
+// columns the band's pixels reach: the luma; the luma bilinear between each column and the next
+// at each tap column's fraction; and per colour channel the sum of a quadrant's four taps
+// along the row, bilinear, to the right and to the left.
+constexpr int cartoonReach = 8;  // rows the taps read above and below a pixel (bilinear included)
+constexpr int cartoonSlots = 2 * cartoonReach + 1;
+constexpr int cartoonTables = 1 + 6 + 6;
+
+// The band is done in strips of columns, so that the tables of a strip stay in the cache.
+constexpr int cartoonStripWidth = 256;
+
+inline int cartoonColumns(const KernelPlanes&) {
+    return cartoonStripWidth + lanes + 3 * cartoonReach;
 }
 
-void cartoonPrepare(const KernelPlanes& planes, float* workspace) {
-    const std::ptrdiff_t offset = KernelPlanes::margin * planes.stride + KernelPlanes::margin;
-    const float* r = planes.planes[0] - offset;
-    const float* g = planes.planes[1] - offset;
-    const float* b = planes.planes[2] - offset;
-    const std::size_t n = cartoonWorkspace(planes);
-    for (std::size_t i = 0; i < n; ++i)
-        workspace[i] = r[i] * 0.3f + g[i] * 0.59f + b[i] * 0.11f;
+std::size_t cartoonBandFloats(const KernelPlanes& planes) {
+    return std::size_t(cartoonSlots) * cartoonTables * std::size_t(cartoonColumns(planes));
 }
 
-void cartoonRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
-                float* out) {
-    const Picture img = picture(planes, 0);
-    const Channel mask = channel(planes, 3);
-    Channel lumas = channel(planes, 0);
-    lumas.origin = workspace + (KernelPlanes::margin - planes.y) * planes.stride +
-                   KernelPlanes::margin - planes.x;
-    // The sixteen points of each quadrant, p + d·(i, j)·2.6: together the 7 × 7 points
-    // p + (m, n)·2.6, m and n from −3 to 3.
-    const int directions[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    Shift points[4][16];
-    for (int q = 0; q < 4; ++q) {
-        for (int j = 0; j < 4; ++j) {
-            for (int i = 0; i < 4; ++i) {
-                points[q][j * 4 + i] = shift(float(directions[q][0] * i) * 2.6f,
-                                             float(directions[q][1] * j) * 2.6f);
+struct CartoonRow {
+    const float* luma;
+    const float* between[7];  // by tap column; the middle one (fraction 0) is the luma
+    const float* right[3];    // red, green, blue
+    const float* left[3];
+};
+
+// The tables of the row in its slot; column 0 is working-space x = from.
+inline CartoonRow cartoonRow(const float* slot, int columns) {
+    CartoonRow r;
+    r.luma = slot;
+    for (int k = 0, t = 1; k < 7; ++k)
+        r.between[k] = k == 3 ? slot : slot + std::ptrdiff_t(t++) * columns;
+    for (int c = 0; c < 3; ++c) {
+        r.right[c] = slot + std::ptrdiff_t(7 + c) * columns;
+        r.left[c] = slot + std::ptrdiff_t(10 + c) * columns;
+    }
+    return r;
+}
+
+// Fills the tables of row y for the pixels from … from + span − 1 (span a multiple of lanes),
+// their reach included: columns from − reach … on.
+void fillCartoonRow(const Picture& img, const CartoonTaps& taps, int y, int from, int span,
+                   float* slot, int columns) {
+    const int origin = from - cartoonReach;
+    const std::ptrdiff_t row = std::ptrdiff_t(y) * img.r.stride;
+    const float* planes[3] = {img.r.origin + row, img.g.origin + row, img.b.origin + row};
+    float* luma = slot;
+    for (int t = 0; t < span + 3 * cartoonReach; t += lanes) {
+        const int x = origin + t;
+        const F l = load(planes[0] + x) * 0.3f + load(planes[1] + x) * 0.59f +
+                    load(planes[2] + x) * 0.11f;
+        __builtin_memcpy(luma + t, &l, sizeof l);
+    }
+    for (int k = 0, table = 1; k < 7; ++k) {
+        if (k == 3)
+            continue;
+        float* out = slot + std::ptrdiff_t(table++) * columns;
+        const F wx = splat(taps.axis[k].fx);
+        for (int t = 0; t < span + 2 * cartoonReach; t += lanes) {
+            const F v = mix(load(luma + t), load(luma + t + 1), wx);
+            __builtin_memcpy(out + t, &v, sizeof v);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (int side = 0; side < 2; ++side) {
+            float* out = slot + std::ptrdiff_t(7 + 3 * side + c) * columns;
+            const int sign = side == 0 ? 1 : -1;
+            for (int t = cartoonReach; t < span + cartoonReach; t += lanes) {
+                const float* p = planes[c] + origin + t;
+                F sum = splat(0);
+                for (int i = 0; i < 4; ++i) {
+                    const Shift& s = taps.axis[3 + sign * i];
+                    sum = sum + mix(load(p + s.dx), load(p + s.dx + 1), splat(s.fx));
+                }
+                __builtin_memcpy(out + t, &sum, sizeof sum);
             }
         }
     }
-    Shift grid[7];
-    for (int m = -3; m <= 3; ++m)
-        grid[m + 3] = shift(float(m) * 2.6f, 0);
-    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
-        const F m = at(mask, x, y);
-        const Rgb here = at(img, x, y);
-        if (all(m < 0.05f)) {
-            store(out, count(x, x1), here);
-            continue;
-        }
-        // The luma at each of the 49 points, bilinear as sample() reads it.
-        F grid49[7][7];
-        for (int n = 0; n < 7; ++n) {
-            const Shift& row = grid[n];
-            const float* top = lumas.origin + std::ptrdiff_t(y + row.dx) * lumas.stride + x;
-            const F fy = splat(row.fx);
-            for (int k = 0; k < 7; ++k) {
-                const Shift& column = grid[k];
-                const float* p = top + column.dx;
-                const F wx = splat(column.fx);
-                grid49[n][k] = mix(mix(load(p), load(p + 1), wx),
-                                   mix(load(p + lumas.stride), load(p + lumas.stride + 1), wx), fy);
+}
+
+void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, int x0, int x1,
+                  float* rgba, std::ptrdiff_t stride) {
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 3);
+    const CartoonTaps taps;
+    // The columns of the pixels that need the filter (mask from 0.05 on) anywhere in the band.
+    int from = x1, to = x0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; x += lanes) {
+            if (!all(at(mask, x, y) < 0.05f)) {
+                from = x < from ? x : from;
+                to = x + lanes > to ? x + lanes : to;
             }
         }
-        // The most uniform quadrant by its spread of luma; its mean colour only where some lane
-        // chose it.
-        F best = splat(1000000.0f), choice = splat(0);
-        for (int q = 0; q < 4; ++q) {
-            F l1 = splat(0), l2 = splat(0);
-            for (int j = 0; j < 4; ++j) {
-                for (int i = 0; i < 4; ++i) {
-                    const F l = grid49[directions[q][1] * j + 3][directions[q][0] * i + 3];
-                    l1 = l1 + l;
-                    l2 = l2 + l * l;
+    }
+    const int columns = cartoonColumns(planes);
+    const int origin = from - cartoonReach;
+    const auto slot = [&](int y) {
+        return scratch + std::ptrdiff_t((y - y0 + cartoonReach) % cartoonSlots) * cartoonTables *
+                             columns;
+    };
+    // The rows from `next` on have no tables yet.
+    int next = y0 - cartoonReach;
+    // Quadrant q's direction.
+    const int directions[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (int y = y0; y < y1; ++y) {
+        float* out = rgba + (y - y0) * stride;
+        bool made = false;
+        CartoonRow rows[2 * cartoonReach + 1];  // rows y − reach … y + reach
+        for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+            const F m = at(mask, x, y);
+            const Rgb here = at(img, x, y);
+            if (all(m < 0.05f)) {
+                store(out, count(x, x1), here);
+                continue;
+            }
+            if (!made) {
+                for (int r = next > y - cartoonReach ? next : y - cartoonReach;
+                     r <= y + cartoonReach; ++r) {
+                    fillCartoonRow(img, taps, r, from, to - from, slot(r), columns);
+                }
+                next = y + cartoonReach + 1;
+                for (int r = -cartoonReach; r <= cartoonReach; ++r)
+                    rows[r + cartoonReach] = cartoonRow(slot(y + r), columns);
+                made = true;
+            }
+            const int t = x - origin;
+            const auto row = [&](int dy) -> const CartoonRow& { return rows[dy + cartoonReach]; };
+            // The luma at each of the 7 × 7 points p + (m, n)·2.6, bilinear as sample() reads it.
+            F grid49[7][7];
+            for (int n = 0; n < 7; ++n) {
+                const Shift& v = taps.axis[n];
+                const CartoonRow& top = row(v.dx);
+                const CartoonRow& bottom = row(v.dx + 1);
+                const F fy = splat(v.fx);
+                for (int k = 0; k < 7; ++k) {
+                    const int c = t + taps.axis[k].dx;
+                    grid49[n][k] = mix(load(top.between[k] + c), load(bottom.between[k] + c), fy);
                 }
             }
-            const F spread = l2 / 16.0f - l1 * l1 / 256.0f;
-            const I better = spread < best;
-            best = select(better, spread, best);
-            choice = select(better, splat(float(q)), choice);
+            // The most uniform quadrant by its spread of luma; its mean colour only where some
+            // lane chose it.
+            F best = splat(1000000.0f), choice = splat(0);
+            for (int q = 0; q < 4; ++q) {
+                F l1 = splat(0), l2 = splat(0);
+                for (int j = 0; j < 4; ++j) {
+                    for (int i = 0; i < 4; ++i) {
+                        const F l = grid49[directions[q][1] * j + 3][directions[q][0] * i + 3];
+                        l1 = l1 + l;
+                        l2 = l2 + l * l;
+                    }
+                }
+                const F spread = l2 / 16.0f - l1 * l1 / 256.0f;
+                const I better = spread < best;
+                best = select(better, spread, best);
+                choice = select(better, splat(float(q)), choice);
+            }
+            Rgb paint = {splat(0), splat(0), splat(0)};
+            for (int q = 0; q < 4; ++q) {
+                const I chosen = choice == float(q);
+                if (!any(chosen))
+                    continue;
+                F sum[3] = {splat(0), splat(0), splat(0)};
+                for (int j = 0; j < 4; ++j) {
+                    const Shift& v = taps.axis[3 + directions[q][1] * j];
+                    const CartoonRow& top = row(v.dx);
+                    const CartoonRow& bottom = row(v.dx + 1);
+                    const F fy = splat(v.fx);
+                    for (int c = 0; c < 3; ++c) {
+                        const float* a = directions[q][0] > 0 ? top.right[c] : top.left[c];
+                        const float* b = directions[q][0] > 0 ? bottom.right[c] : bottom.left[c];
+                        sum[c] = sum[c] + mix(load(a + t), load(b + t), fy);
+                    }
+                }
+                paint = select(chosen, Rgb{sum[0], sum[1], sum[2]} * splat(1.0f / 16.0f), paint);
+            }
+            const F l = luma(paint);
+            const F f = fract(6.0f * l);
+            const F flat = (vfloor(6.0f * l) + smoothstep(0.35f, 0.65f, f)) / 6.0f + 0.04f;
+            const F lift = flat / vmax(l, splat(0.02f));
+            paint = Rgb{mix(flat, paint.r * lift, splat(1.45f)),
+                        mix(flat, paint.g * lift, splat(1.45f)),
+                        mix(flat, paint.b * lift, splat(1.45f))} *
+                    splat(1.08f);
+            F gx = splat(0), gy = splat(0);
+            for (int i = -1; i <= 1; ++i) {
+                const float w = i == 0 ? 2.0f : 1.0f;
+                const float* across = row(3 * i).luma + t;
+                gx = gx + w * (load(across + 3) - load(across - 3));
+                gy = gy + w * (load(row(3).luma + t + 3 * i) - load(row(-3).luma + t + 3 * i));
+            }
+            const F ink = smoothstep(0.22f, 0.5f, vsqrt(gx * gx + gy * gy));
+            const F outline = 1.0f - smoothstep(0.0f, 0.45f, vabs(m - 0.5f));
+            const F k = vmax(0.85f * ink, outline);
+            paint = Rgb{mix(clamp(paint.r, 0, 1), splat(0.03f), k),
+                        mix(clamp(paint.g, 0, 1), splat(0.03f), k),
+                        mix(clamp(paint.b, 0, 1), splat(0.06f), k)};
+            const Rgb result = mix(here, paint, smoothstep(0.05f, 0.5f, m));
+            store(out, count(x, x1), select(m < 0.02f, here, result));
         }
-        Rgb paint = {splat(0), splat(0), splat(0)};
-        for (int q = 0; q < 4; ++q) {
-            const I chosen = choice == float(q);
-            if (!any(chosen))
-                continue;
-            Rgb sum = {splat(0), splat(0), splat(0)};
-            for (const Shift& point : points[q])
-                sum = sum + sample(img, x, y, point);
-            paint = select(chosen, sum * splat(1.0f / 16.0f), paint);
-        }
-        const F l = luma(paint);
-        const F f = fract(6.0f * l);
-        const F flat = (vfloor(6.0f * l) + smoothstep(0.35f, 0.65f, f)) / 6.0f + 0.04f;
-        const F lift = flat / vmax(l, splat(0.02f));
-        paint = Rgb{mix(flat, paint.r * lift, splat(1.45f)), mix(flat, paint.g * lift, splat(1.45f)),
-                    mix(flat, paint.b * lift, splat(1.45f))} *
-                splat(1.08f);
-        F gx = splat(0), gy = splat(0);
-        for (int i = -1; i <= 1; ++i) {
-            const float w = i == 0 ? 2.0f : 1.0f;
-            gx = gx + w * (at(lumas, x + 3, y + 3 * i) - at(lumas, x - 3, y + 3 * i));
-            gy = gy + w * (at(lumas, x + 3 * i, y + 3) - at(lumas, x + 3 * i, y - 3));
-        }
-        const F ink = smoothstep(0.22f, 0.5f, vsqrt(gx * gx + gy * gy));
-        const F outline = 1.0f - smoothstep(0.0f, 0.45f, vabs(m - 0.5f));
-        const F k = vmax(0.85f * ink, outline);
-        paint = Rgb{mix(clamp(paint.r, 0, 1), splat(0.03f), k),
-                    mix(clamp(paint.g, 0, 1), splat(0.03f), k),
-                    mix(clamp(paint.b, 0, 1), splat(0.06f), k)};
-        const Rgb result = mix(here, paint, smoothstep(0.05f, 0.5f, m));
-        store(out, count(x, x1), select(m < 0.02f, here, result));
+    }
+}
+
+void cartoonBand(const KernelPlanes& planes, const float*, float* scratch, int y0, int y1, int x0,
+                 int x1, float* rgba, std::ptrdiff_t stride) {
+    for (int x = x0; x < x1; x += cartoonStripWidth) {
+        const int end = x1 - x > cartoonStripWidth ? x + cartoonStripWidth : x1;
+        cartoonStrip(planes, scratch, y0, y1, x, end, rgba + 4 * (x - x0), stride);
     }
 }
 
@@ -225,7 +336,7 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
                 // No later sample can raise the heat above 1 − h.
                 if (all(heat >= 1.0f - h))
                     break;
-                const F s = sample(soft, px + swing * (90.0f * h), py - 270.0f * h);
+                const F s = sampleAlongRow(soft, px + swing * (90.0f * h), lane0(py - 270.0f * h));
                 heat = vmax(heat, s * (1.0f - h));
             }
             if (any(heat > 0)) {
@@ -245,86 +356,166 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
 
 // --- lightning (img, mask, wide; time, amount) ---
 
-// A bolt's noises along one row: where it is on, its jag's fbm and its fine jag.
-struct BoltRow {
-    RowNoise on;
-    RowFbm jag;
-    RowNoise fine;
+// What the bolts are at this time: the same for every pixel.
+struct Bolts {
+    float seeds[4], shiftX[4], shiftY[4];
 };
 
-void lightningRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
+inline Bolts bolts(float time) {
+    Bolts b;
+    for (int k = 0; k < 4; ++k) {
+        const float beat = __builtin_floorf(11.0f * time + 0.27f * float(k));
+        b.seeds[k] = lane0(hash(splat(beat), splat(float(k))));
+        b.shiftX[k] = 900.0f * b.seeds[k];
+        b.shiftY[k] = 300.0f * float(k) - 60.0f * time;
+    }
+    return b;
+}
+
+// A bolt's six noises: where it is on, its jag's fbm (four octaves) and its fine jag.
+constexpr int boltNoises = 6;
+
+// The x argument of noise n of bolt k at pixel centres px, and its y at row centre py.
+inline F boltX(const Bolts& b, int k, int n, F px) {
+    if (n == 0)
+        return (px + 3.0f * b.shiftX[k]) / 260.0f + 9.0f * b.seeds[k];
+    if (n == 5)
+        return (px + b.shiftX[k]) / 13.0f;
+    F v = (px + b.shiftX[k]) / 62.0f;
+    for (int o = 1; o < n; ++o)
+        v = nextOctave(v);
+    return v;
+}
+
+inline float boltY(const Bolts& b, int k, int n, F py) {
+    if (n == 0)
+        return lane0((py + 3.0f * b.shiftY[k]) / 260.0f + 9.0f * b.seeds[k]);
+    if (n == 5)
+        return lane0((py + b.shiftY[k]) / 13.0f);
+    F v = (py + b.shiftY[k]) / 62.0f;
+    for (int o = 1; o < n; ++o)
+        v = nextOctave(v);
+    return lane0(v);
+}
+
+// The noises' x arguments depend on the column alone: per bolt and noise, the first lattice
+// column of a row's table, then per pixel column (and a vector past the last) where noise
+// reads the table and its weight along x.
+inline int boltColumns(const KernelPlanes& planes) {
+    return planes.width + 2 * lanes;
+}
+
+std::size_t lightningWorkspace(const KernelPlanes& planes) {
+    return 4 * boltNoises * (1 + 2 * std::size_t(boltColumns(planes)));
+}
+
+struct BoltColumns {
+    const float* first;  // by bolt · boltNoises + noise
+    const float* table;  // index, then weight, boltColumns floats each
+    int columns;
+    const float* index(int k, int n) const {
+        return table + std::ptrdiff_t(2 * (k * boltNoises + n)) * columns;
+    }
+};
+
+inline BoltColumns boltColumns(const KernelPlanes& planes, const float* workspace) {
+    return {workspace, workspace + 4 * boltNoises, boltColumns(planes)};
+}
+
+// Where noise reads a row's table at the pixels from column c, from index(k, n).
+TAVORIX_HOT RowNoiseTaps boltTaps(const float* index, int columns, int c) {
+    return {(I)load(index + c), load(index + columns + c)};
+}
+
+void lightningPrepare(const KernelPlanes& planes, float* workspace) {
+    const Bolts b = bolts(planes.numbers[0]);
+    const BoltColumns columns = boltColumns(planes, workspace);
+    float* table = workspace + 4 * boltNoises;
+    for (int k = 0; k < 4; ++k) {
+        for (int n = 0; n < boltNoises; ++n) {
+            const float first = __builtin_floorf(lane0(boltX(b, k, n, centres(planes.x))));
+            workspace[k * boltNoises + n] = first;
+            float* index = table + (columns.index(k, n) - columns.table);
+            float* weight = index + columns.columns;
+            for (int c = 0; c + lanes <= columns.columns; c += lanes) {
+                const RowNoiseTaps t = rowNoiseTaps(first, boltX(b, k, n, centres(planes.x + c)));
+                __builtin_memcpy(index + c, &t.k, sizeof t.k);
+                __builtin_memcpy(weight + c, &t.fx, sizeof t.fx);
+            }
+        }
+    }
+}
+
+void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+                  float* out) {
     const Picture img = picture(planes, 0);
     const Channel mask = channel(planes, 3), wide = channel(planes, 4);
     const float time = planes.numbers[0], amount = planes.numbers[1];
     const F py = splat(float(y) + 0.5f);
-    float seeds[4], shiftX[4], shiftY[4];
-    for (int k = 0; k < 4; ++k) {
-        const float beat = __builtin_floorf(11.0f * time + 0.27f * float(k));
-        seeds[k] = lane0(hash(splat(beat), splat(float(k))));
-        shiftX[k] = 900.0f * seeds[k];
-        shiftY[k] = 300.0f * float(k) - 60.0f * time;
-    }
+    const Bolts b = bolts(time);
+    const BoltColumns columns = boltColumns(planes, workspace);
     const float flicker = lane0(hash(splat(__builtin_floorf(14.0f * time)), splat(5.0f)));
-    // Each bolt's noise arguments along the row, at the first and last lane read.
-    const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
-    const auto onX = [&](F px, int k) { return (px + 3.0f * shiftX[k]) / 260.0f + 9.0f * seeds[k]; };
-    const auto onY = [&](int k) { return lane0((py + 3.0f * shiftY[k]) / 260.0f + 9.0f * seeds[k]); };
-    const auto jagX = [&](F px, int k) { return (px + shiftX[k]) / 62.0f; };
-    const auto fineX = [&](F px, int k) { return (px + shiftX[k]) / 13.0f; };
-    int floats[4];
+    // The tables of a row span every column of the planes, so that the columns' indices hold.
+    const F last = centres(planes.x + columns.columns - 1);
+    int floats[4 * boltNoises];
     int total = 0;
     for (int k = 0; k < 4; ++k) {
-        floats[k] = rowNoiseFloats(lane0(onX(first, k)), onX(last, k)[lanes - 1]) +
-                    rowFbmFloats(lane0(jagX(first, k)), jagX(last, k)[lanes - 1]) +
-                    rowNoiseFloats(lane0(fineX(first, k)), fineX(last, k)[lanes - 1]);
-        total += floats[k];
+        for (int n = 0; n < boltNoises; ++n) {
+            floats[k * boltNoises + n] =
+                rowNoiseFloats(columns.first[k * boltNoises + n], lane0(boltX(b, k, n, last)));
+            total += floats[k * boltNoises + n];
+        }
     }
-    // A span too long for the tables is made of shorter ones: every pixel is its own.
+    const float* index[4][boltNoises];
+    for (int k = 0; k < 4; ++k) {
+        for (int n = 0; n < boltNoises; ++n)
+            index[k][n] = columns.index(k, n);
+    }
     thread_local float memory[rowTableFloats];
-    if (total > rowTableFloats) {
-        const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
-        lightningRow(planes, nullptr, y, x0, middle, out);
-        lightningRow(planes, nullptr, y, middle, x1, out + 4 * (middle - x0));
-        return;
-    }
+    // A row too wide for the tables reads the noises one by one.
+    const bool tabled = total <= rowTableFloats;
     // Made on a bolt's first use in the row.
-    BoltRow bolts[4];
+    RowNoise tables[4][boltNoises];
     bool made[4] = {};
-    const auto bolt = [&](int k) -> const BoltRow& {
-        if (made[k])
-            return bolts[k];
+    const auto bolt = [&](int k) -> const RowNoise* {
+        if (made[k] || !tabled)
+            return tables[k];
         float* m = memory;
-        for (int j = 0; j < k; ++j)
+        for (int j = 0; j < k * boltNoises; ++j)
             m += floats[j];
-        const float sy = lane0(py + shiftY[k]);
-        float lo = lane0(onX(first, k)), hi = onX(last, k)[lanes - 1];
-        bolts[k].on = rowNoise(lo, hi, onY(k), m);
-        m += rowNoiseFloats(lo, hi);
-        lo = lane0(jagX(first, k));
-        hi = jagX(last, k)[lanes - 1];
-        bolts[k].jag = rowFbm(lo, hi, lane0(splat(sy) / 62.0f), m);
-        m += rowFbmFloats(lo, hi);
-        lo = lane0(fineX(first, k));
-        hi = fineX(last, k)[lanes - 1];
-        bolts[k].fine = rowNoise(lo, hi, lane0(splat(sy) / 13.0f), m);
+        for (int n = 0; n < boltNoises; ++n) {
+            const float first = columns.first[k * boltNoises + n];
+            tables[k][n] = rowNoise(first, lane0(boltX(b, k, n, last)), boltY(b, k, n, py), m);
+            m += floats[k * boltNoises + n];
+        }
         made[k] = true;
-        return bolts[k];
+        return tables[k];
     };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
-        const F px = centres(x);
         const F g = clamp(at(wide, x, y), 0, 1);
         const F gate = smoothstep(0.015f, 0.12f, g);
         F power = splat(0);
         if (any(gate > 0)) {
+            const int c = x - planes.x;
+            const F px = centres(x);
             for (int k = 0; k < 4; ++k) {
-                if (seeds[k] < 0.12f)
+                if (b.seeds[k] < 0.12f)
                     continue;
-                const BoltRow& b = bolt(k);
-                const F on = smoothstep(0.22f, 0.5f, noise(b.on, onX(px, k)));
+                const RowNoise* t = bolt(k);
+                const auto boltNoise = [&](int n) {
+                    return tabled ? noise(t[n], boltTaps(index[k][n], columns.columns, c))
+                                  : noise(boltX(b, k, n, px), splat(boltY(b, k, n, py)));
+                };
+                const F on = smoothstep(0.22f, 0.5f, boltNoise(0));
                 if (!any(on > 0))
                     continue;
-                const F jag = (fbm(b.jag, jagX(px, k)) - 0.5f) * 0.75f +
-                              (noise(b.fine, fineX(px, k)) - 0.5f) * 0.12f;
+                F v = splat(0);
+                float a = 0.5f;
+                for (int o = 0; o < 4; ++o) {
+                    v = v + boltNoise(1 + o) * a;
+                    a = a * 0.5f;
+                }
+                const F jag = (v / 0.94f - 0.5f) * 0.75f + (boltNoise(5) - 0.5f) * 0.12f;
                 const F d = vabs(g - 0.27f - 0.05f * float(k) - jag);
                 power = power + on * 0.019f / (d + 0.008f) * gate;
             }
@@ -400,16 +591,19 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
                 if (!any(vabs(dx) < 40.0f))
                     continue;
                 const F w = select(dy < 0, splat(2600.0f), splat(20.0f));
-                const F k = vexp(-(dx * dx) / 14.0f) * vexp(-(dy * dy) / w) * (1.0f - 0.5f * u);
+                // e^a · e^b as e^(a + b): the same up to the last bits.
+                const F k = vexp(-(dx * dx) / 14.0f + -(dy * dy) / w) * (1.0f - 0.5f * u);
                 light = light + Rgb{k, 0.8f * k, 0.5f * k};
                 continue;
             }
             const float e = rocket.e, radius = rocket.radius, fade = rocket.fade;
             const F vx = px - rocket.cx, vy = py - rocket.cy + 150.0f * e * e;
             const F r = vsqrt(vx * vx + vy * vy);
-            // A flash faded below 2^-24 adds less than a millionth of a level.
-            if (rocket.flash >= 0x1p-24f)
-                light = light + rocket.flashColour * (rocket.flash * vexp(-(r * r) / 14000.0f));
+            // A flash faded below 2^-24 adds less than a millionth of a level, and so does one
+            // spread below e^-17 (< 2^-24) in every lane.
+            const F spread = -(r * r) / 14000.0f;
+            if (rocket.flash >= 0x1p-24f && any(spread >= -17.0f))
+                light = light + rocket.flashColour * (rocket.flash * vexp(spread));
             const I near = r <= 1.2f * radius + 30.0f;
             if (!any(near))
                 continue;
@@ -428,7 +622,7 @@ void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x
                 // under a thousandth of a level.
                 if (!any(near & (across + behind >= -20.0f)))
                     continue;
-                const F spark = vexp(across) * vexp(behind);
+                const F spark = vexp(across + behind);
                 F blink = splat(1.0f);
                 if (e > 0.5f) {
                     blink = 0.5f + 0.5f * step(splat(0.4f), hash(sector, splat(__builtin_floorf(
@@ -634,13 +828,14 @@ void pixelsRow(const KernelPlanes& planes, const float* workspace, int y, int x0
 
 // Per column of the kernel's pixels (and the row slack): k and bulge, which depend on x
 // alone; then where mask > 0.3 can be reached by q: 43 pixels to each side, 1 below, all
-// above.
+// above; then per block the mask's largest value over it and its neighbours to the right and
+// above, which bounds the body at any point of the block.
 inline std::size_t meltColumns(const KernelPlanes& planes) {
     return std::size_t(planes.width + KernelPlanes::slack);
 }
 
 std::size_t meltWorkspace(const KernelPlanes& planes) {
-    return 2 * meltColumns(planes) + 2 * blockFloats(planes);
+    return 2 * meltColumns(planes) + 4 * blockFloats(planes);
 }
 
 void meltPrepare(const KernelPlanes& planes, float* workspace) {
@@ -660,9 +855,15 @@ void meltPrepare(const KernelPlanes& planes, float* workspace) {
             bulge[c + i] = bc[i];
         }
     }
+    const std::size_t n = blockFloats(planes);
+    const BlockGrid g = blockGrid(planes);
     float* grid = workspace + 2 * columns;
-    windowMax(channel(planes, 6), blockGrid(planes), -3, 3, -1, 1 << 20, grid + blockFloats(planes),
-              grid);
+    float* near = grid + n;
+    float* blocks = near + n;
+    float* scratch = blocks + n;
+    blockMax(channel(planes, 6), g, blocks);
+    windowMax(blocks, g, -3, 3, -1, 1 << 20, scratch, grid);
+    windowMax(blocks, g, 0, 1, 0, 1, scratch, near);
 }
 
 void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
@@ -674,6 +875,7 @@ void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
     const float* kColumn = workspace;
     const float* bulgeColumn = workspace + columns;
     const float* grid = workspace + 2 * columns;
+    const float* near = grid + blockFloats(planes);
     const BlockGrid blocks = blockGrid(planes);
     const F py = splat(float(y) + 0.5f);
     const F fade = smoothstep(0.0f, 0.3f, splat(progress));
@@ -689,7 +891,14 @@ void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         const F qy = py / (1.0f - 0.6f * k) + 1100.0f * k;
         const F qx = px + vsin(qy / 70.0f + 1.6f * time) * 16.0f * k +
                      (noise(px / 60.0f, qy / 60.0f) - 0.5f) * 50.0f * k;
-        const F body = select(qy < 1080.0f, sample(mask, qx, qy), splat(0));
+        // Above the frame's top the body is 0, and where the mask near q is at most 0.3 its
+        // reach is 0.
+        const I inFrame = qy < 1080.0f;
+        if (!any(inFrame & (blockBound(near, blocks, mask, qx, qy) > 0.3f))) {
+            store(out, count(x, x1), col);
+            continue;
+        }
+        const F body = select(inFrame, sample(mask, qx, qy), splat(0));
         const F reach = smoothstep(0.3f, 0.7f, body);
         if (!any(reach > 0)) {
             store(out, count(x, x1), col);
@@ -709,10 +918,10 @@ constexpr KernelRows rows = {{
     {"dust", {dustWorkspace, dustPrepare, dustRow}},
     {"pixels", {pixelsWorkspace, pixelsPrepare, pixelsRow}},
     {"melt", {meltWorkspace, meltPrepare, meltRow}},
-    {"cartoon", {cartoonWorkspace, cartoonPrepare, cartoonRow}},
+    {"cartoon", {nullptr, nullptr, nullptr, cartoonBandFloats, cartoonBand}},
     {"neon", {nullptr, nullptr, neonRow}},
     {"fire", {fireWorkspace, firePrepare, fireRow}},
-    {"lightning", {nullptr, nullptr, lightningRow}},
+    {"lightning", {lightningWorkspace, lightningPrepare, lightningRow}},
     {"fireworks", {nullptr, nullptr, fireworksRow}},
 }};
 

@@ -317,76 +317,78 @@ TAVORIX_HOT F load(const float* p) {
 
 // noise along one row of its arguments: y the same for every lane and every x within a range
 // known beforehand, as when both are a row's pixel centres mapped by increasing functions. The
-// lattice hashes of the row's two lattice rows are computed once per column into a table, the
-// same values noise hashes at each call.
+// lattice hashes of the row's two lattice rows are computed once per column, the same values
+// noise hashes at each call, and blended between the two rows once per column into a table;
+// a call then blends two neighbours of it along x. The bilinear blend taken in this order (y
+// first) is noise's up to the rounding of its last bits.
 struct RowNoise {
     float first = 0;  // the table's first lattice column
-    F iy, fy;         // the lattice row and the smoothed weight between it and the next
-    const float* top = nullptr;     // hash(column, iy), columns first … plus lanes of padding
-    const float* bottom = nullptr;  // hash(column, iy + 1)
+    const float* blended = nullptr;  // columns first … plus lanes of padding
 };
 
-// Floats for the tables of x within [lo, hi].
+// Floats for the table of x within [lo, hi].
 inline int rowNoiseFloats(float lo, float hi) {
-    return 2 * (int(__builtin_floorf(hi)) - int(__builtin_floorf(lo)) + 2 + lanes);
+    return int(__builtin_floorf(hi)) - int(__builtin_floorf(lo)) + 2 + lanes;
 }
 
-// The tables of y and x within [lo, hi] in memory of rowNoiseFloats(lo, hi) floats.
+// The table of y and x within [lo, hi] in memory of rowNoiseFloats(lo, hi) floats.
 inline RowNoise rowNoise(float lo, float hi, float y, float* memory) {
     RowNoise n;
     n.first = __builtin_floorf(lo);
-    n.iy = vfloor(splat(y));
-    const F fy = splat(y) - n.iy;
-    n.fy = fy * fy * (3.0f - 2.0f * fy);
-    const int columns = rowNoiseFloats(lo, hi) / 2;
-    float* top = memory;
-    float* bottom = memory + columns;
-    for (int c = 0; c + lanes <= columns; c += lanes) {
+    const F iy = vfloor(splat(y));
+    F fy = splat(y) - iy;
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    const int columns = rowNoiseFloats(lo, hi);
+    for (int c = 0; c < columns; c += lanes) {
         const F ix = laneOffsets() + (n.first + float(c));
-        const F t = hash(ix, n.iy), b = hash(ix, n.iy + 1.0f);
-        __builtin_memcpy(top + c, &t, sizeof t);
-        __builtin_memcpy(bottom + c, &b, sizeof b);
+        const F v = mix(hash(ix, iy), hash(ix, iy + 1.0f), fy);
+        const int count = columns - c < lanes ? columns - c : lanes;
+        __builtin_memcpy(memory + c, &v, std::size_t(count) * sizeof(float));
     }
-    for (int c = columns - columns % lanes; c < columns; ++c) {
-        top[c] = lane0(hash(splat(n.first + float(c)), n.iy));
-        bottom[c] = lane0(hash(splat(n.first + float(c)), n.iy + 1.0f));
-    }
-    n.top = top;
-    n.bottom = bottom;
+    n.blended = memory;
     return n;
 }
 
-// noise(px, y) for px within the table's range.
-TAVORIX_HOT F noise(const RowNoise& n, F px) {
+// Where noise(px, y) reads the table, and its smoothed weight along x.
+struct RowNoiseTaps {
+    I k;  // the lattice column from the table's first
+    F fx;
+};
+
+TAVORIX_HOT RowNoiseTaps rowNoiseTaps(float first, F px) {
     const F ix = vfloor(px);
     F fx = px - ix;
     fx = fx * fx * (3.0f - 2.0f * fx);
-    const I k = __builtin_convertvector(ix - n.first, I);
-    F a, b, c, d;
+    return {__builtin_convertvector(ix - first, I), fx};
+}
+
+TAVORIX_HOT F noise(const RowNoise& n, const RowNoiseTaps& t) {
+    const I k = t.k;
+    const F fx = t.fx;
+    F a, b;
 #if defined(TAVORIX_KERNEL_GATHER)
     const int k0 = k[0];
     const I r = k - k0;
     if (all(r <= lanes - 2)) {
-        const F top = load(n.top + k0), bottom = load(n.bottom + k0);
-        a = permute(top, r);
-        b = permute(top, r + 1);
-        c = permute(bottom, r);
-        d = permute(bottom, r + 1);
+        const F row = load(n.blended + k0);
+        a = permute(row, r);
+        b = permute(row, r + 1);
     } else {
-        a = (F)_mm256_i32gather_ps(n.top, (__m256i)k, 4);
-        b = (F)_mm256_i32gather_ps(n.top + 1, (__m256i)k, 4);
-        c = (F)_mm256_i32gather_ps(n.bottom, (__m256i)k, 4);
-        d = (F)_mm256_i32gather_ps(n.bottom + 1, (__m256i)k, 4);
+        a = (F)_mm256_i32gather_ps(n.blended, (__m256i)k, 4);
+        b = (F)_mm256_i32gather_ps(n.blended + 1, (__m256i)k, 4);
     }
 #else
     for (int i = 0; i < lanes; ++i) {
-        a[i] = n.top[k[i]];
-        b[i] = n.top[k[i] + 1];
-        c[i] = n.bottom[k[i]];
-        d[i] = n.bottom[k[i] + 1];
+        a[i] = n.blended[k[i]];
+        b[i] = n.blended[k[i] + 1];
     }
 #endif
-    return mix(mix(a, b, fx), mix(c, d, fx), n.fy);
+    return mix(a, b, fx);
+}
+
+// noise(px, y) for px within the table's range.
+TAVORIX_HOT F noise(const RowNoise& n, F px) {
+    return noise(n, rowNoiseTaps(n.first, px));
 }
 
 // fbm along one row in the same way: a table per octave, each octave's arguments mapped as fbm
@@ -491,6 +493,50 @@ TAVORIX_HOT F sample(const Channel& c, F px, F py) {
     return gather(c, taps(c, px, py));
 }
 
+// Bilinear at the points (px, py) of one row, py the same for every lane: each lane's two
+// rows blended first, then its two neighbours along x (the order of noise's blend, which
+// rounds a little differently from sample's).
+TAVORIX_HOT F sampleAlongRow(const Channel& c, F px, float py) {
+    const F u = clamp(px - 0.5f - float(c.x), -1.0f, float(c.width));
+    const F fu = vfloor(u);
+    const F wx = u - fu;
+    float v = py - 0.5f - float(c.y);
+    v = v < -1.0f ? -1.0f : v > float(c.height) ? float(c.height) : v;
+    const float fv = __builtin_floorf(v);
+    const F wy = splat(v - fv);
+    const float* top = c.origin + std::ptrdiff_t(int(fv) + c.y) * c.stride;
+    const float* bottom = top + c.stride;
+    const I iu = __builtin_convertvector(fu, I) + c.x;
+    F a, b;
+#if defined(TAVORIX_KERNEL_GATHER)
+    // Where every lane's left tap lies within one vector's reach of the first's, two vectors
+    // of each row give every lane's.
+    const int first = iu[0];
+    const I r = iu - first;
+    if (all((r >= 0) & (r <= 2 * lanes - 2))) {
+        const F low = mix(load(top + first), load(bottom + first), wy);
+        const F high = mix(load(top + first + lanes), load(bottom + first + lanes), wy);
+        a = permute(low, high, r);
+        b = permute(low, high, r + 1);
+        return mix(a, b, wx);
+    }
+    a = mix((F)_mm256_i32gather_ps(top, (__m256i)iu, 4), (F)_mm256_i32gather_ps(bottom, (__m256i)iu, 4), wy);
+    b = mix((F)_mm256_i32gather_ps(top + 1, (__m256i)iu, 4),
+            (F)_mm256_i32gather_ps(bottom + 1, (__m256i)iu, 4), wy);
+#else
+    F t0, t1, b0, b1;
+    for (int i = 0; i < lanes; ++i) {
+        t0[i] = top[iu[i]];
+        t1[i] = top[iu[i] + 1];
+        b0[i] = bottom[iu[i]];
+        b1[i] = bottom[iu[i] + 1];
+    }
+    a = mix(t0, b0, wy);
+    b = mix(t1, b1, wy);
+#endif
+    return mix(a, b, wx);
+}
+
 struct Picture {
     Channel r, g, b;
 };
@@ -559,19 +605,25 @@ inline std::size_t blockFloats(const KernelPlanes& planes) {
     return std::size_t(g.columns) * std::size_t(g.rows);
 }
 
-// out[block] = the largest value of c over the block.
+// out[block] = the largest value of c over the block: whole blocks a vector at a time.
 inline void blockMax(const Channel& c, const BlockGrid& g, float* out) {
     for (int by = 0; by < g.rows; ++by) {
         for (int bx = 0; bx < g.columns; ++bx) {
-            float m = 0;
             const int x0 = g.x + bx * block, y0 = g.y + by * block;
             const int x1 = x0 + block < g.x + c.width ? x0 + block : g.x + c.width;
             const int y1 = y0 + block < g.y + c.height ? y0 + block : g.y + c.height;
+            F v = splat(0);
+            float m = 0;
             for (int y = y0; y < y1; ++y) {
                 const float* row = c.origin + std::ptrdiff_t(y) * c.stride;
-                for (int x = x0; x < x1; ++x)
+                int x = x0;
+                for (; x + lanes <= x1; x += lanes)
+                    v = vmax(v, load(row + x));
+                for (; x < x1; ++x)
                     m = row[x] > m ? row[x] : m;
             }
+            for (int i = 0; i < lanes; ++i)
+                m = v[i] > m ? v[i] : m;
             out[by * g.columns + bx] = m;
         }
     }
@@ -608,6 +660,32 @@ inline void windowMax(const Channel& c, const BlockGrid& g, int dx0, int dx1, in
                       float* scratch, float* out) {
     blockMax(c, g, out);
     windowMax(out, g, dx0, dx1, dy0, dy1, scratch, out);
+}
+
+// The block of each lane's pixel coordinate, clamped to the count blocks.
+static_assert(block == 16, "blockOf divides by shifting");
+TAVORIX_HOT I blockOf(F at, int count) {
+    I b = __builtin_convertvector(vfloor(at), I) >> 4;
+    b = b & ~(b < 0);
+    const I beyond = b > count - 1;
+    return (b & ~beyond) | ((I{} + (count - 1)) & beyond);
+}
+
+// Each lane's value of a block grid over the bilinear taps at (px, py): for a grid of window
+// maxima over (bx … bx + 1, by … by + 1) a bound of the sample there (taps outside the kernel's
+// pixels read 0, and count with the nearest block).
+TAVORIX_HOT F blockBound(const float* grid, const BlockGrid& g, const Channel& c, F px, F py) {
+    const F u = clamp(px - 0.5f - float(c.x), -1.0f, float(c.width));
+    const F v = clamp(py - 0.5f - float(c.y), -1.0f, float(c.height));
+    const I index = blockOf(v, g.rows) * g.columns + blockOf(u, g.columns);
+#if defined(TAVORIX_KERNEL_GATHER)
+    return (F)_mm256_i32gather_ps(grid, (__m256i)index, 4);
+#else
+    F r;
+    for (int i = 0; i < lanes; ++i)
+        r[i] = grid[index[i]];
+    return r;
+#endif
 }
 
 // The window maximum for the pixels x … x + lanes − 1 of row y.
