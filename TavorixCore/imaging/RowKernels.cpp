@@ -200,6 +200,19 @@ void sectionsRun(const float* const* x, float* const* out, int steps, bool add, 
     }
 }
 
+void quarterBgra(const std::uint8_t* const* rows, int pixels, std::uint8_t* out) {
+    for (int i = 0; i < pixels; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            int sum = 8;
+            for (int r = 0; r < 4; ++r) {
+                const std::uint8_t* p = rows[r] + i * 16 + c;
+                sum += p[0] + p[4] + p[8] + p[12];
+            }
+            out[i * 4 + c] = std::uint8_t(sum >> 4);
+        }
+    }
+}
+
 RowKernels choose() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
@@ -225,7 +238,8 @@ RowKernels sse2RowKernels() {
             blendStoredOverMixToBgra,
             blendColorOverStored,
             blendColorOverStoredBoxSums,
-            sectionsRun};
+            sectionsRun,
+            quarterBgra};
 }
 
 const RowKernels& RowKernels::best() {

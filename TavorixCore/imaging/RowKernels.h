@@ -67,6 +67,9 @@ struct RowKernels {
     // b″ on entry (updated on return).
     void (*sectionsRun)(const float* const* x, float* const* out, int steps, bool add,
                         const float* c, float* state, int floats);
+    // Four stored BGRA rows shrunk to a quarter across and down: out pixel i, channel c = the
+    // mean of the 16 bytes of pixels 4i … 4i + 3 of the four rows, rounded (halves up).
+    void (*quarterBgra)(const std::uint8_t* const* rows, int pixels, std::uint8_t* out);
 
     static const RowKernels& best();
 };

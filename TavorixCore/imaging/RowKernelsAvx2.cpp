@@ -574,6 +574,39 @@ void sectionsRun(const float* const* x, float* const* out, int steps, bool add, 
         sectionsRun4(x, out, steps, add, c, state, floats, i);
 }
 
+void quarterBgra(const std::uint8_t* const* rows, int pixels, std::uint8_t* out) {
+    // Each half: pixels 4i … 4i + 3 with the bytes of one channel side by side, so that one
+    // multiply-add of pairs sums two pixels a channel.
+    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0,
+                                           4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i half = _mm256_set1_epi16(8);
+    const __m256i gather = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
+    int i = 0;
+    for (; i + 2 <= pixels; i += 2) {
+        __m256i sum = _mm256_setzero_si256();
+        for (int r = 0; r < 4; ++r) {
+            const __m256i v = _mm256_shuffle_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + i * 16)), order);
+            sum = _mm256_add_epi16(sum, _mm256_maddubs_epi16(v, ones));
+        }
+        sum = _mm256_add_epi16(sum, _mm256_srli_si256(sum, 8));
+        sum = _mm256_srli_epi16(_mm256_add_epi16(sum, half), 4);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(sum, sum), gather);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), _mm256_castsi256_si128(packed));
+    }
+    for (; i < pixels; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            int total = 8;
+            for (int r = 0; r < 4; ++r) {
+                const std::uint8_t* p = rows[r] + i * 16 + c;
+                total += p[0] + p[4] + p[8] + p[12];
+            }
+            out[i * 4 + c] = std::uint8_t(total >> 4);
+        }
+    }
+}
+
 }  // namespace
 
 RowKernels avx2RowKernels() {
@@ -592,7 +625,8 @@ RowKernels avx2RowKernels() {
             blendStoredOverMixToBgra,
             blendColorOverStored,
             blendColorOverStoredBoxSums,
-            sectionsRun};
+            sectionsRun,
+            quarterBgra};
 }
 
 }  // namespace tavorix

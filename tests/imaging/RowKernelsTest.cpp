@@ -204,6 +204,24 @@ TEST_F(RowKernelsTest, FusedRowsAgree) {
     }
 }
 
+TEST_F(RowKernelsTest, QuarterShrinkAgreesAndRoundsTheMean) {
+    for (int n : lengths) {
+        const std::vector<std::uint8_t> rows[4] = {bytes(n * 16), bytes(n * 16), bytes(n * 16),
+                                                   bytes(n * 16)};
+        const std::uint8_t* r[4] = {rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data()};
+        std::vector<std::uint8_t> a(std::size_t(n) * 4), b(a.size());
+        sse2.quarterBgra(r, n, a.data());
+        avx2.quarterBgra(r, n, b.data());
+        ASSERT_EQ(a, b);
+        for (int i = 0; i < n * 4; ++i) {
+            int sum = 0;
+            for (int k = 0; k < 16; ++k)
+                sum += rows[k / 4][std::size_t((i / 4) * 16 + (k % 4) * 4 + i % 4)];
+            ASSERT_EQ(a[std::size_t(i)], (sum + 8) / 16) << "at " << i;
+        }
+    }
+}
+
 TEST_F(RowKernelsTest, RecursiveSectionsAgree) {
     for (int lanes : {4, 16, 20, 68}) {
         const int steps = 9;
