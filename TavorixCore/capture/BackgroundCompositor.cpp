@@ -122,8 +122,10 @@ std::optional<Image> BackgroundCompositor::composite(const PixelBuffer& pixels,
 }
 
 Image BackgroundCompositor::blurred(const Image& image, const Image& mask, double sigma) {
+    // The mask is sampled at the centres of the small picture's pixels, as `composite` samples
+    // the segmentation's mask there.
     const AffineTransform quarterSize = AffineTransform::scale(0.25, 0.25);
-    return quarterBlurred(image.transformed(quarterSize, true), mask.transformed(quarterSize, true),
+    return quarterBlurred(image.transformed(quarterSize, true), mask.transformed(quarterSize),
                           sigma, image.extent());
 }
 

@@ -165,6 +165,32 @@ TEST_F(RowKernelsTest, ResamplingAgrees) {
     }
 }
 
+TEST_F(RowKernelsTest, FourfoldEnlargingAgreesWithResampling) {
+    const float w0[4] = {0.375f, 0.125f, 0.875f, 0.625f};
+    const float w1[4] = {0.625f, 0.875f, 0.125f, 0.375f};
+    for (int n : lengths) {
+        const int size = n / 4 + 2;
+        const auto source = pixels(size);
+        std::vector<int> first, second;
+        std::vector<float> w04, w14;
+        for (int k = 0; k < n; ++k) {
+            first.push_back(k / 4 + (k % 4 >= 2 ? 1 : 0));
+            second.push_back(first.back() + 1);
+            for (int c = 0; c < 4; ++c) {
+                w04.push_back(w0[k % 4]);
+                w14.push_back(w1[k % 4]);
+            }
+        }
+        std::vector<float> expected(std::size_t(n) * 4), a(expected.size()), b(expected.size());
+        sse2.resample4(source.data(), first.data(), second.data(), w04.data(), w14.data(), n,
+                       expected.data());
+        sse2.enlarge4(source.data(), w0, w1, n, a.data());
+        avx2.enlarge4(source.data(), w0, w1, n, b.data());
+        expectNear(a, expected);
+        expectNear(b, expected);
+    }
+}
+
 TEST_F(RowKernelsTest, FusedRowsAgree) {
     for (int n : lengths) {
         const auto stored = bytes(n * 4);
