@@ -15,7 +15,8 @@ Image quarterBlurred(const Image& small, const Image& smallMask, double sigma, c
                            .cropped(small.extent())
                            .blendedWithRedMask(small, smallMask);
     const Image clamped = hole.clampedToExtent();
-    const Image near = clamped.gaussianBlurred(sigma * 0.25);
+    // The small picture is a low-pass filtered frame, about to be enlarged again.
+    const Image near = clamped.gaussianBlurredCoarsely(sigma * 0.25);
     const Image far = clamped.gaussianBlurred((2 * sigma + 60) * 0.25);
     const Image filled = near.composited(far);
     const Image opaque =
