@@ -44,11 +44,11 @@ std::optional<PixelBuffer> BackgroundCompositor::quarter(const PixelBuffer& pixe
     if (reduction_ && reduction_->frame.isSameAs(pixels))
         return reduction_->quarter;
     reduction_.reset();
-    const int width = pixels.width() / 4, height = pixels.height() / 4;
-    if (!pixels || pixels.format() != PixelBuffer::Format::BGRA8 || width == 0 || height == 0 ||
-        pixels.width() % 4 != 0 || pixels.height() % 4 != 0) {
+    if (!pixels || pixels.format() != PixelBuffer::Format::BGRA8 || pixels.width() % 4 != 0 ||
+        pixels.height() % 4 != 0) {
         return std::nullopt;
     }
+    const int width = pixels.width() / 4, height = pixels.height() / 4;
     if (!quarterPool_ || quarterPool_->width() != width || quarterPool_->height() != height)
         quarterPool_ = PixelBufferPool::create(width, height, PixelBuffer::Format::BGRA8, 2);
     auto small = quarterPool_ ? quarterPool_->take() : std::nullopt;
@@ -76,10 +76,12 @@ std::optional<Image> BackgroundCompositor::composite(const PixelBuffer& pixels,
     const Image frame = Image::fromPixelBuffer(pixels);
     if (!mask)
         mask = personMask(pixels);
-    if (!mask || mask->width() <= 0 || mask->height() <= 0) {
-        reduction_.reset();
+    const auto small =
+        background.kind == Background::Kind::blur ? quarter(pixels) : std::optional<PixelBuffer>();
+    // What `personMask` kept of this frame serves this composite only.
+    reduction_.reset();
+    if (!mask || mask->width() <= 0 || mask->height() <= 0)
         return std::nullopt;
-    }
     const Rect e = frame.extent();
     // Clamped before it is stretched, so that the mask keeps its value up to the frame's edges
     // instead of fading into the transparency outside it.
@@ -94,21 +96,17 @@ std::optional<Image> BackgroundCompositor::composite(const PixelBuffer& pixels,
     Image back;
     switch (background.kind) {
         case Background::Kind::none:
-            reduction_.reset();
             return frame;
-        case Background::Kind::blur: {
-            const auto small = quarter(pixels);
+        case Background::Kind::blur:
             back = quarterBlurred(
                 small ? Image::fromPixelBuffer(*small)
                       : frame.transformed(AffineTransform::scale(0.25, 0.25), true),
                 stretched(e.width / 4, e.height / 4), blurSigma(background.strength), e);
             break;
-        }
         case Background::Kind::image:
             back = background.picture;
             break;
         case Background::Kind::video: {
-            reduction_.reset();
             if (!background.video)
                 return std::nullopt;
             auto picture = background.video->image(clock_());
@@ -118,7 +116,6 @@ std::optional<Image> BackgroundCompositor::composite(const PixelBuffer& pixels,
             break;
         }
     }
-    reduction_.reset();
     return frame.blendedWithRedMask(back, m);
 }
 

@@ -149,6 +149,22 @@ TEST(BackgroundCompositorTest, VideoBackgroundUsesThePictureOfTheCurrentTime) {
     EXPECT_EQ(colourAt(render(*result, 32, 16), 30, 8), QColor(0, 0, 255, 255));
 }
 
+// The quarter-size picture `personMask` makes is kept for the composite of the same frame only:
+// another frame is never blurred from it.
+TEST(BackgroundCompositorTest, EachFrameIsBlurredFromItsOwnPicture) {
+    const PixelBuffer mask = rectangleMask(16, 9, 0, 0, 4, 9);
+    Compositor c(mask);
+    const PixelBuffer red = solidBuffer(64, 36, QColor(255, 0, 0));
+    const PixelBuffer blue = solidBuffer(64, 36, QColor(0, 0, 255));
+    ASSERT_TRUE(c.compositor.personMask(red));
+    const auto asked = c.compositor.composite(blue, Background::blurred(0.5), mask);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(colourAt(render(*asked, 64, 36), 50, 18), QColor(0, 0, 255, 255));
+    const auto segmented = c.compositor.composite(red, Background::blurred(0.5), std::nullopt);
+    ASSERT_TRUE(segmented);
+    EXPECT_EQ(colourAt(render(*segmented, 64, 36), 50, 18), QColor(255, 0, 0, 255));
+}
+
 // The room a uniform colour, the person another: the blurred room must keep the room's colour
 // everywhere, neither darkened at the hole's edge nor tinted by the person.
 TEST(BackgroundCompositorTest, BlurredRoomHasNoDarkHaloAndNoPersonColour) {
