@@ -169,8 +169,8 @@ TEST_F(RowKernelsTest, FourfoldEnlargingAgreesWithResampling) {
     const float w0[4] = {0.375f, 0.125f, 0.875f, 0.625f};
     const float w1[4] = {0.625f, 0.875f, 0.125f, 0.375f};
     for (int n : lengths) {
-        const int size = n / 4 + 2;
-        const auto source = pixels(size);
+        // Output pixel n − 1 reads up to source pixel (n − 1) / 4 + 2.
+        const auto source = pixels((n - 1) / 4 + 3);
         std::vector<int> first, second;
         std::vector<float> w04, w14;
         for (int k = 0; k < n; ++k) {
