@@ -12,11 +12,10 @@ namespace tavorix {
 // the middle of a heap stays resident, the heaps fragment and resident size creeps up for as
 // long as the program runs. Fixed here: every block of `mappedFrom` bytes or more gets a mapping
 // of its own and goes back to the system when freed (the pools that keep frames for reuse are
-// unaffected), and at most `arenas` heaps serve the threads.
+// unaffected).
 class FrameMemory {
 public:
     static constexpr std::size_t mappedFrom = std::size_t(1) << 20;
-    static constexpr int arenas = 2;
 
     // Call once at start-up, before other threads exist. False if the allocator refused.
     static bool configure();
