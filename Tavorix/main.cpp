@@ -10,6 +10,7 @@
 
 #include "app/ModelScript.h"
 #include "app/TavorixApp.h"
+#include "base/FrameMemory.h"
 #include "ui/DarkPalette.h"
 #ifdef TAVORIX_DEMO
 #include "fakes/DemoSetup.h"
@@ -45,6 +46,7 @@ bool saveScreenshot(tavorix::TavorixApp& app, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavorix::FrameMemory::configure();
     // A screenshot needs no display: the window is drawn off-screen, by the software renderer.
     const bool screenshot = hasOption(argc, argv, "--screenshot");
     if (screenshot) {

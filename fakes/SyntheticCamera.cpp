@@ -8,6 +8,13 @@
 
 namespace tavorix::fakes {
 
+namespace {
+
+// Frames handed to the capture queue and not yet taken, beyond which a frame is dropped.
+constexpr int maxInFlight = 2;
+
+}  // namespace
+
 void drawTestPattern(const PixelBuffer& buffer, long n) {
     static constexpr uint8_t bars[7][3] = {{192, 192, 192}, {0, 192, 192}, {192, 192, 0},
                                            {0, 192, 0},     {192, 0, 192}, {0, 0, 192},
@@ -53,11 +60,16 @@ void SyntheticCamera::run() {
     auto next = std::chrono::steady_clock::now();
     long n = 0;
     while (running_) {
-        if (auto buffer = pool_->take()) {
+        if (inFlight_->load() >= maxInFlight) {
+            ++dropped_;
+        } else if (auto buffer = pool_->take()) {
             drawTestPattern(*buffer, n);
             const MediaTime time = MediaClock::hostTime();
-            camera_.queue().post(
-                [&camera = camera_, b = *buffer, time] { camera.receive(b, time); });
+            ++*inFlight_;
+            camera_.queue().post([&camera = camera_, b = *buffer, time, inFlight = inFlight_] {
+                camera.receive(b, time);
+                --*inFlight;
+            });
             ++frames_;
         }
         ++n;

@@ -34,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto switchEvery = std::chrono::seconds(5);
 constexpr int backgroundEverySwitches = 6;  // 30 s
 constexpr int recordEverySwitches = 12;     // 60 s
+constexpr int stepsPerMinute = 12;
 constexpr double clipSeconds = 6;
 constexpr double fade = 0.5;
 
@@ -239,6 +240,13 @@ int runSoak(const std::vector<std::string>& arguments) {
         // Growth is counted once every background and a recording have been through.
         if (step == std::min(steps, 2 * recordEverySwitches))
             rssStart = residentMegabytes();
+        if (step % stepsPerMinute == 0) {
+            std::printf(
+                "minute=%d rss_mb=%.1f stalls=%ld longest_interval_ms=%ld black_frames=%ld\n",
+                step / stepsPerMinute, residentMegabytes(), sent.stalls.load(),
+                sent.longestIntervalUs.load() / 1000, sent.black.load());
+            std::fflush(stdout);
+        }
         if (step == steps)
             break;
         soak.switchSource();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ToolCommand.h"
+#include "base/FrameMemory.h"
 
 namespace tavorix::tool {
 
@@ -60,6 +61,7 @@ void printUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavorix::FrameMemory::configure();
     // Qt's image plug-ins and fonts want an application object; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

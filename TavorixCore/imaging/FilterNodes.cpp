@@ -22,10 +22,11 @@ Rect grown(const Rect& r, double dx, double dy) {
 
 class GaussianNode final : public ImageNode {
 public:
-    GaussianNode(Ptr input, double sigma)
+    GaussianNode(Ptr input, double sigma, bool coarse)
         : ImageNode(grown(input->extent(), 3 * sigma, 3 * sigma), {input}),
           sigma_(sigma),
-          reach_(int(std::ceil(3 * sigma))) {}
+          reach_(int(std::ceil(3 * sigma))),
+          coarse_(coarse) {}
 
     Evaluation evaluation() const override { return Evaluation::whole; }
 
@@ -48,13 +49,14 @@ public:
                   const Tile* destination) const override {
         const Tile data = evaluator.input(*this, 0, inputRegion(0, region));
         const Tile out = Evaluator::output(region, destination);
-        gaussianBlur(data, out, sigma_);
+        gaussianBlur(data, out, sigma_, coarse_);
         return out;
     }
 
 private:
     const double sigma_;
     const int reach_;
+    const bool coarse_;
 };
 
 class MorphologyMaximumNode final : public ImageNode {
@@ -267,8 +269,8 @@ private:
 
 }  // namespace
 
-ImageNode::Ptr makeGaussianNode(ImageNode::Ptr input, double sigma) {
-    return std::make_shared<GaussianNode>(std::move(input), sigma);
+ImageNode::Ptr makeGaussianNode(ImageNode::Ptr input, double sigma, bool coarse) {
+    return std::make_shared<GaussianNode>(std::move(input), sigma, coarse);
 }
 
 ImageNode::Ptr makeMorphologyMaximumNode(ImageNode::Ptr input, double radius) {

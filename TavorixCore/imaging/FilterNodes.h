@@ -6,7 +6,7 @@ namespace tavorix {
 
 // Neighbourhood filters. Each expects a positive size (the callers return the input itself
 // otherwise).
-ImageNode::Ptr makeGaussianNode(ImageNode::Ptr input, double sigma);
+ImageNode::Ptr makeGaussianNode(ImageNode::Ptr input, double sigma, bool coarse = false);
 ImageNode::Ptr makeMorphologyMaximumNode(ImageNode::Ptr input, double radius);
 ImageNode::Ptr makeMotionBlurNode(ImageNode::Ptr input, double radius, double angle);
 

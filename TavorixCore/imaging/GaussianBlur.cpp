@@ -314,14 +314,15 @@ void coarseBlur(const Tile& data, const Tile& out, double sigma, int step) {
 
 }  // namespace
 
-void gaussianBlur(const Tile& data, const Tile& out, double sigma) {
+void gaussianBlur(const Tile& data, const Tile& out, double sigma, bool coarse) {
     if (data.rect.isEmpty() || out.rect.isEmpty())
         return;
+    const double perStep = coarse ? 3 : 6;
     if (sigma <= 4) {
         sampledSeparable(SampledKernel(sigma), data, out);
-    } else if (sigma >= 24) {
+    } else if (sigma >= 4 * perStep) {
         coarseBlur(data, out, sigma, 4);
-    } else if (sigma >= 12) {
+    } else if (sigma >= 2 * perStep) {
         coarseBlur(data, out, sigma, 2);
     } else {
         separable(RecursiveKernel(sigma), data, out);

@@ -150,6 +150,12 @@ Image Image::gaussianBlurred(double sigma) const {
     return Image(makeGaussianNode(node_, sigma));
 }
 
+Image Image::gaussianBlurredCoarsely(double sigma) const {
+    if (!node_ || extent().isEmpty() || !(sigma > 0) || !std::isfinite(sigma))
+        return *this;
+    return Image(makeGaussianNode(node_, sigma, true));
+}
+
 Image Image::morphologyMaximum(double radius) const {
     if (!node_ || extent().isEmpty() || !(radius >= 1) || !std::isfinite(radius))
         return *this;

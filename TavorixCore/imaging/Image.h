@@ -75,6 +75,10 @@ public:
     // --- Filters ---
     // Gaussian of standard deviation sigma pixels; the extent grows by the kernel's reach (3σ).
     Image gaussianBlurred(double sigma) const;
+    // The same computed on a grid twice as coarse from a sigma half as large (6 pixels on):
+    // within two levels of it even for noise, for pictures without fine detail (already shrunk
+    // through a low-pass filter) or soon enlarged.
+    Image gaussianBlurredCoarsely(double sigma) const;
     // Maximum over a disc of `radius` pixels (dilation); the extent grows by the radius.
     Image morphologyMaximum(double radius) const;
     // Average along the direction `angle` (radians) over `radius` pixels each side.

@@ -99,7 +99,23 @@ struct AcrossTaps {
             w0[std::size_t(k)] = taps.w0[k / c];
             w1[std::size_t(k)] = taps.w1[k / c];
         }
+        fourfold = count >= 4;
+        for (int k = 0; k < count && fourfold; ++k) {
+            const int r = k % 4;
+            fourfold = first[std::size_t(k)] == first[0] + k / 4 + (r >= 2 ? 1 : 0) &&
+                       second[std::size_t(k)] == first[std::size_t(k)] + 1 &&
+                       taps.w0[k] == taps.w0[r] && taps.w1[k] == taps.w1[r];
+        }
+        for (int r = 0; r < 4 && fourfold; ++r) {
+            phase0[r] = taps.w0[r];
+            phase1[r] = taps.w1[r];
+        }
     }
+
+    // Enlarging exactly four times from pixel first[0] on, each output pixel between the same
+    // two neighbours as the four-fold pattern has it: the weights of the four phases.
+    bool fourfold = false;
+    float phase0[4] = {}, phase1[4] = {};
 };
 
 // Rows of an axis-aligned bilinear map. Enlarging vertically, each input row serves several
@@ -167,7 +183,10 @@ private:
     static constexpr int missing = -1;
 
     void across(const float* s, float* out) const {
-        if (channels() == 4) {
+        if (channels() == 4 && across_->fourfold) {
+            kernels_.enlarge4(s + std::ptrdiff_t(across_->first[0]) * 4, across_->phase0,
+                              across_->phase1, region().width, out);
+        } else if (channels() == 4) {
             kernels_.resample4(s, across_->first.data(), across_->second.data(), across_->w0.data(),
                                across_->w1.data(), region().width, out);
         } else {

@@ -74,6 +74,15 @@ void resample4(const float* source, const int* first, const int* second, const f
     }
 }
 
+void enlarge4(const float* source, const float* w0, const float* w1, int pixels, float* out) {
+    for (int k = 0; k < pixels; ++k) {
+        const int r = k % 4;
+        const float* s = source + (k / 4 + (r >= 2 ? 1 : 0)) * 4;
+        _mm_storeu_ps(out + k * 4, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(s), _mm_set1_ps(w0[r])),
+                                              _mm_mul_ps(_mm_loadu_ps(s + 4), _mm_set1_ps(w1[r]))));
+    }
+}
+
 void resample1(const float* source, int, const int* first, const int* second, const float* w0,
                const float* w1, int pixels, float* out) {
     for (int k = 0; k < pixels; ++k)
@@ -217,6 +226,19 @@ void sectionsRun(const float* const* x, float* const* out, int steps, bool add, 
     }
 }
 
+void quarterBgra(const std::uint8_t* const* rows, int pixels, std::uint8_t* out) {
+    for (int i = 0; i < pixels; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            int sum = 8;
+            for (int r = 0; r < 4; ++r) {
+                const std::uint8_t* p = rows[r] + i * 16 + c;
+                sum += p[0] + p[4] + p[8] + p[12];
+            }
+            out[i * 4 + c] = std::uint8_t(sum >> 4);
+        }
+    }
+}
+
 RowKernels choose() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
@@ -235,6 +257,7 @@ RowKernels sse2RowKernels() {
             weightedSum,
             boxSum,
             resample4,
+            enlarge4,
             resample1,
             colorMatrix,
             colorClamp,
@@ -243,7 +266,8 @@ RowKernels sse2RowKernels() {
             blendStoredOverMixToBgra,
             blendColorOverStored,
             blendColorOverStoredBoxSums,
-            sectionsRun};
+            sectionsRun,
+            quarterBgra};
 }
 
 const RowKernels& RowKernels::best() {

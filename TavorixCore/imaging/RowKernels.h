@@ -35,6 +35,10 @@ struct RowKernels {
     // comes four times over (w0[4k … 4k + 3]), ready for the four channels.
     void (*resample4)(const float* source, const int* first, const int* second, const float* w0,
                       const float* w1, int pixels, float* out);
+    // The same enlarging exactly four times, RGBA, without indices: out pixel k takes
+    // source pixels j = k / 4 + (k mod 4 ≥ 2) and j + 1 with the weights w0[k mod 4] and
+    // w1[k mod 4] (one each, not spread).
+    void (*enlarge4)(const float* source, const float* w0, const float* w1, int pixels, float* out);
     // resample1's source holds sourcePixels floats.
     void (*resample1)(const float* source, int sourcePixels, const int* first, const int* second,
                       const float* w0, const float* w1, int pixels, float* out);
@@ -71,6 +75,9 @@ struct RowKernels {
     // b″ on entry (updated on return).
     void (*sectionsRun)(const float* const* x, float* const* out, int steps, bool add,
                         const float* c, float* state, int floats);
+    // Four stored BGRA rows shrunk to a quarter across and down: out pixel i, channel c = the
+    // mean of the 16 bytes of pixels 4i … 4i + 3 of the four rows, rounded (halves up).
+    void (*quarterBgra)(const std::uint8_t* const* rows, int pixels, std::uint8_t* out);
 
     static const RowKernels& best();
 };

@@ -481,6 +481,29 @@ void resample4(const float* source, const int* first, const int* second, const f
     }
 }
 
+void enlarge4(const float* source, const float* w0, const float* w1, int pixels, float* out) {
+    // Phases 0 and 1 in one register, 2 and 3 in another.
+    const __m256 a01 = _mm256_setr_ps(w0[0], w0[0], w0[0], w0[0], w0[1], w0[1], w0[1], w0[1]);
+    const __m256 b01 = _mm256_setr_ps(w1[0], w1[0], w1[0], w1[0], w1[1], w1[1], w1[1], w1[1]);
+    const __m256 a23 = _mm256_setr_ps(w0[2], w0[2], w0[2], w0[2], w0[3], w0[3], w0[3], w0[3]);
+    const __m256 b23 = _mm256_setr_ps(w1[2], w1[2], w1[2], w1[2], w1[3], w1[3], w1[3], w1[3]);
+    int k = 0;
+    for (; k + 4 <= pixels; k += 4) {
+        const __m128* s = reinterpret_cast<const __m128*>(source + k);
+        const __m256 p0 = _mm256_broadcast_ps(s), p1 = _mm256_broadcast_ps(s + 1),
+                     p2 = _mm256_broadcast_ps(s + 2);
+        _mm256_storeu_ps(out + k * 4, _mm256_fmadd_ps(p0, a01, _mm256_mul_ps(p1, b01)));
+        _mm256_storeu_ps(out + k * 4 + 8, _mm256_fmadd_ps(p1, a23, _mm256_mul_ps(p2, b23)));
+    }
+    for (; k < pixels; ++k) {
+        const int r = k % 4;
+        const float* s = source + (k / 4 + (r >= 2 ? 1 : 0)) * 4;
+        _mm_storeu_ps(out + k * 4,
+                      _mm_fmadd_ps(_mm_loadu_ps(s), _mm_set1_ps(w0[r]),
+                                   _mm_mul_ps(_mm_loadu_ps(s + 4), _mm_set1_ps(w1[r]))));
+    }
+}
+
 void resample1(const float* source, int sourcePixels, const int* first, const int* second,
                const float* w0, const float* w1, int pixels, float* out) {
     int k = 0;
@@ -600,6 +623,39 @@ void sectionsRun(const float* const* x, float* const* out, int steps, bool add, 
         sectionsRun4(x, out, steps, add, c, state, floats, i);
 }
 
+void quarterBgra(const std::uint8_t* const* rows, int pixels, std::uint8_t* out) {
+    // Each half: pixels 4i … 4i + 3 with the bytes of one channel side by side, so that one
+    // multiply-add of pairs sums two pixels a channel.
+    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0,
+                                           4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i half = _mm256_set1_epi16(8);
+    const __m256i gather = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
+    int i = 0;
+    for (; i + 2 <= pixels; i += 2) {
+        __m256i sum = _mm256_setzero_si256();
+        for (int r = 0; r < 4; ++r) {
+            const __m256i v = _mm256_shuffle_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + i * 16)), order);
+            sum = _mm256_add_epi16(sum, _mm256_maddubs_epi16(v, ones));
+        }
+        sum = _mm256_add_epi16(sum, _mm256_srli_si256(sum, 8));
+        sum = _mm256_srli_epi16(_mm256_add_epi16(sum, half), 4);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(sum, sum), gather);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), _mm256_castsi256_si128(packed));
+    }
+    for (; i < pixels; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            int total = 8;
+            for (int r = 0; r < 4; ++r) {
+                const std::uint8_t* p = rows[r] + i * 16 + c;
+                total += p[0] + p[4] + p[8] + p[12];
+            }
+            out[i * 4 + c] = std::uint8_t(total >> 4);
+        }
+    }
+}
+
 }  // namespace
 
 RowKernels avx2RowKernels() {
@@ -611,6 +667,7 @@ RowKernels avx2RowKernels() {
             weightedSum,
             boxSum,
             resample4,
+            enlarge4,
             resample1,
             colorMatrix,
             colorClamp,
@@ -619,7 +676,8 @@ RowKernels avx2RowKernels() {
             blendStoredOverMixToBgra,
             blendColorOverStored,
             blendColorOverStoredBoxSums,
-            sectionsRun};
+            sectionsRun,
+            quarterBgra};
 }
 
 }  // namespace tavorix

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +13,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/TestPictures.h"
 #include "imaging/RenderContext.h"
+#include "imaging/Size.h"
 
 namespace tavorix {
 namespace {
@@ -146,6 +149,22 @@ TEST(BackgroundCompositorTest, VideoBackgroundUsesThePictureOfTheCurrentTime) {
     EXPECT_EQ(colourAt(render(*result, 32, 16), 30, 8), QColor(0, 0, 255, 255));
 }
 
+// The quarter-size picture `personMask` makes is kept for the composite of the same frame only:
+// another frame is never blurred from it.
+TEST(BackgroundCompositorTest, EachFrameIsBlurredFromItsOwnPicture) {
+    const PixelBuffer mask = rectangleMask(16, 9, 0, 0, 4, 9);
+    Compositor c(mask);
+    const PixelBuffer red = solidBuffer(64, 36, QColor(255, 0, 0));
+    const PixelBuffer blue = solidBuffer(64, 36, QColor(0, 0, 255));
+    ASSERT_TRUE(c.compositor.personMask(red));
+    const auto asked = c.compositor.composite(blue, Background::blurred(0.5), mask);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(colourAt(render(*asked, 64, 36), 50, 18), QColor(0, 0, 255, 255));
+    const auto segmented = c.compositor.composite(red, Background::blurred(0.5), std::nullopt);
+    ASSERT_TRUE(segmented);
+    EXPECT_EQ(colourAt(render(*segmented, 64, 36), 50, 18), QColor(255, 0, 0, 255));
+}
+
 // The room a uniform colour, the person another: the blurred room must keep the room's colour
 // everywhere, neither darkened at the hole's edge nor tinted by the person.
 TEST(BackgroundCompositorTest, BlurredRoomHasNoDarkHaloAndNoPersonColour) {
@@ -173,6 +192,74 @@ TEST(BackgroundCompositorTest, BlurredRoomHasNoDarkHaloAndNoPersonColour) {
             }
         }
         EXPECT_LE(worst, 3);
+    }
+}
+
+// The blurred room as the full-size recipe makes it: the hole cut and shrunk at the frame's size.
+Image fullSizeBlurred(const Image& image, const Image& mask, double sigma) {
+    const Rect e = image.extent();
+    const Image hole = Image::constant(Color::clear()).cropped(e).blendedWithRedMask(image, mask);
+    const Image small =
+        hole.transformed(AffineTransform::scale(0.25, 0.25), true).clampedToExtent();
+    const Image filled = small.gaussianBlurred(sigma * 0.25)
+                             .composited(small.gaussianBlurred((2 * sigma + 60) * 0.25));
+    return filled.colorMatrix({1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 1})
+        .transformed(AffineTransform::scale(4, 4))
+        .cropped(e);
+}
+
+// A soft oval person in the middle of a mask the segmentation's size, its edge a few mask
+// pixels wide as a segmentation's is.
+PixelBuffer softOval(int width, int height) {
+    PixelBuffer mask = *PixelBuffer::create(width, height, PixelBuffer::Format::OneComponent8);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x + 0.5 - width * 0.5) / (width * 0.2);
+            const double dy = (y + 0.5 - height * 0.62) / (height * 0.45);
+            const double edge = (1 - std::sqrt(dx * dx + dy * dy)) * width * 0.2 / 3;
+            mask.row(y)[x] = uint8_t(std::lround(std::clamp(edge + 0.5, 0.0, 1.0) * 255));
+        }
+    }
+    return mask;
+}
+
+// The blurred room starts from the frame shrunk to a quarter, where the person is cut out too:
+// on a photograph at camera size that differs from the full-size recipe by no more than a viewer
+// can tell, in the room and at the person's edge.
+TEST(BackgroundCompositorTest, QuarterSizeBlurMatchesTheFullSizeRecipe) {
+    const QImage photo(QString::fromUtf8(TAVORIX_TEST_DATA_DIR "/astronaut.png"));
+    ASSERT_FALSE(photo.isNull());
+    const int width = 1920, height = 1080;
+    PixelBuffer frame = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
+    ASSERT_TRUE(RenderContext::render(
+        Image::fromBitmap(photo).aspectFill(Size{double(width), double(height)}),
+        Rect{0, 0, double(width), double(height)}, frame));
+    const PixelBuffer mask = softOval(256, 144);
+    Compositor c(mask);
+    for (double strength : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(strength);
+        const PixelBuffer out = render(
+            *c.compositor.composite(frame, Background::blurred(strength), mask), width, height);
+        const Image m = Image::fromPixelBuffer(mask)
+                            .clampedToExtent()
+                            .transformed(AffineTransform::scale(width / 256.0, height / 144.0))
+                            .cropped({0, 0, double(width), double(height)});
+        const Image f = Image::fromPixelBuffer(frame);
+        const PixelBuffer expected =
+            render(f.blendedWithRedMask(
+                       fullSizeBlurred(f, m, BackgroundCompositor::blurSigma(strength)), m),
+                   width, height);
+        int worst = 0;
+        double total = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width * 4; ++x) {
+                const int d = std::abs(int(out.row(y)[x]) - int(expected.row(y)[x]));
+                worst = std::max(worst, d);
+                total += d;
+            }
+        }
+        EXPECT_LE(worst, 2);
+        EXPECT_LE(total / (double(width) * height * 4), 0.1);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "ImagingTestSupport.h"
@@ -164,15 +165,20 @@ TEST(GaussianBlur, WideBlursOfNoiseMatchADirectlySampledKernel) {
                 expected[std::size_t(y * width + x)] = a / sum;
             }
         }
-        const Pixels out(noise.gaussianBlurred(sigma), {0, 0, double(width), double(height)});
-        double worst = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                worst = std::max(worst,
-                                 std::abs(out.at(x, y).r - expected[std::size_t(y * width + x)]));
+        // The plain blur within a level; the coarse one, on a grid twice as coarse, within two.
+        const std::pair<Image, double> blurs[] = {{noise.gaussianBlurred(sigma), 1.0},
+                                                  {noise.gaussianBlurredCoarsely(sigma), 2.0}};
+        for (const auto& [blurred, tolerance] : blurs) {
+            const Pixels out(blurred, {0, 0, double(width), double(height)});
+            double worst = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    worst = std::max(
+                        worst, std::abs(out.at(x, y).r - expected[std::size_t(y * width + x)]));
+                }
             }
+            EXPECT_LE(worst, tolerance) << "sigma " << sigma;
         }
-        EXPECT_LE(worst, 1.0) << "sigma " << sigma;
     }
 }
 

@@ -169,6 +169,32 @@ TEST_F(RowKernelsTest, ResamplingAgrees) {
     }
 }
 
+TEST_F(RowKernelsTest, FourfoldEnlargingAgreesWithResampling) {
+    const float w0[4] = {0.375f, 0.125f, 0.875f, 0.625f};
+    const float w1[4] = {0.625f, 0.875f, 0.125f, 0.375f};
+    for (int n : lengths) {
+        // Output pixel n − 1 reads up to source pixel (n − 1) / 4 + 2.
+        const auto source = pixels((n - 1) / 4 + 3);
+        std::vector<int> first, second;
+        std::vector<float> w04, w14;
+        for (int k = 0; k < n; ++k) {
+            first.push_back(k / 4 + (k % 4 >= 2 ? 1 : 0));
+            second.push_back(first.back() + 1);
+            for (int c = 0; c < 4; ++c) {
+                w04.push_back(w0[k % 4]);
+                w14.push_back(w1[k % 4]);
+            }
+        }
+        std::vector<float> expected(std::size_t(n) * 4), a(expected.size()), b(expected.size());
+        sse2.resample4(source.data(), first.data(), second.data(), w04.data(), w14.data(), n,
+                       expected.data());
+        sse2.enlarge4(source.data(), w0, w1, n, a.data());
+        avx2.enlarge4(source.data(), w0, w1, n, b.data());
+        expectNear(a, expected);
+        expectNear(b, expected);
+    }
+}
+
 TEST_F(RowKernelsTest, FusedRowsAgree) {
     for (int n : lengths) {
         const auto stored = bytes(n * 4);
@@ -205,6 +231,24 @@ TEST_F(RowKernelsTest, FusedRowsAgree) {
         sse2.blendColorOverStored(color, stored.data(), mask.data(), n, x.data());
         avx2.blendColorOverStored(color, stored.data(), mask.data(), n, y.data());
         expectNear(x, y);
+    }
+}
+
+TEST_F(RowKernelsTest, QuarterShrinkAgreesAndRoundsTheMean) {
+    for (int n : lengths) {
+        const std::vector<std::uint8_t> rows[4] = {bytes(n * 16), bytes(n * 16), bytes(n * 16),
+                                                   bytes(n * 16)};
+        const std::uint8_t* r[4] = {rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data()};
+        std::vector<std::uint8_t> a(std::size_t(n) * 4), b(a.size());
+        sse2.quarterBgra(r, n, a.data());
+        avx2.quarterBgra(r, n, b.data());
+        ASSERT_EQ(a, b);
+        for (int i = 0; i < n * 4; ++i) {
+            int sum = 0;
+            for (int k = 0; k < 16; ++k)
+                sum += rows[k / 4][std::size_t((i / 4) * 16 + (k % 4) * 4 + i % 4)];
+            ASSERT_EQ(a[std::size_t(i)], (sum + 8) / 16) << "at " << i;
+        }
     }
 }
 
