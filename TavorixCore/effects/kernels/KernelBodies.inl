@@ -446,6 +446,30 @@ void lightningPrepare(const KernelPlanes& planes, float* workspace) {
     }
 }
 
+// A bolt's noise at one lattice row, blended between its two lattice columns at every pixel
+// column: the first half of noise's bilinear blend, shared by the rows between two lattice
+// rows. Kept per render thread, two lattice rows per noise, and known by what makes it.
+struct BoltLatticeRow {
+    float iy = 0, seed = 0, shiftX = 0;
+    int x = 0, width = -1;
+    bool operator==(const BoltLatticeRow&) const = default;
+};
+
+// Memory of a render thread, grown to the largest request and kept; null when it cannot grow.
+struct ThreadFloats {
+    float* data = nullptr;
+    std::size_t size = 0;
+    ~ThreadFloats() { __builtin_free(data); }
+    float* reserve(std::size_t floats) {
+        if (size < floats) {
+            __builtin_free(data);
+            data = static_cast<float*>(__builtin_malloc(floats * sizeof(float)));
+            size = data != nullptr ? floats : 0;
+        }
+        return data;
+    }
+};
+
 void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
                   float* out) {
     const Picture img = picture(planes, 0);
@@ -455,7 +479,8 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
     const Bolts b = bolts(time);
     const BoltColumns columns = boltColumns(planes, workspace);
     const float flicker = lane0(hash(splat(__builtin_floorf(14.0f * time)), splat(5.0f)));
-    // The tables of a row span every column of the planes, so that the columns' indices hold.
+    // The hashes of a lattice row span every column of the planes, so that the columns'
+    // indices hold.
     const F last = centres(planes.x + columns.columns - 1);
     int floats[4 * boltNoises];
     int total = 0;
@@ -466,30 +491,60 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
             total += floats[k * boltNoises + n];
         }
     }
-    const float* index[4][boltNoises];
-    for (int k = 0; k < 4; ++k) {
-        for (int n = 0; n < boltNoises; ++n)
-            index[k][n] = columns.index(k, n);
+    thread_local float hashes[rowTableFloats];
+    thread_local ThreadFloats rowMemory;
+    thread_local BoltLatticeRow made[4 * boltNoises][2];
+    const std::size_t rowFloats = std::size_t(columns.columns);
+    const std::size_t rowsFloats = 2 * 4 * boltNoises * rowFloats;
+    const bool grown = rowMemory.size >= rowsFloats;
+    float* const rows = rowMemory.reserve(rowsFloats);
+    if (!grown) {
+        for (auto& pair : made)
+            pair[0] = pair[1] = BoltLatticeRow{};
     }
-    thread_local float memory[rowTableFloats];
-    // A row too wide for the tables reads the noises one by one.
-    const bool tabled = total <= rowTableFloats;
-    // Made on a bolt's first use in the row.
-    RowNoise tables[4][boltNoises];
-    bool made[4] = {};
-    const auto bolt = [&](int k) -> const RowNoise* {
-        if (made[k] || !tabled)
-            return tables[k];
-        float* m = memory;
-        for (int j = 0; j < k * boltNoises; ++j)
-            m += floats[j];
-        for (int n = 0; n < boltNoises; ++n) {
-            const float first = columns.first[k * boltNoises + n];
-            tables[k][n] = rowNoise(first, lane0(boltX(b, k, n, last)), boltY(b, k, n, py), m);
-            m += floats[k * boltNoises + n];
+    // A row too wide for the tables, or with no memory for them, reads the noises one by one.
+    const bool tabled = total <= rowTableFloats && rows != nullptr;
+    // Noise n of bolt k at lattice row iy, made on first use.
+    const auto latticeRow = [&](int k, int n, float iy) -> const float* {
+        const int at = k * boltNoises + n;
+        const int slot = int(iy) & 1;
+        float* values = rows + (std::size_t(at) * 2 + std::size_t(slot)) * rowFloats;
+        const BoltLatticeRow key{iy, b.seeds[k], b.shiftX[k], planes.x, planes.width};
+        if (made[at][slot] == key)
+            return values;
+        RowNoise h;
+        h.first = columns.first[at];
+        h.blended = hashes;
+        for (int c = 0; c < floats[at]; c += lanes) {
+            const F v = hash(laneOffsets() + (h.first + float(c)), splat(iy));
+            const int count = floats[at] - c < lanes ? floats[at] - c : lanes;
+            __builtin_memcpy(hashes + c, &v, std::size_t(count) * sizeof(float));
         }
-        made[k] = true;
-        return tables[k];
+        for (int c = 0; c + lanes <= columns.columns; c += lanes) {
+            const F v = noise(h, boltTaps(columns.index(k, n), columns.columns, c));
+            __builtin_memcpy(values + c, &v, sizeof v);
+        }
+        made[at][slot] = key;
+        return values;
+    };
+    // Per bolt and noise, the pixel columns' blends at the row's two lattice rows and the
+    // smoothed weight between them, made on the bolt's first use in the row.
+    const float* top[4][boltNoises];
+    const float* bottom[4][boltNoises];
+    F fy[4][boltNoises];
+    bool ready[4] = {};
+    const auto bolt = [&](int k) {
+        if (ready[k] || !tabled)
+            return;
+        for (int n = 0; n < boltNoises; ++n) {
+            const F v = splat(boltY(b, k, n, py));
+            const F iy = vfloor(v);
+            F f = v - iy;
+            fy[k][n] = f * f * (3.0f - 2.0f * f);
+            top[k][n] = latticeRow(k, n, lane0(iy));
+            bottom[k][n] = latticeRow(k, n, lane0(iy) + 1.0f);
+        }
+        ready[k] = true;
     };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F g = clamp(at(wide, x, y), 0, 1);
@@ -501,9 +556,9 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
             for (int k = 0; k < 4; ++k) {
                 if (b.seeds[k] < 0.12f)
                     continue;
-                const RowNoise* t = bolt(k);
+                bolt(k);
                 const auto boltNoise = [&](int n) {
-                    return tabled ? noise(t[n], boltTaps(index[k][n], columns.columns, c))
+                    return tabled ? mix(load(top[k][n] + c), load(bottom[k][n] + c), fy[k][n])
                                   : noise(boltX(b, k, n, px), splat(boltY(b, k, n, py)));
                 };
                 const F on = smoothstep(0.22f, 0.5f, boltNoise(0));
