@@ -40,7 +40,9 @@ constexpr int cartoonReach = 8;  // rows the taps read above and below a pixel (
 constexpr int cartoonSlots = 2 * cartoonReach + 1;
 constexpr int cartoonTables = 1 + 6 + 6;
 
-// The band is done in strips of columns, so that the tables of a strip stay in the cache.
+// The band is done in strips of columns, so that the tables of a strip stay in the cache. The
+// short loops over taps, rows and quadrants are unrolled (at -O2 the compiler keeps them
+// rolled), so that their indices, offsets and weights are constants rather than loads.
 constexpr int cartoonStripWidth = 256;
 
 inline int cartoonColumns(const KernelPlanes&) {
@@ -102,6 +104,7 @@ void fillCartoonRow(const Picture& img, const CartoonTaps& taps, int y, int from
             for (int t = cartoonReach; t < span + cartoonReach; t += lanes) {
                 const float* p = planes[c] + origin + t;
                 F sum = splat(0);
+                #pragma GCC unroll 16
                 for (int i = 0; i < 4; ++i) {
                     const Shift& s = taps.axis[3 + sign * i];
                     sum = sum + mix(load(p + s.dx), load(p + s.dx + 1), splat(s.fx));
@@ -162,11 +165,13 @@ void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, in
             const auto row = [&](int dy) -> const CartoonRow& { return rows[dy + cartoonReach]; };
             // The luma at each of the 7 × 7 points p + (m, n)·2.6, bilinear as sample() reads it.
             F grid49[7][7];
+            #pragma GCC unroll 16
             for (int n = 0; n < 7; ++n) {
                 const Shift& v = taps.axis[n];
                 const CartoonRow& top = row(v.dx);
                 const CartoonRow& bottom = row(v.dx + 1);
                 const F fy = splat(v.fx);
+                #pragma GCC unroll 16
                 for (int k = 0; k < 7; ++k) {
                     const int c = t + taps.axis[k].dx;
                     grid49[n][k] = mix(load(top.between[k] + c), load(bottom.between[k] + c), fy);
@@ -175,9 +180,12 @@ void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, in
             // The most uniform quadrant by its spread of luma; its mean colour only where some
             // lane chose it.
             F best = splat(1000000.0f), choice = splat(0);
+            #pragma GCC unroll 16
             for (int q = 0; q < 4; ++q) {
                 F l1 = splat(0), l2 = splat(0);
+                #pragma GCC unroll 16
                 for (int j = 0; j < 4; ++j) {
+                    #pragma GCC unroll 16
                     for (int i = 0; i < 4; ++i) {
                         const F l = grid49[directions[q][1] * j + 3][directions[q][0] * i + 3];
                         l1 = l1 + l;
@@ -190,16 +198,19 @@ void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, in
                 choice = select(better, splat(float(q)), choice);
             }
             Rgb paint = {splat(0), splat(0), splat(0)};
+            #pragma GCC unroll 16
             for (int q = 0; q < 4; ++q) {
                 const I chosen = choice == float(q);
                 if (!any(chosen))
                     continue;
                 F sum[3] = {splat(0), splat(0), splat(0)};
+                #pragma GCC unroll 16
                 for (int j = 0; j < 4; ++j) {
                     const Shift& v = taps.axis[3 + directions[q][1] * j];
                     const CartoonRow& top = row(v.dx);
                     const CartoonRow& bottom = row(v.dx + 1);
                     const F fy = splat(v.fx);
+                    #pragma GCC unroll 16
                     for (int c = 0; c < 3; ++c) {
                         const float* a = directions[q][0] > 0 ? top.right[c] : top.left[c];
                         const float* b = directions[q][0] > 0 ? bottom.right[c] : bottom.left[c];
@@ -217,6 +228,7 @@ void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, in
                         mix(flat, paint.b * lift, splat(1.45f))} *
                     splat(1.08f);
             F gx = splat(0), gy = splat(0);
+            #pragma GCC unroll 16
             for (int i = -1; i <= 1; ++i) {
                 const float w = i == 0 ? 2.0f : 1.0f;
                 const float* across = row(3 * i).luma + t;
