@@ -292,6 +292,31 @@ void neonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, fl
 constexpr int rowTableFloats = 16384;
 
 
+// A noise along a row at one lattice row, blended between its two lattice columns at every
+// pixel column: the first half of noise's bilinear blend, shared by the rows between two
+// lattice rows. Kept per render thread, two lattice rows per noise, and known by what makes
+// it: the lattice row, what maps the columns to the noise's x (two numbers) and the columns.
+struct LatticeRowKey {
+    float iy = 0, a = 0, b = 0;
+    int x = 0, width = -1;
+    bool operator==(const LatticeRowKey&) const = default;
+};
+
+// Memory of a render thread, grown to the largest request and kept; null when it cannot grow.
+struct ThreadFloats {
+    float* data = nullptr;
+    std::size_t size = 0;
+    ~ThreadFloats() { __builtin_free(data); }
+    float* reserve(std::size_t floats) {
+        if (size < floats) {
+            __builtin_free(data);
+            data = static_cast<float*>(__builtin_malloc(floats * sizeof(float)));
+            size = data != nullptr ? floats : 0;
+        }
+        return data;
+    }
+};
+
 // Where soft is above 0 within the reach of the flame samples: 44 pixels to each side, 253
 // below, 2 above (the samples' bilinear footprint included).
 std::size_t fireWorkspace(const KernelPlanes& planes) {
@@ -311,24 +336,72 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
     const BlockGrid grid = blockGrid(planes);
     const F py = splat(float(y) + 0.5f);
     const float flicker = lane0(noise(splat(9.0f * time), splat(1.0f)));
-    // The sway's and the tongue's noise along the row, made on first use.
-    const float swayY = lane0((py - 420.0f * time) / 110.0f);
-    const float tongueY = lane0((py - 560.0f * time) / 120.0f);
+    // The sway's noise and the tongue's four octaves along the row: their y, and the x of the
+    // span's first and last vector.
+    constexpr int fireNoises = 5;
     const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
-    const float swayLo = lane0(first / 70.0f), swayHi = (last / 70.0f)[lanes - 1];
-    const float tongueLo = lane0(first / 46.0f), tongueHi = (last / 46.0f)[lanes - 1];
-    const int swayFloats = rowNoiseFloats(swayLo, swayHi);
+    float ys[fireNoises], lo[fireNoises], hi[fireNoises];
+    ys[0] = lane0((py - 420.0f * time) / 110.0f);
+    lo[0] = lane0(first / 70.0f);
+    hi[0] = (last / 70.0f)[lanes - 1];
+    ys[1] = lane0((py - 560.0f * time) / 120.0f);
+    lo[1] = lane0(first / 46.0f);
+    hi[1] = (last / 46.0f)[lanes - 1];
+    for (int j = 2; j < fireNoises; ++j) {
+        ys[j] = lane0(nextOctave(splat(ys[j - 1])));
+        lo[j] = lane0(nextOctave(splat(lo[j - 1])));
+        hi[j] = lane0(nextOctave(splat(hi[j - 1])));
+    }
+    int floats = 0;
+    for (int j = 0; j < fireNoises; ++j)
+        floats += rowNoiseFloats(lo[j], hi[j]);
     // A span too long for the tables is made of shorter ones: every pixel is its own.
-    if (swayFloats + rowFbmFloats(tongueLo, tongueHi) > rowTableFloats) {
+    if (floats > rowTableFloats) {
         const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
         fireRow(planes, workspace, y, x0, middle, out);
         fireRow(planes, workspace, y, middle, x1, out + 4 * (middle - x0));
         return;
     }
-    thread_local float memory[rowTableFloats];
-    RowNoise sway;
-    RowFbm tongue;
-    bool made = false;
+    thread_local float hashes[rowTableFloats];
+    thread_local ThreadFloats rowMemory;
+    thread_local LatticeRowKey made[fireNoises][2];
+    const std::size_t rowFloats = std::size_t((x1 - x0 + lanes - 1) / lanes * lanes);
+    const bool grown = rowMemory.size >= 2 * fireNoises * rowFloats;
+    float* const rows = rowMemory.reserve(2 * fireNoises * rowFloats);
+    if (!grown) {
+        for (auto& pair : made)
+            pair[0] = pair[1] = LatticeRowKey{};
+    }
+    // Noise j at lattice row iy over the span's columns, made on first use.
+    const auto latticeRow = [&](int j, float iy) -> const float* {
+        const int slot = int(iy) & 1;
+        float* values = rows + (std::size_t(j) * 2 + std::size_t(slot)) * rowFloats;
+        const LatticeRowKey key{iy, 0, 0, x0, x1 - x0};
+        if (made[j][slot] == key)
+            return values;
+        const RowNoise h =
+            latticeHashes(__builtin_floorf(lo[j]), rowNoiseFloats(lo[j], hi[j]), iy, hashes);
+        for (int x = x0; x < x1; x += lanes) {
+            F u = centres(x) / (j == 0 ? 70.0f : 46.0f);
+            for (int o = 1; o < j; ++o)
+                u = nextOctave(u);
+            const F v = noise(h, u);
+            __builtin_memcpy(values + (x - x0), &v, sizeof v);
+        }
+        made[j][slot] = key;
+        return values;
+    };
+    // Per noise the span's blends at the row's two lattice rows and the smoothed weight
+    // between them, made on first use; with no memory for them the noises are read one by one.
+    const float* top[fireNoises];
+    const float* bottom[fireNoises];
+    F fy[fireNoises];
+    bool ready = false;
+    const auto rowNoiseAt = [&](int j, int x, F u) {
+        if (rows == nullptr)
+            return noise(u, splat(ys[j]));
+        return mix(load(top[j] + (x - x0)), load(bottom[j] + (x - x0)), fy[j]);
+    };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
         const F inside = smoothstep(0.3f, 0.8f, at(mask, x, y));
@@ -336,13 +409,19 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         // Fully inside the person the light is not used; with no soft mask in reach there is
         // no heat, and without heat v is 0 (tongue stays below 1).
         if (!all(inside == 1.0f) && windowAt(workspace, grid, x, y) > 0) {
-            if (!made) {
-                sway = rowNoise(swayLo, swayHi, swayY, memory);
-                tongue = rowFbm(tongueLo, tongueHi, tongueY, memory + swayFloats);
-                made = true;
+            if (!ready && rows != nullptr) {
+                for (int j = 0; j < fireNoises; ++j) {
+                    const F along = splat(ys[j]);
+                    const F iy = vfloor(along);
+                    const F f = along - iy;
+                    fy[j] = f * f * (3.0f - 2.0f * f);
+                    top[j] = latticeRow(j, lane0(iy));
+                    bottom[j] = latticeRow(j, lane0(iy) + 1.0f);
+                }
+                ready = true;
             }
             F heat = splat(0);
-            const F swing = noise(sway, px / 70.0f) - 0.5f;
+            const F swing = rowNoiseAt(0, x, px / 70.0f) - 0.5f;
             for (int i = 0; i < 14; ++i) {
                 const float h = float(i) / 14.0f;
                 // No later sample can raise the heat above 1 − h.
@@ -352,7 +431,15 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
                 heat = vmax(heat, s * (1.0f - h));
             }
             if (any(heat > 0)) {
-                v = clamp(1.8f * heat - 1.1f * (1.0f - fbm(tongue, px / 46.0f)), 0, 1);
+                // fbm's sum over the tongue's octaves.
+                F tongue = splat(0), u = px / 46.0f;
+                float a = 0.5f;
+                for (int j = 1; j < fireNoises; ++j) {
+                    tongue = tongue + rowNoiseAt(j, x, u) * a;
+                    u = nextOctave(u);
+                    a = a * 0.5f;
+                }
+                v = clamp(1.8f * heat - 1.1f * (1.0f - tongue / 0.94f), 0, 1);
             }
         }
         const F g = clamp(at(wide, x, y), 0, 1);
@@ -458,30 +545,6 @@ void lightningPrepare(const KernelPlanes& planes, float* workspace) {
     }
 }
 
-// A bolt's noise at one lattice row, blended between its two lattice columns at every pixel
-// column: the first half of noise's bilinear blend, shared by the rows between two lattice
-// rows. Kept per render thread, two lattice rows per noise, and known by what makes it.
-struct BoltLatticeRow {
-    float iy = 0, seed = 0, shiftX = 0;
-    int x = 0, width = -1;
-    bool operator==(const BoltLatticeRow&) const = default;
-};
-
-// Memory of a render thread, grown to the largest request and kept; null when it cannot grow.
-struct ThreadFloats {
-    float* data = nullptr;
-    std::size_t size = 0;
-    ~ThreadFloats() { __builtin_free(data); }
-    float* reserve(std::size_t floats) {
-        if (size < floats) {
-            __builtin_free(data);
-            data = static_cast<float*>(__builtin_malloc(floats * sizeof(float)));
-            size = data != nullptr ? floats : 0;
-        }
-        return data;
-    }
-};
-
 void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
                   float* out) {
     const Picture img = picture(planes, 0);
@@ -505,14 +568,14 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
     }
     thread_local float hashes[rowTableFloats];
     thread_local ThreadFloats rowMemory;
-    thread_local BoltLatticeRow made[4 * boltNoises][2];
+    thread_local LatticeRowKey made[4 * boltNoises][2];
     const std::size_t rowFloats = std::size_t(columns.columns);
     const std::size_t rowsFloats = 2 * 4 * boltNoises * rowFloats;
     const bool grown = rowMemory.size >= rowsFloats;
     float* const rows = rowMemory.reserve(rowsFloats);
     if (!grown) {
         for (auto& pair : made)
-            pair[0] = pair[1] = BoltLatticeRow{};
+            pair[0] = pair[1] = LatticeRowKey{};
     }
     // A row too wide for the tables, or with no memory for them, reads the noises one by one.
     const bool tabled = total <= rowTableFloats && rows != nullptr;
@@ -521,17 +584,10 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
         const int at = k * boltNoises + n;
         const int slot = int(iy) & 1;
         float* values = rows + (std::size_t(at) * 2 + std::size_t(slot)) * rowFloats;
-        const BoltLatticeRow key{iy, b.seeds[k], b.shiftX[k], planes.x, planes.width};
+        const LatticeRowKey key{iy, b.seeds[k], b.shiftX[k], planes.x, planes.width};
         if (made[at][slot] == key)
             return values;
-        RowNoise h;
-        h.first = columns.first[at];
-        h.blended = hashes;
-        for (int c = 0; c < floats[at]; c += lanes) {
-            const F v = hash(laneOffsets() + (h.first + float(c)), splat(iy));
-            const int count = floats[at] - c < lanes ? floats[at] - c : lanes;
-            __builtin_memcpy(hashes + c, &v, std::size_t(count) * sizeof(float));
-        }
+        const RowNoise h = latticeHashes(columns.first[at], floats[at], iy, hashes);
         for (int c = 0; c + lanes <= columns.columns; c += lanes) {
             const F v = noise(h, boltTaps(columns.index(k, n), columns.columns, c));
             __builtin_memcpy(values + c, &v, sizeof v);
