@@ -531,8 +531,26 @@ TAVORIX_HOT Rgb sample(const Picture& p, int x, int y, const Shift& s) {
     return {sample(p.r, x, y, s), sample(p.g, x, y, s), sample(p.b, x, y, s)};
 }
 
-// Writes lanes 0 … count − 1 as opaque RGBA.
+// Writes lanes 0 … count − 1 as opaque RGBA; a whole vector's pixels transposed in registers.
 inline void store(float* rgba, int count, const Rgb& c) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    if (count == lanes) {
+        const __m256 one = _mm256_set1_ps(1.0f);
+        const __m256 rgLow = _mm256_unpacklo_ps((__m256)c.r, (__m256)c.g);
+        const __m256 rgHigh = _mm256_unpackhi_ps((__m256)c.r, (__m256)c.g);
+        const __m256 baLow = _mm256_unpacklo_ps((__m256)c.b, one);
+        const __m256 baHigh = _mm256_unpackhi_ps((__m256)c.b, one);
+        const __m256 p0 = _mm256_shuffle_ps(rgLow, baLow, 0x44);  // pixels 0 and 4
+        const __m256 p1 = _mm256_shuffle_ps(rgLow, baLow, 0xee);  // 1 and 5
+        const __m256 p2 = _mm256_shuffle_ps(rgHigh, baHigh, 0x44);
+        const __m256 p3 = _mm256_shuffle_ps(rgHigh, baHigh, 0xee);
+        _mm256_storeu_ps(rgba, _mm256_permute2f128_ps(p0, p1, 0x20));
+        _mm256_storeu_ps(rgba + 8, _mm256_permute2f128_ps(p2, p3, 0x20));
+        _mm256_storeu_ps(rgba + 16, _mm256_permute2f128_ps(p0, p1, 0x31));
+        _mm256_storeu_ps(rgba + 24, _mm256_permute2f128_ps(p2, p3, 0x31));
+        return;
+    }
+#endif
     for (int i = 0; i < count; ++i) {
         rgba[i * 4 + 0] = c.r[i];
         rgba[i * 4 + 1] = c.g[i];
