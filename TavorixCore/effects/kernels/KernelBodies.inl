@@ -40,7 +40,9 @@ constexpr int cartoonReach = 8;  // rows the taps read above and below a pixel (
 constexpr int cartoonSlots = 2 * cartoonReach + 1;
 constexpr int cartoonTables = 1 + 6 + 6;
 
-// The band is done in strips of columns, so that the tables of a strip stay in the cache.
+// The band is done in strips of columns, so that the tables of a strip stay in the cache. The
+// short loops over taps, rows and quadrants are unrolled (at -O2 the compiler keeps them
+// rolled), so that their indices, offsets and weights are constants rather than loads.
 constexpr int cartoonStripWidth = 256;
 
 inline int cartoonColumns(const KernelPlanes&) {
@@ -102,6 +104,7 @@ void fillCartoonRow(const Picture& img, const CartoonTaps& taps, int y, int from
             for (int t = cartoonReach; t < span + cartoonReach; t += lanes) {
                 const float* p = planes[c] + origin + t;
                 F sum = splat(0);
+                #pragma GCC unroll 16
                 for (int i = 0; i < 4; ++i) {
                     const Shift& s = taps.axis[3 + sign * i];
                     sum = sum + mix(load(p + s.dx), load(p + s.dx + 1), splat(s.fx));
@@ -162,11 +165,13 @@ void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, in
             const auto row = [&](int dy) -> const CartoonRow& { return rows[dy + cartoonReach]; };
             // The luma at each of the 7 × 7 points p + (m, n)·2.6, bilinear as sample() reads it.
             F grid49[7][7];
+            #pragma GCC unroll 16
             for (int n = 0; n < 7; ++n) {
                 const Shift& v = taps.axis[n];
                 const CartoonRow& top = row(v.dx);
                 const CartoonRow& bottom = row(v.dx + 1);
                 const F fy = splat(v.fx);
+                #pragma GCC unroll 16
                 for (int k = 0; k < 7; ++k) {
                     const int c = t + taps.axis[k].dx;
                     grid49[n][k] = mix(load(top.between[k] + c), load(bottom.between[k] + c), fy);
@@ -175,9 +180,12 @@ void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, in
             // The most uniform quadrant by its spread of luma; its mean colour only where some
             // lane chose it.
             F best = splat(1000000.0f), choice = splat(0);
+            #pragma GCC unroll 16
             for (int q = 0; q < 4; ++q) {
                 F l1 = splat(0), l2 = splat(0);
+                #pragma GCC unroll 16
                 for (int j = 0; j < 4; ++j) {
+                    #pragma GCC unroll 16
                     for (int i = 0; i < 4; ++i) {
                         const F l = grid49[directions[q][1] * j + 3][directions[q][0] * i + 3];
                         l1 = l1 + l;
@@ -190,16 +198,19 @@ void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, in
                 choice = select(better, splat(float(q)), choice);
             }
             Rgb paint = {splat(0), splat(0), splat(0)};
+            #pragma GCC unroll 16
             for (int q = 0; q < 4; ++q) {
                 const I chosen = choice == float(q);
                 if (!any(chosen))
                     continue;
                 F sum[3] = {splat(0), splat(0), splat(0)};
+                #pragma GCC unroll 16
                 for (int j = 0; j < 4; ++j) {
                     const Shift& v = taps.axis[3 + directions[q][1] * j];
                     const CartoonRow& top = row(v.dx);
                     const CartoonRow& bottom = row(v.dx + 1);
                     const F fy = splat(v.fx);
+                    #pragma GCC unroll 16
                     for (int c = 0; c < 3; ++c) {
                         const float* a = directions[q][0] > 0 ? top.right[c] : top.left[c];
                         const float* b = directions[q][0] > 0 ? bottom.right[c] : bottom.left[c];
@@ -217,6 +228,7 @@ void cartoonStrip(const KernelPlanes& planes, float* scratch, int y0, int y1, in
                         mix(flat, paint.b * lift, splat(1.45f))} *
                     splat(1.08f);
             F gx = splat(0), gy = splat(0);
+            #pragma GCC unroll 16
             for (int i = -1; i <= 1; ++i) {
                 const float w = i == 0 ? 2.0f : 1.0f;
                 const float* across = row(3 * i).luma + t;
@@ -280,6 +292,31 @@ void neonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, fl
 constexpr int rowTableFloats = 16384;
 
 
+// A noise along a row at one lattice row, blended between its two lattice columns at every
+// pixel column: the first half of noise's bilinear blend, shared by the rows between two
+// lattice rows. Kept per render thread, two lattice rows per noise, and known by what makes
+// it: the lattice row, what maps the columns to the noise's x (two numbers) and the columns.
+struct LatticeRowKey {
+    float iy = 0, a = 0, b = 0;
+    int x = 0, width = -1;
+    bool operator==(const LatticeRowKey&) const = default;
+};
+
+// Memory of a render thread, grown to the largest request and kept; null when it cannot grow.
+struct ThreadFloats {
+    float* data = nullptr;
+    std::size_t size = 0;
+    ~ThreadFloats() { __builtin_free(data); }
+    float* reserve(std::size_t floats) {
+        if (size < floats) {
+            __builtin_free(data);
+            data = static_cast<float*>(__builtin_malloc(floats * sizeof(float)));
+            size = data != nullptr ? floats : 0;
+        }
+        return data;
+    }
+};
+
 // Where soft is above 0 within the reach of the flame samples: 44 pixels to each side, 253
 // below, 2 above (the samples' bilinear footprint included).
 std::size_t fireWorkspace(const KernelPlanes& planes) {
@@ -299,24 +336,72 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
     const BlockGrid grid = blockGrid(planes);
     const F py = splat(float(y) + 0.5f);
     const float flicker = lane0(noise(splat(9.0f * time), splat(1.0f)));
-    // The sway's and the tongue's noise along the row, made on first use.
-    const float swayY = lane0((py - 420.0f * time) / 110.0f);
-    const float tongueY = lane0((py - 560.0f * time) / 120.0f);
+    // The sway's noise and the tongue's four octaves along the row: their y, and the x of the
+    // span's first and last vector.
+    constexpr int fireNoises = 5;
     const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
-    const float swayLo = lane0(first / 70.0f), swayHi = (last / 70.0f)[lanes - 1];
-    const float tongueLo = lane0(first / 46.0f), tongueHi = (last / 46.0f)[lanes - 1];
-    const int swayFloats = rowNoiseFloats(swayLo, swayHi);
+    float ys[fireNoises], lo[fireNoises], hi[fireNoises];
+    ys[0] = lane0((py - 420.0f * time) / 110.0f);
+    lo[0] = lane0(first / 70.0f);
+    hi[0] = (last / 70.0f)[lanes - 1];
+    ys[1] = lane0((py - 560.0f * time) / 120.0f);
+    lo[1] = lane0(first / 46.0f);
+    hi[1] = (last / 46.0f)[lanes - 1];
+    for (int j = 2; j < fireNoises; ++j) {
+        ys[j] = lane0(nextOctave(splat(ys[j - 1])));
+        lo[j] = lane0(nextOctave(splat(lo[j - 1])));
+        hi[j] = lane0(nextOctave(splat(hi[j - 1])));
+    }
+    int floats = 0;
+    for (int j = 0; j < fireNoises; ++j)
+        floats += rowNoiseFloats(lo[j], hi[j]);
     // A span too long for the tables is made of shorter ones: every pixel is its own.
-    if (swayFloats + rowFbmFloats(tongueLo, tongueHi) > rowTableFloats) {
+    if (floats > rowTableFloats) {
         const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
         fireRow(planes, workspace, y, x0, middle, out);
         fireRow(planes, workspace, y, middle, x1, out + 4 * (middle - x0));
         return;
     }
-    thread_local float memory[rowTableFloats];
-    RowNoise sway;
-    RowFbm tongue;
-    bool made = false;
+    thread_local float hashes[rowTableFloats];
+    thread_local ThreadFloats rowMemory;
+    thread_local LatticeRowKey made[fireNoises][2];
+    const std::size_t rowFloats = std::size_t((x1 - x0 + lanes - 1) / lanes * lanes);
+    const bool grown = rowMemory.size >= 2 * fireNoises * rowFloats;
+    float* const rows = rowMemory.reserve(2 * fireNoises * rowFloats);
+    if (!grown) {
+        for (auto& pair : made)
+            pair[0] = pair[1] = LatticeRowKey{};
+    }
+    // Noise j at lattice row iy over the span's columns, made on first use.
+    const auto latticeRow = [&](int j, float iy) -> const float* {
+        const int slot = int(iy) & 1;
+        float* values = rows + (std::size_t(j) * 2 + std::size_t(slot)) * rowFloats;
+        const LatticeRowKey key{iy, 0, 0, x0, x1 - x0};
+        if (made[j][slot] == key)
+            return values;
+        const RowNoise h =
+            latticeHashes(__builtin_floorf(lo[j]), rowNoiseFloats(lo[j], hi[j]), iy, hashes);
+        for (int x = x0; x < x1; x += lanes) {
+            F u = centres(x) / (j == 0 ? 70.0f : 46.0f);
+            for (int o = 1; o < j; ++o)
+                u = nextOctave(u);
+            const F v = noise(h, u);
+            __builtin_memcpy(values + (x - x0), &v, sizeof v);
+        }
+        made[j][slot] = key;
+        return values;
+    };
+    // Per noise the span's blends at the row's two lattice rows and the smoothed weight
+    // between them, made on first use; with no memory for them the noises are read one by one.
+    const float* top[fireNoises];
+    const float* bottom[fireNoises];
+    F fy[fireNoises];
+    bool ready = false;
+    const auto rowNoiseAt = [&](int j, int x, F u) {
+        if (rows == nullptr)
+            return noise(u, splat(ys[j]));
+        return mix(load(top[j] + (x - x0)), load(bottom[j] + (x - x0)), fy[j]);
+    };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
         const F inside = smoothstep(0.3f, 0.8f, at(mask, x, y));
@@ -324,13 +409,19 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
         // Fully inside the person the light is not used; with no soft mask in reach there is
         // no heat, and without heat v is 0 (tongue stays below 1).
         if (!all(inside == 1.0f) && windowAt(workspace, grid, x, y) > 0) {
-            if (!made) {
-                sway = rowNoise(swayLo, swayHi, swayY, memory);
-                tongue = rowFbm(tongueLo, tongueHi, tongueY, memory + swayFloats);
-                made = true;
+            if (!ready && rows != nullptr) {
+                for (int j = 0; j < fireNoises; ++j) {
+                    const F along = splat(ys[j]);
+                    const F iy = vfloor(along);
+                    const F f = along - iy;
+                    fy[j] = f * f * (3.0f - 2.0f * f);
+                    top[j] = latticeRow(j, lane0(iy));
+                    bottom[j] = latticeRow(j, lane0(iy) + 1.0f);
+                }
+                ready = true;
             }
             F heat = splat(0);
-            const F swing = noise(sway, px / 70.0f) - 0.5f;
+            const F swing = rowNoiseAt(0, x, px / 70.0f) - 0.5f;
             for (int i = 0; i < 14; ++i) {
                 const float h = float(i) / 14.0f;
                 // No later sample can raise the heat above 1 − h.
@@ -340,7 +431,15 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
                 heat = vmax(heat, s * (1.0f - h));
             }
             if (any(heat > 0)) {
-                v = clamp(1.8f * heat - 1.1f * (1.0f - fbm(tongue, px / 46.0f)), 0, 1);
+                // fbm's sum over the tongue's octaves.
+                F tongue = splat(0), u = px / 46.0f;
+                float a = 0.5f;
+                for (int j = 1; j < fireNoises; ++j) {
+                    tongue = tongue + rowNoiseAt(j, x, u) * a;
+                    u = nextOctave(u);
+                    a = a * 0.5f;
+                }
+                v = clamp(1.8f * heat - 1.1f * (1.0f - tongue / 0.94f), 0, 1);
             }
         }
         const F g = clamp(at(wide, x, y), 0, 1);
@@ -455,7 +554,8 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
     const Bolts b = bolts(time);
     const BoltColumns columns = boltColumns(planes, workspace);
     const float flicker = lane0(hash(splat(__builtin_floorf(14.0f * time)), splat(5.0f)));
-    // The tables of a row span every column of the planes, so that the columns' indices hold.
+    // The hashes of a lattice row span every column of the planes, so that the columns'
+    // indices hold.
     const F last = centres(planes.x + columns.columns - 1);
     int floats[4 * boltNoises];
     int total = 0;
@@ -466,30 +566,53 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
             total += floats[k * boltNoises + n];
         }
     }
-    const float* index[4][boltNoises];
-    for (int k = 0; k < 4; ++k) {
-        for (int n = 0; n < boltNoises; ++n)
-            index[k][n] = columns.index(k, n);
+    thread_local float hashes[rowTableFloats];
+    thread_local ThreadFloats rowMemory;
+    thread_local LatticeRowKey made[4 * boltNoises][2];
+    const std::size_t rowFloats = std::size_t(columns.columns);
+    const std::size_t rowsFloats = 2 * 4 * boltNoises * rowFloats;
+    const bool grown = rowMemory.size >= rowsFloats;
+    float* const rows = rowMemory.reserve(rowsFloats);
+    if (!grown) {
+        for (auto& pair : made)
+            pair[0] = pair[1] = LatticeRowKey{};
     }
-    thread_local float memory[rowTableFloats];
-    // A row too wide for the tables reads the noises one by one.
-    const bool tabled = total <= rowTableFloats;
-    // Made on a bolt's first use in the row.
-    RowNoise tables[4][boltNoises];
-    bool made[4] = {};
-    const auto bolt = [&](int k) -> const RowNoise* {
-        if (made[k] || !tabled)
-            return tables[k];
-        float* m = memory;
-        for (int j = 0; j < k * boltNoises; ++j)
-            m += floats[j];
-        for (int n = 0; n < boltNoises; ++n) {
-            const float first = columns.first[k * boltNoises + n];
-            tables[k][n] = rowNoise(first, lane0(boltX(b, k, n, last)), boltY(b, k, n, py), m);
-            m += floats[k * boltNoises + n];
+    // A row too wide for the tables, or with no memory for them, reads the noises one by one.
+    const bool tabled = total <= rowTableFloats && rows != nullptr;
+    // Noise n of bolt k at lattice row iy, made on first use.
+    const auto latticeRow = [&](int k, int n, float iy) -> const float* {
+        const int at = k * boltNoises + n;
+        const int slot = int(iy) & 1;
+        float* values = rows + (std::size_t(at) * 2 + std::size_t(slot)) * rowFloats;
+        const LatticeRowKey key{iy, b.seeds[k], b.shiftX[k], planes.x, planes.width};
+        if (made[at][slot] == key)
+            return values;
+        const RowNoise h = latticeHashes(columns.first[at], floats[at], iy, hashes);
+        for (int c = 0; c + lanes <= columns.columns; c += lanes) {
+            const F v = noise(h, boltTaps(columns.index(k, n), columns.columns, c));
+            __builtin_memcpy(values + c, &v, sizeof v);
         }
-        made[k] = true;
-        return tables[k];
+        made[at][slot] = key;
+        return values;
+    };
+    // Per bolt and noise, the pixel columns' blends at the row's two lattice rows and the
+    // smoothed weight between them, made on the bolt's first use in the row.
+    const float* top[4][boltNoises];
+    const float* bottom[4][boltNoises];
+    F fy[4][boltNoises];
+    bool ready[4] = {};
+    const auto bolt = [&](int k) {
+        if (ready[k] || !tabled)
+            return;
+        for (int n = 0; n < boltNoises; ++n) {
+            const F v = splat(boltY(b, k, n, py));
+            const F iy = vfloor(v);
+            F f = v - iy;
+            fy[k][n] = f * f * (3.0f - 2.0f * f);
+            top[k][n] = latticeRow(k, n, lane0(iy));
+            bottom[k][n] = latticeRow(k, n, lane0(iy) + 1.0f);
+        }
+        ready[k] = true;
     };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F g = clamp(at(wide, x, y), 0, 1);
@@ -501,9 +624,9 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
             for (int k = 0; k < 4; ++k) {
                 if (b.seeds[k] < 0.12f)
                     continue;
-                const RowNoise* t = bolt(k);
+                bolt(k);
                 const auto boltNoise = [&](int n) {
-                    return tabled ? noise(t[n], boltTaps(index[k][n], columns.columns, c))
+                    return tabled ? mix(load(top[k][n] + c), load(bottom[k][n] + c), fy[k][n])
                                   : noise(boltX(b, k, n, px), splat(boltY(b, k, n, py)));
                 };
                 const F on = smoothstep(0.22f, 0.5f, boltNoise(0));

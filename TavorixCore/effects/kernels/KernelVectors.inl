@@ -315,15 +315,12 @@ TAVORIX_HOT F load(const float* p) {
     return v;
 }
 
-// noise along one row of its arguments: y the same for every lane and every x within a range
-// known beforehand, as when both are a row's pixel centres mapped by increasing functions. The
-// lattice hashes of the row's two lattice rows are computed once per column, the same values
-// noise hashes at each call, and blended between the two rows once per column into a table;
-// a call then blends two neighbours of it along x. The bilinear blend taken in this order (y
-// first) is noise's up to the rounding of its last bits.
+// noise along one row of its arguments, at one lattice row: the hashes of the lattice row's
+// columns, the same values noise hashes at each call, in a table; a call blends two
+// neighbours of it along x, the first half of noise's bilinear blend (x first) exactly.
 struct RowNoise {
-    float first = 0;  // the table's first lattice column
-    const float* blended = nullptr;  // columns first … plus lanes of padding
+    float first = 0;                // the table's first lattice column
+    const float* hashes = nullptr;  // columns first … plus lanes of padding
 };
 
 // Floats for the table of x within [lo, hi].
@@ -331,21 +328,16 @@ inline int rowNoiseFloats(float lo, float hi) {
     return int(__builtin_floorf(hi)) - int(__builtin_floorf(lo)) + 2 + lanes;
 }
 
-// The table of y and x within [lo, hi] in memory of rowNoiseFloats(lo, hi) floats.
-inline RowNoise rowNoise(float lo, float hi, float y, float* memory) {
-    RowNoise n;
-    n.first = __builtin_floorf(lo);
-    const F iy = vfloor(splat(y));
-    F fy = splat(y) - iy;
-    fy = fy * fy * (3.0f - 2.0f * fy);
-    const int columns = rowNoiseFloats(lo, hi);
-    for (int c = 0; c < columns; c += lanes) {
-        const F ix = laneOffsets() + (n.first + float(c));
-        const F v = mix(hash(ix, iy), hash(ix, iy + 1.0f), fy);
-        const int count = columns - c < lanes ? columns - c : lanes;
+// Lattice row iy's table from lattice column first, floats of it, in memory.
+inline RowNoise latticeHashes(float first, int floats, float iy, float* memory) {
+    for (int c = 0; c < floats; c += lanes) {
+        const F v = hash(laneOffsets() + (first + float(c)), splat(iy));
+        const int count = floats - c < lanes ? floats - c : lanes;
         __builtin_memcpy(memory + c, &v, std::size_t(count) * sizeof(float));
     }
-    n.blended = memory;
+    RowNoise n;
+    n.first = first;
+    n.hashes = memory;
     return n;
 }
 
@@ -370,17 +362,17 @@ TAVORIX_HOT F noise(const RowNoise& n, const RowNoiseTaps& t) {
     const int k0 = k[0];
     const I r = k - k0;
     if (all(r <= lanes - 2)) {
-        const F row = load(n.blended + k0);
+        const F row = load(n.hashes + k0);
         a = permute(row, r);
         b = permute(row, r + 1);
     } else {
-        a = (F)_mm256_i32gather_ps(n.blended, (__m256i)k, 4);
-        b = (F)_mm256_i32gather_ps(n.blended + 1, (__m256i)k, 4);
+        a = (F)_mm256_i32gather_ps(n.hashes, (__m256i)k, 4);
+        b = (F)_mm256_i32gather_ps(n.hashes + 1, (__m256i)k, 4);
     }
 #else
     for (int i = 0; i < lanes; ++i) {
-        a[i] = n.blended[k[i]];
-        b[i] = n.blended[k[i] + 1];
+        a[i] = n.hashes[k[i]];
+        b[i] = n.hashes[k[i] + 1];
     }
 #endif
     return mix(a, b, fx);
@@ -391,47 +383,9 @@ TAVORIX_HOT F noise(const RowNoise& n, F px) {
     return noise(n, rowNoiseTaps(n.first, px));
 }
 
-// fbm along one row in the same way: a table per octave, each octave's arguments mapped as fbm
-// maps them (increasing, so the range's ends bound every lane's).
-struct RowFbm {
-    RowNoise octave[4];
-};
-
+// fbm's arguments of the next octave.
 inline F nextOctave(F v) {
     return v * 2.03f + 17.0f;
-}
-
-inline int rowFbmFloats(float lo, float hi) {
-    int floats = 0;
-    for (int i = 0; i < 4; ++i) {
-        floats += rowNoiseFloats(lo, hi);
-        lo = lane0(nextOctave(splat(lo)));
-        hi = lane0(nextOctave(splat(hi)));
-    }
-    return floats;
-}
-
-inline RowFbm rowFbm(float lo, float hi, float y, float* memory) {
-    RowFbm f;
-    for (int i = 0; i < 4; ++i) {
-        f.octave[i] = rowNoise(lo, hi, y, memory);
-        memory += rowNoiseFloats(lo, hi);
-        lo = lane0(nextOctave(splat(lo)));
-        hi = lane0(nextOctave(splat(hi)));
-        y = lane0(nextOctave(splat(y)));
-    }
-    return f;
-}
-
-TAVORIX_HOT F fbm(const RowFbm& f, F px) {
-    F v = splat(0);
-    float a = 0.5f;
-    for (int i = 0; i < 4; ++i) {
-        v = v + noise(f.octave[i], px) * a;
-        px = nextOctave(px);
-        a = a * 0.5f;
-    }
-    return v / 0.94f;
 }
 
 // The values at pixels x … x + lanes − 1 of row y (pixel centres).
@@ -494,8 +448,8 @@ TAVORIX_HOT F sample(const Channel& c, F px, F py) {
 }
 
 // Bilinear at the points (px, py) of one row, py the same for every lane: each lane's two
-// rows blended first, then its two neighbours along x (the order of noise's blend, which
-// rounds a little differently from sample's).
+// rows blended first, then its two neighbours along x (which rounds a little differently
+// from sample's order).
 TAVORIX_HOT F sampleAlongRow(const Channel& c, F px, float py) {
     const F u = clamp(px - 0.5f - float(c.x), -1.0f, float(c.width));
     const F fu = vfloor(u);
@@ -577,8 +531,26 @@ TAVORIX_HOT Rgb sample(const Picture& p, int x, int y, const Shift& s) {
     return {sample(p.r, x, y, s), sample(p.g, x, y, s), sample(p.b, x, y, s)};
 }
 
-// Writes lanes 0 … count − 1 as opaque RGBA.
+// Writes lanes 0 … count − 1 as opaque RGBA; a whole vector's pixels transposed in registers.
 inline void store(float* rgba, int count, const Rgb& c) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    if (count == lanes) {
+        const __m256 one = _mm256_set1_ps(1.0f);
+        const __m256 rgLow = _mm256_unpacklo_ps((__m256)c.r, (__m256)c.g);
+        const __m256 rgHigh = _mm256_unpackhi_ps((__m256)c.r, (__m256)c.g);
+        const __m256 baLow = _mm256_unpacklo_ps((__m256)c.b, one);
+        const __m256 baHigh = _mm256_unpackhi_ps((__m256)c.b, one);
+        const __m256 p0 = _mm256_shuffle_ps(rgLow, baLow, 0x44);  // pixels 0 and 4
+        const __m256 p1 = _mm256_shuffle_ps(rgLow, baLow, 0xee);  // 1 and 5
+        const __m256 p2 = _mm256_shuffle_ps(rgHigh, baHigh, 0x44);
+        const __m256 p3 = _mm256_shuffle_ps(rgHigh, baHigh, 0xee);
+        _mm256_storeu_ps(rgba, _mm256_permute2f128_ps(p0, p1, 0x20));
+        _mm256_storeu_ps(rgba + 8, _mm256_permute2f128_ps(p2, p3, 0x20));
+        _mm256_storeu_ps(rgba + 16, _mm256_permute2f128_ps(p0, p1, 0x31));
+        _mm256_storeu_ps(rgba + 24, _mm256_permute2f128_ps(p2, p3, 0x31));
+        return;
+    }
+#endif
     for (int i = 0; i < count; ++i) {
         rgba[i * 4 + 0] = c.r[i];
         rgba[i * 4 + 1] = c.g[i];
