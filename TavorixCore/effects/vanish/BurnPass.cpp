@@ -1,0 +1,268 @@
+#include "effects/vanish/BurnPass.h"
+
+#include <smmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "imaging/ScratchArena.h"
+
+namespace tavorix {
+
+namespace {
+
+enum Input : std::size_t { person, room, order, mask, turbulence, glow, embers };
+
+float bias(double from, double gain) {
+    return float(-from * gain);
+}
+
+// The row of the turbulence at y, scrolled: y moved down by `scroll`, wrapped into the frame's
+// rows; the rows below and above and the weight of the upper one.
+struct ScrolledRow {
+    int below, above;
+    float weight;
+
+    ScrolledRow(int y, double scroll, const PixelRect& frame) {
+        const double v = (y + 0.5) - scroll - 0.5 - frame.y;
+        const double whole = std::floor(v);
+        weight = float(v - whole);
+        const double r = std::fmod(whole, double(frame.height));
+        below = int(r < 0 ? r + frame.height : r);
+        if (below >= frame.height)
+            below = 0;
+        above = (below + 1) % frame.height;
+        below += frame.y;
+        above += frame.y;
+    }
+};
+
+}  // namespace
+
+// The flames' band of a run of rows is made when the rows are: the front's band over the rows
+// the average reaches (the frame's edge rows repeated beyond it), then the running sum up the
+// run. The order and the mask of the run's own rows are kept for the colour.
+class BurnPass::BurnRows final : public RowPass::Rows {
+public:
+    BurnRows(const BurnPass& pass, const PixelRect& region, Inputs& inputs)
+        : pass_(pass), region_(region), inputs_(inputs), width_(region.width) {
+        const PixelRect& frame = pass.frame_;
+        const int lo = std::max(frame.y, region.y - rise - reach);
+        const int hi = std::min(frame.maxY(), region.maxY() - rise + reach);
+        ScratchArena& arena = ScratchArena::local();
+        const auto floats = [&](int rows) {
+            return arena.allocate(std::size_t(rows) * std::size_t(width_));
+        };
+        float* const band = floats(hi - lo);
+        order_ = floats(region.height);
+        mask_ = floats(region.height);
+        flames_ = floats(region.height);
+        tongues_ = floats(1);
+        below_ = floats(1);
+        for (int y = lo; y < hi; ++y) {
+            const float* f = inputs.row(order, y);
+            const float* m = inputs.row(mask, y);
+            edgeRow(f, m, band + std::ptrdiff_t(y - lo) * width_);
+            if (y >= region.y && y < region.maxY()) {
+                const std::ptrdiff_t at = std::ptrdiff_t(y - region.y) * width_;
+                std::memcpy(order_ + at, f, sizeof(float) * std::size_t(width_));
+                std::memcpy(mask_ + at, m, sizeof(float) * std::size_t(width_));
+            }
+        }
+        const auto bandRow = [&](int y) {
+            return band + std::ptrdiff_t(std::clamp(y, lo, hi - 1) - lo) * width_;
+        };
+        float* const sum = floats(1);
+        std::fill(sum, sum + width_, 0.0f);
+        for (int j = -reach; j <= reach; ++j)
+            slide(sum, bandRow(region.y - rise + j), nullptr);
+        const float k = 1.0f / float(2 * reach + 1);
+        for (int y = region.y; y < region.maxY(); ++y) {
+            scaled(sum, k, flames_ + std::ptrdiff_t(y - region.y) * width_);
+            if (y + 1 == region.maxY())
+                break;
+            slide(sum, bandRow(y + 1 - rise + reach), bandRow(y - rise - reach));
+        }
+    }
+
+    void row(int y, float* out) override {
+        const std::ptrdiff_t at = std::ptrdiff_t(y - region_.y) * width_;
+        const float* f = order_ + at;
+        const float* m = mask_ + at;
+        const float* flames = flames_ + at;
+        const ScrolledRow scrolled(y, pass_.scroll_, pass_.frame_);
+        std::memcpy(below_, inputs_.row(turbulence, scrolled.below),
+                    sizeof(float) * std::size_t(width_));
+        const float* above = inputs_.row(turbulence, scrolled.above);
+        torn(flames, below_, above, scrolled.weight, tongues_);
+        const float* g = inputs_.row(glow, y);
+        const float* r = inputs_.row(person, y);
+        const float* q = inputs_.row(room, y);
+        const bool lit = y >= pass_.emberLow_ && y < pass_.emberHigh_;
+        const float* e = lit ? inputs_.row(embers, y) : nullptr;
+        colour(f, m, tongues_, g, r, q, e, out);
+    }
+
+private:
+    static constexpr float tongueBias = -0.38f * 4.0f;
+    // A glow that adds less than a hundredth of a level.
+    static constexpr float faintest = 1e-5f;
+
+    static __m128 clamped(__m128 v) {
+        return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1));
+    }
+
+    // The front's band of a row of the order and the mask.
+    void edgeRow(const float* f, const float* m, float* out) const {
+        const BurnPass& p = pass_;
+        const __m128 fallGain = _mm_set1_ps(p.fallGain_), fallBias = _mm_set1_ps(p.fallBias_);
+        const __m128 riseGain = _mm_set1_ps(p.riseGain_), riseBias = _mm_set1_ps(p.riseBias_);
+        int x = 0;
+        for (; x + 4 <= width_; x += 4) {
+            const __m128 v = _mm_loadu_ps(f + x);
+            const __m128 fall = clamped(_mm_add_ps(_mm_mul_ps(fallGain, v), fallBias));
+            const __m128 rise = clamped(_mm_add_ps(_mm_mul_ps(riseGain, v), riseBias));
+            _mm_storeu_ps(out + x, _mm_mul_ps(_mm_mul_ps(fall, rise), _mm_loadu_ps(m + x)));
+        }
+        for (; x < width_; ++x)
+            out[x] = p.edge(f[x], m[x]);
+    }
+
+    // sum += enter − leave (without leave: sum += enter).
+    void slide(float* sum, const float* enter, const float* leave) const {
+        int x = 0;
+        for (; x + 4 <= width_; x += 4) {
+            __m128 change = _mm_loadu_ps(enter + x);
+            if (leave != nullptr)
+                change = _mm_sub_ps(change, _mm_loadu_ps(leave + x));
+            _mm_storeu_ps(sum + x, _mm_add_ps(_mm_loadu_ps(sum + x), change));
+        }
+        for (; x < width_; ++x)
+            sum[x] += leave != nullptr ? enter[x] - leave[x] : enter[x];
+    }
+
+    void scaled(const float* sum, float k, float* out) const {
+        const __m128 vk = _mm_set1_ps(k);
+        int x = 0;
+        for (; x + 4 <= width_; x += 4)
+            _mm_storeu_ps(out + x, _mm_mul_ps(_mm_loadu_ps(sum + x), vk));
+        for (; x < width_; ++x)
+            out[x] = sum[x] * k;
+    }
+
+    // The flames torn by the turbulence between its rows below and above.
+    void torn(const float* flames, const float* below, const float* above, float weight,
+              float* out) const {
+        const __m128 w = _mm_set1_ps(weight), gain = _mm_set1_ps(4), bias = _mm_set1_ps(tongueBias);
+        int x = 0;
+        for (; x + 4 <= width_; x += 4) {
+            const __m128 b = _mm_loadu_ps(below + x);
+            const __m128 t = _mm_add_ps(b, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(above + x), b), w));
+            _mm_storeu_ps(out + x, _mm_mul_ps(_mm_loadu_ps(flames + x),
+                                              clamped(_mm_add_ps(_mm_mul_ps(gain, t), bias))));
+        }
+        for (; x < width_; ++x) {
+            const float t = below[x] + (above[x] - below[x]) * weight;
+            out[x] = flames[x] * clamp(4.0f * t + tongueBias);
+        }
+    }
+
+    void colour(const float* f, const float* m, const float* flames, const float* g,
+                const float* r, const float* q, const float* e, float* out) const {
+        const BurnPass& p = pass_;
+        const __m128 one = _mm_set1_ps(1), zero = _mm_setzero_ps();
+        const __m128 charredness = _mm_setr_ps(0.22f, 0.13f, 0.1f, 1);
+        const __m128 orange = _mm_setr_ps(1, 0.36f, 0.04f, 1);
+        const __m128 yellow = _mm_setr_ps(1, 0.9f, 0.45f, 1);
+        const __m128 flameTint = _mm_setr_ps(2.5f, 0.95f, 0.18f, 1);
+        const __m128 glowTint = _mm_setr_ps(1.1f, 0.35f, 0.05f, 1);
+        for (int x = 0; x < width_; ++x, r += 4, q += 4, out += 4) {
+            const float keep = clamp(45.0f * f[x] + p.keepBias_);
+            __m128 v = _mm_loadu_ps(q);
+            if (keep > 0) {
+                // Outside the person, and inside it ahead of the bands, the frame is only cut.
+                const __m128 vr = _mm_loadu_ps(r);
+                const __m128 cut = blend(vr, v, keep);
+                const float charring = clamp(14.0f * f[x] + p.charBias_);
+                if (m[x] > 0 && charring < 1) {
+                    __m128 s = blend(vr, _mm_mul_ps(vr, charredness), charring);
+                    s = blend(s, orange, clamp(60.0f * f[x] + p.orangeBias_));
+                    s = blend(s, yellow, clamp(90.0f * f[x] + p.yellowBias_));
+                    v = blend(blend(s, v, keep), cut, m[x]);
+                } else {
+                    v = cut;
+                }
+            }
+            if (flames[x] != 0 || g[x] > faintest) {
+                const __m128 light = _mm_add_ps(
+                    _mm_min_ps(_mm_max_ps(_mm_mul_ps(flameTint, _mm_set1_ps(flames[x])), zero),
+                               one),
+                    _mm_min_ps(_mm_max_ps(_mm_mul_ps(glowTint, _mm_set1_ps(g[x])), zero), one));
+                v = screen(light, v);
+            }
+            if (e != nullptr)
+                v = screen(_mm_loadu_ps(e + x * 4), v);
+            _mm_storeu_ps(out, _mm_blend_ps(v, one, 8));
+        }
+    }
+
+    // x where w is 1, y where it is 0.
+    static __m128 blend(__m128 x, __m128 y, float w) {
+        return _mm_add_ps(y, _mm_mul_ps(_mm_sub_ps(x, y), _mm_set1_ps(w)));
+    }
+
+    static __m128 screen(__m128 s, __m128 b) {
+        return _mm_sub_ps(_mm_add_ps(s, b), _mm_mul_ps(s, b));
+    }
+
+    const BurnPass& pass_;
+    const PixelRect region_;
+    Inputs& inputs_;
+    const int width_;
+    float* order_;
+    float* mask_;
+    float* flames_;
+    float* tongues_;
+    float* below_;
+};
+
+BurnPass::BurnPass(const PixelRect& frame, double front, double scroll, int emberLow,
+                   int emberHigh)
+    : frame_(frame),
+      scroll_(scroll),
+      emberLow_(emberLow),
+      emberHigh_(emberHigh),
+      fallGain_(-30),
+      fallBias_(bias(front + 0.06, -30)),
+      riseGain_(30),
+      riseBias_(bias(front - 0.02, 30)),
+      keepBias_(bias(front, 45)),
+      charBias_(bias(front + 0.045, 14)),
+      orangeBias_(bias(front + 0.03, 60)),
+      yellowBias_(bias(front + 0.014, 90)) {}
+
+int BurnPass::channels(std::size_t index) const {
+    return index == person || index == room || index == embers ? 4 : 1;
+}
+
+PixelRect BurnPass::inputRegion(std::size_t index, const PixelRect& region) const {
+    if (index == order || index == mask) {
+        const int lo = std::max(frame_.y, region.y - rise - reach);
+        const int hi = std::min(frame_.maxY(), region.maxY() - rise + reach);
+        return {region.x, lo, region.width, hi - lo};
+    }
+    if (index == turbulence)
+        return {region.x, frame_.y, region.width, frame_.height};
+    if (index == embers) {
+        const int lo = std::max(region.y, emberLow_), hi = std::min(region.maxY(), emberHigh_);
+        return hi > lo ? PixelRect{region.x, lo, region.width, hi - lo} : PixelRect{};
+    }
+    return region;
+}
+
+std::unique_ptr<RowPass::Rows> BurnPass::rows(const PixelRect& region, Inputs& inputs) const {
+    return std::make_unique<BurnRows>(*this, region, inputs);
+}
+
+}  // namespace tavorix
