@@ -3,8 +3,11 @@
 #include <smmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "imaging/ScratchArena.h"
 
@@ -38,11 +41,65 @@ struct ScrolledRow {
     }
 };
 
+// The front's band, the order and the mask of rows of a pass, kept by each thread from one run
+// of rows to the next: a run reads 92 rows of the run above it, and a thread is given the runs
+// of a render one after another from the top. Row y lies at y modulo `capacity`.
+struct BandRows {
+    static constexpr int leastCapacity = 256;
+
+    std::uint64_t pass = 0;  // the pass they belong to; 0: none
+    int x = 0, width = 0;    // their columns
+    int lo = 0, hi = 0;      // the rows held
+    int capacity = 0;
+    std::vector<float> edge, order, mask;
+    bool busy = false;  // rows are being made (a run inside a run makes its own)
+
+    // Marks the rows busy while a run is made from them.
+    class Use {
+    public:
+        explicit Use(BandRows& rows) : rows_(rows) { rows_.busy = true; }
+        ~Use() { rows_.busy = false; }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        BandRows& rows_;
+    };
+
+    // Room for `rows` rows of `pass` over columns x … x + width − 1; what is held of another
+    // pass or other columns is dropped.
+    void hold(std::uint64_t owner, int left, int columns, int rows) {
+        if (pass == owner && x == left && width == columns && capacity >= rows)
+            return;
+        pass = owner;
+        x = left;
+        width = columns;
+        lo = hi = 0;
+        capacity = std::max(leastCapacity, rows);
+        for (std::vector<float>* v : {&edge, &order, &mask})
+            v->assign(std::size_t(capacity) * std::size_t(width), 0.0f);
+    }
+
+    float* at(std::vector<float>& v, int y) {
+        return v.data() + std::ptrdiff_t((y % capacity + capacity) % capacity) * width;
+    }
+};
+
+BandRows& bandRows() {
+    thread_local BandRows rows;
+    return rows;
+}
+
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
+
 }  // namespace
 
 // The flames' band of a run of rows is made when the rows are: the front's band over the rows
 // the average reaches (the frame's edge rows repeated beyond it), then the running sum up the
-// run. The order and the mask of the run's own rows are kept for the colour.
+// run. The order and the mask of the run's own rows are copied for the colour.
 class BurnPass::BurnRows final : public RowPass::Rows {
 public:
     BurnRows(const BurnPass& pass, const PixelRect& region, Inputs& inputs)
@@ -54,25 +111,35 @@ public:
         const auto floats = [&](int rows) {
             return arena.allocate(std::size_t(rows) * std::size_t(width_));
         };
-        float* const band = floats(hi - lo);
         order_ = floats(region.height);
         mask_ = floats(region.height);
         flames_ = floats(region.height);
         tongues_ = floats(1);
         below_ = floats(1);
+
+        BandRows& kept = bandRows();
+        BandRows own;
+        BandRows& band = kept.busy ? own : kept;
+        const BandRows::Use use(band);
+        band.hold(pass.serial_, region.x, width_, hi - lo);
+        const std::size_t bytes = sizeof(float) * std::size_t(width_);
         for (int y = lo; y < hi; ++y) {
+            if (y >= band.lo && y < band.hi)
+                continue;
             const float* f = inputs.row(order, y);
             const float* m = inputs.row(mask, y);
-            edgeRow(f, m, band + std::ptrdiff_t(y - lo) * width_);
-            if (y >= region.y && y < region.maxY()) {
-                const std::ptrdiff_t at = std::ptrdiff_t(y - region.y) * width_;
-                std::memcpy(order_ + at, f, sizeof(float) * std::size_t(width_));
-                std::memcpy(mask_ + at, m, sizeof(float) * std::size_t(width_));
-            }
+            std::memcpy(band.at(band.order, y), f, bytes);
+            std::memcpy(band.at(band.mask, y), m, bytes);
+            edgeRow(f, m, band.at(band.edge, y));
         }
-        const auto bandRow = [&](int y) {
-            return band + std::ptrdiff_t(std::clamp(y, lo, hi - 1) - lo) * width_;
-        };
+        band.lo = lo;
+        band.hi = hi;
+        for (int y = region.y; y < region.maxY(); ++y) {
+            const std::ptrdiff_t at = std::ptrdiff_t(y - region.y) * width_;
+            std::memcpy(order_ + at, band.at(band.order, y), bytes);
+            std::memcpy(mask_ + at, band.at(band.mask, y), bytes);
+        }
+        const auto bandRow = [&](int y) { return band.at(band.edge, std::clamp(y, lo, hi - 1)); };
         float* const sum = floats(1);
         std::fill(sum, sum + width_, 0.0f);
         for (int j = -reach; j <= reach; ++j)
@@ -168,8 +235,8 @@ private:
         }
     }
 
-    void colour(const float* f, const float* m, const float* flames, const float* g,
-                const float* r, const float* q, const float* e, float* out) const {
+    void colour(const float* f, const float* m, const float* flames, const float* g, const float* r,
+                const float* q, const float* e, float* out) const {
         const BurnPass& p = pass_;
         const __m128 one = _mm_set1_ps(1), zero = _mm_setzero_ps();
         const __m128 charredness = _mm_setr_ps(0.22f, 0.13f, 0.1f, 1);
@@ -227,9 +294,9 @@ private:
     float* below_;
 };
 
-BurnPass::BurnPass(const PixelRect& frame, double front, double scroll, int emberLow,
-                   int emberHigh)
-    : frame_(frame),
+BurnPass::BurnPass(const PixelRect& frame, double front, double scroll, int emberLow, int emberHigh)
+    : serial_(nextSerial()),
+      frame_(frame),
       scroll_(scroll),
       emberLow_(emberLow),
       emberHigh_(emberHigh),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "imaging/PixelRect.h"
@@ -45,6 +46,7 @@ public:
 private:
     class BurnRows;
 
+    const std::uint64_t serial_;  // tells the passes apart, for the rows each thread keeps
     const PixelRect frame_;
     const double scroll_;
     const int emberLow_, emberHigh_;
