@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "KernelFixtures.h"
+#include "effects/vanish/BurnColour.h"
 #include "effects/vanish/BurnNoise.h"
 #include "fakes/TestPictures.h"
 #include "imaging/FrameRenderer.h"
@@ -267,6 +269,56 @@ TEST(VanishRendererTest, TheBurnDrawsWhatItsRecipeDraws) {
             EXPECT_LT(d.mean, 0.05) << what;
             EXPECT_LE(d.largest, 3) << what;
         }
+    }
+}
+
+TEST(VanishRendererTest, TheBurnsColourIsTheSameInEveryInstructionSet) {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 here";
+    // A row that is not a whole number of vectors, crossing every case: burnt, banded, cut,
+    // unlit, lit; with embers and without.
+    constexpr int width = 203;
+    std::mt19937 random(7);
+    const auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    std::vector<float> f(width), m(width), flames(width), glow(width);
+    std::vector<float> r(width * 4), q(width * 4), embers(width * 4);
+    for (int x = 0; x < width; ++x) {
+        f[x] = uniform(0.3f, 0.6f);
+        m[x] = x % 5 == 0 ? 0 : x % 5 == 1 ? 1 : uniform(0, 1);
+        flames[x] = x % 7 < 3 ? 0 : uniform(0, 1.2f);
+        glow[x] = x % 11 < 4 ? 0 : uniform(0, 0.6f);
+        for (int c = 0; c < 4; ++c) {
+            r[x * 4 + c] = c == 3 ? 1 : uniform(0, 1);
+            q[x * 4 + c] = c == 3 ? 1 : uniform(0, 1);
+            embers[x * 4 + c] = c == 3 ? 1 : x % 3 == 0 ? uniform(0, 1) : 0;
+        }
+    }
+    const double front = 0.4;
+    const float* const none = nullptr;
+    const float* const lit = embers.data();
+    for (const float* sparks : {none, lit}) {
+        std::vector<float> plain(width * 4), wide(width * 4);
+        BurnColour::Row row{f.data(),
+                            m.data(),
+                            flames.data(),
+                            glow.data(),
+                            r.data(),
+                            q.data(),
+                            sparks,
+                            float(-front * 45),
+                            float(-(front + 0.045) * 14),
+                            float(-(front + 0.03) * 60),
+                            float(-(front + 0.014) * 90),
+                            width,
+                            plain.data()};
+        baselineBurnColour().row(row);
+        row.out = wide.data();
+        avx2BurnColour().row(row);
+        for (int i = 0; i < width * 4; ++i)
+            ASSERT_NEAR(wide[i], plain[i], 1e-4) << "pixel " << i / 4 << " channel " << i % 4;
     }
 }
 

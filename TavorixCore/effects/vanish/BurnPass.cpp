@@ -1,6 +1,6 @@
 #include "effects/vanish/BurnPass.h"
 
-#include <smmintrin.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/vanish/BurnColour.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -80,6 +81,10 @@ struct BandRows {
             v->assign(std::size_t(capacity) * std::size_t(width), 0.0f);
     }
 
+    bool holds(std::uint64_t owner, int left, int columns, int y) const {
+        return pass == owner && x == left && width == columns && y >= lo && y < hi;
+    }
+
     float* at(std::vector<float>& v, int y) {
         return v.data() + std::ptrdiff_t((y % capacity + capacity) % capacity) * width;
     }
@@ -99,7 +104,7 @@ std::uint64_t nextSerial() {
 
 // The flames' band of a run of rows is made when the rows are: the front's band over the rows
 // the average reaches (the frame's edge rows repeated beyond it), then the running sum up the
-// run. The order and the mask of the run's own rows are copied for the colour.
+// run.
 class BurnPass::BurnRows final : public RowPass::Rows {
 public:
     BurnRows(const BurnPass& pass, const PixelRect& region, Inputs& inputs)
@@ -111,8 +116,6 @@ public:
         const auto floats = [&](int rows) {
             return arena.allocate(std::size_t(rows) * std::size_t(width_));
         };
-        order_ = floats(region.height);
-        mask_ = floats(region.height);
         flames_ = floats(region.height);
         tongues_ = floats(1);
         below_ = floats(1);
@@ -134,11 +137,6 @@ public:
         }
         band.lo = lo;
         band.hi = hi;
-        for (int y = region.y; y < region.maxY(); ++y) {
-            const std::ptrdiff_t at = std::ptrdiff_t(y - region.y) * width_;
-            std::memcpy(order_ + at, band.at(band.order, y), bytes);
-            std::memcpy(mask_ + at, band.at(band.mask, y), bytes);
-        }
         const auto bandRow = [&](int y) { return band.at(band.edge, std::clamp(y, lo, hi - 1)); };
         float* const sum = floats(1);
         std::fill(sum, sum + width_, 0.0f);
@@ -155,8 +153,12 @@ public:
 
     void row(int y, float* out) override {
         const std::ptrdiff_t at = std::ptrdiff_t(y - region_.y) * width_;
-        const float* f = order_ + at;
-        const float* m = mask_ + at;
+        // The order and the mask of the row as this thread keeps them, unless it has gone on
+        // to other rows meanwhile.
+        BandRows& band = bandRows();
+        const bool kept = band.holds(pass_.serial_, region_.x, width_, y);
+        const float* f = kept ? band.at(band.order, y) : inputs_.row(order, y);
+        const float* m = kept ? band.at(band.mask, y) : inputs_.row(mask, y);
         const float* flames = flames_ + at;
         const ScrolledRow scrolled(y, pass_.scroll_, pass_.frame_);
         std::memcpy(below_, inputs_.row(turbulence, scrolled.below),
@@ -168,13 +170,12 @@ public:
         const float* q = inputs_.row(room, y);
         const bool lit = y >= pass_.emberLow_ && y < pass_.emberHigh_;
         const float* e = lit ? inputs_.row(embers, y) : nullptr;
-        colour(f, m, tongues_, g, r, q, e, out);
+        BurnColour::best().row({f, m, tongues_, g, r, q, e, pass_.keepBias_, pass_.charBias_,
+                                pass_.orangeBias_, pass_.yellowBias_, width_, out});
     }
 
 private:
     static constexpr float tongueBias = -0.38f * 4.0f;
-    // A glow that adds less than a hundredth of a level.
-    static constexpr float faintest = 1e-5f;
 
     static __m128 clamped(__m128 v) {
         return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1));
@@ -235,60 +236,10 @@ private:
         }
     }
 
-    void colour(const float* f, const float* m, const float* flames, const float* g, const float* r,
-                const float* q, const float* e, float* out) const {
-        const BurnPass& p = pass_;
-        const __m128 one = _mm_set1_ps(1), zero = _mm_setzero_ps();
-        const __m128 charredness = _mm_setr_ps(0.22f, 0.13f, 0.1f, 1);
-        const __m128 orange = _mm_setr_ps(1, 0.36f, 0.04f, 1);
-        const __m128 yellow = _mm_setr_ps(1, 0.9f, 0.45f, 1);
-        const __m128 flameTint = _mm_setr_ps(2.5f, 0.95f, 0.18f, 1);
-        const __m128 glowTint = _mm_setr_ps(1.1f, 0.35f, 0.05f, 1);
-        for (int x = 0; x < width_; ++x, r += 4, q += 4, out += 4) {
-            const float keep = clamp(45.0f * f[x] + p.keepBias_);
-            __m128 v = _mm_loadu_ps(q);
-            if (keep > 0) {
-                // Outside the person, and inside it ahead of the bands, the frame is only cut.
-                const __m128 vr = _mm_loadu_ps(r);
-                const __m128 cut = blend(vr, v, keep);
-                const float charring = clamp(14.0f * f[x] + p.charBias_);
-                if (m[x] > 0 && charring < 1) {
-                    __m128 s = blend(vr, _mm_mul_ps(vr, charredness), charring);
-                    s = blend(s, orange, clamp(60.0f * f[x] + p.orangeBias_));
-                    s = blend(s, yellow, clamp(90.0f * f[x] + p.yellowBias_));
-                    v = blend(blend(s, v, keep), cut, m[x]);
-                } else {
-                    v = cut;
-                }
-            }
-            if (flames[x] != 0 || g[x] > faintest) {
-                const __m128 light = _mm_add_ps(
-                    _mm_min_ps(_mm_max_ps(_mm_mul_ps(flameTint, _mm_set1_ps(flames[x])), zero),
-                               one),
-                    _mm_min_ps(_mm_max_ps(_mm_mul_ps(glowTint, _mm_set1_ps(g[x])), zero), one));
-                v = screen(light, v);
-            }
-            if (e != nullptr)
-                v = screen(_mm_loadu_ps(e + x * 4), v);
-            _mm_storeu_ps(out, _mm_blend_ps(v, one, 8));
-        }
-    }
-
-    // x where w is 1, y where it is 0.
-    static __m128 blend(__m128 x, __m128 y, float w) {
-        return _mm_add_ps(y, _mm_mul_ps(_mm_sub_ps(x, y), _mm_set1_ps(w)));
-    }
-
-    static __m128 screen(__m128 s, __m128 b) {
-        return _mm_sub_ps(_mm_add_ps(s, b), _mm_mul_ps(s, b));
-    }
-
     const BurnPass& pass_;
     const PixelRect region_;
     Inputs& inputs_;
     const int width_;
-    float* order_;
-    float* mask_;
     float* flames_;
     float* tongues_;
     float* below_;
