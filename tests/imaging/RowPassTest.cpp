@@ -52,9 +52,8 @@ TEST(RowPassTest, RowsReadTheirInputsWhereThePassSaysStreamedOrInTiles) {
     const Image picture = Image::fromPixelBuffer(makeBuffer(300, 200, [](int x, int y) {
         return Rgba{(x + 2 * y) % 256, 0, 0, 255};
     }));
-    const Image mask = Image::fromPixelBuffer(makeMask(300, 200, [](int x, int y) {
-        return (3 * x + y) % 256;
-    }));
+    const Image mask =
+        Image::fromPixelBuffer(makeMask(300, 200, [](int x, int y) { return (3 * x + y) % 256; }));
     const Image pass = rowPassImage(std::make_shared<LookingDown>(), extent, {picture, mask});
     // Streamed into the render's rows, and (read twice, so kept) computed tile by tile.
     for (const Image& image : {pass, pass.dissolve(pass, 0.5)}) {

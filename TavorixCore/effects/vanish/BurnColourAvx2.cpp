@@ -64,12 +64,12 @@ void row(const BurnColour::Row& w) {
                                         _mm256_cmp_ps(charring, one, _CMP_LT_OQ)),
                           _mm256_cmp_ps(m, zero, _CMP_GT_OQ));
         const bool bands = _mm256_movemask_ps(burning) != 0;
-        const bool lit = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_add_ps(flames, glow),
-                                                          _mm256_set1_ps(faintest),
-                                                          _CMP_GT_OQ)) != 0;
+        const bool lit =
+            _mm256_movemask_ps(_mm256_cmp_ps(_mm256_add_ps(flames, glow), _mm256_set1_ps(faintest),
+                                             _CMP_GT_OQ)) != 0;
         for (int k = 0; k < 4; ++k) {
-            const __m256i pick = _mm256_setr_epi32(2 * k, 2 * k, 2 * k, 2 * k, 2 * k + 1,
-                                                   2 * k + 1, 2 * k + 1, 2 * k + 1);
+            const __m256i pick = _mm256_setr_epi32(2 * k, 2 * k, 2 * k, 2 * k, 2 * k + 1, 2 * k + 1,
+                                                   2 * k + 1, 2 * k + 1);
             const auto spread = [&](__m256 v) { return _mm256_permutevar8x32_ps(v, pick); };
             const int at = (x + 2 * k) * 4;
             const __m256 r = _mm256_loadu_ps(w.r + at);
