@@ -70,23 +70,23 @@ void row(const BurnColour::Row& w) {
         for (int k = 0; k < 4; ++k) {
             const __m256i pick = _mm256_setr_epi32(2 * k, 2 * k, 2 * k, 2 * k, 2 * k + 1, 2 * k + 1,
                                                    2 * k + 1, 2 * k + 1);
-            const auto spread = [&](__m256 v) { return _mm256_permutevar8x32_ps(v, pick); };
             const int at = (x + 2 * k) * 4;
             const __m256 r = _mm256_loadu_ps(w.r + at);
             const __m256 q = _mm256_loadu_ps(w.q + at);
-            const __m256 kept = spread(keep);
+            const __m256 kept = _mm256_permutevar8x32_ps(keep, pick);
             const __m256 cut = blend(r, q, kept);
             __m256 v = cut;
             if (bands) {
-                __m256 s = blend(r, _mm256_mul_ps(r, charredness), spread(charring));
-                s = blend(s, orange, spread(toOrange));
-                s = blend(s, yellow, spread(toYellow));
-                v = blend(blend(s, q, kept), cut, spread(m));
+                __m256 s = blend(r, _mm256_mul_ps(r, charredness),
+                                 _mm256_permutevar8x32_ps(charring, pick));
+                s = blend(s, orange, _mm256_permutevar8x32_ps(toOrange, pick));
+                s = blend(s, yellow, _mm256_permutevar8x32_ps(toYellow, pick));
+                v = blend(blend(s, q, kept), cut, _mm256_permutevar8x32_ps(m, pick));
             }
             if (lit) {
-                const __m256 light =
-                    _mm256_add_ps(clamped(_mm256_mul_ps(flameTint, spread(flames))),
-                                  clamped(_mm256_mul_ps(glowTint, spread(glow))));
+                const __m256 light = _mm256_add_ps(
+                    clamped(_mm256_mul_ps(flameTint, _mm256_permutevar8x32_ps(flames, pick))),
+                    clamped(_mm256_mul_ps(glowTint, _mm256_permutevar8x32_ps(glow, pick))));
                 v = screen(light, v);
             }
             if (w.embers != nullptr)

@@ -1,5 +1,5 @@
 // The burn's colour for any processor of the baseline build: one pixel, four channels, a vector.
-#include <smmintrin.h>
+#include <emmintrin.h>
 
 #include "effects/vanish/BurnColour.h"
 
@@ -25,6 +25,8 @@ constexpr float faintest = 1e-5f;
 
 void row(const BurnColour::Row& w) {
     const __m128 one = _mm_set1_ps(1), zero = _mm_setzero_ps();
+    const __m128 rgb = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 opaque = _mm_setr_ps(0, 0, 0, 1);
     const __m128 charredness = _mm_setr_ps(0.22f, 0.13f, 0.1f, 1);
     const __m128 orange = _mm_setr_ps(1, 0.36f, 0.04f, 1);
     const __m128 yellow = _mm_setr_ps(1, 0.9f, 0.45f, 1);
@@ -58,7 +60,7 @@ void row(const BurnColour::Row& w) {
         }
         if (w.embers != nullptr)
             v = screen(_mm_loadu_ps(w.embers + x * 4), v);
-        _mm_storeu_ps(w.out + x * 4, _mm_blend_ps(v, one, 8));
+        _mm_storeu_ps(w.out + x * 4, _mm_or_ps(_mm_and_ps(v, rgb), opaque));
     }
 }
 
