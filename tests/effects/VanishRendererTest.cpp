@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
 
+#include "KernelFixtures.h"
+#include "effects/vanish/BurnColour.h"
 #include "effects/vanish/BurnNoise.h"
 #include "fakes/TestPictures.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/RenderContext.h"
+#include "support/ReferenceBurn.h"
+#include "vision/ModelLocator.h"
+#include "vision/PersonSegmenter.h"
+#include "vision/VisionTestData.h"
 
 namespace tavorix {
 namespace {
@@ -182,6 +191,135 @@ TEST(VanishRendererTest, BurningEatsThePersonFromTheBottomUp) {
         }
     }
     EXPECT_GT(fiery, samples / 50);
+}
+
+// A person frame, its room and its mask, as the burn is given them.
+struct BurnScene {
+    std::string name;
+    PixelBuffer person, room, mask;
+};
+
+// The astronaut filling a 1080p frame with the segmenter's mask, in front of the photograph
+// mirrored; and the kernels' textured frame with its full-size mask and smooth room.
+std::vector<BurnScene> burnScenes() {
+    std::vector<BurnScene> scenes;
+    const auto photo =
+        Image::fromFile(QString::fromStdString(testing::testDataPath("astronaut.png").string()));
+    auto segmenter = PersonSegmenter::create(testing::modelPath(ModelLocator::segmentationModel));
+    if (photo && segmenter) {
+        const Image filled = photo->aspectFill({1920, 1080});
+        const PixelBuffer person =
+            testing::KernelFixtures::rendered(filled, PixelBuffer::Format::BGRA8);
+        const Image mirrored = filled.transformed(
+            AffineTransform::scale(-1, 1).then(AffineTransform::translation(1920, 0)));
+        const auto mask = (*segmenter)->personMask(person);
+        if (mask) {
+            scenes.push_back(
+                {"astronaut", person,
+                 testing::KernelFixtures::rendered(mirrored, PixelBuffer::Format::BGRA8), *mask});
+        }
+    }
+    const auto& fixtures = testing::KernelFixtures::shared();
+    scenes.push_back({"textured", fixtures.frame, fixtures.room, fixtures.mask});
+    return scenes;
+}
+
+struct Difference {
+    double mean = 0;  // levels, over every colour channel
+    int largest = 0;  // levels
+};
+
+Difference difference(const QImage& a, const QImage& b) {
+    Difference d;
+    std::int64_t sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const std::uint8_t* p = a.constScanLine(y);
+        const std::uint8_t* q = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x, p += 4, q += 4) {
+            for (int c = 0; c < 3; ++c) {
+                const int e = std::abs(int(p[c]) - int(q[c]));
+                sum += e;
+                d.largest = std::max(d.largest, e);
+            }
+        }
+    }
+    d.mean = double(sum) / (double(a.width()) * a.height() * 3);
+    return d;
+}
+
+TEST(VanishRendererTest, TheBurnDrawsWhatItsRecipeDraws) {
+    const auto scenes = burnScenes();
+    ASSERT_EQ(scenes.size(), 2u) << "missing test photograph or model; run scripts/setup";
+    struct Case {
+        double p, time;
+    };
+    // From before the front enters the picture to after it has left, the flames at several
+    // heights of their scroll.
+    const Case cases[] = {{0.05, 0.4}, {0.2, 1.7}, {0.45, 3.1}, {0.7, 2.2}, {0.95, 5.9}};
+    for (const BurnScene& scene : scenes) {
+        const Image r = Image::fromPixelBuffer(scene.person);
+        const Image q = Image::fromPixelBuffer(scene.room);
+        for (const Case& c : cases) {
+            const QImage fused = RenderContext::renderBitmap(
+                VanishRenderer::burn(r, q, scene.mask, c.p, c.time), frame);
+            const QImage recipe = RenderContext::renderBitmap(
+                testing::referenceBurn(r, q, scene.mask, c.p, c.time), frame);
+            const Difference d = difference(fused, recipe);
+            const std::string what = scene.name + " p " + std::to_string(c.p);
+            EXPECT_LT(d.mean, 0.05) << what;
+            EXPECT_LE(d.largest, 3) << what;
+        }
+    }
+}
+
+TEST(VanishRendererTest, TheBurnsColourIsTheSameInEveryInstructionSet) {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 here";
+    // A row that is not a whole number of vectors, crossing every case: burnt, banded, cut,
+    // unlit, lit; with embers and without.
+    constexpr int width = 203;
+    std::mt19937 random(7);
+    const auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    std::vector<float> f(width), m(width), flames(width), glow(width);
+    std::vector<float> r(width * 4), q(width * 4), embers(width * 4);
+    for (int x = 0; x < width; ++x) {
+        f[x] = uniform(0.3f, 0.6f);
+        m[x] = x % 5 == 0 ? 0 : x % 5 == 1 ? 1 : uniform(0, 1);
+        flames[x] = x % 7 < 3 ? 0 : uniform(0, 1.2f);
+        glow[x] = x % 11 < 4 ? 0 : uniform(0, 0.6f);
+        for (int c = 0; c < 4; ++c) {
+            r[x * 4 + c] = c == 3 ? 1 : uniform(0, 1);
+            q[x * 4 + c] = c == 3 ? 1 : uniform(0, 1);
+            embers[x * 4 + c] = c == 3 ? 1 : x % 3 == 0 ? uniform(0, 1) : 0;
+        }
+    }
+    const double front = 0.4;
+    const float* const none = nullptr;
+    const float* const lit = embers.data();
+    for (const float* sparks : {none, lit}) {
+        std::vector<float> plain(width * 4), wide(width * 4);
+        BurnColour::Row row{f.data(),
+                            m.data(),
+                            flames.data(),
+                            glow.data(),
+                            r.data(),
+                            q.data(),
+                            sparks,
+                            float(-front * 45),
+                            float(-(front + 0.045) * 14),
+                            float(-(front + 0.03) * 60),
+                            float(-(front + 0.014) * 90),
+                            width,
+                            plain.data()};
+        baselineBurnColour().row(row);
+        row.out = wide.data();
+        avx2BurnColour().row(row);
+        for (int i = 0; i < width * 4; ++i)
+            ASSERT_NEAR(wide[i], plain[i], 1e-4) << "pixel " << i / 4 << " channel " << i % 4;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "imaging/Image.h"
+#include "imaging/RowPass.h"
+
+namespace tavorix {
+
+// `pass` over `extent`, reading `inputs` in its order: streamed into its consumer's rows where
+// the consumer reads rows, else computed tile by tile.
+Image rowPassImage(std::shared_ptr<const RowPass> pass, const Rect& extent,
+                   std::vector<Image> inputs);
+
+}  // namespace tavorix
