@@ -89,17 +89,22 @@ void resample1(const float* source, int, const int* first, const int* second, co
         out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
 }
 
+// An RGBA pixel with its colour divided by its alpha (0 where alpha is 0), alpha kept.
+__m128 unpremultiplied(__m128 v) {
+    const __m128 alpha = _mm_shuffle_ps(v, v, 0xFF);
+    const __m128 inverse =
+        _mm_and_ps(_mm_cmpgt_ps(alpha, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1), alpha));
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    return _mm_or_ps(_mm_andnot_ps(alphaLane, _mm_mul_ps(v, inverse)), _mm_and_ps(alphaLane, v));
+}
+
 void colorMatrix(const float* in, const float* m, int pixels, float* out) {
     const __m128 r = _mm_loadu_ps(m), g = _mm_loadu_ps(m + 4), b = _mm_loadu_ps(m + 8),
                  a = _mm_loadu_ps(m + 12), bias = _mm_loadu_ps(m + 16);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1);
     const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
     for (int i = 0; i < pixels; ++i) {
-        const __m128 v = _mm_loadu_ps(in + i * 4);
-        const __m128 alpha = _mm_shuffle_ps(v, v, 0xFF);
-        const __m128 inverse = _mm_and_ps(_mm_cmpgt_ps(alpha, zero), _mm_div_ps(one, alpha));
-        const __m128 c =
-            _mm_or_ps(_mm_andnot_ps(alphaLane, _mm_mul_ps(v, inverse)), _mm_and_ps(alphaLane, v));
+        const __m128 c = unpremultiplied(_mm_loadu_ps(in + i * 4));
         __m128 o = _mm_add_ps(bias, _mm_mul_ps(r, _mm_shuffle_ps(c, c, 0x00)));
         o = _mm_add_ps(o, _mm_mul_ps(g, _mm_shuffle_ps(c, c, 0x55)));
         o = _mm_add_ps(o, _mm_mul_ps(b, _mm_shuffle_ps(c, c, 0xAA)));
@@ -112,15 +117,9 @@ void colorMatrix(const float* in, const float* m, int pixels, float* out) {
 
 void colorClamp(const float* in, const float* low, const float* high, int pixels, float* out) {
     const __m128 lo = _mm_loadu_ps(low), hi = _mm_loadu_ps(high);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1);
     const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
     for (int i = 0; i < pixels; ++i) {
-        const __m128 v = _mm_loadu_ps(in + i * 4);
-        const __m128 alpha = _mm_shuffle_ps(v, v, 0xFF);
-        const __m128 inverse = _mm_and_ps(_mm_cmpgt_ps(alpha, zero), _mm_div_ps(one, alpha));
-        const __m128 u =
-            _mm_or_ps(_mm_andnot_ps(alphaLane, _mm_mul_ps(v, inverse)), _mm_and_ps(alphaLane, v));
-        const __m128 c = _mm_min_ps(_mm_max_ps(u, lo), hi);
+        const __m128 c = _mm_min_ps(_mm_max_ps(unpremultiplied(_mm_loadu_ps(in + i * 4)), lo), hi);
         const __m128 scaled = _mm_mul_ps(c, _mm_shuffle_ps(c, c, 0xFF));
         _mm_storeu_ps(out + i * 4,
                       _mm_or_ps(_mm_andnot_ps(alphaLane, scaled), _mm_and_ps(alphaLane, c)));

@@ -69,25 +69,18 @@ void floatToBgra(const float* s, int pixels, std::uint8_t* d) {
     }
 }
 
-void colorMatrix(const float* in, const float* m, int pixels, float* out) {
-    const auto column = [&](int k) {
-        return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m + k * 4));
-    };
-    const __m256 r = column(0), g = column(1), b = column(2), a = column(3), bias = column(4);
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+// Two RGBA pixels with their colour divided by their alpha (0 where alpha is 0), alpha kept.
+__m256 unpremultiplied(__m256 v) {
+    const __m256 alpha = _mm256_permute_ps(v, 0xFF);
+    const __m256 inverse = _mm256_and_ps(_mm256_cmp_ps(alpha, _mm256_setzero_ps(), _CMP_GT_OQ),
+                                         _mm256_div_ps(_mm256_set1_ps(1), alpha));
     const __m256 alphaLane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
-    const auto pixel2 = [&](__m256 v) {
-        const __m256 alpha = _mm256_permute_ps(v, 0xFF);
-        const __m256 inverse =
-            _mm256_and_ps(_mm256_cmp_ps(alpha, zero, _CMP_GT_OQ), _mm256_div_ps(one, alpha));
-        const __m256 c = _mm256_blendv_ps(_mm256_mul_ps(v, inverse), v, alphaLane);
-        __m256 o = _mm256_fmadd_ps(r, _mm256_permute_ps(c, 0x00), bias);
-        o = _mm256_fmadd_ps(g, _mm256_permute_ps(c, 0x55), o);
-        o = _mm256_fmadd_ps(b, _mm256_permute_ps(c, 0xAA), o);
-        o = _mm256_fmadd_ps(a, _mm256_permute_ps(c, 0xFF), o);
-        const __m256 oa = _mm256_min_ps(_mm256_max_ps(_mm256_permute_ps(o, 0xFF), zero), one);
-        return _mm256_blendv_ps(_mm256_mul_ps(o, oa), oa, alphaLane);
-    };
+    return _mm256_blendv_ps(_mm256_mul_ps(v, inverse), v, alphaLane);
+}
+
+// `pixel2` over RGBA pixels two at a time, an odd last one through a padded pair.
+template <typename Pixel2>
+void eachPair(const float* in, int pixels, float* out, Pixel2 pixel2) {
     int i = 0;
     for (; i + 2 <= pixels; i += 2)
         _mm256_storeu_ps(out + i * 4, pixel2(_mm256_loadu_ps(in + i * 4)));
@@ -101,30 +94,34 @@ void colorMatrix(const float* in, const float* m, int pixels, float* out) {
     }
 }
 
-void colorClamp(const float* in, const float* low, const float* high, int pixels, float* out) {
-    const __m256 lo = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(low));
-    const __m256 hi = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(high));
+void colorMatrix(const float* in, const float* m, int pixels, float* out) {
+    const auto column = [&](int k) {
+        return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m + k * 4));
+    };
+    const __m256 r = column(0), g = column(1), b = column(2), a = column(3), bias = column(4);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
     const __m256 alphaLane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
     const auto pixel2 = [&](__m256 v) {
-        const __m256 alpha = _mm256_permute_ps(v, 0xFF);
-        const __m256 inverse =
-            _mm256_and_ps(_mm256_cmp_ps(alpha, zero, _CMP_GT_OQ), _mm256_div_ps(one, alpha));
-        const __m256 u = _mm256_blendv_ps(_mm256_mul_ps(v, inverse), v, alphaLane);
-        const __m256 c = _mm256_min_ps(_mm256_max_ps(u, lo), hi);
+        const __m256 c = unpremultiplied(v);
+        __m256 o = _mm256_fmadd_ps(r, _mm256_permute_ps(c, 0x00), bias);
+        o = _mm256_fmadd_ps(g, _mm256_permute_ps(c, 0x55), o);
+        o = _mm256_fmadd_ps(b, _mm256_permute_ps(c, 0xAA), o);
+        o = _mm256_fmadd_ps(a, _mm256_permute_ps(c, 0xFF), o);
+        const __m256 oa = _mm256_min_ps(_mm256_max_ps(_mm256_permute_ps(o, 0xFF), zero), one);
+        return _mm256_blendv_ps(_mm256_mul_ps(o, oa), oa, alphaLane);
+    };
+    eachPair(in, pixels, out, pixel2);
+}
+
+void colorClamp(const float* in, const float* low, const float* high, int pixels, float* out) {
+    const __m256 lo = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(low));
+    const __m256 hi = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(high));
+    const __m256 alphaLane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+    const auto pixel2 = [&](__m256 v) {
+        const __m256 c = _mm256_min_ps(_mm256_max_ps(unpremultiplied(v), lo), hi);
         return _mm256_blendv_ps(_mm256_mul_ps(c, _mm256_permute_ps(c, 0xFF)), c, alphaLane);
     };
-    int i = 0;
-    for (; i + 2 <= pixels; i += 2)
-        _mm256_storeu_ps(out + i * 4, pixel2(_mm256_loadu_ps(in + i * 4)));
-    if (i < pixels) {
-        float pair[8] = {};
-        for (int c = 0; c < 4; ++c)
-            pair[c] = in[i * 4 + c];
-        _mm256_storeu_ps(pair, pixel2(_mm256_loadu_ps(pair)));
-        for (int c = 0; c < 4; ++c)
-            out[i * 4 + c] = pair[c];
-    }
+    eachPair(in, pixels, out, pixel2);
 }
 
 // Four stored BGRA pixels as two registers of two float RGBA pixels each.

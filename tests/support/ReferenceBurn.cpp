@@ -3,27 +3,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "effects/vanish/VanishPictures.h"
 #include "effects/vanish/VanishRenderer.h"
 
 namespace tavorix::testing {
 
 namespace {
 
-// An image at the origin, edges repeated, stretched over `extent` and cropped to it.
-Image stretched(const Image& image, const Rect& extent) {
-    const Size size = image.extent().size();
-    return image.clampedToExtent()
-        .transformed(AffineTransform::scale(extent.width / size.width, extent.height / size.height)
-                         .then(AffineTransform::translation(extent.x, extent.y)))
-        .cropped(extent);
-}
-
-// Red, green and blue clamp(gain · (v − from), 0, 1) of the red value v; alpha kept.
-Image ramp(const Image& image, double from, double gain) {
-    const Vec4 row{float(gain), 0, 0, 0};
-    const auto bias = float(-from * gain);
-    return image.colorMatrix(row, row, row, {0, 0, 0, 1}, {bias, bias, bias, 0}).colorClamped();
-}
+using VanishPictures::ramp;
+using VanishPictures::stretched;
 
 // (r·v, g·v, b·v) of the red value v, clamped; alpha kept.
 Image tinted(const Image& image, double r, double g, double b) {

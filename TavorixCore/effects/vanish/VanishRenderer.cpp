@@ -13,6 +13,7 @@
 #include "effects/Canvas.h"
 #include "effects/vanish/BurnNoise.h"
 #include "effects/vanish/BurnPass.h"
+#include "effects/vanish/VanishPictures.h"
 #include "effects/vanish/WiperArm.h"
 #include "effects/walkers/Silhouette.h"
 #include "imaging/RowPassNode.h"
@@ -41,21 +42,8 @@ std::optional<Image> greyImageOf(const std::optional<QImage>& bitmap) {
     return Image::fromPixelBuffer(*buffer);
 }
 
-// An image at the origin, edges repeated, stretched over `extent` and cropped to it.
-Image stretched(const Image& image, const Rect& extent) {
-    const Size size = image.extent().size();
-    return image.clampedToExtent()
-        .transformed(AffineTransform::scale(extent.width / size.width, extent.height / size.height)
-                         .then(AffineTransform::translation(extent.x, extent.y)))
-        .cropped(extent);
-}
-
-// Red, green and blue clamp(gain · (v − from), 0, 1) of the red value v; alpha kept.
-Image ramp(const Image& image, double from, double gain) {
-    const Vec4 row{float(gain), 0, 0, 0};
-    const auto bias = float(-from * gain);
-    return image.colorMatrix(row, row, row, {0, 0, 0, 1}, {bias, bias, bias, 0}).colorClamped();
-}
+using VanishPictures::ramp;
+using VanishPictures::stretched;
 
 // An image at the origin stretched over `extent` as `stretched` does, then moved by `to` and
 // cropped to `grid`.
