@@ -14,23 +14,23 @@
 #include "library/ClipStore.h"
 #include "library/QtPrinting.h"
 #include "support/LogLines.h"
+#include "support/TestFiles.h"
 
 namespace tavorix {
 namespace {
 
 using testing::LogLines;
+using testing::readFile;
+using testing::writeFile;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+// The one clip the index lists in these tests.
+Clip listedClip() {
+    Clip clip;
+    clip.id = QUuid::fromString(QLatin1String("11111111-1111-1111-1111-111111111111"));
+    clip.name = "listed";
+    clip.created = QDateTime(QDate(2025, 5, 1), QTime(9, 30), Qt::UTC);
+    clip.duration = 20;
+    return clip;
 }
 
 void setFileTime(const QString& path, const QDateTime& time) {
@@ -67,11 +67,7 @@ protected:
 };
 
 TEST_F(ClipAdoptionTest, AdoptsAReadableMovieTheIndexDoesNotListAndSavesTheIndex) {
-    Clip listed;
-    listed.id = QUuid::fromString(QLatin1String("11111111-1111-1111-1111-111111111111"));
-    listed.name = "listed";
-    listed.created = QDateTime(QDate(2025, 5, 1), QTime(9, 30), Qt::UTC);
-    listed.duration = 20;
+    const Clip listed = listedClip();
     writeFile(inLibrary("index.json"), *ClipIndex::encode({listed}));
     writeFile(inLibrary(listed.idText() + ".mov"), "listed, never looked into");
 
@@ -115,11 +111,7 @@ TEST_F(ClipAdoptionTest, AdoptsAReadableMovieTheIndexDoesNotListAndSavesTheIndex
 }
 
 TEST_F(ClipAdoptionTest, AnOrphanOlderThanTheListedClipsGoesAfterThem) {
-    Clip listed;
-    listed.id = QUuid::fromString(QLatin1String("11111111-1111-1111-1111-111111111111"));
-    listed.name = "listed";
-    listed.created = QDateTime(QDate(2025, 5, 1), QTime(9, 30), Qt::UTC);
-    listed.duration = 20;
+    const Clip listed = listedClip();
     writeFile(inLibrary("index.json"), *ClipIndex::encode({listed}));
     writeFile(inLibrary(listed.idText() + ".mov"), "m");
     const QString orphan = inLibrary("33333333-3333-3333-3333-333333333333.mov");

@@ -14,22 +14,13 @@
 #include "library/ClipIndex.h"
 #include "library/ClipPrinting.h"
 #include "library/QtPrinting.h"
+#include "support/TestFiles.h"
 
 namespace tavorix {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using testing::readFile;
+using testing::writeFile;
 
 QStringList filesIn(const QString& directory) {
     return QDir(directory).entryList(QDir::Files | QDir::Hidden, QDir::Name);
