@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -15,6 +16,8 @@ public:
     std::optional<Image> image(double now) override {
         std::lock_guard lock(mutex);
         asked.push_back(now);
+        if (onImage)
+            onImage();
         if (pictures.empty())
             return keepLast ? last : std::nullopt;
         last = pictures.front();
@@ -26,6 +29,7 @@ public:
     std::optional<Image> last;
     bool keepLast = true;
     std::vector<double> asked;
+    std::function<void()> onImage;  // runs inside each request (to make requests take time)
 };
 
 }  // namespace tavorix::fakes

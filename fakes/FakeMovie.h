@@ -19,6 +19,7 @@ public:
         int framesRead = 0;
         int refuseReaders = 0;  // the next this many readers cannot be made
         int failAfter = -1;     // readers fail on reading a frame index ≥ this (−1: never)
+        std::vector<PixelBuffer> frames;  // every frame read, to see which ones are still held
     };
 
     FakeMovie(VideoTrack track, std::vector<double> times)
@@ -53,6 +54,8 @@ private:
         std::optional<Frame> next() override {
             if (failure_ || index_ >= times_.size())
                 return std::nullopt;
+            PixelBuffer pixels = *PixelBuffer::create(2, 2, PixelBuffer::Format::BGRA8);
+            pixels.data()[0] = uint8_t(index_);
             {
                 std::lock_guard lock(control_->mutex);
                 if (control_->failAfter >= 0 && int(index_) >= control_->failAfter) {
@@ -60,9 +63,8 @@ private:
                     return std::nullopt;
                 }
                 ++control_->framesRead;
+                control_->frames.push_back(pixels);
             }
-            PixelBuffer pixels = *PixelBuffer::create(2, 2, PixelBuffer::Format::BGRA8);
-            pixels.data()[0] = uint8_t(index_);
             return Frame{times_[index_++], pixels};
         }
         std::optional<MovieError> failure() const override { return failure_; }

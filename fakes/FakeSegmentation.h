@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,8 +18,12 @@ public:
         : calls_(std::move(calls)), mask_(std::move(mask)) {}
     std::optional<PixelBuffer> personMask(const PixelBuffer&) override {
         ++*calls_;
+        if (onCall)
+            onCall();
         return mask_;
     }
+
+    std::function<void()> onCall;  // runs inside each call (to make calls take time)
 
 private:
     std::shared_ptr<std::atomic<int>> calls_;

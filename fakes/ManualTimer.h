@@ -19,8 +19,9 @@ public:
         std::function<void()> handler;
         bool running = false;
         int created = 0;
-        std::function<void()> onCancel;         // runs inside `cancel`, on the timer's queue
-        std::atomic<std::uint64_t> skipped{0};  // what the timer reports as skipped
+        std::function<void()> onCancel;           // runs inside `cancel`, on the timer's queue
+        std::atomic<std::uint64_t> skipped{0};    // what the timer reports as skipped
+        std::atomic<double> untilNext{1.0 / 30};  // what it reports as left to its next firing
         void fire() {
             if (running)
                 queue->sync(handler);
@@ -30,6 +31,7 @@ public:
     explicit ManualTimer(std::shared_ptr<Control> control) : control_(std::move(control)) {}
     void start() override { control_->running = true; }
     std::uint64_t skippedDeadlines() const override { return control_->skipped.load(); }
+    double untilNextFiring() const override { return control_->untilNext.load(); }
     void cancel() override {
         control_->running = false;
         if (control_->onCancel)

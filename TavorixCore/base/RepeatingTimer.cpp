@@ -26,6 +26,11 @@ void RepeatingTimer::start() {
     queue_.startRepeating(period_, handler_);
 }
 
+double RepeatingTimer::untilNextFiring() const {
+    return std::chrono::duration<double>(queue_.nextDeadline() - std::chrono::steady_clock::now())
+        .count();
+}
+
 void RepeatingTimer::cancel() {
     if (!running_)
         return;

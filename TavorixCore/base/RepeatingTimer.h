@@ -28,6 +28,7 @@ public:
     void cancel() override;
     // Counted by the queue, over every repeating handler it has carried.
     std::uint64_t skippedDeadlines() const override { return queue_.skippedDeadlines(); }
+    double untilNextFiring() const override;
 
 private:
     SerialQueue& queue_;

@@ -90,6 +90,11 @@ std::uint64_t SerialQueue::skippedDeadlines() const {
     return skipped_;
 }
 
+std::chrono::steady_clock::time_point SerialQueue::nextDeadline() const {
+    MutexLock lock(mutex_);
+    return deadline_;
+}
+
 void SerialQueue::run(Priority priority) {
     // Thread names are limited to 15 characters: keep the label's last part.
     const auto dot = label_.rfind('.');

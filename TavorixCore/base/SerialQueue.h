@@ -42,6 +42,8 @@ public:
     // No repeating handler starts after this returns.
     void stopRepeating();
     std::uint64_t skippedDeadlines() const;
+    // The repeating handler's next deadline.
+    std::chrono::steady_clock::time_point nextDeadline() const;
 
 private:
     void run(Priority priority);

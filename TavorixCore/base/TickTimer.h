@@ -17,6 +17,8 @@ public:
     virtual void cancel() = 0;
     // Deadlines passed over so far because the queue was busy.
     virtual std::uint64_t skippedDeadlines() const = 0;
+    // Seconds from now to the next firing; zero or less when it is due.
+    virtual double untilNextFiring() const = 0;
 
     using Factory = std::function<std::unique_ptr<TickTimer>(
         SerialQueue& queue, double period_s, double leeway_s, std::function<void()> handler)>;

@@ -22,6 +22,8 @@ constexpr double period_s = 1.0 / 30.0;
 constexpr double leeway_s = 0.002;
 constexpr double retry_s = 2.0;
 constexpr double skipLogInterval_s = 1.0;
+// What must be left of a period for a live tick to warm the loop's path up.
+constexpr double warmUpRoom_s = 0.75 * period_s;
 
 // The system's cameras, minus the virtual cameras the output feeds.
 std::unique_ptr<CameraCapture> systemCamera() {
@@ -135,9 +137,17 @@ void Engine::setMode(SourceMode mode) {
             return;
         mode_ = mode;
         switchStart_ = requested;
-        if (timer_)
+        if (timer_ && endsBeforeFiring(mode))
             tick();
     });
+}
+
+bool Engine::endsBeforeFiring(SourceMode mode) const {
+    // The tick renders the requested source, or what is on screen while that has no picture.
+    double expected = slowestTick_[std::size_t(mode)].value_or(0);
+    if (visible_)
+        expected = std::max(expected, slowestTick_[std::size_t(*visible_)].value_or(0));
+    return timer_->untilNextFiring() >= expected;
 }
 
 void Engine::setClip(LoadedClip clip) {
@@ -147,6 +157,7 @@ void Engine::setClip(LoadedClip clip) {
         clipBackdrop_ = clip.backdrop;
         replacesClipBackground_ = clip.replacesBackground;
         clipZoom_ = std::max(1.0, clip.zoom);
+        forgetTickCosts();
         if (visible_ == SourceMode::loop)
             resetEffectMemory();
     });
@@ -156,6 +167,7 @@ void Engine::setClipBackdrop(std::optional<Image> backdrop, bool replaces) {
     queue_.post([this, backdrop = std::move(backdrop), replaces] {
         clipBackdrop_ = backdrop;
         replacesClipBackground_ = replaces;
+        forgetTickCosts();
         if (visible_ == SourceMode::loop)
             resetEffectMemory();
     });
@@ -165,6 +177,7 @@ void Engine::setZoom(double zoom) {
     camera_->setZoom(zoom);
     queue_.post([this, zoom] {
         zoom_ = zoom;
+        forgetTickCosts();
         resetEffectMemory();
     });
 }
@@ -173,6 +186,7 @@ void Engine::setBackground(Background background) {
     camera_->setBackground(background);
     queue_.post([this, background = std::move(background)] {
         background_ = background;
+        forgetTickCosts();
         resetEffectMemory();
     });
 }
@@ -184,7 +198,12 @@ void Engine::setEffects(std::optional<Costume> costume, std::optional<Walker> wa
         effects_->setWalker(walker);
         effects_->setVanish(vanish);
         effects_->setLooks(looks);
+        forgetTickCosts();
     });
+}
+
+void Engine::forgetTickCosts() {
+    slowestTick_ = {};
 }
 
 void Engine::resetEffectMemory() {
@@ -229,6 +248,7 @@ void Engine::tick() {
     }
 
     SourceMode shown = mode_;
+    bool shownAfresh = false;
     auto layers = this->layers(mode_, now);
     if (!layers && mode_ == SourceMode::live && visible_ == SourceMode::loop) {
         layers = this->layers(SourceMode::loop, now);
@@ -240,6 +260,7 @@ void Engine::tick() {
     if (layers) {
         if (visible_ != shown) {
             visible_ = shown;
+            shownAfresh = true;
             resetEffectMemory();
         }
         Image picture = layers->image;
@@ -281,6 +302,24 @@ void Engine::tick() {
                 onPreview(*s);
         }
     }
+
+    if (layers) {
+        auto& slowest = slowestTick_[std::size_t(shown)];
+        const double cost = clock_() - now;
+        slowest = shownAfresh ? cost : std::max(cost, slowest.value_or(0));
+        if (shown == SourceMode::live)
+            warmUpLoop(*layers);
+    }
+}
+
+void Engine::warmUpLoop(const Layers& live) {
+    auto& loop = slowestTick_[std::size_t(SourceMode::loop)];
+    if (loop || !player_ || !live.person || !timer_ || timer_->untilNextFiring() < warmUpRoom_s)
+        return;
+    const double start = clock_();
+    if (auto layers = segmentedLayers(Image::fromPixelBuffer(*live.person), loopBackground()))
+        renderer_->render(layers->image);
+    loop = clock_() - start;
 }
 
 void Engine::connectIfNeeded(double now) {
@@ -306,20 +345,28 @@ std::optional<Engine::Layers> Engine::liveLayers() {
                   frame->mask};
 }
 
+double Engine::loopMagnification() const {
+    return std::max(1.0, zoom_ / clipZoom_);
+}
+
+Background Engine::loopBackground() const {
+    if (!clipHasBackground_)
+        return background_;
+    return (loopMagnification() > 1 || replacesClipBackground_) && clipBackdrop_
+               ? Background::still(*clipBackdrop_)
+               : Background::none();
+}
+
 std::optional<Engine::Layers> Engine::loopLayers(double now) {
-    const double factor = std::max(1.0, zoom_ / clipZoom_);
-    Background bg = background_;
-    if (clipHasBackground_) {
-        bg = (factor > 1 || replacesClipBackground_) && clipBackdrop_
-                 ? Background::still(*clipBackdrop_)
-                 : Background::none();
-    }
     if (!player_)
         return std::nullopt;
     auto image = player_->image(now);
     if (!image)
         return std::nullopt;
-    const Image picture = image->aspectFill(size).zoomed(factor);
+    return segmentedLayers(image->aspectFill(size).zoomed(loopMagnification()), loopBackground());
+}
+
+std::optional<Engine::Layers> Engine::segmentedLayers(const Image& picture, const Background& bg) {
     const bool none = bg.kind == Background::Kind::none;
     if (none && !effects_->isActive())
         return Layers{picture, std::nullopt, std::nullopt};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -128,11 +129,23 @@ private:
     void replaceCallback(Callback Engine::*field, Callback callback);
     void stop();
     void tick();
+    // Whether a tick run now for a switch to `mode` would end before the timer's next firing.
+    bool endsBeforeFiring(SourceMode mode) const;
     void noteSkippedTicks(double now);
     void connectIfNeeded(double now);
     std::optional<Layers> layers(SourceMode mode, double now);
     std::optional<Layers> liveLayers();
     std::optional<Layers> loopLayers(double now);
+    // The loop's picture as shown: cut out and placed on `bg` when that or the effects need it.
+    std::optional<Layers> segmentedLayers(const Image& picture, const Background& bg);
+    double loopMagnification() const;
+    Background loopBackground() const;
+    // The loop's first segmented tick costs about twice a later one while the segmentation and
+    // the renderer warm up: before the loop is first shown, a live tick with time to spare does
+    // that work once on the live frame and keeps its cost as the loop's.
+    void warmUpLoop(const Layers& live);
+    // What is rendered has changed, and with it what the ticks cost.
+    void forgetTickCosts();
     std::optional<Image> backdrop();
     void resetEffectMemory();
 
@@ -170,6 +183,10 @@ private:
     std::uint64_t timerSkipped_ = 0;   // the timer's own count when last read
     std::uint64_t unloggedSkips_ = 0;  // skipped ticks not yet in the log
     double lastSkipLog_ = -std::numeric_limits<double>::infinity();
+    // By source: the slowest tick of the latest stretch it was shown, from the tick that put it
+    // on screen (for the loop, its warm-up until then); none before it first was, and after a
+    // change to the clip, the zoom, the background or the effects.
+    std::array<std::optional<double>, 2> slowestTick_;
 
     std::atomic<std::uint64_t> ticks_{0};
     std::atomic<std::uint64_t> skippedTicks_{0};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 
 #include "base/AppIdentity.h"
 #include "base/Logging.h"
@@ -17,6 +18,8 @@ constexpr double shortestTrack = 0.2;
 constexpr double pauseGap = 1.0;
 // A frame due at most this much after the asked time is shown already.
 constexpr double earlyFrame = 0.002;
+// Frames a request decodes itself before it leaves the rest of the way to the loader.
+constexpr int ownDecodes = 2;
 
 // The frames of a playing clip are decoded here, so it runs at the priority of the queues that
 // show them.
@@ -33,7 +36,8 @@ SerialQueue& movieQueue() {
 // so that a request mostly takes frames already made. When none is ready the request decodes
 // it itself, unless the loader is decoding at that moment: then the pass keeps showing its
 // frame and takes the next one at a later request, so that a request never waits for the
-// loader.
+// loader. A request far behind (the clip was off screen for under a second) decodes two frames
+// and leaves the rest of the way to the loader, which keeps only the frames still to be shown.
 class LoopPlayer::Pass {
 public:
     Pass(std::unique_ptr<MovieReader> reader, double origin)
@@ -55,13 +59,18 @@ public:
     // The reader has failed and every frame before the failure has been shown.
     bool failed() const { return !next_ && feed_->drainedByFailure(); }
 
-    // The newest frame due at most 2 ms after pass time x; the last one once the track ends.
-    std::optional<PixelBuffer> frame(double x) {
+    // The newest frame due at most 2 ms after pass time x, the last one once the track ends;
+    // an earlier one while the loader is still decoding the way to x.
+    std::optional<PixelBuffer> frame(double x, const Loader& loader) {
+        int decoded = 0;
         for (;;) {
             if (!next_) {
+                if (decoded == ownDecodes)
+                    decodeAhead(loader, x);
                 auto taken = feed_->take();
                 if (!taken.frame)
                     break;
+                decoded += taken.decoded ? 1 : 0;
                 next_ = std::move(taken.frame);
             }
             if (!(x + earlyFrame >= next_->time))
@@ -73,11 +82,12 @@ public:
     }
 
     // Has the loader decode the frames after the next, unless it is at it already or they are
-    // made.
-    void decodeAhead(const Loader& loader) {
+    // made; those a request at pass time `until` passes over are not kept.
+    void decodeAhead(const Loader& loader,
+                     double until = -std::numeric_limits<double>::infinity()) {
         if (!feed_->claimRefill())
             return;
-        loader([feed = feed_] { feed->refill(); });
+        loader([feed = feed_, until] { feed->refill(until); });
     }
 
 private:
@@ -94,6 +104,7 @@ private:
 
         struct Taken {
             std::optional<Next> frame;  // none at the end, or while the loader is decoding
+            bool decoded = false;       // by this call
         };
 
         Feed(std::unique_ptr<MovieReader> reader, double origin)
@@ -115,7 +126,7 @@ private:
                 end();
                 return {};
             }
-            return {Next{frame->time - origin_, std::move(frame->pixels)}};
+            return {Next{frame->time - origin_, std::move(frame->pixels)}, true};
         }
         std::optional<MovieError> failure() const {
             const MutexLock guard(lock_);
@@ -134,8 +145,9 @@ private:
             refilling_ = true;
             return true;
         }
-        // Decodes until `depth` frames wait or the track ends; the loader's work.
-        void refill() {
+        // Decodes until `depth` frames wait or the track ends, dropping each frame that is
+        // followed by one due by time `until`; the loader's work.
+        void refill(double until) {
             for (;;) {
                 {
                     const MutexLock guard(lock_);
@@ -152,6 +164,8 @@ private:
                     return;
                 }
                 ready_.push_back(Next{frame->time - origin_, std::move(frame->pixels)});
+                while (ready_.size() > 1 && until + earlyFrame >= ready_[1].time)
+                    ready_.pop_front();
             }
         }
 
@@ -327,11 +341,11 @@ std::optional<LoopPlayer::Picture> LoopPlayer::picture(double now) {
         startOpening(upcomingOpening_);
     }
 
-    auto frame = active_->frame(t - active_->start());
+    auto frame = active_->frame(t - active_->start(), loader_);
     std::optional<PixelBuffer> toward;
     const double u = t - active_->start() - period();
     if (fade_ > 0 && u > 0 && upcoming_)
-        toward = upcoming_->frame(u);
+        toward = upcoming_->frame(u, loader_);
     // What the next requests show is decoded between them, away from the caller.
     active_->decodeAhead(loader_);
     if (upcoming_)

@@ -17,9 +17,10 @@ namespace tavorix {
 
 // Plays the video track of a movie endlessly: asked for the picture at a clock time, it answers
 // with the frame for that moment, and near the end of each pass it cross-fades into the start
-// of the next. It has no timer and no thread: each request decodes only the frames between the
-// previous request and now, and the player pauses by itself while nobody asks (a gap of more
-// than a second, or a clock going back, does not advance it). Two passes are open at a time, so
+// of the next. It has no timer and no thread: only the frames between the previous request and
+// now are decoded (more than two of them by the loader, while the request shows its frame a
+// little longer), and the player pauses by itself while nobody asks (a gap of more than a
+// second, or a clock going back, does not advance it). Two passes are open at a time, so
 // the seam costs no waiting. A request never opens a file: the pass after the next one, and the
 // passes of a restart after a read failure, are opened by the loader (the movie loading queue)
 // and taken up by the first request after they are ready.

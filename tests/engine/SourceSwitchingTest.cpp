@@ -196,5 +196,86 @@ TEST(SourceSwitchingTest, BackdropProviderGivesTheClipBackdropWhileARecordedBack
     EXPECT_EQ(colourAt(h.lastSent(), 960, 10), QColor(255, 0, 0, 255));
 }
 
+// What is known of the loop's cost when it is asked for.
+enum class LoopCost { unknown, warmedUp, shown };
+
+struct SwitchTickCase {
+    LoopCost known;
+    double untilNext;  // left to the timer's next firing at the switch
+    bool atOnce;       // the switch renders before that firing
+};
+
+class SwitchTickTest : public ::testing::TestWithParam<SwitchTickCase> {};
+
+TEST_P(SwitchTickTest, ASwitchRendersAtOnceOnlyWhenThatEndsBeforeTheNextFiring) {
+    const SwitchTickCase c = GetParam();
+    EngineHarness h(centreMask());
+    h.engine->setBackground(Background::blurred(0.5));
+    // Serving a loop picture and cutting the person out take 6 ms each.
+    auto loop = h.loadLoop();
+    loop->onImage = [&] { h.clock.advance(0.006); };
+    h.engineSegmentation->onCall = [&] { h.clock.advance(0.006); };
+    std::vector<SourceMode> switched;
+    h.engine->setOnSwitched([&](SourceMode m, long) { switched.push_back(m); });
+    h.engine->start();
+    h.cameraDelivers(solidBuffer(1920, 1080, QColor(120, 80, 40)));
+    // Room for the warm-up of the loop's path only when it is wanted.
+    h.timer->untilNext = c.known == LoopCost::warmedUp ? 0.030 : 0.0;
+    h.tick();
+    if (c.known == LoopCost::shown) {
+        h.engine->setMode(SourceMode::loop);
+        h.tick();
+        h.engine->setMode(SourceMode::live);
+        h.tick();
+    }
+    // Segmented so far: none, the warm-up, or the two loop ticks.
+    const int segmented = c.known == LoopCost::unknown ? 0 : c.known == LoopCost::warmedUp ? 1 : 2;
+    ASSERT_EQ(h.engineSegmentations->load(), segmented);
+
+    h.timer->untilNext = c.untilNext;
+    const std::size_t before = h.previews.size();
+    h.engine->setMode(SourceMode::loop);
+    h.sync();
+    EXPECT_EQ(h.previews.size() - before, c.atOnce ? 1u : 0u);
+    h.tick();
+    EXPECT_EQ(switched.back(), SourceMode::loop);
+}
+
+// A shown loop tick costs 12 ms, the warm-up 6 (no player); nothing is known before either.
+INSTANTIATE_TEST_SUITE_P(Costs, SwitchTickTest,
+                         ::testing::Values(SwitchTickCase{LoopCost::unknown, 0.0, true},
+                                           SwitchTickCase{LoopCost::warmedUp, 0.004, false},
+                                           SwitchTickCase{LoopCost::warmedUp, 0.010, true},
+                                           SwitchTickCase{LoopCost::shown, 0.010, false},
+                                           SwitchTickCase{LoopCost::shown, 0.020, true}));
+
+TEST(SourceSwitchingTest, ALiveTickWithTimeToSpareWarmsTheLoopsPathUpOnceBeforeItIsShown) {
+    EngineHarness h(centreMask());
+    h.engine->setBroadcasting(true);
+    h.engine->setBackground(Background::blurred(0.5));
+    h.engine->start();
+    h.cameraDelivers(solidBuffer(1920, 1080, QColor(120, 80, 40)));
+    const PixelBuffer live = h.engine->camera().latest()->pixels;
+    h.tick();
+    EXPECT_EQ(h.engineSegmentations->load(), 0);  // no clip to warm up for
+
+    auto loop = h.loadLoop();
+    h.timer->untilNext = 0.005;
+    h.tick();
+    EXPECT_EQ(h.engineSegmentations->load(), 0);  // no time to spare
+    h.timer->untilNext = 0.030;
+    h.tick();
+    h.tick();
+    EXPECT_EQ(h.engineSegmentations->load(), 1);
+    EXPECT_TRUE(loop->asked.empty());
+    EXPECT_EQ(colourAt(h.lastSent(), 960, 540), colourAt(live, 960, 540));
+    EXPECT_EQ(colourAt(h.lastSent(), 10, 10), colourAt(live, 10, 10));
+    // Another background costs differently: warmed up afresh.
+    h.engine->setBackground(Background::blurred(1.0));
+    h.cameraDelivers(solidBuffer(1920, 1080, QColor(120, 80, 40)));
+    h.tick();
+    EXPECT_EQ(h.engineSegmentations->load(), 2);
+}
+
 }  // namespace
 }  // namespace tavorix

@@ -389,9 +389,10 @@ TEST_F(LoopPlayerTest, ARestartAfterAReadFailureWaitsForTheLoaderInsteadOfOpenin
     auto& player = **opened;
     loading.runAll();
     movie->control().failAfter = 20;
+    player.picture(1.0);
+    loading.runAll();  // decodes the way to 1.0 and fails at frame 20
     EXPECT_EQ(FakeMovie::number(player.picture(1.0)->frame), 19);
     movie->control().failAfter = -1;
-    loading.runAll();
     EXPECT_FALSE(player.picture(1.033));
     EXPECT_EQ(movie->control().readersMade, 2);
     loading.runAll();
@@ -415,8 +416,33 @@ TEST_F(LoopPlayerTest, ARequestNeverWaitsForTheLoaderButShowsItsFrameLonger) {
     EXPECT_EQ(FakeMovie::number(player.picture(0.1)->frame), 1);
     EXPECT_EQ(FakeMovie::number(player.picture(0.2)->frame), 1);
     loading.runAll();
-    // Once it has run, the frames it made and then the due ones are shown.
+    // Once it has run, the frames it made and two the request decodes itself are shown; the
+    // loader decodes the rest of the way.
+    EXPECT_EQ(FakeMovie::number(player.picture(0.3)->frame), 5);
+    loading.runAll();
     EXPECT_EQ(FakeMovie::number(player.picture(0.3)->frame), 9);
+}
+
+TEST_F(LoopPlayerTest, ARequestFarBehindLeavesAllButTwoFramesToTheLoaderWhichKeepsOnlyTheDueOne) {
+    auto movie = FakeMovie::regular(300);
+    HeldLoader loading;
+    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
+    ASSERT_TRUE(opened);
+    auto& player = **opened;
+    loading.runAll();
+    const int read = movie->control().framesRead;
+    // 0.9 s on (under the pause gap): frames 1…27 are due.
+    EXPECT_EQ(FakeMovie::number(player.picture(0.9)->frame), 5);
+    EXPECT_EQ(movie->control().framesRead, read + 2);
+    loading.runAll();
+    EXPECT_EQ(movie->control().framesRead, read + 25);  // up to frame 28, the one after
+    int held = 0;
+    for (const PixelBuffer& frame : movie->control().frames)
+        held += frame.useCount() > 1 ? 1 : 0;
+    // The shown frame, frames 27 and 28, and the next pass's first frames; not the 23 passed.
+    EXPECT_LE(held, 7);
+    EXPECT_EQ(FakeMovie::number(player.picture(0.9)->frame), 27);
+    EXPECT_EQ(movie->control().framesRead, read + 25);
 }
 
 // Rendered pixels of a picture the size of the test movies.

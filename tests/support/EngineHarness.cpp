@@ -18,7 +18,9 @@ EngineHarness::EngineHarness(std::optional<PixelBuffer> mask) {
     parts.clock = clock.source();
     parts.hostClock = [s = clock.seconds] { return MediaTime::fromSeconds(s->load(), 1000000); };
     parts.timer = fakes::ManualTimer::factory(timer);
-    parts.segmentation = std::make_unique<FakeSegmentation>(engineSegmentations, mask);
+    auto segmentation = std::make_unique<FakeSegmentation>(engineSegmentations, mask);
+    engineSegmentation = segmentation.get();
+    parts.segmentation = std::move(segmentation);
     CameraCapture::Parts camera;
     camera.segmentation = std::make_unique<FakeSegmentation>(cameraSegmentations, mask);
     camera.clock = clock.source();

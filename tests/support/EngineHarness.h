@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "fakes/FakeLoop.h"
+#include "fakes/FakeSegmentation.h"
 #include "fakes/FakeSink.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualTimer.h"
@@ -34,6 +35,7 @@ public:
         std::make_shared<fakes::ManualTimer::Control>();
     std::shared_ptr<std::atomic<int>> cameraSegmentations = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> engineSegmentations = std::make_shared<std::atomic<int>>(0);
+    fakes::FakeSegmentation* engineSegmentation = nullptr;  // the engine's, for its hook
     std::vector<SampleBuffer> previews;
     std::unique_ptr<Engine> engine;
 };
