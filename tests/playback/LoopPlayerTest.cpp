@@ -348,12 +348,28 @@ private:
     std::vector<std::function<void()>> held_;
 };
 
-TEST_F(LoopPlayerTest, TheSeamOpensNoFileAndTheLoaderOpensThePassAfterTheNext) {
-    auto movie = FakeMovie::regular(60);  // 2 s, fade 0.5: the period is 1.5 s
+// A player of a regular fake movie whose loading work waits until the test runs it.
+struct HeldPlayback {
+    HeldPlayback(int frames, double fade) : movie(FakeMovie::regular(frames)) {
+        auto opened = LoopPlayer::open(movie, fade, clockAt(0), loading.loader());
+        if (opened)
+            player = std::move(*opened);
+        else
+            ADD_FAILURE() << opened.error().description.toStdString();
+    }
+    HeldPlayback(const HeldPlayback&) = delete;
+    HeldPlayback& operator=(const HeldPlayback&) = delete;
+
+    std::shared_ptr<FakeMovie> movie;
     HeldLoader loading;
-    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
-    ASSERT_TRUE(opened);
-    auto& player = **opened;
+    std::unique_ptr<LoopPlayer> player;
+};
+
+TEST_F(LoopPlayerTest, TheSeamOpensNoFileAndTheLoaderOpensThePassAfterTheNext) {
+    HeldPlayback playback(60, 0.5);  // 2 s, fade 0.5: the period is 1.5 s
+    ASSERT_TRUE(playback.player);
+    auto& [movie, loading, opened] = playback;
+    auto& player = *opened;
     EXPECT_EQ(movie->control().readersMade, 2);
     for (double t = 0.033; t < 2.0; t += 0.033) {
         ASSERT_TRUE(player.picture(t)) << t;
@@ -382,11 +398,10 @@ TEST_F(LoopPlayerTest, TheSeamOpensNoFileAndTheLoaderOpensThePassAfterTheNext) {
 }
 
 TEST_F(LoopPlayerTest, ARestartAfterAReadFailureWaitsForTheLoaderInsteadOfOpeningAFile) {
-    auto movie = FakeMovie::regular(300);
-    HeldLoader loading;
-    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
-    ASSERT_TRUE(opened);
-    auto& player = **opened;
+    HeldPlayback playback(300, 0.5);
+    ASSERT_TRUE(playback.player);
+    auto& [movie, loading, opened] = playback;
+    auto& player = *opened;
     loading.runAll();
     movie->control().failAfter = 20;
     player.picture(1.0);
@@ -406,11 +421,10 @@ TEST_F(LoopPlayerTest, ARestartAfterAReadFailureWaitsForTheLoaderInsteadOfOpenin
 }
 
 TEST_F(LoopPlayerTest, ARequestNeverWaitsForTheLoaderButShowsItsFrameLonger) {
-    auto movie = FakeMovie::regular(300);
-    HeldLoader loading;
-    auto opened = LoopPlayer::open(movie, 0, clockAt(0), loading.loader());
-    ASSERT_TRUE(opened);
-    auto& player = **opened;
+    HeldPlayback playback(300, 0);
+    ASSERT_TRUE(playback.player);
+    auto& [movie, loading, opened] = playback;
+    auto& player = *opened;
     // The loader has been handed the decoding ahead but has not run: the reader is its own,
     // so the pass holds its frame instead of decoding.
     EXPECT_EQ(FakeMovie::number(player.picture(0.1)->frame), 1);
@@ -424,11 +438,10 @@ TEST_F(LoopPlayerTest, ARequestNeverWaitsForTheLoaderButShowsItsFrameLonger) {
 }
 
 TEST_F(LoopPlayerTest, ARequestFarBehindLeavesAllButTwoFramesToTheLoaderWhichKeepsOnlyTheDueOne) {
-    auto movie = FakeMovie::regular(300);
-    HeldLoader loading;
-    auto opened = LoopPlayer::open(movie, 0.5, clockAt(0), loading.loader());
-    ASSERT_TRUE(opened);
-    auto& player = **opened;
+    HeldPlayback playback(300, 0.5);
+    ASSERT_TRUE(playback.player);
+    auto& [movie, loading, opened] = playback;
+    auto& player = *opened;
     loading.runAll();
     const int read = movie->control().framesRead;
     // 0.9 s on (under the pause gap): frames 1…27 are due.
