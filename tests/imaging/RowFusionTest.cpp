@@ -221,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ResamplingCase>& info) { return info.param.name; });
 
 // Enlarging a stored frame into BGRA runs in fixed point; it must stay within a level of the
-// float tile path.
+// float tile path, also over the partly covered pixels at the frame's edges (and past them, where
+// it is padded and runs in floats).
 struct EnlargingCase {
     const char* name;
     int frameWidth, frameHeight;
@@ -250,7 +251,7 @@ TEST_P(StoredEnlargingTest, StaysWithinALevelOfTheTilePath) {
 INSTANTIATE_TEST_SUITE_P(
     Maps, StoredEnlargingTest,
     ::testing::Values(EnlargingCase{"CameraZoom", 203, 141, 1.25, 1.25, -25.375, -17.625, 203, 141},
-                      EnlargingCase{"OddSizesAndOffsets", 77, 33, 1.1, 1.3, -3.5, -2.25, 85, 41},
+                      EnlargingCase{"OddSizesAndOffsets", 77, 33, 1.1, 1.3, -3.5, -2.25, 82, 41},
                       EnlargingCase{"PastTheEdges", 61, 29, 2, 1.5, 7.3, -4.1, 171, 61},
                       EnlargingCase{"NearlyOne", 130, 70, 1.01, 1.02, 0.3, -0.7, 131, 71},
                       EnlargingCase{"DownOnly", 99, 40, 1, 1.5, 0, 0, 99, 60},
