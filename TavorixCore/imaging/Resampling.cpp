@@ -96,8 +96,8 @@ private:
 // channels once.
 struct AcrossTaps {
     std::vector<int> first, second;
-    std::vector<float> w0, w1;        // for four channels, each weight four times over
-    std::vector<std::int16_t> fixed;  // for four channels, (w0, w1) a pixel in fixed point
+    std::vector<float> w0, w1;                 // for four channels, each weight four times over
+    std::vector<std::int16_t> fixed0, fixed1;  // the same in fixed point, for four channels
 
     AcrossTaps(int begin, int count, double s, double t, int lo, int size, int channels) {
         ScratchArena::Scope scope;
@@ -112,9 +112,16 @@ struct AcrossTaps {
             w1[std::size_t(k)] = taps.w1[k / c];
         }
         if (channels == 4) {
-            fixed.resize(std::size_t(count) * 2);
-            for (int k = 0; k < count; ++k)
-                fixedWeights(taps.w0[k], taps.w1[k], fixed.data() + std::ptrdiff_t(k) * 2);
+            fixed0.resize(std::size_t(count) * 4);
+            fixed1.resize(std::size_t(count) * 4);
+            for (int k = 0; k < count; ++k) {
+                std::int16_t w[2];
+                fixedWeights(taps.w0[k], taps.w1[k], w);
+                for (int c = 0; c < 4; ++c) {
+                    fixed0[std::size_t(k * 4 + c)] = w[0];
+                    fixed1[std::size_t(k * 4 + c)] = w[1];
+                }
+            }
         }
         fourfold = count >= 4;
         for (int k = 0; k < count && fourfold; ++k) {
@@ -253,8 +260,8 @@ private:
         }
         const int s = fixedKeys_[0] == keep ? 1 : 0;
         kernels_.resampleBgra(input_->storedBgra(sourceY_ + index), sourceFloats_ / 4,
-                              across_->first.data(), across_->second.data(), across_->fixed.data(),
-                              region().width, fixedCached_[s]);
+                              across_->first.data(), across_->second.data(), across_->fixed0.data(),
+                              across_->fixed1.data(), region().width, fixedCached_[s]);
         fixedKeys_[s] = index;
         return fixedCached_[s];
     }

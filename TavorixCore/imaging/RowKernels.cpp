@@ -178,19 +178,22 @@ void blendStoredOverStoredToBgra(const std::uint8_t* in, const std::uint8_t* bg,
 }
 
 void resampleBgra(const std::uint8_t* source, int, const int* first, const int* second,
-                  const std::int16_t* w, int pixels, std::int16_t* out) {
+                  const std::int16_t* w0, const std::int16_t* w1, int pixels, std::int16_t* out) {
+    const auto part = [](int v, int w) { return (v * 128 * w + (1 << 14)) >> 15; };
     for (int k = 0; k < pixels; ++k) {
         const std::uint8_t* a = source + first[k] * 4;
         const std::uint8_t* b = source + second[k] * 4;
-        for (int c = 0; c < 4; ++c)
-            out[k * 4 + c] = std::int16_t((a[c] * w[2 * k] + b[c] * w[2 * k + 1] + 64) >> 7);
+        for (int c = 0; c < 4; ++c) {
+            const int i = k * 4 + c;
+            out[i] = std::int16_t(part(a[c], w0[i]) + part(b[c], w1[i]));
+        }
     }
 }
 
 void mixFixedToBgra(const std::int16_t* a, int wa, const std::int16_t* b, int wb, int pixels,
                     std::uint8_t* bgra) {
     for (int i = 0; i < pixels * 4; ++i) {
-        const int v = (a[i] * wa + b[i] * wb + (1 << 20)) >> 21;
+        const int v = (a[i] * wa + b[i] * wb + (1 << 19)) >> 20;
         bgra[i] = std::uint8_t(v > 255 ? 255 : v);
     }
 }

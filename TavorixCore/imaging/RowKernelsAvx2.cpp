@@ -320,10 +320,8 @@ void blendStoredOverStoredToBgra(const std::uint8_t* in, const std::uint8_t* bg,
 }
 
 void resampleBgra(const std::uint8_t* source, int sourcePixels, const int* first, const int* second,
-                  const std::int16_t* w, int pixels, std::int16_t* out) {
+                  const std::int16_t* w0, const std::int16_t* w1, int pixels, std::int16_t* out) {
     const int* stored = reinterpret_cast<const int*>(source);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i half = _mm256_set1_epi32(64);
     int k = 0;
     for (; k + 8 <= pixels; k += 8) {
         const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k));
@@ -342,49 +340,42 @@ void resampleBgra(const std::uint8_t* source, int sourcePixels, const int* first
             a = _mm256_i32gather_epi32(stored, i0, 4);
             b = _mm256_i32gather_epi32(stored, i1, 4);
         }
-        // Lane 0 holds outputs k … k + 3, lane 1 k + 4 … k + 7; each step j pairs the channels
-        // of the two inputs of outputs k + j and k + 4 + j with their weights.
-        const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 2 * k));
-        const __m256i alo = _mm256_unpacklo_epi8(a, zero), ahi = _mm256_unpackhi_epi8(a, zero);
-        const __m256i blo = _mm256_unpacklo_epi8(b, zero), bhi = _mm256_unpackhi_epi8(b, zero);
-        const auto step = [&](__m256i pairs, __m256i wj) {
-            return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, wj), half), 7);
+        // Four outputs at a time, their channels widened to 16 bits and scaled by 128.
+        const auto part = [&](__m128i v, const std::int16_t* w) {
+            return _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_cvtepu8_epi16(v), 7),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
         };
-        const __m256i s0 =
-            step(_mm256_unpacklo_epi16(alo, blo), _mm256_shuffle_epi32(weights, 0x00));
-        const __m256i s1 =
-            step(_mm256_unpackhi_epi16(alo, blo), _mm256_shuffle_epi32(weights, 0x55));
-        const __m256i s2 =
-            step(_mm256_unpacklo_epi16(ahi, bhi), _mm256_shuffle_epi32(weights, 0xAA));
-        const __m256i s3 =
-            step(_mm256_unpackhi_epi16(ahi, bhi), _mm256_shuffle_epi32(weights, 0xFF));
-        const __m256i q01 = _mm256_packs_epi32(s0, s1);
-        const __m256i q23 = _mm256_packs_epi32(s2, s3);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * 4),
-                            _mm256_permute2x128_si256(q01, q23, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * 4 + 16),
-                            _mm256_permute2x128_si256(q01, q23, 0x31));
+        const int i = k * 4;
+        const __m128i a1 = _mm256_extracti128_si256(a, 1), b1 = _mm256_extracti128_si256(b, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_add_epi16(part(_mm256_castsi256_si128(a), w0 + i),
+                                             part(_mm256_castsi256_si128(b), w1 + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
+                            _mm256_add_epi16(part(a1, w0 + i + 16), part(b1, w1 + i + 16)));
     }
     for (; k < pixels; ++k) {
         const std::uint8_t* pa = source + first[k] * 4;
         const std::uint8_t* pb = source + second[k] * 4;
-        for (int c = 0; c < 4; ++c)
-            out[k * 4 + c] = std::int16_t((pa[c] * w[2 * k] + pb[c] * w[2 * k + 1] + 64) >> 7);
+        for (int c = 0; c < 4; ++c) {
+            const int i = k * 4 + c;
+            out[i] = std::int16_t(((pa[c] * 128 * w0[i] + (1 << 14)) >> 15) +
+                                  ((pb[c] * 128 * w1[i] + (1 << 14)) >> 15));
+        }
     }
 }
 
 void mixFixedToBgra(const std::int16_t* a, int wa, const std::int16_t* b, int wb, int pixels,
                     std::uint8_t* bgra) {
     const __m256i w = _mm256_set1_epi32(int(unsigned(wb) << 16 | unsigned(wa)));
-    const __m256i half = _mm256_set1_epi32(1 << 20);
+    const __m256i half = _mm256_set1_epi32(1 << 19);
     // Sixteen values of both rows, interleaved, multiplied and added in pairs, in order again.
     const auto mixed16 = [&](const std::int16_t* pa, const std::int16_t* pb) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
         const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x, y), w);
         const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x, y), w);
-        return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), 21),
-                                  _mm256_srai_epi32(_mm256_add_epi32(hi, half), 21));
+        return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), 20),
+                                  _mm256_srai_epi32(_mm256_add_epi32(hi, half), 20));
     };
     int i = 0;
     for (; i + 8 <= pixels; i += 8) {
@@ -394,7 +385,7 @@ void mixFixedToBgra(const std::int16_t* a, int wa, const std::int16_t* b, int wb
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(m0, m1), 0xD8));
     }
     for (i *= 4; i < pixels * 4; ++i) {
-        const int v = (a[i] * wa + b[i] * wb + (1 << 20)) >> 21;
+        const int v = (a[i] * wa + b[i] * wb + (1 << 19)) >> 20;
         bgra[i] = std::uint8_t(v > 255 ? 255 : v);
     }
 }

@@ -259,8 +259,8 @@ TEST_F(RowKernelsTest, StoredOverStoredIsTheBlendOverTheConvertedBackground) {
 // pixel past both ends of the source (where the weight of the missing pixel is zero).
 struct RowTaps {
     std::vector<int> first, second;
-    std::vector<float> w0, w1;        // four times over each, for resample4
-    std::vector<std::int16_t> fixed;  // (w0, w1) a pixel in 1/16384
+    std::vector<float> w0, w1;                 // four times over each, for resample4
+    std::vector<std::int16_t> fixed0, fixed1;  // the same in 1/16384
 };
 
 RowTaps rowTaps(int pixels, double step, int sourcePixels) {
@@ -281,8 +281,10 @@ RowTaps rowTaps(int pixels, double step, int sourcePixels) {
         }
         const int f1 = int(std::lround(w1 * 16384));
         const int f0 = !firstInside ? 0 : !secondInside ? int(std::lround(w0 * 16384)) : 16384 - f1;
-        t.fixed.push_back(std::int16_t(f0));
-        t.fixed.push_back(std::int16_t(f1));
+        for (int c = 0; c < 4; ++c) {
+            t.fixed0.push_back(std::int16_t(f0));
+            t.fixed1.push_back(std::int16_t(f1));
+        }
     }
     return t;
 }
@@ -295,13 +297,13 @@ TEST_F(RowKernelsTest, FixedPointResamplingAgreesAndStaysWithinALevelOfTheFloats
             const auto rowA = bytes(sourcePixels * 4), rowB = bytes(sourcePixels * 4);
             std::vector<std::int16_t> a(std::size_t(n) * 4), b(a.size()), x(a.size()), y(a.size());
             sse2.resampleBgra(rowA.data(), sourcePixels, t.first.data(), t.second.data(),
-                              t.fixed.data(), n, a.data());
+                              t.fixed0.data(), t.fixed1.data(), n, a.data());
             sse2.resampleBgra(rowB.data(), sourcePixels, t.first.data(), t.second.data(),
-                              t.fixed.data(), n, b.data());
+                              t.fixed0.data(), t.fixed1.data(), n, b.data());
             avx2.resampleBgra(rowA.data(), sourcePixels, t.first.data(), t.second.data(),
-                              t.fixed.data(), n, x.data());
+                              t.fixed0.data(), t.fixed1.data(), n, x.data());
             avx2.resampleBgra(rowB.data(), sourcePixels, t.first.data(), t.second.data(),
-                              t.fixed.data(), n, y.data());
+                              t.fixed0.data(), t.fixed1.data(), n, y.data());
             ASSERT_EQ(a, x) << n << " " << step;
             ASSERT_EQ(b, y) << n << " " << step;
             // The same through float rows.
