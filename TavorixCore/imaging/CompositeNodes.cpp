@@ -157,7 +157,8 @@ protected:
 
 // Rows of a red-mask blend. A stored input over any background, and one colour over a stored
 // background, run as one fused pass from the stored bytes (and, for the first, straight to
-// BGRA); anything else reads the three rows and combines them.
+// BGRA, from the background's bytes too where it is stored); anything else reads the three rows
+// and combines them.
 class RedMaskBlendRows final : public RowSource {
 public:
     RedMaskBlendRows(const RedMaskBlendNode& node, const PixelRect& region,
@@ -208,7 +209,11 @@ public:
 
     void rowBgra(int y, std::uint8_t* out) override {
         if (const std::uint8_t* s = in_->storedBgra(y)) {
-            kernels_.blendStoredOverMixToBgra(s, bg_->mix(y), mask_->mix(y), region().width, out);
+            if (const std::uint8_t* b = bg_->storedBgra(y))
+                kernels_.blendStoredOverStoredToBgra(s, b, mask_->mix(y), region().width, out);
+            else
+                kernels_.blendStoredOverMixToBgra(s, bg_->mix(y), mask_->mix(y), region().width,
+                                                  out);
             return;
         }
         RowSource::rowBgra(y, out);

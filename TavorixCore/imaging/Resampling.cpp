@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "imaging/RowKernels.h"
@@ -58,6 +59,16 @@ struct Taps {
     int highest() const { return std::max(second[0], second[count - 1]); }
 };
 
+// A pair of bilinear weights in 1/16384, for the fixed-point kernels: a zero weight stays zero,
+// and a pair of two pixels inside the source (which sums to one) still sums to one exactly.
+void fixedWeights(float w0, float w1, std::int16_t* out) {
+    constexpr int one = 16384;
+    const int b = int(std::lround(w1 * one));
+    const int a = w0 == 0 ? 0 : w1 == 0 ? int(std::lround(w0 * one)) : one - b;
+    out[0] = std::int16_t(a);
+    out[1] = std::int16_t(b);
+}
+
 // Rows of the horizontal pass, made on first use.
 template <int Channels>
 class RowCache {
@@ -85,7 +96,8 @@ private:
 // channels once.
 struct AcrossTaps {
     std::vector<int> first, second;
-    std::vector<float> w0, w1;  // for four channels, each weight four times over
+    std::vector<float> w0, w1;                 // for four channels, each weight four times over
+    std::vector<std::int16_t> fixed0, fixed1;  // the same in fixed point, for four channels
 
     AcrossTaps(int begin, int count, double s, double t, int lo, int size, int channels) {
         ScratchArena::Scope scope;
@@ -98,6 +110,18 @@ struct AcrossTaps {
         for (int k = 0; k < count * c; ++k) {
             w0[std::size_t(k)] = taps.w0[k / c];
             w1[std::size_t(k)] = taps.w1[k / c];
+        }
+        if (channels == 4) {
+            fixed0.resize(std::size_t(count) * 4);
+            fixed1.resize(std::size_t(count) * 4);
+            for (int k = 0; k < count; ++k) {
+                std::int16_t w[2];
+                fixedWeights(taps.w0[k], taps.w1[k], w);
+                for (int c = 0; c < 4; ++c) {
+                    fixed0[std::size_t(k * 4 + c)] = w[0];
+                    fixed1[std::size_t(k * 4 + c)] = w[1];
+                }
+            }
         }
         fourfold = count >= 4;
         for (int k = 0; k < count && fourfold; ++k) {
@@ -121,7 +145,9 @@ struct AcrossTaps {
 // Rows of an axis-aligned bilinear map. Enlarging vertically, each input row serves several
 // output rows: the input rows are resampled across once and the output rows mixed from them.
 // Otherwise each output row first mixes its two input rows, then resamples the mix across.
-// Either way the two input rows in use are kept.
+// Either way the two input rows in use are kept. Enlarging a stored BGRA input (whose rows are all
+// stored) into BGRA, the input rows are resampled across straight from their bytes and the output
+// rows mixed from them in fixed point, with no float row between.
 class ResampledRows final : public RowSource {
 public:
     ResampledRows(RowSource::Ptr input, std::shared_ptr<const AcrossTaps> across,
@@ -134,11 +160,17 @@ public:
           acrossFirst_(std::abs(sy) < 1),
           across_(std::move(across)),
           down_(region.y, region.height, sy, ty, source.y, source.height),
-          kernels_(RowKernels::best()) {
+          kernels_(RowKernels::best()),
+          fromBytes_(channels == 4 && acrossFirst_ && input_->storedBgra(source.y) != nullptr) {
         ScratchArena& arena = ScratchArena::local();
         const std::size_t slot = std::size_t(acrossFirst_ ? floats() : sourceFloats_);
         for (float*& b : cached_)
             b = arena.allocate(slot);
+        if (fromBytes_) {
+            // Sixteen bits a channel: half the floats of a row.
+            for (std::int16_t*& b : fixedCached_)
+                b = reinterpret_cast<std::int16_t*>(arena.allocate(std::size_t(floats()) / 2));
+        }
         if (!acrossFirst_)
             mixed_ = arena.allocate(std::size_t(sourceFloats_));
         row_ = arena.allocate(std::size_t(floats()));
@@ -161,6 +193,15 @@ public:
     void rowBgra(int y, std::uint8_t* out) override {
         if (channels() != 4 || !acrossFirst_) {
             RowSource::rowBgra(y, out);
+            return;
+        }
+        if (fromBytes_) {
+            const int k = y - region().y;
+            std::int16_t w[2];
+            fixedWeights(down_.w0[k], down_.w1[k], w);
+            const std::int16_t* a = fixedRow(down_.first[k], down_.second[k]);
+            const std::int16_t* b = fixedRow(down_.second[k], down_.first[k]);
+            kernels_.mixFixedToBgra(a, w[0], b, w[1], region().width, out);
             return;
         }
         const Mix m = mix(y);
@@ -211,6 +252,20 @@ private:
         return cached_[s];
     }
 
+    // sourceRow's counterpart for the fixed-point rows, in slots of their own.
+    const std::int16_t* fixedRow(int index, int keep) {
+        for (int s = 0; s < 2; ++s) {
+            if (fixedKeys_[s] == index)
+                return fixedCached_[s];
+        }
+        const int s = fixedKeys_[0] == keep ? 1 : 0;
+        kernels_.resampleBgra(input_->storedBgra(sourceY_ + index), sourceFloats_ / 4,
+                              across_->first.data(), across_->second.data(), across_->fixed0.data(),
+                              across_->fixed1.data(), region().width, fixedCached_[s]);
+        fixedKeys_[s] = index;
+        return fixedCached_[s];
+    }
+
     const RowSource::Ptr input_;
     const int sourceY_;
     const int sourceFloats_;
@@ -218,8 +273,11 @@ private:
     const std::shared_ptr<const AcrossTaps> across_;
     const Taps down_;
     const RowKernels& kernels_;
+    const bool fromBytes_;
     float* cached_[2] = {nullptr, nullptr};
     int keys_[2] = {missing, missing};
+    std::int16_t* fixedCached_[2] = {nullptr, nullptr};
+    int fixedKeys_[2] = {missing, missing};
     float* mixed_ = nullptr;
     float* row_ = nullptr;
 };

@@ -166,6 +166,38 @@ void blendStoredOverMixToBgra(const std::uint8_t* in, const RowMix& bg, const Ro
     }
 }
 
+void blendStoredOverStoredToBgra(const std::uint8_t* in, const std::uint8_t* bg, const RowMix& mask,
+                                 int pixels, std::uint8_t* bgra) {
+    float b[64 * 4];
+    for (int i = 0; i < pixels; i += 64) {
+        const int n = pixels - i < 64 ? pixels - i : 64;
+        bgraToFloat(bg + i * 4, n, b);
+        blendStoredOverMixToBgra(in + i * 4, {b, 1, b, 0},
+                                 {mask.a + i, mask.wa, mask.b + i, mask.wb}, n, bgra + i * 4);
+    }
+}
+
+void resampleBgra(const std::uint8_t* source, int, const int* first, const int* second,
+                  const std::int16_t* w0, const std::int16_t* w1, int pixels, std::int16_t* out) {
+    const auto part = [](int v, int w) { return (v * 128 * w + (1 << 14)) >> 15; };
+    for (int k = 0; k < pixels; ++k) {
+        const std::uint8_t* a = source + first[k] * 4;
+        const std::uint8_t* b = source + second[k] * 4;
+        for (int c = 0; c < 4; ++c) {
+            const int i = k * 4 + c;
+            out[i] = std::int16_t(part(a[c], w0[i]) + part(b[c], w1[i]));
+        }
+    }
+}
+
+void mixFixedToBgra(const std::int16_t* a, int wa, const std::int16_t* b, int wb, int pixels,
+                    std::uint8_t* bgra) {
+    for (int i = 0; i < pixels * 4; ++i) {
+        const int v = (a[i] * wa + b[i] * wb + (1 << 19)) >> 20;
+        bgra[i] = std::uint8_t(v > 255 ? 255 : v);
+    }
+}
+
 void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* mask, int pixels,
                           float* out) {
     const __m128 s = _mm_loadu_ps(in);
@@ -263,9 +295,12 @@ RowKernels sse2RowKernels() {
             mixToBgra,
             blendStoredOverMix,
             blendStoredOverMixToBgra,
+            blendStoredOverStoredToBgra,
             blendColorOverStored,
             blendColorOverStoredBoxSums,
             sectionsRun,
+            resampleBgra,
+            mixFixedToBgra,
             quarterBgra};
 }
 

@@ -61,6 +61,9 @@ struct RowKernels {
                                float wb, const float* mask, int pixels, float* out);
     void (*blendStoredOverMixToBgra)(const std::uint8_t* in, const RowMix& bg, const RowMix& mask,
                                      int pixels, std::uint8_t* bgra);
+    // The same with the background a stored BGRA row too.
+    void (*blendStoredOverStoredToBgra)(const std::uint8_t* in, const std::uint8_t* bg,
+                                        const RowMix& mask, int pixels, std::uint8_t* bgra);
     // out = bg + (in − bg) · mask with in one colour (four floats) and bg a stored BGRA row.
     void (*blendColorOverStored)(const float* in, const std::uint8_t* bg, const float* mask,
                                  int pixels, float* out);
@@ -75,6 +78,16 @@ struct RowKernels {
     // b″ on entry (updated on return).
     void (*sectionsRun)(const float* const* x, float* const* out, int steps, bool add,
                         const float* c, float* state, int floats);
+    // Bilinear along a stored BGRA row in fixed point, channels kept in stored order: out pixel
+    // k, channel c = p(source[first[k]], w0[4k + c]) + p(source[second[k]], w1[4k + c]) with
+    // p(v, w) = (v·128·w + 2^14) >> 15, the weights in 1/16384 four times over each (a pair
+    // sums to at most 16384), the result in 1/64 levels. source holds sourcePixels pixels.
+    void (*resampleBgra)(const std::uint8_t* source, int sourcePixels, const int* first,
+                         const int* second, const std::int16_t* w0, const std::int16_t* w1,
+                         int pixels, std::int16_t* out);
+    // Two such rows mixed to BGRA: (a·wa + b·wb + 2^19) >> 20, wa + wb at most 16384.
+    void (*mixFixedToBgra)(const std::int16_t* a, int wa, const std::int16_t* b, int wb, int pixels,
+                           std::uint8_t* bgra);
     // Four stored BGRA rows shrunk to a quarter across and down: out pixel i, channel c = the
     // mean of the 16 bytes of pixels 4i … 4i + 3 of the four rows, rounded (halves up).
     void (*quarterBgra)(const std::uint8_t* const* rows, int pixels, std::uint8_t* out);

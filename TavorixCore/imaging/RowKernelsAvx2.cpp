@@ -288,6 +288,108 @@ void blendStoredOverMixToBgra(const std::uint8_t* in, const RowMix& bg, const Ro
     }
 }
 
+void blendStoredOverStoredToBgra(const std::uint8_t* in, const std::uint8_t* bg, const RowMix& mask,
+                                 int pixels, std::uint8_t* bgra) {
+    float m[8];
+    int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        mixMask8(mask, i, m);
+        const Cover cover = coverOf8(m);
+        if (cover != Cover::mixed) {
+            const std::uint8_t* shown = cover == Cover::input ? in : bg;
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(bgra + i * 4),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shown + i * 4)));
+            continue;
+        }
+        for (int j = i; j < i + 8; j += 4) {
+            __m256 s0, s1, b0, b1, m0, m1;
+            loadStored4(in + j * 4, s0, s1);
+            loadStored4(bg + j * 4, b0, b1);
+            spreadMask4(m + (j - i), m0, m1);
+            storeBgra4(_mm256_fmadd_ps(_mm256_sub_ps(s0, b0), m0, b0),
+                       _mm256_fmadd_ps(_mm256_sub_ps(s1, b1), m1, b1), bgra + j * 4);
+        }
+    }
+    for (; i < pixels; ++i) {
+        const float mi = mask.a[i] * mask.wa + mask.b[i] * mask.wb;
+        const __m128 b = storedPixel(bg + i * 4);
+        storeBgra1(_mm_fmadd_ps(_mm_sub_ps(storedPixel(in + i * 4), b), _mm_set1_ps(mi), b),
+                   bgra + i * 4);
+    }
+}
+
+void resampleBgra(const std::uint8_t* source, int sourcePixels, const int* first, const int* second,
+                  const std::int16_t* w0, const std::int16_t* w1, int pixels, std::int16_t* out) {
+    const int* stored = reinterpret_cast<const int*>(source);
+    int k = 0;
+    for (; k + 8 <= pixels; k += 8) {
+        const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k));
+        const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + k));
+        // As in resample1: eight neighbouring inputs serve the eight outputs when enlarging.
+        const int lo = first[k] < first[k + 7] ? first[k] : first[k + 7];
+        const int hi = second[k] > second[k + 7] ? second[k] : second[k + 7];
+        __m256i a, b;
+        if (hi - lo < 8 && lo + 8 <= sourcePixels) {
+            const __m256i window =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + lo * 4));
+            const __m256i base = _mm256_set1_epi32(lo);
+            a = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(i0, base));
+            b = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(i1, base));
+        } else {
+            a = _mm256_i32gather_epi32(stored, i0, 4);
+            b = _mm256_i32gather_epi32(stored, i1, 4);
+        }
+        // Four outputs at a time, their channels widened to 16 bits and scaled by 128.
+        const auto part = [&](__m128i v, const std::int16_t* w) {
+            return _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_cvtepu8_epi16(v), 7),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
+        };
+        const int i = k * 4;
+        const __m128i a1 = _mm256_extracti128_si256(a, 1), b1 = _mm256_extracti128_si256(b, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_add_epi16(part(_mm256_castsi256_si128(a), w0 + i),
+                                             part(_mm256_castsi256_si128(b), w1 + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
+                            _mm256_add_epi16(part(a1, w0 + i + 16), part(b1, w1 + i + 16)));
+    }
+    for (; k < pixels; ++k) {
+        const std::uint8_t* pa = source + first[k] * 4;
+        const std::uint8_t* pb = source + second[k] * 4;
+        for (int c = 0; c < 4; ++c) {
+            const int i = k * 4 + c;
+            out[i] = std::int16_t(((pa[c] * 128 * w0[i] + (1 << 14)) >> 15) +
+                                  ((pb[c] * 128 * w1[i] + (1 << 14)) >> 15));
+        }
+    }
+}
+
+void mixFixedToBgra(const std::int16_t* a, int wa, const std::int16_t* b, int wb, int pixels,
+                    std::uint8_t* bgra) {
+    const __m256i w = _mm256_set1_epi32(int(unsigned(wb) << 16 | unsigned(wa)));
+    const __m256i half = _mm256_set1_epi32(1 << 19);
+    // Sixteen values of both rows, interleaved, multiplied and added in pairs, in order again.
+    const auto mixed16 = [&](const std::int16_t* pa, const std::int16_t* pb) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
+        const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x, y), w);
+        const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x, y), w);
+        return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), 20),
+                                  _mm256_srai_epi32(_mm256_add_epi32(hi, half), 20));
+    };
+    int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        const __m256i m0 = mixed16(a + i * 4, b + i * 4);
+        const __m256i m1 = mixed16(a + i * 4 + 16, b + i * 4 + 16);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bgra + i * 4),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(m0, m1), 0xD8));
+    }
+    for (i *= 4; i < pixels * 4; ++i) {
+        const int v = (a[i] * wa + b[i] * wb + (1 << 19)) >> 20;
+        bgra[i] = std::uint8_t(v > 255 ? 255 : v);
+    }
+}
+
 void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* mask, int pixels,
                           float* out) {
     const __m256 s = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(in));
@@ -671,9 +773,12 @@ RowKernels avx2RowKernels() {
             mixToBgra,
             blendStoredOverMix,
             blendStoredOverMixToBgra,
+            blendStoredOverStoredToBgra,
             blendColorOverStored,
             blendColorOverStoredBoxSums,
             sectionsRun,
+            resampleBgra,
+            mixFixedToBgra,
             quarterBgra};
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include "ImagingTestSupport.h"
 #include "capture/BackgroundCompositor.h"
@@ -88,6 +89,16 @@ int maxDifference(const PixelBuffer& a, const PixelBuffer& b) {
     return worst;
 }
 
+// The mean difference in levels over all channels.
+double meanDifference(const PixelBuffer& a, const PixelBuffer& b) {
+    long total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int i = 0; i < a.width() * 4; ++i)
+            total += std::abs(int(a.row(y)[i]) - int(b.row(y)[i]));
+    }
+    return double(total) / (double(a.width()) * a.height() * 4);
+}
+
 // Sizes that leave partial vector steps at the ends of rows and bands.
 constexpr int width = 203;
 constexpr int height = 141;
@@ -110,6 +121,24 @@ TEST(RowFusion, StoredFrameOverAnEnlargedPictureMatchesTheBlendOfItsParts) {
     EXPECT_LE(testing::maxDifference(testing::Pixels(fused.composited(black), frameRect),
                                      testing::Pixels(reference.composited(black), frameRect)),
               1);
+}
+
+TEST(RowFusion, StoredFrameOverAStoredPictureMatchesTheBlendOfItsParts) {
+    const PixelBuffer frame = randomFrame(width, height, 9);
+    const PixelBuffer mask = randomMask(37, 23, 10);
+    const Image in = Image::fromPixelBuffer(frame);
+    const Image m = stretched(mask, frameRect);
+    // A picture as large as the frame, read as stored bytes, and a smaller one, which is not
+    // stored everywhere.
+    for (const auto& [w, h] : {std::pair{width, height}, std::pair{width - 30, height - 7}}) {
+        const Image back = Image::fromPixelBuffer(randomFrame(w, h, 11));
+        const Image fused = in.blendedWithRedMask(back, m);
+        const Image reference = blendApart(in, back, m);
+        EXPECT_LE(
+            maxDifference(renderBgra(fused, width, height), renderBgra(reference, width, height)),
+            1)
+            << w;
+    }
 }
 
 TEST(RowFusion, HoleInAStoredFrameMatchesTheBlendOfItsPartsAlsoWhenShrunk) {
@@ -190,6 +219,46 @@ INSTANTIATE_TEST_SUITE_P(
                                AffineTransform::translation(-20, 9)));
                        }}),
     [](const ::testing::TestParamInfo<ResamplingCase>& info) { return info.param.name; });
+
+// Enlarging a stored frame into BGRA runs in fixed point; it must stay within a level of the
+// float tile path, also over the partly covered pixels at the frame's edges (and past them, where
+// it is padded and runs in floats).
+struct EnlargingCase {
+    const char* name;
+    int frameWidth, frameHeight;
+    double sx, sy, tx, ty;
+    int outWidth, outHeight;
+};
+
+class StoredEnlargingTest : public ::testing::TestWithParam<EnlargingCase> {};
+
+TEST_P(StoredEnlargingTest, StaysWithinALevelOfTheTilePath) {
+    const EnlargingCase& c = GetParam();
+    const Image frame = Image::fromPixelBuffer(randomFrame(c.frameWidth, c.frameHeight, 12));
+    const Image recipe =
+        frame
+            .transformed(
+                AffineTransform::scale(c.sx, c.sy).then(AffineTransform::translation(c.tx, c.ty)))
+            .cropped({0, 0, double(c.outWidth), double(c.outHeight)});
+    const PixelBuffer fast = renderBgra(recipe, c.outWidth, c.outHeight);
+    const PixelBuffer reference = renderBgra(apart(recipe), c.outWidth, c.outHeight);
+    EXPECT_LE(maxDifference(fast, reference), 1);
+    // Off by one only where the exact value is a half or close to one (a sixth of the values
+    // halfway between two input rows at 1.5 times).
+    EXPECT_LT(meanDifference(fast, reference), 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, StoredEnlargingTest,
+    ::testing::Values(EnlargingCase{"CameraZoom", 203, 141, 1.25, 1.25, -25.375, -17.625, 203, 141},
+                      EnlargingCase{"OddSizesAndOffsets", 77, 33, 1.1, 1.3, -3.5, -2.25, 82, 41},
+                      EnlargingCase{"PastTheEdges", 61, 29, 2, 1.5, 7.3, -4.1, 171, 61},
+                      EnlargingCase{"NearlyOne", 130, 70, 1.01, 1.02, 0.3, -0.7, 131, 71},
+                      EnlargingCase{"DownOnly", 99, 40, 1, 1.5, 0, 0, 99, 60},
+                      EnlargingCase{"ShrunkAcross", 203, 50, 0.7, 1.4, 0, 0, 142, 70},
+                      EnlargingCase{"Mirrored", 90, 45, -1.25, 1.25, 112.5, 0, 112, 56},
+                      EnlargingCase{"Tiny", 3, 2, 3, 5, 0.5, 0.25, 9, 10}),
+    [](const ::testing::TestParamInfo<EnlargingCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tavorix

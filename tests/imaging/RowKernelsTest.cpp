@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "imaging/RowKernels.h"
@@ -231,6 +232,101 @@ TEST_F(RowKernelsTest, FusedRowsAgree) {
         sse2.blendColorOverStored(color, stored.data(), mask.data(), n, x.data());
         avx2.blendColorOverStored(color, stored.data(), mask.data(), n, y.data());
         expectNear(x, y);
+    }
+}
+
+TEST_F(RowKernelsTest, StoredOverStoredIsTheBlendOverTheConvertedBackground) {
+    for (int n : lengths) {
+        const auto in = bytes(n * 4), bg = bytes(n * 4);
+        const auto mask = this->mask(n), otherMask = this->mask(n);
+        std::vector<float> converted(std::size_t(n) * 4);
+        avx2.bgraToFloat(bg.data(), n, converted.data());
+        const RowMix background{converted.data(), 1, converted.data(), 0};
+        for (const RowMix& m : {RowMix{mask.data(), 1, mask.data(), 0},
+                                RowMix{mask.data(), 0.3f, otherMask.data(), 0.7f}}) {
+            std::vector<std::uint8_t> expected(std::size_t(n) * 4), p(expected.size()),
+                q(expected.size());
+            avx2.blendStoredOverMixToBgra(in.data(), background, m, n, expected.data());
+            sse2.blendStoredOverStoredToBgra(in.data(), bg.data(), m, n, p.data());
+            avx2.blendStoredOverStoredToBgra(in.data(), bg.data(), m, n, q.data());
+            ASSERT_EQ(q, expected) << n;
+            expectWithinOne(p, q);
+        }
+    }
+}
+
+// Taps as a bilinear map along a row makes them: enlarging, shrinking and mirrored, running a
+// pixel past both ends of the source (where the weight of the missing pixel is zero).
+struct RowTaps {
+    std::vector<int> first, second;
+    std::vector<float> w0, w1;                 // four times over each, for resample4
+    std::vector<std::int16_t> fixed0, fixed1;  // the same in 1/16384
+};
+
+RowTaps rowTaps(int pixels, double step, int sourcePixels) {
+    RowTaps t;
+    const double start = step > 0 ? -1.0 : sourcePixels;
+    for (int k = 0; k < pixels; ++k) {
+        const double u = start + step * (k + 0.5) - 0.5;
+        const int a = int(std::floor(u));
+        const float w = float(u - a);
+        const bool firstInside = a >= 0 && a < sourcePixels;
+        const bool secondInside = a + 1 >= 0 && a + 1 < sourcePixels;
+        t.first.push_back(std::clamp(a, 0, sourcePixels - 1));
+        t.second.push_back(std::clamp(a + 1, 0, sourcePixels - 1));
+        const float w0 = firstInside ? 1 - w : 0, w1 = secondInside ? w : 0;
+        for (int c = 0; c < 4; ++c) {
+            t.w0.push_back(w0);
+            t.w1.push_back(w1);
+        }
+        const int f1 = int(std::lround(w1 * 16384));
+        const int f0 = !firstInside ? 0 : !secondInside ? int(std::lround(w0 * 16384)) : 16384 - f1;
+        for (int c = 0; c < 4; ++c) {
+            t.fixed0.push_back(std::int16_t(f0));
+            t.fixed1.push_back(std::int16_t(f1));
+        }
+    }
+    return t;
+}
+
+TEST_F(RowKernelsTest, FixedPointResamplingAgreesAndStaysWithinALevelOfTheFloats) {
+    for (int n : lengths) {
+        for (double step : {0.8, 0.5, 0.97, 1.7, -0.8}) {
+            const int sourcePixels = int(std::ceil(n * std::abs(step))) + 1;
+            const RowTaps t = rowTaps(n, step, sourcePixels);
+            const auto rowA = bytes(sourcePixels * 4), rowB = bytes(sourcePixels * 4);
+            std::vector<std::int16_t> a(std::size_t(n) * 4), b(a.size()), x(a.size()), y(a.size());
+            sse2.resampleBgra(rowA.data(), sourcePixels, t.first.data(), t.second.data(),
+                              t.fixed0.data(), t.fixed1.data(), n, a.data());
+            sse2.resampleBgra(rowB.data(), sourcePixels, t.first.data(), t.second.data(),
+                              t.fixed0.data(), t.fixed1.data(), n, b.data());
+            avx2.resampleBgra(rowA.data(), sourcePixels, t.first.data(), t.second.data(),
+                              t.fixed0.data(), t.fixed1.data(), n, x.data());
+            avx2.resampleBgra(rowB.data(), sourcePixels, t.first.data(), t.second.data(),
+                              t.fixed0.data(), t.fixed1.data(), n, y.data());
+            ASSERT_EQ(a, x) << n << " " << step;
+            ASSERT_EQ(b, y) << n << " " << step;
+            // The same through float rows.
+            std::vector<float> fa(std::size_t(sourcePixels) * 4), fb(fa.size());
+            std::vector<float> ra(std::size_t(n) * 4), rb(ra.size());
+            sse2.bgraToFloat(rowA.data(), sourcePixels, fa.data());
+            sse2.bgraToFloat(rowB.data(), sourcePixels, fb.data());
+            sse2.resample4(fa.data(), t.first.data(), t.second.data(), t.w0.data(), t.w1.data(), n,
+                           ra.data());
+            sse2.resample4(fb.data(), t.first.data(), t.second.data(), t.w0.data(), t.w1.data(), n,
+                           rb.data());
+            for (const auto& [wa, wb] : {std::pair{0.25f, 0.75f}, std::pair{1.0f, 0.0f},
+                                         std::pair{0.0f, 0.6f}, std::pair{0.5f, 0.5f}}) {
+                const int fwb = int(std::lround(wb * 16384));
+                const int fwa = wa == 0 ? 0 : wb == 0 ? int(std::lround(wa * 16384)) : 16384 - fwb;
+                std::vector<std::uint8_t> p(std::size_t(n) * 4), q(p.size()), r(p.size());
+                sse2.mixFixedToBgra(a.data(), fwa, b.data(), fwb, n, p.data());
+                avx2.mixFixedToBgra(a.data(), fwa, b.data(), fwb, n, q.data());
+                sse2.mixToBgra(ra.data(), wa, rb.data(), wb, n, r.data());
+                ASSERT_EQ(p, q) << n << " " << step << " " << wa;
+                expectWithinOne(p, r);
+            }
+        }
     }
 }
 
