@@ -7,40 +7,55 @@ namespace tavorix {
 std::shared_ptr<PixelBufferPool> PixelBufferPool::create(int width, int height,
                                                          PixelBuffer::Format format,
                                                          std::size_t maxIdle,
-                                                         std::size_t maxOutstanding) {
+                                                         std::size_t maxOutstanding,
+                                                         MediaClock::Source clock) {
     if (width <= 0 || height <= 0 || width > 1 << 15 || height > 1 << 15)
         return nullptr;
     return std::shared_ptr<PixelBufferPool>(
-        new PixelBufferPool(width, height, format, maxIdle, maxOutstanding));
+        new PixelBufferPool(width, height, format, maxIdle, maxOutstanding, std::move(clock)));
 }
 
 PixelBufferPool::PixelBufferPool(int width, int height, PixelBuffer::Format format,
-                                 std::size_t maxIdle, std::size_t maxOutstanding)
+                                 std::size_t maxIdle, std::size_t maxOutstanding,
+                                 MediaClock::Source clock)
     : width_(width),
       height_(height),
       format_(format),
       bytesPerRow_((std::size_t(width) * (format == PixelBuffer::Format::BGRA8 ? 4 : 1) + 63) &
                    ~std::size_t(63)),
       maxIdle_(maxIdle),
-      maxOutstanding_(maxOutstanding) {}
+      maxOutstanding_(maxOutstanding),
+      clock_(std::move(clock)) {}
 
 PixelBufferPool::~PixelBufferPool() {
-    for (void* block : idle_)
-        std::free(block);
+    for (const Idle& idle : idle_)
+        std::free(idle.block);
+}
+
+void PixelBufferPool::expire(std::vector<void*>& expired) {
+    const double now = clock_();
+    std::size_t n = 0;
+    while (n < idle_.size() && now - idle_[n].since > idleLifetime_s)
+        expired.push_back(idle_[n++].block);
+    idle_.erase(idle_.begin(), idle_.begin() + std::ptrdiff_t(n));
 }
 
 std::optional<PixelBuffer> PixelBufferPool::take() {
     void* block = nullptr;
+    std::vector<void*> expired;
     {
         MutexLock lock(mutex_);
         if (maxOutstanding_ != 0 && outstanding_ >= maxOutstanding_)
             return std::nullopt;
+        expire(expired);
         if (!idle_.empty()) {
-            block = idle_.back();
+            block = idle_.back().block;
             idle_.pop_back();
         }
         ++outstanding_;
     }
+    for (void* old : expired)
+        std::free(old);
     if (block == nullptr)
         block = std::aligned_alloc(64, bytesPerRow_ * std::size_t(height_));
     if (block == nullptr) {
@@ -60,13 +75,18 @@ std::optional<PixelBuffer> PixelBufferPool::take() {
 }
 
 void PixelBufferPool::giveBack(void* block) {
-    MutexLock lock(mutex_);
-    --outstanding_;
-    if (idle_.size() < maxIdle_) {
-        idle_.push_back(block);
-    } else {
-        std::free(block);
+    std::vector<void*> expired;
+    {
+        MutexLock lock(mutex_);
+        --outstanding_;
+        expire(expired);
+        if (idle_.size() < maxIdle_)
+            idle_.push_back({block, clock_()});
+        else
+            expired.push_back(block);
     }
+    for (void* old : expired)
+        std::free(old);
 }
 
 std::size_t PixelBufferPool::idleCount() const {

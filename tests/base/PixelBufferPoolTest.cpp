@@ -42,6 +42,29 @@ TEST(PixelBufferPoolTest, BoundedPoolRunsOut) {
     EXPECT_TRUE(pool->take());
 }
 
+TEST(PixelBufferPoolTest, KeepsWhatItsRecentUseNeedsAndFreesBlocksIdleForLonger) {
+    double now = 0;
+    auto pool =
+        PixelBufferPool::create(8, 8, PixelBuffer::Format::BGRA8, 6, 0, [&] { return now; });
+    // A burst of three, all back at 0 s.
+    auto a = pool->take(), b = pool->take(), c = pool->take();
+    uint8_t* newest = c->data();
+    a.reset();
+    b.reset();
+    c.reset();
+    EXPECT_EQ(pool->idleCount(), 3u);
+    // Steady use of one buffer from then on keeps the newest block in use and fresh.
+    for (now = 0.5; now < 3; now += 0.5) {
+        auto buffer = pool->take();
+        EXPECT_EQ(buffer->data(), newest);
+    }
+    EXPECT_EQ(pool->idleCount(), 1u);
+    now = 6;  // a pool left alone lets go of everything on its next use
+    pool->take();
+    EXPECT_EQ(pool->idleCount(), 1u);
+    EXPECT_EQ(pool->outstandingCount(), 0u);
+}
+
 TEST(PixelBufferPoolTest, RefusesImpossibleSizes) {
     EXPECT_FALSE(PixelBufferPool::create(0, 10, PixelBuffer::Format::BGRA8));
     EXPECT_FALSE(PixelBuffer::create(-1, 10, PixelBuffer::Format::BGRA8));
