@@ -319,27 +319,32 @@ void blendStoredOverStoredToBgra(const std::uint8_t* in, const std::uint8_t* bg,
     }
 }
 
+// The 32-bit inputs at the two taps of outputs k…k + 7. Enlarging, eight outputs read at most
+// eight neighbouring inputs: one load and two permutes instead of two gathers. Taps run either
+// way; the lowest and highest of the eight are at the ends.
+void tapInputs8(const int* source, int sourcePixels, const int* first, const int* second, int k,
+                __m256i& a, __m256i& b) {
+    const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k));
+    const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + k));
+    const int lo = first[k] < first[k + 7] ? first[k] : first[k + 7];
+    const int hi = second[k] > second[k + 7] ? second[k] : second[k + 7];
+    if (hi - lo < 8 && lo + 8 <= sourcePixels) {
+        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + lo));
+        const __m256i base = _mm256_set1_epi32(lo);
+        a = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(i0, base));
+        b = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(i1, base));
+    } else {
+        a = _mm256_i32gather_epi32(source, i0, 4);
+        b = _mm256_i32gather_epi32(source, i1, 4);
+    }
+}
+
 void resampleBgra(const std::uint8_t* source, int sourcePixels, const int* first, const int* second,
                   const std::int16_t* w0, const std::int16_t* w1, int pixels, std::int16_t* out) {
-    const int* stored = reinterpret_cast<const int*>(source);
     int k = 0;
     for (; k + 8 <= pixels; k += 8) {
-        const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k));
-        const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + k));
-        // As in resample1: eight neighbouring inputs serve the eight outputs when enlarging.
-        const int lo = first[k] < first[k + 7] ? first[k] : first[k + 7];
-        const int hi = second[k] > second[k + 7] ? second[k] : second[k + 7];
         __m256i a, b;
-        if (hi - lo < 8 && lo + 8 <= sourcePixels) {
-            const __m256i window =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + lo * 4));
-            const __m256i base = _mm256_set1_epi32(lo);
-            a = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(i0, base));
-            b = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(i1, base));
-        } else {
-            a = _mm256_i32gather_epi32(stored, i0, 4);
-            b = _mm256_i32gather_epi32(stored, i1, 4);
-        }
+        tapInputs8(reinterpret_cast<const int*>(source), sourcePixels, first, second, k, a, b);
         // Four outputs at a time, their channels widened to 16 bits and scaled by 128.
         const auto part = [&](__m128i v, const std::int16_t* w) {
             return _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_cvtepu8_epi16(v), 7),
@@ -607,25 +612,11 @@ void resample1(const float* source, int sourcePixels, const int* first, const in
                const float* w0, const float* w1, int pixels, float* out) {
     int k = 0;
     for (; k + 8 <= pixels; k += 8) {
-        const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k));
-        const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + k));
-        // Enlarging, eight outputs read at most eight neighbouring inputs: one load and two
-        // permutes instead of two gathers. Taps run either way; the lowest and highest of the
-        // eight are at the ends.
-        const int lo = first[k] < first[k + 7] ? first[k] : first[k + 7];
-        const int hi = second[k] > second[k + 7] ? second[k] : second[k + 7];
-        __m256 a, b;
-        if (hi - lo < 8 && lo + 8 <= sourcePixels) {
-            const __m256 window = _mm256_loadu_ps(source + lo);
-            const __m256i base = _mm256_set1_epi32(lo);
-            a = _mm256_permutevar8x32_ps(window, _mm256_sub_epi32(i0, base));
-            b = _mm256_permutevar8x32_ps(window, _mm256_sub_epi32(i1, base));
-        } else {
-            a = _mm256_i32gather_ps(source, i0, 4);
-            b = _mm256_i32gather_ps(source, i1, 4);
-        }
-        _mm256_storeu_ps(out + k, _mm256_fmadd_ps(a, _mm256_loadu_ps(w0 + k),
-                                                  _mm256_mul_ps(b, _mm256_loadu_ps(w1 + k))));
+        __m256i a, b;
+        tapInputs8(reinterpret_cast<const int*>(source), sourcePixels, first, second, k, a, b);
+        _mm256_storeu_ps(out + k, _mm256_fmadd_ps(_mm256_castsi256_ps(a), _mm256_loadu_ps(w0 + k),
+                                                  _mm256_mul_ps(_mm256_castsi256_ps(b),
+                                                                _mm256_loadu_ps(w1 + k))));
     }
     for (; k < pixels; ++k)
         out[k] = source[first[k]] * w0[k] + source[second[k]] * w1[k];
