@@ -180,7 +180,9 @@ TEST_F(EngineTickTest, ModeChangeBackBeforeTheFirstFrameRestartsTheMeasurement) 
     tick();
     ASSERT_EQ(switched.size(), 1u);
     // The camera has no frame: live is not shown yet, the loop goes on and no line is written.
+    // (The switch's own tick ends before the clock moves on, so that it costs no time.)
     engine->setMode(SourceMode::live);
+    sync();
     clock.advance(0.5);
     tick();
     EXPECT_EQ(switched.size(), 1u);
