@@ -32,8 +32,7 @@ PixelBufferPool::~PixelBufferPool() {
         std::free(idle.block);
 }
 
-void PixelBufferPool::expire(std::vector<void*>& expired) {
-    const double now = clock_();
+void PixelBufferPool::expire(double now, std::vector<void*>& expired) {
     std::size_t n = 0;
     while (n < idle_.size() && now - idle_[n].since > idleLifetime_s)
         expired.push_back(idle_[n++].block);
@@ -47,7 +46,7 @@ std::optional<PixelBuffer> PixelBufferPool::take() {
         MutexLock lock(mutex_);
         if (maxOutstanding_ != 0 && outstanding_ >= maxOutstanding_)
             return std::nullopt;
-        expire(expired);
+        expire(clock_(), expired);
         if (!idle_.empty()) {
             block = idle_.back().block;
             idle_.pop_back();
@@ -79,9 +78,10 @@ void PixelBufferPool::giveBack(void* block) {
     {
         MutexLock lock(mutex_);
         --outstanding_;
-        expire(expired);
+        const double now = clock_();
+        expire(now, expired);
         if (idle_.size() < maxIdle_)
-            idle_.push_back({block, clock_()});
+            idle_.push_back({block, now});
         else
             expired.push_back(block);
     }

@@ -46,8 +46,8 @@ private:
     PixelBufferPool(int width, int height, PixelBuffer::Format format, std::size_t maxIdle,
                     std::size_t maxOutstanding, MediaClock::Source clock);
     void giveBack(void* block);
-    // Moves the blocks idle for too long into `expired`, to be freed outside the lock.
-    void expire(std::vector<void*>& expired) TAVORIX_REQUIRES(mutex_);
+    // Moves the blocks idle for too long at `now` into `expired`, to be freed outside the lock.
+    void expire(double now, std::vector<void*>& expired) TAVORIX_REQUIRES(mutex_);
 
     const int width_;
     const int height_;

@@ -314,7 +314,7 @@ void Engine::tick() {
 
 void Engine::warmUpLoop(const Layers& live) {
     auto& loop = slowestTick_[std::size_t(SourceMode::loop)];
-    if (loop || !player_ || !live.person || !timer_ || timer_->untilNextFiring() < warmUpRoom_s)
+    if (loop || !player_ || !live.person || timer_->untilNextFiring() < warmUpRoom_s)
         return;
     const double start = clock_();
     if (auto layers = segmentedLayers(Image::fromPixelBuffer(*live.person), loopBackground()))

@@ -92,6 +92,32 @@ private:
     std::vector<float*> rows_;
 };
 
+// The two input rows in use, each in a slot of its own.
+template <typename T>
+class KeptRows {
+public:
+    T*& slot(int s) { return rows_[s]; }
+
+    // Row `index`: the one kept, or else made by `make` into the slot that does not hold row
+    // `keep`.
+    template <typename Make>
+    const T* get(int index, int keep, Make&& make) {
+        for (int s = 0; s < 2; ++s) {
+            if (keys_[s] == index)
+                return rows_[s];
+        }
+        const int s = keys_[0] == keep ? 1 : 0;
+        make(rows_[s]);
+        keys_[s] = index;
+        return rows_[s];
+    }
+
+private:
+    static constexpr int missing = -1;
+    T* rows_[2] = {nullptr, nullptr};
+    int keys_[2] = {missing, missing};
+};
+
 // Taps across a row for every row source of one render over the same columns, spread for four
 // channels once.
 struct AcrossTaps {
@@ -164,12 +190,14 @@ public:
           fromBytes_(channels == 4 && acrossFirst_ && input_->storedBgra(source.y) != nullptr) {
         ScratchArena& arena = ScratchArena::local();
         const std::size_t slot = std::size_t(acrossFirst_ ? floats() : sourceFloats_);
-        for (float*& b : cached_)
-            b = arena.allocate(slot);
+        for (int s = 0; s < 2; ++s)
+            cached_.slot(s) = arena.allocate(slot);
         if (fromBytes_) {
             // Sixteen bits a channel: half the floats of a row.
-            for (std::int16_t*& b : fixedCached_)
-                b = reinterpret_cast<std::int16_t*>(arena.allocate(std::size_t(floats()) / 2));
+            for (int s = 0; s < 2; ++s) {
+                fixedCached_.slot(s) =
+                    reinterpret_cast<std::int16_t*>(arena.allocate(std::size_t(floats()) / 2));
+            }
         }
         if (!acrossFirst_)
             mixed_ = arena.allocate(std::size_t(sourceFloats_));
@@ -221,8 +249,6 @@ public:
     }
 
 private:
-    static constexpr int missing = -1;
-
     void across(const float* s, float* out) const {
         if (channels() == 4 && across_->fourfold) {
             kernels_.enlarge4(s + std::ptrdiff_t(across_->first[0]) * 4, across_->phase0,
@@ -239,31 +265,22 @@ private:
     // Input row `index` (counted from the source's first row), resampled across when that comes
     // first, kept in a slot that does not hold row `keep`.
     const float* sourceRow(int index, int keep) {
-        for (int s = 0; s < 2; ++s) {
-            if (keys_[s] == index)
-                return cached_[s];
-        }
-        const int s = keys_[0] == keep ? 1 : 0;
-        if (acrossFirst_)
-            across(input_->row(sourceY_ + index), cached_[s]);
-        else
-            input_->rowInto(sourceY_ + index, cached_[s]);
-        keys_[s] = index;
-        return cached_[s];
+        return cached_.get(index, keep, [&](float* out) {
+            if (acrossFirst_)
+                across(input_->row(sourceY_ + index), out);
+            else
+                input_->rowInto(sourceY_ + index, out);
+        });
     }
 
     // sourceRow's counterpart for the fixed-point rows, in slots of their own.
     const std::int16_t* fixedRow(int index, int keep) {
-        for (int s = 0; s < 2; ++s) {
-            if (fixedKeys_[s] == index)
-                return fixedCached_[s];
-        }
-        const int s = fixedKeys_[0] == keep ? 1 : 0;
-        kernels_.resampleBgra(input_->storedBgra(sourceY_ + index), sourceFloats_ / 4,
-                              across_->first.data(), across_->second.data(), across_->fixed0.data(),
-                              across_->fixed1.data(), region().width, fixedCached_[s]);
-        fixedKeys_[s] = index;
-        return fixedCached_[s];
+        return fixedCached_.get(index, keep, [&](std::int16_t* out) {
+            kernels_.resampleBgra(input_->storedBgra(sourceY_ + index), sourceFloats_ / 4,
+                                  across_->first.data(), across_->second.data(),
+                                  across_->fixed0.data(), across_->fixed1.data(), region().width,
+                                  out);
+        });
     }
 
     const RowSource::Ptr input_;
@@ -274,10 +291,8 @@ private:
     const Taps down_;
     const RowKernels& kernels_;
     const bool fromBytes_;
-    float* cached_[2] = {nullptr, nullptr};
-    int keys_[2] = {missing, missing};
-    std::int16_t* fixedCached_[2] = {nullptr, nullptr};
-    int fixedKeys_[2] = {missing, missing};
+    KeptRows<float> cached_;
+    KeptRows<std::int16_t> fixedCached_;
     float* mixed_ = nullptr;
     float* row_ = nullptr;
 };
