@@ -353,13 +353,14 @@ bool PipeWireCamera::connect() {
 }
 
 bool PipeWireCamera::send(const SampleBuffer& sample) {
+    const uint64_t sequence = ++sequence_;
     if (!loop_ || !published_)
         return false;
     bool replaced = false;
     {
         MutexLock lock(pendingMutex_);
         replaced = pending_.has_value();
-        pending_ = Pending{sample, ++sequence_};
+        pending_ = Pending{sample, sequence};
     }
     pw_loop_signal_event(loop_->loop(), loop_->frameEvent);
     return !(replaced && streaming_);
