@@ -9,11 +9,12 @@
 
 namespace tavorix::fakes {
 
-// A virtual camera that records what it is given.
+// A virtual camera that records what it is given; it connects as `device` while that exists.
 class FakeSink : public FrameSink {
 public:
     struct State {
         bool deviceExists = true;
+        VirtualCameraTarget device{"Tavorix", "Tavorix"};
         int connects = 0;
         int disconnects = 0;
         std::vector<SampleBuffer> sent;
@@ -26,7 +27,7 @@ public:
             return true;
         ++state_->connects;
         if (state_->deviceExists)
-            state_->target = VirtualCameraTarget{"Tavorix", "Tavorix"};
+            state_->target = state_->device;
         return state_->target.has_value();
     }
     bool send(const SampleBuffer& sample) override {

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 
 #include "capture/CameraCapture.h"
+#include "output/PipeWireCamera.h"
 #include "output/VirtualCameraOutput.h"
 #include "platform/QProcessRunner.h"
 #include "ui/QuickDesktop.h"
@@ -67,6 +68,7 @@ Result<TavorixApp::Parts, std::string> TavorixApp::systemParts() {
 
     Parts parts;
     parts.model.engine.output = std::make_unique<VirtualCameraOutput>();
+    parts.model.engine.pipeWire = std::make_unique<PipeWireCamera>();
     parts.model.engine.camera = std::make_unique<CameraCapture>(std::move(camera));
     parts.model.engine.segmentation = std::move(engineSegmenter).value();
     return parts;
