@@ -64,8 +64,8 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap target READ targetMap NOTIFY targetChanged)
     Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY broadcastingChanged)
     Q_PROPERTY(bool outputMissing READ outputMissing NOTIFY outputMissingChanged)
-    Q_PROPERTY(
-        bool pipeWireCamera READ pipeWireCamera WRITE setPipeWireCamera NOTIFY pipeWireCameraChanged)
+    Q_PROPERTY(bool pipeWireCamera READ pipeWireCamera WRITE setPipeWireCamera NOTIFY
+                   pipeWireCameraChanged)
     Q_PROPERTY(bool pipeWirePublished READ pipeWirePublished NOTIFY pipeWirePublishedChanged)
     Q_PROPERTY(bool showSetup READ showSetup WRITE setShowSetup NOTIFY showSetupChanged)
     Q_PROPERTY(QVariantList cameras READ cameraList NOTIFY camerasChanged)

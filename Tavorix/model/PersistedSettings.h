@@ -39,7 +39,7 @@ struct PersistedSettings {
     double blurStrength = 0.45;  // [0.1, 1]
     double imageBlur = 0;        // [0, 1]
     bool mirrorPreview = true;
-    bool pipeWireCamera = true;  // publish the PipeWire camera
+    bool pipeWireCamera = true;           // publish the PipeWire camera
     std::map<QString, Framing> framings;  // each clamped; undecodable data: none
     QString background = "none";
     QString cameraID;

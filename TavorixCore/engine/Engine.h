@@ -79,9 +79,9 @@ public:
 
     // What the heartbeat has done since the engine was made, for diagnostics.
     struct Counters {
-        std::uint64_t ticks = 0;          // ticks run
-        std::uint64_t skippedTicks = 0;   // deadlines passed over while the queue was busy
-        std::uint64_t droppedFrames = 0;  // frames the virtual camera refused (full or gone)
+        std::uint64_t ticks = 0;            // ticks run
+        std::uint64_t skippedTicks = 0;     // deadlines passed over while the queue was busy
+        std::uint64_t droppedFrames = 0;    // frames the virtual camera refused (full or gone)
         std::uint64_t pipeWireFrames = 0;   // frames the published PipeWire camera took
         std::uint64_t pipeWireDropped = 0;  // frames it lost for want of a free buffer
     };

@@ -283,8 +283,8 @@ void PipeWireCamera::Loop::fill(pw_buffer* buffer, const Pending& frame) {
     spa_data& d = b->datas[0];
     auto* out = static_cast<uint8_t*>(d.data);
     const PixelBuffer& pixels = frame.sample.pixelBuffer();
-    const bool fits = out && d.maxsize >= layout.size && pixels.width() == width &&
-                      pixels.height() == height;
+    const bool fits =
+        out && d.maxsize >= layout.size && pixels.width() == width && pixels.height() == height;
     if (fits) {
         if (layout.format == SPA_VIDEO_FORMAT_YUY2) {
             YuyvConversion::convert(pixels.row(0), pixels.bytesPerRow(), out,
@@ -294,9 +294,8 @@ void PipeWireCamera::Loop::fill(pw_buffer* buffer, const Pending& frame) {
             YuyvConversion::convert(pixels.row(0), pixels.bytesPerRow(), scratch.data(),
                                     std::size_t(2 * width), width, height);
             YuyvPlanes::convert(scratch.data(), std::size_t(2 * width), out, width, height,
-                                layout.format == SPA_VIDEO_FORMAT_NV12
-                                    ? YuyvPlanes::Layout::nv12
-                                    : YuyvPlanes::Layout::i420);
+                                layout.format == SPA_VIDEO_FORMAT_NV12 ? YuyvPlanes::Layout::nv12
+                                                                       : YuyvPlanes::Layout::i420);
         }
     }
     d.chunk->offset = 0;

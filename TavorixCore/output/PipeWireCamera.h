@@ -27,8 +27,9 @@ namespace tavorix {
 // it into a free buffer. A frame that finds the one before it still waiting takes its place.
 // While a consumer reads, that means every buffer is held by the consumer (or the thread is
 // behind) and `send` says the earlier frame is lost; while none reads, the newest frame simply
-// waits for one, as a loopback device keeps its latest picture. Frames carry their host-clock time as the buffer's pts and, as its sequence number,
-// the ordinal of the `send` that brought them, so gaps show what was lost.
+// waits for one, as a loopback device keeps its latest picture. Frames carry their host-clock time
+// as the buffer's pts and, as its sequence number, the ordinal of the `send` that brought them, so
+// gaps show what was lost.
 //
 // Queue: the engine queue owns it (`connect`, `send`, `disconnect`); `target` and `nodeId` may
 // be read anywhere. PipeWire's state lives on its thread loop, under the loop's own lock.

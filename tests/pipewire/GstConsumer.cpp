@@ -58,8 +58,9 @@ void GstConsumer::read(int fd) {
         MutexLock lock(mutex_);
         if (text.find("last-message = chain") != std::string::npos) {
             const auto position = text.find("offset: ");
-            const long offset =
-                position == std::string::npos ? -1 : std::strtol(text.c_str() + position + 8, nullptr, 10);
+            const long offset = position == std::string::npos
+                                    ? -1
+                                    : std::strtol(text.c_str() + position + 8, nullptr, 10);
             arrivals_.push_back({offset, at});
         } else if (caps_.empty() && text.find("caps = video/x-raw") != std::string::npos) {
             caps_ = text;

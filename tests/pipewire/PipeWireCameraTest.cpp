@@ -51,7 +51,8 @@ PatternCheck checkPattern(const QByteArray& frame) {
     PatternCheck check;
     if (frame.size() < yuyvFrameSize)
         return check;
-    const auto* row = reinterpret_cast<const uint8_t*>(frame.constData()) + (height / 2) * width * 2;
+    const auto* row =
+        reinterpret_cast<const uint8_t*>(frame.constData()) + (height / 2) * width * 2;
     const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
     for (int bar = 0; bar < 7; ++bar) {
         const Yuv expected = yuvOf(bars[bar][0], bars[bar][1], bars[bar][2]);
@@ -136,8 +137,8 @@ protected:
     std::unique_ptr<GstConsumer> read(const std::vector<std::string>& tail) {
         std::vector<std::string> pipeline{"pipewiresrc", "target-object=tavorix"};
         pipeline.insert(pipeline.end(), tail.begin(), tail.end());
-        return GstConsumer::start(pipeline, pipewire.path("gst-" + std::to_string(++consumers) +
-                                                          ".log"));
+        return GstConsumer::start(pipeline,
+                                  pipewire.path("gst-" + std::to_string(++consumers) + ".log"));
     }
     std::string consumerLog() const {
         return readBytes(pipewire.path("gst-" + std::to_string(consumers) + ".log"), 0, 1 << 16)
@@ -185,10 +186,11 @@ TEST_F(PipeWireCameraTest, GStreamerReceivesTheSyntheticPictureAt1080p) {
     }
     if (arrivals.size() > 1) {
         const double span = arrivals.back().at - arrivals.front().at;
-        std::printf("gstreamer consumer: %zu frames, %.2f fps, latency median %.2f ms, p95 %.2f "
-                    "ms, max %.2f ms\n",
-                    arrivals.size(), double(arrivals.size() - 1) / span, median(latencies_ms),
-                    percentile(latencies_ms, 0.95), percentile(latencies_ms, 1.0));
+        std::printf(
+            "gstreamer consumer: %zu frames, %.2f fps, latency median %.2f ms, p95 %.2f "
+            "ms, max %.2f ms\n",
+            arrivals.size(), double(arrivals.size() - 1) / span, median(latencies_ms),
+            percentile(latencies_ms, 0.95), percentile(latencies_ms, 1.0));
     }
     EXPECT_EQ(latencies_ms.size(), arrivals.size());
 }
@@ -207,11 +209,11 @@ TEST_F(PipeWireCameraTest, FFmpegThroughPwV4l2ListsAndReadsTheNodeInYuyv) {
     EXPECT_NE(listing->find("1920x1080"), std::string::npos) << *listing;
 
     const std::string movie = pipewire.path("ffmpeg.yuv");
-    const auto reading = pipewire.run(
-        {"pw-v4l2", "ffmpeg", "-hide_banner", "-f", "v4l2", "-input_format", "yuyv422",
-         "-video_size", "1920x1080", "-i", "/dev/video0", "-frames:v", "10", "-f", "rawvideo",
-         "-y", movie},
-        &status);
+    const auto reading =
+        pipewire.run({"pw-v4l2", "ffmpeg", "-hide_banner", "-f", "v4l2", "-input_format", "yuyv422",
+                      "-video_size", "1920x1080", "-i", "/dev/video0", "-frames:v", "10", "-f",
+                      "rawvideo", "-y", movie},
+                     &status);
     ASSERT_TRUE(reading);
     ASSERT_EQ(status, 0) << *reading;
     ASSERT_EQ(QFileInfo(QString::fromStdString(movie)).size(), 10 * yuyvFrameSize) << *reading;
@@ -240,12 +242,13 @@ TEST_F(PipeWireCameraTest, AConsumerThatStopsReadingCostsFramesNotTicks) {
     ASSERT_TRUE(dropping);
     EXPECT_GE(after.ticks, before.ticks + 30);
     EXPECT_GE(loopback.frames, loopbackBefore + 30);
-    std::printf("stopped consumer: %llu ticks, %llu frames dropped, %llu ticks skipped, longest "
-                "interval at the loopback stand-in %.1f ms\n",
-                static_cast<unsigned long long>(after.ticks - before.ticks),
-                static_cast<unsigned long long>(after.pipeWireDropped - before.pipeWireDropped),
-                static_cast<unsigned long long>(after.skippedTicks - before.skippedTicks),
-                double(loopback.longestIntervalUs.load()) / 1000.0);
+    std::printf(
+        "stopped consumer: %llu ticks, %llu frames dropped, %llu ticks skipped, longest "
+        "interval at the loopback stand-in %.1f ms\n",
+        static_cast<unsigned long long>(after.ticks - before.ticks),
+        static_cast<unsigned long long>(after.pipeWireDropped - before.pipeWireDropped),
+        static_cast<unsigned long long>(after.skippedTicks - before.skippedTicks),
+        double(loopback.longestIntervalUs.load()) / 1000.0);
 }
 
 TEST_F(PipeWireCameraTest, AfterPipeWireIsKilledAndRestartedTheCameraIsPublishedAgain) {
@@ -269,8 +272,8 @@ TEST_F(PipeWireCameraTest, AfterPipeWireIsKilledAndRestartedTheCameraIsPublished
     const Engine::Counters up = engine->counters();
     EXPECT_GE(up.ticks, down.ticks + 30);
 
-    auto gst = read({"num-buffers=10", "!", "video/x-raw", "!", "identity", "silent=false", "!",
-                     "fakesink"});
+    auto gst = read(
+        {"num-buffers=10", "!", "video/x-raw", "!", "identity", "silent=false", "!", "fakesink"});
     ASSERT_TRUE(gst);
     ASSERT_EQ(gst->process().wait(PrivatePipeWire::bound), 0) << consumerLog();
     EXPECT_EQ(gst->count(), 10u);
@@ -280,10 +283,10 @@ TEST_F(PipeWireCameraTest, AfterPipeWireIsKilledAndRestartedTheCameraIsPublished
     EXPECT_EQ(told[0], PipeWireCamera::node);
     EXPECT_EQ(told[1], std::nullopt);
     EXPECT_EQ(told[2], PipeWireCamera::node);
-    std::printf("restart: published again %.0f ms after the new daemon made its socket (polled "
-                "every 20 ms); %llu ticks skipped over the whole outage\n",
-                republished_ms,
-                static_cast<unsigned long long>(up.skippedTicks - down.skippedTicks));
+    std::printf(
+        "restart: published again %.0f ms after the new daemon made its socket (polled "
+        "every 20 ms); %llu ticks skipped over the whole outage\n",
+        republished_ms, static_cast<unsigned long long>(up.skippedTicks - down.skippedTicks));
 }
 
 TEST_F(PipeWireCameraTest, WithoutPipeWireNothingIsPublishedAndTheEngineRunsAsBefore) {

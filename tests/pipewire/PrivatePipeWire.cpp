@@ -54,8 +54,7 @@ bool PrivatePipeWire::waitFor(const std::function<bool()>& condition,
     return true;
 }
 
-std::optional<std::string> PrivatePipeWire::run(const std::vector<std::string>& argv,
-                                                int* status) {
+std::optional<std::string> PrivatePipeWire::run(const std::vector<std::string>& argv, int* status) {
     const std::string name = path("run-" + std::to_string(++runs_) + ".txt");
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -112,7 +111,8 @@ bool PrivatePipeWire::start() {
         const auto text = run({"pw-cli", "ls", "Metadata"}, &status);
         return text && text->find("metadata.name = \"default\"") != std::string::npos;
     });
-    return ready || fail("wireplumber did not get ready: " + readAll(path("wireplumber-" + suffix)));
+    return ready ||
+           fail("wireplumber did not get ready: " + readAll(path("wireplumber-" + suffix)));
 }
 
 void PrivatePipeWire::kill() {
