@@ -324,7 +324,7 @@ bool PipeWireCamera::connect() {
     initialisePipeWire();
     auto loop = std::make_unique<Loop>();
     loop->owner = this;
-    loop->thread = pw_thread_loop_new("tavorix-pipewire", nullptr);
+    loop->thread = pw_thread_loop_new(threadName, nullptr);
     if (!loop->thread)
         return false;
     loop->context = pw_context_new(loop->loop(), nullptr, 0);

@@ -24,12 +24,14 @@ namespace tavorix {
 // published. Without any PipeWire it publishes nothing and nothing fails.
 //
 // `send` never waits for PipeWire: it leaves the frame for the PipeWire thread, which converts
-// it into a free buffer. A frame that finds the one before it still waiting takes its place.
-// While a consumer reads, that means every buffer is held by the consumer (or the thread is
-// behind) and `send` says the earlier frame is lost; while none reads, the newest frame simply
-// waits for one, as a loopback device keeps its latest picture. Frames carry their host-clock time
-// as the buffer's pts and, as its sequence number, the ordinal of the `send` that brought them, so
-// gaps show what was lost.
+// it into a free buffer and runs the graph once. A frame that finds the one before it still
+// waiting takes its place. While a consumer reads, that means no buffer was free (or the thread
+// is behind) and `send` says the earlier frame is lost; while none reads, the newest frame
+// simply waits for one, as a loopback device keeps its latest picture. (A consumer that stops
+// reading without letting go loses more: PipeWire goes on with the graph without it and reuses
+// the buffers it was not given; only the frames that found no free buffer are counted here.) Frames
+// carry their host-clock time as the buffer's pts and, as its sequence number, the ordinal of the
+// `send` that brought them, so gaps show what was lost.
 //
 // Queue: the engine queue owns it (`connect`, `send`, `disconnect`); `target` and `nodeId` may
 // be read anywhere. PipeWire's state lives on its thread loop, under the loop's own lock.
@@ -38,6 +40,8 @@ public:
     // What the node is published as: its node.name and node.description.
     static inline const VirtualCameraTarget node{"tavorix", "Tavorix"};
     static constexpr int framesPerSecond = 30;
+    // The name of its PipeWire thread, which converts and hands over every frame.
+    static constexpr const char* threadName = "tavorix-pw";
 
     PipeWireCamera();
     ~PipeWireCamera() override;

@@ -72,6 +72,44 @@ PatternCheck checkPattern(const QByteArray& frame) {
     return check;
 }
 
+// The same for a 4:2:0 picture of that layout: the bars at the middle rows of the luma and the
+// chroma planes.
+int planarBarsSeen(const QByteArray& frame, const std::string& format) {
+    static constexpr uint8_t bars[7][3] = {{192, 192, 192}, {0, 192, 192}, {192, 192, 0},
+                                           {0, 192, 0},     {192, 0, 192}, {0, 0, 192},
+                                           {192, 0, 0}};
+    if (frame.size() < qint64(width) * height * 3 / 2)
+        return 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(frame.constData());
+    const uint8_t* luma = bytes + (height / 2) * width;
+    const uint8_t* chroma = bytes + width * height;
+    const int chromaRow = height / 4;
+    const auto chromaAt = [&](int x) -> std::pair<int, int> {
+        if (format == "NV12") {
+            const uint8_t* row = chroma + chromaRow * width;
+            return {row[2 * (x / 2)], row[2 * (x / 2) + 1]};
+        }
+        const uint8_t* u = chroma + chromaRow * (width / 2);
+        const uint8_t* v = chroma + (width / 2) * (height / 2) + chromaRow * (width / 2);
+        return {u[x / 2], v[x / 2]};
+    };
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+    int seen = 0;
+    for (int bar = 0; bar < 7; ++bar) {
+        const Yuv expected = yuvOf(bars[bar][0], bars[bar][1], bars[bar][2]);
+        int matches = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const int x = (bar * width / 7 + k * (width / 7) / 4) & ~1;
+            const auto [u, v] = chromaAt(x);
+            if (near(luma[x], expected.y) && near(u, expected.u) && near(v, expected.v))
+                ++matches;
+        }
+        if (matches >= 2)
+            ++seen;
+    }
+    return seen;
+}
+
 QByteArray readBytes(const std::string& path, qint64 offset, qint64 size) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
@@ -195,6 +233,27 @@ TEST_F(PipeWireCameraTest, GStreamerReceivesTheSyntheticPictureAt1080p) {
     EXPECT_EQ(latencies_ms.size(), arrivals.size());
 }
 
+class PlanarFormatTest : public PipeWireCameraTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlanarFormatTest, AConsumerThatAsksForItGetsThePictureInThatLayout) {
+    const std::string format = GetParam();
+    ASSERT_TRUE(pipewire.start()) << pipewire.failure();
+    startEngine();
+    ASSERT_TRUE(PrivatePipeWire::waitFor([&] { return published(); }));
+    const std::string frames = pipewire.path("frames.yuv");
+    auto gst = read({"num-buffers=5", "!", "video/x-raw,format=" + format, "!", "identity",
+                     "silent=false", "!", "filesink", "location=" + frames});
+    ASSERT_TRUE(gst);
+    ASSERT_EQ(gst->process().wait(PrivatePipeWire::bound), 0) << consumerLog();
+    EXPECT_NE(gst->caps().find("format=(string)" + format), std::string::npos) << gst->caps();
+    const qint64 frameSize = qint64(width) * height * 3 / 2;
+    ASSERT_EQ(QFileInfo(QString::fromStdString(frames)).size(), 5 * frameSize);
+    EXPECT_EQ(planarBarsSeen(readBytes(frames, 4 * frameSize, frameSize), format), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlanarFormatTest, ::testing::Values("NV12", "I420"));
+
 TEST_F(PipeWireCameraTest, FFmpegThroughPwV4l2ListsAndReadsTheNodeInYuyv) {
     ASSERT_TRUE(pipewire.start()) << pipewire.failure();
     startEngine();
@@ -233,10 +292,12 @@ TEST_F(PipeWireCameraTest, AConsumerThatStopsReadingCostsFramesNotTicks) {
     const Engine::Counters before = engine->counters();
     const long loopbackBefore = loopback.frames;
     gst->process().signal(SIGSTOP);
-    // Were a send to wait for a buffer, the ticks would stop with the consumer; they go on and
-    // the frames the consumer cannot take are counted as dropped.
+    // Were a send to wait for a buffer, the ticks would stop with the consumer; they go on, and
+    // the frames that find no free buffer are counted as dropped. (PipeWire goes on with the
+    // graph without the stopped consumer and reuses most of its buffers, so only some frames
+    // find none.)
     const bool dropping = PrivatePipeWire::waitFor(
-        [&] { return engine->counters().pipeWireDropped >= before.pipeWireDropped + 30; });
+        [&] { return engine->counters().pipeWireDropped >= before.pipeWireDropped + 10; });
     const Engine::Counters after = engine->counters();
     gst->process().signal(SIGCONT);
     ASSERT_TRUE(dropping);
