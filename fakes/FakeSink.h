@@ -14,6 +14,7 @@ class FakeSink : public FrameSink {
 public:
     struct State {
         bool deviceExists = true;
+        bool full = false;  // no free buffer: every frame sent is dropped
         VirtualCameraTarget device{"Tavorix", "Tavorix"};
         int connects = 0;
         int disconnects = 0;
@@ -31,7 +32,7 @@ public:
         return state_->target.has_value();
     }
     bool send(const SampleBuffer& sample) override {
-        if (!state_->target)
+        if (!state_->target || state_->full)
             return false;
         state_->sent.push_back(sample);
         return true;

@@ -366,7 +366,8 @@ void Engine::publishIfNeeded(double now) {
 
 void Engine::reportPipeWire() {
     const auto published = publishing() ? pipeWire_->target() : std::nullopt;
-    if (published == pipeWireTold_)
+    // An engine being destroyed tells no one: its owner may be half gone.
+    if (published == pipeWireTold_ || closed_)
         return;
     pipeWireTold_ = published;
     if (auto onPipeWire = onPipeWire_)

@@ -399,6 +399,8 @@ void PipeWireCamera::disconnect() {
     if (!loop_)
         return;
     pw_thread_loop_lock(loop_->thread);
+    timespec disarmed{0, 0};
+    pw_loop_update_timer(loop_->loop(), loop_->retryTimer, &disarmed, nullptr, false);
     loop_->dropConnection();
     pw_thread_loop_unlock(loop_->thread);
     pw_thread_loop_stop(loop_->thread);

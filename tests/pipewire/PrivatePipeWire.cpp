@@ -35,6 +35,12 @@ PrivatePipeWire::PrivatePipeWire() : runtime_(directory_.path().toStdString()) {
 PrivatePipeWire::~PrivatePipeWire() {
     wireplumber_.reset();
     pipewire_.reset();
+    // The bus ends with the command it runs, and takes its daemon with it.
+    const std::string command = readAll(path("bus-command"));
+    if (bus_ && !command.empty()) {
+        ::kill(pid_t(std::atol(command.c_str())), SIGTERM);
+        bus_->wait(bound);
+    }
     bus_.reset();
 }
 
@@ -74,13 +80,14 @@ std::optional<std::string> PrivatePipeWire::run(const std::vector<std::string>& 
 }
 
 bool PrivatePipeWire::startBus() {
-    // The bus's address is written where this process can read it; the bus lives as long as
-    // the command it runs.
+    // The bus's address is written where this process can read it, and the process id of the
+    // command the bus lives as long as.
     const std::string addressFile = path("bus-address");
     bus_ = ChildProcess::start({"dbus-run-session", "--", "sh", "-c",
+                                "echo $$ > \"$1\" && "
                                 "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.new\" && "
                                 "mv \"$0.new\" \"$0\" && exec sleep 100000",
-                                addressFile},
+                                addressFile, path("bus-command")},
                                {}, {path("bus.log"), -1});
     if (!bus_)
         return fail("dbus-run-session cannot be started");
