@@ -213,7 +213,7 @@ public:
     // Cancels the recording or its countdown; nothing is stored.
     Q_INVOKABLE void discardRecording();
     void recordingFinished(const ClipRecorder::Result& result);
-    // An empty id clears the selection.
+    // An empty id clears the selection; an id that is not in the library is ignored.
     Q_INVOKABLE void select(const QString& id);
     void select(const std::optional<QUuid>& id);
     Q_INVOKABLE void play(const QString& id);

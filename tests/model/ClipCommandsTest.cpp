@@ -89,6 +89,28 @@ TEST_F(ClipCommandsTest, DeletingAnotherClipKeepsTheLoop) {
     EXPECT_EQ(model().selectedClipID(), newer.id);
 }
 
+TEST_F(ClipCommandsTest, SelectingAnIdThatIsNotInTheLibraryChangesNothing) {
+    startWithCamera();
+    model().play(older.idText());
+    ASSERT_EQ(model().loadedClipID(), older.id);
+    const std::size_t opens = rig.clipOpens.size();
+    const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    for (const QString& id : {gone, QString("nem-azonosító")}) {
+        model().select(id);
+        rig.settle();
+        EXPECT_EQ(model().selectedClipID(), older.id) << id.toStdString();
+        EXPECT_EQ(stored(Key::selectedClip), older.idText());
+        EXPECT_EQ(model().mode(), SourceMode::loop);
+        EXPECT_EQ(model().loadedClipID(), older.id);
+    }
+    model().select(std::optional(QUuid::fromString(gone)));
+    EXPECT_EQ(model().selectedClipID(), older.id);
+    EXPECT_EQ(rig.clipOpens.size(), opens);
+    // An empty id still clears the choice.
+    model().select(QString());
+    EXPECT_FALSE(model().selectedClipID());
+}
+
 TEST_F(ClipCommandsTest, RenamingTrimsAndBlankNamesChangeNothing) {
     startWithCamera();
     model().rename(older.idText(), "   ");
