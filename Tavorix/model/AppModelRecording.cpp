@@ -130,8 +130,8 @@ void AppModel::select(const QString& id) {
 
 void AppModel::select(const std::optional<QUuid>& id) {
     // A clip that is no longer in the library is not chosen: nothing would play it.
-    if (id && std::none_of(clips_.begin(), clips_.end(),
-                           [&](const Clip& c) { return c.id == *id; })) {
+    if (id &&
+        std::none_of(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.id == *id; })) {
         return;
     }
     setSelectedClipID(id);
