@@ -128,7 +128,13 @@ void ModelRig::finishBackdrop(std::size_t index, bool succeeds) {
 void ModelRig::start() {
     if (model_)
         return;
-    model_ = std::make_unique<AppModel>(parts());
+    auto made = AppModel::create(parts());
+    if (!made) {
+        failure = made.error();
+        return;
+    }
+    failure.reset();
+    model_ = std::move(made).value();
     settle();
 }
 

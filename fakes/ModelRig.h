@@ -46,7 +46,10 @@ public:
     ModelRig& operator=(const ModelRig&) = delete;
 
     // Makes the model on the settings and libraries as they are, and lets its start-up run.
+    // When it cannot be made there is no model and `failure` says why.
     void start();
+    bool started() const { return model_ != nullptr; }
+    std::optional<AppModel::OpenFailure> failure;
     // Ends the model (the settings and libraries stay).
     void stop();
     AppModel& model() { return *model_; }

@@ -56,6 +56,11 @@ public:
     int run(QTextStream& input) {
         rig_.plug("/dev/video0", "Synthetic");
         rig_.start();
+        if (!rig_.started()) {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(rig_.failure->message),
+                         qPrintable(rig_.failure->details));
+            return 1;
+        }
         QObject::connect(&rig_.model(), &AppModel::quitAllowed,
                          [] { std::printf("quitAllowed\n"); });
         printChanges();

@@ -33,7 +33,8 @@ protected:
         TavorixApp::Parts parts;
         parts.model = demo_->modelParts();
         parts.installer = demo_->installer();
-        app_ = std::make_unique<TavorixApp>(std::move(parts));
+        app_ = std::make_unique<TavorixApp>();
+        ASSERT_FALSE(app_->start(std::move(parts)));
         ASSERT_NE(app_->window(), nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->window()));
     }
