@@ -97,8 +97,11 @@ public:
     QString clipDirectory() const;
     QString backgroundDirectory() const;
 
-private:
+    // The parts `start` makes its model from, for a model made elsewhere (the rig must outlive
+    // it, and its commands that reach the model then do nothing).
     AppModel::Parts parts();
+
+private:
     std::unique_ptr<AppModel> model_;
     long frames_ = 0;
     long steps_ = 0;
