@@ -96,6 +96,8 @@ public:
 
     QString clipDirectory() const;
     QString backgroundDirectory() const;
+    // Where the model's deleted files go, never the user's trash.
+    QString trashDirectory() const;
 
     // The parts `start` makes its model from, for a model made elsewhere (the rig must outlive
     // it, and its commands that reach the model then do nothing).

@@ -90,13 +90,15 @@ Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts 
     };
     const QString clipDirectory =
         parts.clipDirectory.isEmpty() ? ClipStore::defaultDirectory() : parts.clipDirectory;
-    auto clipStore = ClipStore::open(clipDirectory);
+    const Trash trash =
+        parts.trashDirectory.isEmpty() ? Trash::user() : Trash::inFolder(parts.trashDirectory);
+    auto clipStore = ClipStore::open(clipDirectory, trash);
     if (!clipStore)
         return failed(clipDirectory, clipStore.error().description);
     const QString backgroundDirectory = parts.backgroundDirectory.isEmpty()
                                             ? BackgroundStore::defaultDirectory()
                                             : parts.backgroundDirectory;
-    auto backgroundStore = BackgroundStore::open(backgroundDirectory);
+    auto backgroundStore = BackgroundStore::open(backgroundDirectory, trash);
     if (!backgroundStore)
         return failed(backgroundDirectory, backgroundStore.error().description);
     return std::unique_ptr<AppModel>(new AppModel(std::move(parts), std::move(clipStore).value(),

@@ -120,6 +120,7 @@ public:
         QString clipDirectory;                    // empty: ClipStore::defaultDirectory()
         QString backgroundDirectory;              // empty: BackgroundStore::defaultDirectory()
         QString recordingDirectory;               // where recordings are written; empty: temp
+        QString trashDirectory;                   // empty: the user's trash
         ClipOpener openClip;                      // none: LoopPlayer on the engine's clock
         BackdropOpener openBackdrop;              // none: VideoBackdrop on the engine's clock
     };

@@ -22,7 +22,6 @@
 #include "library/ClipName.h"
 #include "library/DurableFile.h"
 #include "library/FileMove.h"
-#include "library/FileTrash.h"
 #include "library/MovieStill.h"
 #include "library/RegularFile.h"
 #include "playback/FFmpegMovie.h"
@@ -97,7 +96,8 @@ Result<QString, LibraryError> setAside(const QString& index) {
 
 }  // namespace
 
-Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory) {
+Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory,
+                                                                 Trash trash) {
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
     if (error)
@@ -125,7 +125,8 @@ Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& 
             clips = ClipIndex::readableEntries(read->bytes);
         }
     }
-    auto store = std::unique_ptr<ClipStore>(new ClipStore(directory, std::move(clips)));
+    auto store =
+        std::unique_ptr<ClipStore>(new ClipStore(directory, std::move(clips), std::move(trash)));
     store->damagedIndex_ = std::move(damagedCopy);
     std::erase_if(store->clips_,
                   [&](const Clip& clip) { return !isMovie(store->videoPath(clip)); });
@@ -184,8 +185,8 @@ bool ClipStore::adoptOrphans() {
     return adopted;
 }
 
-ClipStore::ClipStore(QString directory, std::vector<Clip> clips)
-    : directory_(std::move(directory)), clips_(std::move(clips)) {}
+ClipStore::ClipStore(QString directory, std::vector<Clip> clips, Trash trash)
+    : directory_(std::move(directory)), clips_(std::move(clips)), trash_(std::move(trash)) {}
 
 QString ClipStore::videoPath(const Clip& clip) const {
     return QDir(directory_).filePath(clip.idText() + QStringLiteral(".mov"));
@@ -231,7 +232,7 @@ std::optional<LibraryError> ClipStore::rename(const QUuid& id, const QString& na
 }
 
 std::optional<LibraryError> ClipStore::trash(const Clip& clip) {
-    if (auto error = moveToTrash(videoPath(clip)))
+    if (auto error = trash_.take(videoPath(clip)))
         return error;
     QFile::remove(thumbnailPath(clip));
     std::erase_if(clips_, [&](const Clip& other) { return other.id == clip.id; });

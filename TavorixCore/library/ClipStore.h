@@ -11,6 +11,7 @@
 #include "imaging/Framing.h"
 #include "library/Clip.h"
 #include "library/LibraryError.h"
+#include "library/Trash.h"
 
 namespace tavorix {
 
@@ -48,7 +49,9 @@ public:
     // process died after the move, is adopted as a recording of its file time, without
     // background, at zoom 1, and the index is saved; any other is left alone and logged. What
     // interrupted writes left behind is removed.
-    static Result<std::unique_ptr<ClipStore>, LibraryError> open(const QString& directory);
+    // Trashed clips go to `trash`.
+    static Result<std::unique_ptr<ClipStore>, LibraryError> open(const QString& directory,
+                                                                 Trash trash = Trash::user());
 
     const QString& directory() const { return directory_; }
     const std::vector<Clip>& clips() const { return clips_; }
@@ -68,7 +71,7 @@ public:
     // Renames the first clip with this id and saves; an unknown id is no error and writes
     // nothing. The name is taken as given.
     std::optional<LibraryError> rename(const QUuid& id, const QString& name);
-    // Moves the movie to the user's trash (restorable), deletes the thumbnail if there is one,
+    // Moves the movie to the store's trash (restorable), deletes the thumbnail if there is one,
     // and removes the clip from the list. When the trash move fails nothing changes.
     std::optional<LibraryError> trash(const Clip& clip);
 
@@ -84,7 +87,7 @@ public:
     ClipStore& operator=(const ClipStore&) = delete;
 
 private:
-    ClipStore(QString directory, std::vector<Clip> clips);
+    ClipStore(QString directory, std::vector<Clip> clips, Trash trash);
     QString indexPath() const;
     // Lists the orphaned movies; true when any was adopted.
     bool adoptOrphans();
@@ -92,6 +95,7 @@ private:
 
     const QString directory_;
     std::vector<Clip> clips_;
+    const Trash trash_;
     std::optional<QString> damagedIndex_;
 };
 

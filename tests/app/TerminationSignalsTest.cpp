@@ -21,7 +21,8 @@ TEST(TerminationSignalsTest, EachEndingSignalArrivesThroughTheEventLoop) {
     // Without the handler each of these ends the test program.
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         ASSERT_EQ(std::raise(number), 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty() && received.back() == number; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !received.empty() && received.back() == number; }));
     }
     EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
 }

@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "ModelFixture.h"
 
 namespace tavorix::testing {
@@ -79,6 +83,18 @@ TEST_F(ClipCommandsTest, DeletingTheSelectedClipWhileLoopingGoesLiveAndSelectsTh
     EXPECT_EQ(model().mode(), SourceMode::live);
     EXPECT_FALSE(model().selectedClipID());
     EXPECT_FALSE(stored(Key::selectedClip).isValid());
+}
+
+TEST_F(ClipCommandsTest, ADeletedClipGoesToTheTrashTheModelWasGiven) {
+    const QString userTrash = rig.directory.filePath("data/Trash");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(rig.directory.filePath("data")));
+    startWithCamera();
+    model().deleteClip(older.idText());
+    EXPECT_TRUE(model().error().isEmpty()) << model().error().toStdString();
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(rig.trashDirectory()).filePath("files/" + older.idText() + ".mov")));
+    EXPECT_FALSE(QFileInfo::exists(userTrash));
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(ClipCommandsTest, DeletingAnotherClipKeepsTheLoop) {
