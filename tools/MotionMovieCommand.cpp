@@ -125,8 +125,9 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
 }
 
 const ToolCommand::Registration registration(
-    "motion-movie", "PHOTO OUT.mov --motion pan|still|jump [--noise S]  a 4 s movie of a photo "
-                    "panning, still or jumping 200 px, with camera-like noise (4 levels)",
+    "motion-movie",
+    "PHOTO OUT.mov --motion pan|still|jump [--noise S]  a 4 s movie of a photo "
+    "panning, still or jumping 200 px, with camera-like noise (4 levels)",
     runMotionMovie);
 
 }  // namespace

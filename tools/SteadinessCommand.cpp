@@ -21,8 +21,9 @@ const char* const usage =
 constexpr double frame_s = 1.0 / 30;
 // A smooth path is a quadratic fitted by least squares to the frames this far either side.
 constexpr int fitReach = 7;
-// A jump is caught up once every frame stays this close to where the face settles.
-constexpr double caughtUp_px = 2;
+// A jump is caught up once every frame stays this close to where the face settles: 5 % of the
+// jump, above the detector's own flicker between neighbouring answers (about 5 px).
+constexpr double caughtUp_px = 10;
 
 struct Vec {
     double x = 0, y = 0;
@@ -85,8 +86,8 @@ Spread fromSmoothPath(const std::vector<Vec>& points, int first, int last) {
         ys.push_back(p.y);
     }
     std::vector<Vec> deviations;
-    for (int i = std::max(first, fitReach);
-         i <= std::min(last, int(points.size()) - 1 - fitReach); ++i)
+    for (int i = std::max(first, fitReach); i <= std::min(last, int(points.size()) - 1 - fitReach);
+         ++i)
         deviations.push_back(points[std::size_t(i)] - Vec{fittedAt(xs, i), fittedAt(ys, i)});
     return spread(deviations);
 }
@@ -184,12 +185,13 @@ int runSteadiness(const std::vector<std::string>& arguments) {
             for (int i = last - 29; i <= last; ++i)
                 settled = settled + centres[std::size_t(i)] * (1.0 / 30);
             int caught = last;
-            while (caught > jump && (centres[std::size_t(caught - 1)] - settled).length() <=
-                                        caughtUp_px)
+            while (caught > jump &&
+                   (centres[std::size_t(caught - 1)] - settled).length() <= caughtUp_px)
                 --caught;
-            std::printf("jump of %.0f px: caught up (within %.0f px) %d frames after the jump, "
-                        "centre %.2f px RMS before it\n",
-                        TestMotion::jump_px, caughtUp_px, caught - jump, before.rms);
+            std::printf(
+                "jump of %.0f px: caught up (within %.0f px) %d frames after the jump, "
+                "centre %.2f px RMS before it\n",
+                TestMotion::jump_px, caughtUp_px, caught - jump, before.rms);
             break;
         }
     }
