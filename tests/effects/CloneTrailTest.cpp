@@ -66,10 +66,11 @@ TEST(CloneTrailTest, EachCloneStandsAtItsOffsetScaledAboutItsMiddle) {
         double scale;  // of the clone seen there; 0 for the room
     };
     const Probe probes[] = {
-        {40, 230, 0.66},   {280, 230, 0.66},   {310, 230, 0},      {1640, 230, 0.66},
-        {1880, 230, 0.66}, {1610, 230, 0},     {340, 300, 0},      {370, 300, 0.82},
-        {670, 300, 0.82},  {700, 300, 0},      {1220, 300, 0},     {1250, 300, 0.82},
-        {1550, 300, 0.82}, {1580, 300, 0},     {160, 480, 0},      {520, 590, 0},
+        {40, 230, 0.66},   {280, 230, 0.66},  {310, 230, 0},   // the far left one at 160
+        {1640, 230, 0.66}, {1880, 230, 0.66}, {1610, 230, 0},  // the far right one at 1760
+        {340, 300, 0},     {370, 300, 0.82},  {670, 300, 0.82},  {700, 300, 0},   // near left, 520
+        {1220, 300, 0},    {1250, 300, 0.82}, {1550, 300, 0.82}, {1580, 300, 0},  // near right
+        {160, 480, 0},     {520, 590, 0},  // above their heads, 462 and 574 px high
     };
     for (const Probe& p : probes) {
         const QColor expected = p.scale > 0 ? darkened(first, p.scale) : first;

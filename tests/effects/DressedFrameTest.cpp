@@ -30,11 +30,11 @@ struct Scene {
     FrameRenderer renderer{outputSize};
 
     explicit Scene(double roll = 0, double faceX = 960, double faceWidth = 200) {
-        faces->answer = std::vector<DetectedFace>{{{(faceX - faceWidth / 2) / 1920,
-                                                    (600 - faceWidth / 2) / 1080, faceWidth / 1920,
-                                                    faceWidth / 1080},
-                                                   roll,
-                                                   0.9}};
+        faces->answer = std::vector<DetectedFace>{
+            {{(faceX - faceWidth / 2) / 1920, (600 - faceWidth / 2) / 1080, faceWidth / 1920,
+              faceWidth / 1080},
+             roll,
+             0.9}};
         EffectRenderer::Parts parts;
         parts.faces = std::make_unique<fakes::FakeFaceDetection>(faces);
         parts.shader = kernels.call();
