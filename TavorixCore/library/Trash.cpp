@@ -45,11 +45,10 @@ std::optional<LibraryError> Trash::take(const QString& path) const {
     const QDir info(QDir(folder_).filePath(QStringLiteral("info")));
     if (!QDir().mkpath(files.path()) || !QDir().mkpath(info.path()))
         return LibraryError::fileSystem(action, path, QStringLiteral("a Kuka nem érhető el"));
-    const QByteArray note =
-        QByteArrayLiteral("[Trash Info]\nPath=") +
-        QUrl::toPercentEncoding(source.absoluteFilePath(), "/") +
-        QByteArrayLiteral("\nDeletionDate=") +
-        QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + '\n';
+    const QByteArray note = QByteArrayLiteral("[Trash Info]\nPath=") +
+                            QUrl::toPercentEncoding(source.absoluteFilePath(), "/") +
+                            QByteArrayLiteral("\nDeletionDate=") +
+                            QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + '\n';
     for (int n = 0;; ++n) {
         const QString name = candidate(source, n);
         // The note is made exclusively first: it is what reserves the name.

@@ -44,7 +44,8 @@ TEST(TrashTest, AFileThatIsNotThereIsAFailureAndReservesNoName) {
     const Trash trash = Trash::inFolder(root.filePath("Trash"));
     const auto error = trash.take(root.filePath("missing.mov"));
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->description.startsWith("Nem sikerült a Kukába helyezni a fájlt: missing.mov"))
+    EXPECT_TRUE(
+        error->description.startsWith("Nem sikerült a Kukába helyezni a fájlt: missing.mov"))
         << error->description.toStdString();
     EXPECT_TRUE(QDir(root.filePath("Trash/info")).isEmpty());
 }
