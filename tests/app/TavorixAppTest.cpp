@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -49,6 +50,11 @@ TEST_F(TavorixAppTest, TheWindowShowsThePreviewPlaceholderBeforeTheModelIsMade) 
     EXPECT_TRUE(visible(app, "previewPlaceholder"));
     EXPECT_FALSE(visible(app, "preview"));
     const QSize before = app.window()->size();
+    const QImage placeholder = app.window()->grabWindow();
+    EXPECT_EQ(placeholder.pixelColor(184, 100), QColor(Qt::black));
+    QDir().mkpath(QStringLiteral(TAVORIX_SCREENSHOT_DIR));
+    EXPECT_TRUE(
+        placeholder.save(QStringLiteral(TAVORIX_SCREENSHOT_DIR "/startup-placeholder.png")));
 
     bool ran = false;
     app.afterFirstFrame([&] { ran = true; });
