@@ -252,7 +252,7 @@ TEST_F(ClipStoreTest, AFailedSaveIsReportedButTheClipStays) {
     EXPECT_FALSE(QFileInfo::exists(source));
 }
 
-TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythingMoves) {
+TEST_F(ClipStoreTest, ARecordingWithANumberThatCannotBeReadBackIsRefusedBeforeAnythingMoves) {
     auto store = open();
     auto kept = store->add(recording("kept.mov"), details("kept"));
     ASSERT_TRUE(kept);
@@ -268,6 +268,9 @@ TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythin
         {"infinite duration", {.name = "d", .duration = inf, .zoom = 1}},
         {"zoom", {.name = "z", .duration = 12, .zoom = nan}},
         {"blur", {.name = "b", .duration = 12, .zoom = 1, .backgroundBlur = -inf}},
+        // The index would read such a record as damaged.
+        {"negative duration", {.name = "n", .duration = -1, .zoom = 1}},
+        {"duration over a day", {.name = "l", .duration = 86400.5, .zoom = 1}},
     };
     for (const auto& c : cases) {
         const QString source = recording("take.mov");
