@@ -14,7 +14,6 @@
 #include "library/BackgroundTask.h"
 #include "library/DurableFile.h"
 #include "library/EdgeSignature.h"
-#include "library/FileTrash.h"
 #include "library/FillDecoder.h"
 #include "library/JpegFile.h"
 #include "library/MovieStill.h"
@@ -67,14 +66,14 @@ QString BackgroundStore::defaultDirectory() {
 }
 
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
-    const std::optional<QString>& directory) {
+    const std::optional<QString>& directory, Trash trash) {
     const QString path = directory.value_or(defaultDirectory());
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
     if (error)
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
     DurableFile::removeLeftovers(path);
-    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path));
+    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, std::move(trash)));
 }
 
 QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) const {
@@ -128,7 +127,7 @@ QFuture<Result<QString, LibraryError>> BackgroundStore::addVideo(const QString& 
 }
 
 std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {
-    if (auto error = moveToTrash(path))
+    if (auto error = trash_.take(path))
         return error;
     if (QFileInfo(path).suffix() == QLatin1String("mov"))
         QFile::remove(still(path));

@@ -14,6 +14,7 @@
 #include "imaging/Image.h"
 #include "imaging/Size.h"
 #include "library/LibraryError.h"
+#include "library/Trash.h"
 
 namespace tavorix {
 
@@ -33,9 +34,9 @@ public:
     static QString defaultDirectory();
 
     // Opens the library in `directory` (the default directory when none), creating it with
-    // its parents when missing.
+    // its parents when missing. Trashed backgrounds go to `trash`.
     static Result<std::unique_ptr<BackgroundStore>, LibraryError> open(
-        const std::optional<QString>& directory = std::nullopt);
+        const std::optional<QString>& directory = std::nullopt, Trash trash = Trash::user());
 
     const QString& directory() const { return directory_; }
 
@@ -57,7 +58,7 @@ public:
     QFuture<Result<QString, LibraryError>> addVideo(const QString& source, Progress progress = {},
                                                     std::stop_token stop = {}) const;
 
-    // Moves a background to the user's trash; a video's poster is deleted with it.
+    // Moves a background to the store's trash; a video's poster is deleted with it.
     std::optional<LibraryError> trash(const QString& path) const;
 
     // The picture that stands for a background: a video's poster, a still itself.
@@ -89,10 +90,12 @@ public:
     BackgroundStore& operator=(const BackgroundStore&) = delete;
 
 private:
-    explicit BackgroundStore(QString directory) : directory_(std::move(directory)) {}
+    BackgroundStore(QString directory, Trash trash)
+        : directory_(std::move(directory)), trash_(std::move(trash)) {}
     QStringList filesWithExtensions(const QStringList& extensions) const;
 
     const QString directory_;
+    const Trash trash_;
 };
 
 }  // namespace tavorix
