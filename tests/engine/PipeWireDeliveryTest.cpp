@@ -13,9 +13,8 @@ class PipeWireDeliveryTest : public ::testing::Test, public testing::EngineHarne
 protected:
     void SetUp() override {
         pipeWire->device = PipeWireCamera::node;
-        engine->setOnPipeWire([this](const std::optional<VirtualCameraTarget>& target) {
-            told.push_back(target);
-        });
+        engine->setOnPipeWire(
+            [this](const std::optional<VirtualCameraTarget>& target) { told.push_back(target); });
         engine->setBroadcasting(true);
         cameraDelivers(fakes::solidBuffer(1920, 1080, QColor(0, 0, 255)));
         engine->start();
