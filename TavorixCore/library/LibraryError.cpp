@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "base/SystemError.h"
+
 namespace tavorix {
 
 namespace {
@@ -23,7 +25,7 @@ LibraryError LibraryError::fileSystem(const QString& action, const QString& path
 
 LibraryError LibraryError::fileSystem(const QString& action, const QString& path,
                                       std::error_code code) {
-    return fileSystem(action, path, QString::fromStdString(code.message()));
+    return fileSystem(action, path, SystemError::reason(code.value()));
 }
 
 LibraryError LibraryError::corruptFile() {

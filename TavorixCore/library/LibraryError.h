@@ -27,6 +27,7 @@ struct LibraryError {
     // "Nem sikerült <action>: <file name> (<reason>)"
     static LibraryError fileSystem(const QString& action, const QString& path,
                                    const QString& reason);
+    // The same with the system's reason for an errno code, in the user's words.
     static LibraryError fileSystem(const QString& action, const QString& path,
                                    std::error_code code);
     static LibraryError corruptFile();
