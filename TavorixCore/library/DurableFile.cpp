@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "library/PrivateFolder.h"
+
 namespace tavorix::DurableFile {
 
 namespace {
@@ -28,9 +30,14 @@ std::error_code syncPath(const QString& path, int flags) {
     return error;
 }
 
+// Writes a new file at `path`, readable by its owner only, and syncs it. Whatever stands at that
+// name (a stale partial, or a link planted there) is removed first and never written through.
 std::error_code writeAll(const QString& path, const QByteArray& bytes) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        return lastError();
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          PrivateFolder::fileMode);
     if (fd < 0)
         return lastError();
     std::error_code error;
@@ -43,9 +50,25 @@ std::error_code writeAll(const QString& path, const QByteArray& bytes) {
         else
             done += put;
     }
+    if (!error && ::fsync(fd) != 0)
+        error = lastError();
     if (::close(fd) != 0 && !error)
         error = lastError();
     return error;
+}
+
+// Renames the synced `partial` to `target` and syncs the folder; on failure `partial` goes.
+std::optional<LibraryError> rename(const QString& partial, const QString& target,
+                                   const QString& action) {
+    if (std::rename(QFile::encodeName(partial).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        const std::error_code error = lastError();
+        QFile::remove(partial);
+        return LibraryError::fileSystem(action, target, error);
+    }
+    if (const std::error_code synced = syncDirectory(QFileInfo(target).absolutePath()))
+        return LibraryError::fileSystem(action, target, synced);
+    return std::nullopt;
 }
 
 const QLatin1String partialSuffix(".partial");
@@ -62,7 +85,7 @@ bool isPartialName(const QString& fileName) {
 }
 
 std::error_code syncFile(const QString& path) {
-    return syncPath(path, O_RDONLY);
+    return syncPath(path, O_RDONLY | O_NOFOLLOW);
 }
 
 std::error_code syncDirectory(const QString& path) {
@@ -71,18 +94,11 @@ std::error_code syncDirectory(const QString& path) {
 
 std::optional<LibraryError> place(const QString& partial, const QString& target,
                                   const QString& action) {
-    std::error_code error = syncFile(partial);
-    if (!error && std::rename(QFile::encodeName(partial).constData(),
-                              QFile::encodeName(target).constData()) != 0) {
-        error = lastError();
-    }
-    if (error) {
+    if (const std::error_code error = syncFile(partial)) {
         QFile::remove(partial);
         return LibraryError::fileSystem(action, target, error);
     }
-    if (const std::error_code synced = syncDirectory(QFileInfo(target).absolutePath()))
-        return LibraryError::fileSystem(action, target, synced);
-    return std::nullopt;
+    return rename(partial, target, action);
 }
 
 std::optional<LibraryError> write(const QString& target, const QByteArray& bytes,
@@ -92,7 +108,7 @@ std::optional<LibraryError> write(const QString& target, const QByteArray& bytes
         QFile::remove(partial);
         return LibraryError::fileSystem(action, target, error);
     }
-    return place(partial, target, action);
+    return rename(partial, target, action);
 }
 
 void removeLeftovers(const QString& directory) {

@@ -45,6 +45,11 @@ LibraryError LibraryError::invalidNumber() {
     return {Kind::invalidNumber, QStringLiteral("A klip adatai között érvénytelen szám van.")};
 }
 
+LibraryError LibraryError::notInLibrary(const QString& action, const QString& path,
+                                        const QString& reason) {
+    return {Kind::notInLibrary, fileSystem(action, path, reason).description};
+}
+
 LibraryError LibraryError::fromMovie(const MovieError& error) {
     switch (error.kind) {
         case MovieError::Kind::corruptFile:
