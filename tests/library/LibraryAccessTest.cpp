@@ -106,8 +106,8 @@ TEST_F(LibraryAccessTest, FoldersTheLibrariesCreateAndEveryFileTheyWriteAreTheir
         {BackgroundStore::still(*video), 0600},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(modeOf(c.path), c.mode) << c.path.toStdString() << " is 0"
-                                          << std::oct << modeOf(c.path);
+        EXPECT_EQ(modeOf(c.path), c.mode)
+            << c.path.toStdString() << " is 0" << std::oct << modeOf(c.path);
     }
 }
 
@@ -230,9 +230,9 @@ TEST_F(BackgroundAccessTest, OnlyTheLibrarysOwnStillsAndVideosCanBeTrashed) {
         const auto error = store_->trash(c.path);
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->kind, LibraryError::Kind::notInLibrary) << c.what;
-        EXPECT_EQ(error->description, "Nem sikerült a Kukába helyezni a fájlt: " +
-                                          QFileInfo(c.path).fileName() +
-                                          " (ez nem a háttérkönyvtár saját fájlja).")
+        EXPECT_EQ(error->description,
+                  "Nem sikerült a Kukába helyezni a fájlt: " + QFileInfo(c.path).fileName() +
+                      " (ez nem a háttérkönyvtár saját fájlja).")
             << c.what;
     }
     EXPECT_EQ(readFile(path("elsewhere/1.jpg")), "someone's picture");
