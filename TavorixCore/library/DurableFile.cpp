@@ -30,8 +30,8 @@ std::error_code syncPath(const QString& path, int flags) {
     return error;
 }
 
-// Writes a new file at `path`, readable by its owner only, and syncs it. Whatever stands at that
-// name (a stale partial, or a link planted there) is removed first and never written through.
+// Writes a new file at `path`, readable by its owner only. Whatever stands at that name (a stale
+// partial, or a link planted there) is removed first and never written through.
 std::error_code writeAll(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
@@ -50,25 +50,9 @@ std::error_code writeAll(const QString& path, const QByteArray& bytes) {
         else
             done += put;
     }
-    if (!error && ::fsync(fd) != 0)
-        error = lastError();
     if (::close(fd) != 0 && !error)
         error = lastError();
     return error;
-}
-
-// Renames the synced `partial` to `target` and syncs the folder; on failure `partial` goes.
-std::optional<LibraryError> rename(const QString& partial, const QString& target,
-                                   const QString& action) {
-    if (std::rename(QFile::encodeName(partial).constData(),
-                    QFile::encodeName(target).constData()) != 0) {
-        const std::error_code error = lastError();
-        QFile::remove(partial);
-        return LibraryError::fileSystem(action, target, error);
-    }
-    if (const std::error_code synced = syncDirectory(QFileInfo(target).absolutePath()))
-        return LibraryError::fileSystem(action, target, synced);
-    return std::nullopt;
 }
 
 const QLatin1String partialSuffix(".partial");
@@ -94,11 +78,18 @@ std::error_code syncDirectory(const QString& path) {
 
 std::optional<LibraryError> place(const QString& partial, const QString& target,
                                   const QString& action) {
-    if (const std::error_code error = syncFile(partial)) {
+    std::error_code error = syncFile(partial);
+    if (!error && std::rename(QFile::encodeName(partial).constData(),
+                              QFile::encodeName(target).constData()) != 0) {
+        error = lastError();
+    }
+    if (error) {
         QFile::remove(partial);
         return LibraryError::fileSystem(action, target, error);
     }
-    return rename(partial, target, action);
+    if (const std::error_code synced = syncDirectory(QFileInfo(target).absolutePath()))
+        return LibraryError::fileSystem(action, target, synced);
+    return std::nullopt;
 }
 
 std::optional<LibraryError> write(const QString& target, const QByteArray& bytes,
@@ -108,7 +99,7 @@ std::optional<LibraryError> write(const QString& target, const QByteArray& bytes
         QFile::remove(partial);
         return LibraryError::fileSystem(action, target, error);
     }
-    return rename(partial, target, action);
+    return place(partial, target, action);
 }
 
 void removeLeftovers(const QString& directory) {

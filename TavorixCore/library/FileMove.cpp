@@ -108,6 +108,9 @@ std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
         return LibraryError::fileSystem(moveAction, from, lastError());
 
     const QByteArray partial = QFile::encodeName(DurableFile::partialPath(to));
+    // A stale partial goes first; the copy is then made afresh, never through a planted link.
+    if (::unlink(partial.constData()) != 0 && errno != ENOENT)
+        return LibraryError::fileSystem(moveAction, from, lastError());
     if (const std::error_code error = copySynced(source, partial)) {
         ::unlink(partial.constData());
         return LibraryError::fileSystem(moveAction, from, error);

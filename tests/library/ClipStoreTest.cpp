@@ -221,6 +221,9 @@ TEST_F(ClipStoreTest, AddMovesAcrossFileSystemsWithoutLeavingPartialFiles) {
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_EQ(readFile(store->videoPath(*clip)), movie);
     EXPECT_EQ(filesIn(library_), (QStringList{clip->idText() + ".mov", "index.json"}));
+    struct stat moved {};
+    ASSERT_EQ(::stat(QFile::encodeName(store->videoPath(*clip)).constData(), &moved), 0);
+    EXPECT_EQ(moved.st_mode & 07777, 0600u);
 }
 
 TEST_F(ClipStoreTest, AFailedMoveChangesNothing) {
