@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "capture/CameraCapture.h"
@@ -119,11 +120,20 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
 // Clips.
 
 void AppModel::select(const QString& id) {
-    const QUuid uuid = QUuid::fromString(id);
-    select(uuid.isNull() ? std::nullopt : std::optional(uuid));
+    if (id.isEmpty()) {
+        select(std::nullopt);
+        return;
+    }
+    if (const auto chosen = clip(id))
+        select(chosen->id);
 }
 
 void AppModel::select(const std::optional<QUuid>& id) {
+    // A clip that is no longer in the library is not chosen: nothing would play it.
+    if (id &&
+        std::none_of(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.id == *id; })) {
+        return;
+    }
     setSelectedClipID(id);
     if (id)
         settings_->setValue(Key::selectedClip, id->toString(QUuid::WithoutBraces).toUpper());

@@ -15,7 +15,6 @@
 #include "library/BackgroundTask.h"
 #include "library/DurableFile.h"
 #include "library/EdgeSignature.h"
-#include "library/FileTrash.h"
 #include "library/FillDecoder.h"
 #include "library/JpegFile.h"
 #include "library/MovieStill.h"
@@ -72,12 +71,12 @@ QString BackgroundStore::defaultDirectory() {
 }
 
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
-    const std::optional<QString>& directory) {
+    const std::optional<QString>& directory, Trash trash) {
     const QString path = directory.value_or(defaultDirectory());
     if (const std::error_code error = PrivateFolder::make(path))
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
     DurableFile::removeLeftovers(path);
-    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path));
+    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, std::move(trash)));
 }
 
 QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) const {
@@ -146,7 +145,7 @@ std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {
         return LibraryError::notInLibrary(QStringLiteral("a Kukába helyezni a fájlt"), path,
                                           QStringLiteral("ez nem a háttérkönyvtár saját fájlja"));
     }
-    if (auto error = moveToTrash(path))
+    if (auto error = trash_.take(path))
         return error;
     if (QFileInfo(path).suffix() == QLatin1String("mov"))
         QFile::remove(still(path));

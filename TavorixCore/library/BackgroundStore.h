@@ -14,6 +14,7 @@
 #include "imaging/Image.h"
 #include "imaging/Size.h"
 #include "library/LibraryError.h"
+#include "library/Trash.h"
 
 namespace tavorix {
 
@@ -33,9 +34,9 @@ public:
     static QString defaultDirectory();
 
     // Opens the library in `directory` (the default directory when none), creating it with
-    // its parents when missing, each its user's alone (0700).
+    // its parents when missing, each its user's alone (0700). Trashed backgrounds go to `trash`.
     static Result<std::unique_ptr<BackgroundStore>, LibraryError> open(
-        const std::optional<QString>& directory = std::nullopt);
+        const std::optional<QString>& directory = std::nullopt, Trash trash = Trash::user());
 
     const QString& directory() const { return directory_; }
 
@@ -57,7 +58,7 @@ public:
     QFuture<Result<QString, LibraryError>> addVideo(const QString& source, Progress progress = {},
                                                     std::stop_token stop = {}) const;
 
-    // Moves a background to the user's trash; a video's poster is deleted with it. Only what
+    // Moves a background to the store's trash; a video's poster is deleted with it. Only what
     // `items` lists can go: any other path (outside the directory once resolved, a link, not a
     // still or video) fails with the not-in-library error and nothing is touched.
     std::optional<LibraryError> trash(const QString& path) const;
@@ -91,12 +92,14 @@ public:
     BackgroundStore& operator=(const BackgroundStore&) = delete;
 
 private:
-    explicit BackgroundStore(QString directory) : directory_(std::move(directory)) {}
+    BackgroundStore(QString directory, Trash trash)
+        : directory_(std::move(directory)), trash_(std::move(trash)) {}
     QStringList filesWithExtensions(const QStringList& extensions) const;
     // Whether `path` is one of `items`: a regular file of the directory with its extension.
     bool holds(const QString& path) const;
 
     const QString directory_;
+    const Trash trash_;
 };
 
 }  // namespace tavorix
