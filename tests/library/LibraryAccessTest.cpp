@@ -15,6 +15,7 @@
 #include "library/ClipStore.h"
 #include "library/DurableFile.h"
 #include "library/QtPrinting.h"
+#include "library/Trash.h"
 #include "support/TestFiles.h"
 
 namespace tavorix {
@@ -109,6 +110,15 @@ TEST_F(LibraryAccessTest, FoldersTheLibrariesCreateAndEveryFileTheyWriteAreTheir
         EXPECT_EQ(modeOf(c.path), c.mode)
             << c.path.toStdString() << " is 0" << std::oct << modeOf(c.path);
     }
+}
+
+TEST_F(LibraryAccessTest, AProgramsOwnTrashIsItsUsersAloneToo) {
+    const Trash trash = Trash::inFolder(path("own/Trash"));
+    writeFile(path("A.mov"), "movie");
+    ASSERT_FALSE(trash.take(path("A.mov")));
+    for (const char* folder : {"own", "own/Trash", "own/Trash/files", "own/Trash/info"})
+        EXPECT_EQ(modeOf(path(folder)), 0700) << folder;
+    EXPECT_EQ(modeOf(path("own/Trash/info/A.mov.trashinfo")), 0600);
 }
 
 TEST_F(LibraryAccessTest, AFolderThatExistsKeepsItsMode) {
