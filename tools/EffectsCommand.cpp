@@ -95,7 +95,8 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
             last = *frame;
     }
     if (!last) {
-        std::fprintf(stderr, "no picture: segmentation or rendering failed\n");
+        std::fprintf(stderr,
+                     "Nem készült kép: a személy kivágása vagy a kép előállítása nem sikerült.\n");
         return 1;
     }
     if (choices.costume) {
@@ -109,7 +110,7 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
     const QImage bitmap =
         RenderContext::renderBitmap(Image::fromPixelBuffer(*last), Rect::ofSize(outputSize));
     if (!bitmap.save(QString::fromStdString(out))) {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", out.c_str());
         return 1;
     }
     return 0;
@@ -119,7 +120,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
                double seconds, const std::string& out) {
     auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
     if (!reader) {
-        std::fprintf(stderr, "cannot read %s: %s\n", in.c_str(),
+        std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. %s\n", in.c_str(),
                      reader.error().description.toUtf8().constData());
         return 1;
     }
@@ -130,7 +131,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
     settings.lowLatency = false;
     auto writer = FFmpegMovieWriter::create(QString::fromStdString(out), settings);
     if (!writer) {
-        std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+        std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                      writer.error().description.toUtf8().constData());
         return 1;
     }
@@ -151,7 +152,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
             continue;
         }
         if (auto failed = (*writer)->append(*frame, MediaTime::make(i, 30))) {
-            std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+            std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          failed->description.toUtf8().constData());
             return 1;
         }
@@ -159,7 +160,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
         end = i + 1;
     }
     if (auto failed = (*writer)->finish(MediaTime::make(end, 30))) {
-        std::fprintf(stderr, "cannot finish %s: %s\n", out.c_str(),
+        std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      failed->description.toUtf8().constData());
         return 1;
     }

@@ -36,13 +36,13 @@ int runLoop(const std::vector<std::string>& arguments) {
     }
     const QString directory = QString::fromStdString(files[1]);
     if (!QDir().mkpath(directory)) {
-        std::fprintf(stderr, "cannot make %s\n", files[1].c_str());
+        std::fprintf(stderr, "Nem sikerült létrehozni a mappát: %s\n", files[1].c_str());
         return 1;
     }
 
     auto opened = LoopPlayer::open(QString::fromStdString(files[0]), fade, [] { return 0.0; });
     if (!opened) {
-        std::fprintf(stderr, "cannot play %s: %s\n", files[0].c_str(),
+        std::fprintf(stderr, "A klip nem játszható le: %s. %s\n", files[0].c_str(),
                      opened.error().description.toUtf8().constData());
         return 1;
     }
@@ -62,14 +62,14 @@ int runLoop(const std::vector<std::string>& arguments) {
         const auto image = player.image(t);
         const auto pixels = image ? renderer.render(image->aspectFill(outputSize)) : std::nullopt;
         if (!pixels) {
-            std::printf("%s: no picture\n", text.toUtf8().constData());
+            std::printf("%s: nincs kép\n", text.toUtf8().constData());
             continue;
         }
         const QImage bitmap(pixels->data(), pixels->width(), pixels->height(),
                             qsizetype(pixels->bytesPerRow()), QImage::Format_ARGB32_Premultiplied);
         const QString file = QDir(directory).filePath(text + ".png");
         if (!bitmap.save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
+            std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", file.toUtf8().constData());
             return 1;
         }
         ++written;

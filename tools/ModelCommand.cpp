@@ -72,7 +72,8 @@ public:
                 continue;
             std::printf("> %s\n", qPrintable(command));
             if (!execute(command.split(' ', Qt::SkipEmptyParts))) {
-                std::fprintf(stderr, "line %d: cannot run \"%s\"\n", line, qPrintable(command));
+                std::fprintf(stderr, "%d. sor: a parancs nem hajtható végre: „%s”\n", line,
+                             qPrintable(command));
                 return 2;
             }
             printChanges();
@@ -256,12 +257,12 @@ private:
 int runModel(const std::vector<std::string>& arguments) {
     const QString path = QString::fromStdString(option(arguments, "script"));
     if (path.isEmpty()) {
-        std::fprintf(stderr, "--script FILE is required\n");
+        std::fprintf(stderr, "Meg kell adni a parancsfájlt: --script FÁJL\n");
         return 2;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::fprintf(stderr, "Nem sikerült beolvasni a parancsfájlt: %s\n", qPrintable(path));
         return 2;
     }
     QTextStream input(&file);

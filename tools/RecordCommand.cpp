@@ -60,7 +60,7 @@ int runRecord(const std::vector<std::string>& arguments) {
         ++frames;
     }
     if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        std::fprintf(stderr, "the recorder did not finish\n");
+        std::fprintf(stderr, "A felvevő nem fejezte be a felvételt.\n");
         return 1;
     }
     capture.sync([] {});

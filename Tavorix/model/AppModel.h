@@ -258,6 +258,8 @@ public:
     Q_INVOKABLE void addBackgroundFile(const QString& file);
     // Stops the running video import, if any: it adds nothing and reports no error.
     Q_INVOKABLE void cancelAddingVideo();
+    // Trashes a background of the library; any other path is refused with the error shown and
+    // nothing else changes.
     Q_INVOKABLE void deleteBackground(const QString& path);
     void setFraming(const Framing& framing);
     // Through the clamping of Framing(zoom, x, y).

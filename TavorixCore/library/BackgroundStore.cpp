@@ -1,12 +1,13 @@
 #include "library/BackgroundStore.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
-#include <filesystem>
 
 #include "base/AppIdentity.h"
 #include "base/Mutex.h"
@@ -17,12 +18,16 @@
 #include "library/FillDecoder.h"
 #include "library/JpegFile.h"
 #include "library/MovieStill.h"
+#include "library/PrivateFolder.h"
 #include "library/VideoImport.h"
 #include "playback/FFmpegMovie.h"
 
 namespace tavorix {
 
 namespace {
+
+// What `items` lists: stills and videos.
+const QStringList listed{QStringLiteral("jpg"), QStringLiteral("mov")};
 
 // The encoder's own default quality for stills.
 constexpr double stillQuality = 0.75;
@@ -68,9 +73,7 @@ QString BackgroundStore::defaultDirectory() {
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
     const std::optional<QString>& directory, Trash trash) {
     const QString path = directory.value_or(defaultDirectory());
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
-    if (error)
+    if (const std::error_code error = PrivateFolder::make(path))
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
     DurableFile::removeLeftovers(path);
     return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, std::move(trash)));
@@ -78,7 +81,7 @@ Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
 
 QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) const {
     const QDir dir(directory_);
-    QStringList names = dir.entryList(QDir::Files);
+    QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [&](const QString& name) {
                                    return !extensions.contains(QFileInfo(name).suffix());
@@ -92,7 +95,7 @@ QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) 
 }
 
 QStringList BackgroundStore::items() const {
-    return filesWithExtensions({QStringLiteral("jpg"), QStringLiteral("mov")});
+    return filesWithExtensions(listed);
 }
 
 QStringList BackgroundStore::images() const {
@@ -126,7 +129,22 @@ QFuture<Result<QString, LibraryError>> BackgroundStore::addVideo(const QString& 
          stop = std::move(stop)] { return importVideo(source, directory, stamp, progress, stop); });
 }
 
+bool BackgroundStore::holds(const QString& path) const {
+    const QFileInfo file(path);
+    if (!listed.contains(file.suffix()) || file.fileName().startsWith(QLatin1Char('.')))
+        return false;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && folder == QFileInfo(directory_).canonicalFilePath();
+}
+
 std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {
+    if (!holds(path)) {
+        return LibraryError::notInLibrary(QStringLiteral("a Kukába helyezni a fájlt"), path,
+                                          QStringLiteral("ez nem a háttérkönyvtár saját fájlja"));
+    }
     if (auto error = trash_.take(path))
         return error;
     if (QFileInfo(path).suffix() == QLatin1String("mov"))

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "base/AppIdentity.h"
 #include "base/Logging.h"
@@ -23,6 +24,7 @@
 #include "library/DurableFile.h"
 #include "library/FileMove.h"
 #include "library/MovieStill.h"
+#include "library/PrivateFolder.h"
 #include "library/RegularFile.h"
 #include "playback/FFmpegMovie.h"
 
@@ -98,9 +100,7 @@ Result<QString, LibraryError> setAside(const QString& index) {
 
 Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory,
                                                                  Trash trash) {
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
-    if (error)
+    if (const std::error_code error = PrivateFolder::make(directory))
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), directory, error);
 
     const QString index = QDir(directory).filePath(QStringLiteral("index.json"));
@@ -151,7 +151,8 @@ bool ClipStore::adoptOrphans() {
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mov$"));
     const QDir dir(directory_);
     bool adopted = false;
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+    // Only the folder's own regular files: a link planted here could point anywhere.
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
         if (!canonical.match(file.fileName()).hasMatch())
             continue;
         const QUuid id = QUuid::fromString(file.completeBaseName());
@@ -227,8 +228,12 @@ std::optional<LibraryError> ClipStore::rename(const QUuid& id, const QString& na
         std::find_if(clips_.begin(), clips_.end(), [&](const Clip& clip) { return clip.id == id; });
     if (found == clips_.end())
         return std::nullopt;
-    found->name = name;
-    return save();
+    QString previous = std::exchange(found->name, name);
+    if (auto error = save()) {
+        found->name = std::move(previous);
+        return error;
+    }
+    return std::nullopt;
 }
 
 std::optional<LibraryError> ClipStore::trash(const Clip& clip) {

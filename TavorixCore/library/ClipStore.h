@@ -47,8 +47,9 @@ public:
     // next change). A playable <ID>.mov (its first frame decodes, its
     // track is longer than 0.2 s) that the index does not list, because its save failed or the
     // process died after the move, is adopted as a recording of its file time, without
-    // background, at zoom 1, and the index is saved; any other is left alone and logged. What
-    // interrupted writes left behind is removed.
+    // background, at zoom 1, and the index is saved; any other is left alone and logged. Only
+    // the directory's own regular files are adopted, never a symbolic link. What interrupted
+    // writes left behind is removed. Folders it creates are its user's alone (0700).
     // Trashed clips go to `trash`.
     static Result<std::unique_ptr<ClipStore>, LibraryError> open(const QString& directory,
                                                                  Trash trash = Trash::user());
@@ -69,7 +70,8 @@ public:
     // finite or its duration not plausible, nothing changes.
     Result<Clip, LibraryError> add(const QString& source, const Recording& recording);
     // Renames the first clip with this id and saves; an unknown id is no error and writes
-    // nothing. The name is taken as given.
+    // nothing. The name is taken as given. When the index cannot be written the clip keeps its
+    // old name and the error is returned.
     std::optional<LibraryError> rename(const QUuid& id, const QString& name);
     // Moves the movie to the store's trash (restorable), deletes the thumbnail if there is one,
     // and removes the clip from the list. When the trash move fails nothing changes.

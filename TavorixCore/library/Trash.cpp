@@ -1,5 +1,8 @@
 #include "library/Trash.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <cstdio>
 
 #include "library/FileTrash.h"
+#include "library/PrivateFolder.h"
 
 namespace tavorix {
 
@@ -43,7 +47,7 @@ std::optional<LibraryError> Trash::take(const QString& path) const {
         return LibraryError::fileSystem(action, path, QStringLiteral("a fájl nem található"));
     const QDir files(QDir(folder_).filePath(QStringLiteral("files")));
     const QDir info(QDir(folder_).filePath(QStringLiteral("info")));
-    if (!QDir().mkpath(files.path()) || !QDir().mkpath(info.path()))
+    if (PrivateFolder::make(files.path()) || PrivateFolder::make(info.path()))
         return LibraryError::fileSystem(action, path, QStringLiteral("a Kuka nem érhető el"));
     const QByteArray note = QByteArrayLiteral("[Trash Info]\nPath=") +
                             QUrl::toPercentEncoding(source.absoluteFilePath(), "/") +
@@ -52,14 +56,18 @@ std::optional<LibraryError> Trash::take(const QString& path) const {
     for (int n = 0;; ++n) {
         const QString name = candidate(source, n);
         // The note is made exclusively first: it is what reserves the name.
-        QFile noteFile(info.filePath(name + QStringLiteral(".trashinfo")));
-        if (!noteFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (noteFile.exists())
+        const QString notePath = info.filePath(name + QStringLiteral(".trashinfo"));
+        const int fd =
+            ::open(QFile::encodeName(notePath).constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, PrivateFolder::fileMode);
+        if (fd < 0) {
+            if (errno == EEXIST)
                 continue;
-            return LibraryError::fileSystem(action, path, noteFile.errorString());
+            return LibraryError::fileSystem(action, path,
+                                            std::error_code(errno, std::generic_category()));
         }
-        const bool written = noteFile.write(note) == note.size();
-        noteFile.close();
+        const bool written = ::write(fd, note.constData(), std::size_t(note.size())) == note.size();
+        ::close(fd);
         const QString target = files.filePath(name);
         if (written && !QFileInfo::exists(target) &&
             std::rename(QFile::encodeName(path).constData(),
@@ -67,7 +75,7 @@ std::optional<LibraryError> Trash::take(const QString& path) const {
             return std::nullopt;
         }
         const std::error_code error(written ? errno : EIO, std::generic_category());
-        noteFile.remove();
+        QFile::remove(notePath);
         if (written && QFileInfo::exists(target))
             continue;
         return LibraryError::fileSystem(action, path, error);

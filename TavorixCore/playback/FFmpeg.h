@@ -50,8 +50,8 @@ struct FFmpeg {
     // its few stated lines.
     static void silenceLog();
 
-    // The text for an FFmpeg error code: system errors in the user's language, others as
-    // FFmpeg words them.
+    // The text for an FFmpeg error code, a sentence in the user's language: system errors in
+    // the words every layer uses for them, FFmpeg's own codes in words of their own.
     static QString describe(int code);
 };
 

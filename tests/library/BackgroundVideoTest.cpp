@@ -228,10 +228,8 @@ TEST_F(BackgroundVideoTest, AFailureAfterTheExportStillRemovesIt) {
 TEST_F(BackgroundVideoTest, APosterThatCannotBeWrittenIsNotLeftBehind) {
     fakes::NumberedMovie source = fakes::NumberedMovie::regular(30, 30);
     ASSERT_TRUE(source.write(path("source.mov")));
-    // The name the poster is written under leads to a device that is always full: its writing
-    // fails part-way.
-    const QString poster = QDir(store_->directory()).filePath(".1234.jpeg.partial");
-    ASSERT_TRUE(QFile::link("/dev/full", poster));
+    // A folder stands at the poster's name: the written poster cannot be renamed into place.
+    ASSERT_TRUE(QDir(store_->directory()).mkdir("1234.jpeg"));
     auto added = importVideo(path("source.mov"), store_->directory(), 1234, {});
     ASSERT_FALSE(added);
     EXPECT_TRUE(library().isEmpty()) << library().join(' ').toStdString();

@@ -225,6 +225,9 @@ TEST_F(ClipStoreTest, AddMovesAcrossFileSystemsWithoutLeavingPartialFiles) {
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_EQ(readFile(store->videoPath(*clip)), movie);
     EXPECT_EQ(filesIn(library_), (QStringList{clip->idText() + ".mov", "index.json"}));
+    struct stat moved {};
+    ASSERT_EQ(::stat(QFile::encodeName(store->videoPath(*clip)).constData(), &moved), 0);
+    EXPECT_EQ(moved.st_mode & 07777, 0600u);
 }
 
 TEST_F(ClipStoreTest, AFailedMoveChangesNothing) {
@@ -327,6 +330,27 @@ TEST_F(ClipStoreTest, RenameSavesTheNewNameAsGiven) {
     EXPECT_EQ(open()->clips()[0].name, "  Új név  ");
 }
 
+TEST_F(ClipStoreTest, ARenameThatCannotBeSavedKeepsTheOldName) {
+    auto store = open();
+    auto clip = store->add(recording("a.mov"), details("old"));
+    ASSERT_TRUE(clip);
+    const QByteArray index = readFile(indexPath());
+    // A folder at the name the index is written under: no write gets through, even as root.
+    const QString blocked = QDir(library_).filePath(".index.json.partial");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+
+    const auto error = store->rename(clip->id, "new");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description,
+              "Nem sikerült elmenteni a fájlt: index.json (ezen a néven mappa van, nem fájl).");
+    EXPECT_EQ(store->clips()[0].name, "old");
+    EXPECT_EQ(readFile(indexPath()), index);
+
+    ASSERT_TRUE(QDir().rmdir(blocked));
+    EXPECT_FALSE(store->rename(clip->id, "new"));
+    EXPECT_EQ(open()->clips()[0].name, "new");
+}
+
 TEST_F(ClipStoreTest, RenameOfAnUnknownIdLeavesTheIndexUntouched) {
     auto store = open();
     auto clip = store->add(recording("a.mov"), details("name"));
@@ -375,8 +399,8 @@ TEST_F(ClipStoreTest, AFailedTrashMoveChangesNothing) {
 
     const auto error = store->trash(*clip);
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->description.startsWith("Nem sikerült a Kukába helyezni a fájlt: "))
-        << error->description.toStdString();
+    EXPECT_EQ(error->description, "Nem sikerült a Kukába helyezni a fájlt: " + clip->idText() +
+                                      ".mov (a fájl vagy a mappa nem létezik).");
     EXPECT_EQ(store->clips(), std::vector<Clip>{*clip});
     EXPECT_TRUE(QFileInfo::exists(store->thumbnailPath(*clip)));
     EXPECT_EQ(readFile(indexPath()), index);

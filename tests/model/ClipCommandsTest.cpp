@@ -135,6 +135,17 @@ TEST_F(ClipCommandsTest, RenamingTrimsAndBlankNamesChangeNothing) {
     EXPECT_EQ(model().clips().back().name, "Reggeli");
 }
 
+TEST_F(ClipCommandsTest, ARenameThatCannotBeSavedShowsTheErrorAndKeepsTheOldName) {
+    startWithCamera();
+    // A folder at the name the index is written under: the save fails, even as root.
+    ASSERT_TRUE(QDir().mkpath(QDir(rig.clipDirectory()).filePath(".index.json.partial")));
+    model().rename(older.idText(), "Reggeli");
+    EXPECT_EQ(model().clips().back().name, "régi");
+    EXPECT_EQ(model().store().clips().back().name, "régi");
+    EXPECT_EQ(model().error(),
+              "Nem sikerült elmenteni a fájlt: index.json (ezen a néven mappa van, nem fájl).");
+}
+
 TEST_F(ClipCommandsTest, TurningSmoothLoopOffReloadsTheClipWithoutFade) {
     startWithCamera();
     ASSERT_EQ(rig.clipOpens.back().fade, 0.5);
