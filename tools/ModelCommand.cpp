@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "ToolCommand.h"
 #include "fakes/ModelRig.h"
@@ -53,16 +54,22 @@ QString text(const QString& name, const QVariant& value) {
 // Runs the commands of a script against a model on fakes and prints what the model publishes.
 class Script {
 public:
+    // The rig's folders under `data`, kept after the run; a temporary folder when empty.
+    explicit Script(const QString& data)
+        : rig_(data.isEmpty() ? std::make_unique<ModelRig>() : std::make_unique<ModelRig>(data)) {}
+
     int run(QTextStream& input) {
-        rig_.plug("/dev/video0", "Synthetic");
-        rig_.start();
-        QObject::connect(&rig_.model(), &AppModel::quitAllowed,
+        rig_->plug("/dev/video0", "Synthetic");
+        rig_->start();
+        QObject::connect(&rig_->model(), &AppModel::quitAllowed,
                          [] { std::printf("quitAllowed\n"); });
         printChanges();
         int line = 0;
-        while (!input.atEnd()) {
+        // Line by line as they come, so that the script may be a pipe that another program
+        // writes while it watches what is printed.
+        for (QString read; input.readLineInto(&read);) {
             ++line;
-            const QString command = input.readLine().trimmed();
+            const QString command = read.trimmed();
             if (command.isEmpty() || command.startsWith('#'))
                 continue;
             std::printf("> %s\n", qPrintable(command));
@@ -74,14 +81,14 @@ public:
             if (quit_)
                 break;
         }
-        std::printf("frames_sent=%ld black_frames=%ld\n", rig_.sent.frames.load(),
-                    rig_.sent.black.load());
+        std::printf("frames_sent=%ld black_frames=%ld\n", rig_->sent.frames.load(),
+                    rig_->sent.black.load());
         return 0;
     }
 
 private:
     bool execute(const QStringList& words) {
-        AppModel& model = rig_.model();
+        AppModel& model = rig_->model();
         const QString& verb = words[0];
         const QString argument = words.size() > 1 ? words.mid(1).join(' ') : QString();
         if (verb == "wait" && words.size() == 2) {
@@ -90,13 +97,13 @@ private:
             if (!ok || seconds < 0)
                 return false;
             for (double done = 0; done < seconds - 1e-9; done += ModelRig::step_s) {
-                rig_.advance(ModelRig::step_s);
+                rig_->advance(ModelRig::step_s);
                 printChanges();
             }
             return true;
         }
         if (verb == "settle")
-            return rig_.waitFor([&] { return model.phase() == Phase::idle(); });
+            return rig_->waitFor([&] { return model.phase() == Phase::idle(); });
         if (verb == "startRecording")
             model.startRecording();
         else if (verb == "finishRecording")
@@ -130,34 +137,34 @@ private:
         else if (verb == "set" && words.size() == 3)
             return model.setProperty(qPrintable(words[1]), words[2]);
         else if (verb == "unplug")
-            rig_.unplug(cameraPath(argument));
+            rig_->unplug(cameraPath(argument));
         else if (verb == "plug")
-            rig_.plug(cameraPath(argument), argument.toStdString());
+            rig_->plug(cameraPath(argument), argument.toStdString());
         else if (verb == "answer")
-            rig_.desktop->answers.push_back(argument.toInt());
+            rig_->desktop->answers.push_back(argument.toInt());
         else if (verb == "quit")
             quit();
         else
             return false;
         // What the command itself changed, then what followed once the queues caught up.
         printChanges();
-        rig_.settle();
+        rig_->settle();
         return true;
     }
 
     void quit() {
-        const AppModel::QuitAnswer answer = rig_.model().shouldQuit();
+        const AppModel::QuitAnswer answer = rig_->model().shouldQuit();
         const char* names[] = {"cancel", "now", "later"};
         std::printf("quit=%s\n", names[int(answer)]);
-        for (const auto& question : rig_.desktop->questions)
+        for (const auto& question : rig_->desktop->questions)
             std::printf("asked=%s\n", qPrintable(question.buttons.join(" | ")));
-        rig_.desktop->questions.clear();
+        rig_->desktop->questions.clear();
         quit_ = answer == AppModel::QuitAnswer::now;
     }
 
     // "newest", "oldest", a position in the list, or "none".
     QString clipID(const QString& which) const {
-        const auto& clips = rig_.model().clips();
+        const auto& clips = rig_->model().clips();
         if (clips.empty() || which == "none")
             return {};
         if (which == "newest")
@@ -177,7 +184,7 @@ private:
     }
 
     QString backgroundPath(const QString& which) const {
-        const QStringList backgrounds = rig_.model().backgrounds();
+        const QStringList backgrounds = rig_->model().backgrounds();
         if (backgrounds.isEmpty())
             return {};
         if (which == "newest")
@@ -189,13 +196,13 @@ private:
     // A file, or a generated picture when none is named.
     void addBackground(QString file) {
         if (file.isEmpty()) {
-            file = rig_.directory.filePath(QString("picture-%1.png").arg(pictures_++));
+            file = rig_->directory.filePath(QString("picture-%1.png").arg(pictures_++));
             QImage picture(640, 360, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv((pictures_ * 70) % 360, 160, 200));
             picture.save(file);
         }
-        rig_.desktop->files.push_back(file);
-        rig_.model().addBackground();
+        rig_->desktop->files.push_back(file);
+        rig_->model().addBackground();
     }
 
     // "camera" is the first camera; any other name is a camera of its own.
@@ -211,13 +218,13 @@ private:
     }
 
     void printChanges() {
-        const QMetaObject* meta = rig_.model().metaObject();
+        const QMetaObject* meta = rig_->model().metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
             if (!property.hasNotifySignal())
                 continue;
             const QString name = QString::fromLatin1(property.name());
-            const QString value = text(name, property.read(&rig_.model()));
+            const QString value = text(name, property.read(&rig_->model()));
             auto& last = printed_[name];
             if (last && *last == value)
                 continue;
@@ -227,7 +234,7 @@ private:
         std::fflush(stdout);
     }
 
-    ModelRig rig_;
+    std::unique_ptr<ModelRig> rig_;
     std::map<QString, std::optional<QString>> printed_;
     std::map<QString, std::string> cameraPaths_;
     int pictures_ = 0;
@@ -246,15 +253,16 @@ int runModel(const std::vector<std::string>& arguments) {
         return 2;
     }
     QTextStream input(&file);
-    Script script;
+    Script script(QString::fromStdString(option(arguments, "data")));
     return script.run(input);
 }
 
 const ToolCommand::Registration registration(
     "model",
-    "--script FILE  run the application model on fakes, one command per line (startRecording, "
-    "wait 7, finishRecording, select newest, setMode loop, setBackground blur, unplug camera, "
-    "quit, …), printing each published change as name=value",
+    "--script FILE [--data DIR]  run the application model on fakes, one command per line "
+    "(startRecording, wait 7, finishRecording, select newest, setMode loop, setBackground blur, "
+    "unplug camera, quit, …), printing each published change as name=value; with --data the "
+    "libraries and the work folder live in DIR and stay, and recordings are real movies",
     runModel);
 
 }  // namespace

@@ -85,8 +85,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       openClip_(parts.openClip ? std::move(parts.openClip) : defaultClipOpener(parts.engine.clock)),
       openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
                                        : defaultBackdropOpener(parts.engine.clock)),
-      recordingDirectory_(parts.recordingDirectory.isEmpty() ? QDir::tempPath()
-                                                             : parts.recordingDirectory),
+      recordingDirectory_(parts.recordingDirectory),
       engine_(std::make_unique<Engine>(std::move(parts.engine))) {
     Q_ASSERT(desktop_);
     started_ = clock_->now();
@@ -110,12 +109,16 @@ AppModel::AppModel(Parts parts, QObject* parent)
     if (!clipStore)
         libraryFailed(clipDirectory, clipStore.error().description);
     store_ = std::move(clipStore).value();
+    if (recordingDirectory_.isEmpty())
+        recordingDirectory_ = WorkFolder::defaultPath(clipDirectory);
     auto backgroundStore = BackgroundStore::open(parts.backgroundDirectory.isEmpty()
                                                      ? std::nullopt
-                                                     : std::optional(parts.backgroundDirectory));
+                                                     : std::optional(parts.backgroundDirectory),
+                                                 recordingDirectory_);
     if (!backgroundStore)
         libraryFailed(clipDirectory, backgroundStore.error().description);
     backgroundStore_ = std::move(backgroundStore).value();
+    openWorkFolder();
 
     clips_ = store_->clips();
     refreshBackgrounds();

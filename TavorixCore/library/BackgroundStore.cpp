@@ -19,6 +19,7 @@
 #include "library/JpegFile.h"
 #include "library/MovieStill.h"
 #include "library/VideoImport.h"
+#include "library/WorkFolder.h"
 #include "playback/FFmpegMovie.h"
 
 namespace tavorix {
@@ -67,14 +68,17 @@ QString BackgroundStore::defaultDirectory() {
 }
 
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
-    const std::optional<QString>& directory) {
+    const std::optional<QString>& directory, const std::optional<QString>& work) {
     const QString path = directory.value_or(defaultDirectory());
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
     if (error)
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
     DurableFile::removeLeftovers(path);
-    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path));
+    const QString workPath = work.value_or(WorkFolder::defaultPath(path));
+    if (auto failure = WorkFolder::make(workPath))
+        return *failure;
+    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, workPath));
 }
 
 QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) const {
@@ -122,9 +126,10 @@ QFuture<Result<QString, LibraryError>> BackgroundStore::addVideo(const QString& 
                                                                  std::stop_token stop) const {
     const qint64 stamp =
         reserveStamp(QDir(directory_), {QStringLiteral("mov"), QStringLiteral("jpeg")});
-    return runInBackground(
-        [source, directory = directory_, stamp, progress = std::move(progress),
-         stop = std::move(stop)] { return importVideo(source, directory, stamp, progress, stop); });
+    return runInBackground([source, directory = directory_, work = work_, stamp,
+                            progress = std::move(progress), stop = std::move(stop)] {
+        return importVideo(source, directory, work, stamp, progress, stop);
+    });
 }
 
 std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {

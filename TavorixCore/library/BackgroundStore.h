@@ -33,11 +33,14 @@ public:
     static QString defaultDirectory();
 
     // Opens the library in `directory` (the default directory when none), creating it with
-    // its parents when missing.
+    // its parents when missing. Video imports are made in the private folder `work` (the work
+    // folder's default place for this library when none), made 0700 when missing.
     static Result<std::unique_ptr<BackgroundStore>, LibraryError> open(
-        const std::optional<QString>& directory = std::nullopt);
+        const std::optional<QString>& directory = std::nullopt,
+        const std::optional<QString>& work = std::nullopt);
 
     const QString& directory() const { return directory_; }
+    const QString& workDirectory() const { return work_; }
 
     // Every still and video (.jpg and .mov, exactly), by file name: oldest first. Posters and
     // hidden files are left out; an unreadable directory lists nothing.
@@ -89,10 +92,12 @@ public:
     BackgroundStore& operator=(const BackgroundStore&) = delete;
 
 private:
-    explicit BackgroundStore(QString directory) : directory_(std::move(directory)) {}
+    BackgroundStore(QString directory, QString work)
+        : directory_(std::move(directory)), work_(std::move(work)) {}
     QStringList filesWithExtensions(const QStringList& extensions) const;
 
     const QString directory_;
+    const QString work_;
 };
 
 }  // namespace tavorix
