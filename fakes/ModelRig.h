@@ -28,9 +28,9 @@ namespace tavorix::fakes {
 // the work folder and the settings in a temporary folder, and a stepped clock that drives the
 // countdown, the camera's frames and the engine's ticks. Given a data folder of its own, the
 // libraries and the work folder live there and stay, and recordings are real movies, so that a
-// run killed from outside leaves what the next run on that folder finds. Loop players and video backgrounds play fake movies; they can be
-// held back and finished by hand, in any order. Thread: the main thread, with a QCoreApplication
-// (or QGuiApplication) running.
+// run killed from outside leaves what the next run on that folder finds. Loop players and video
+// backgrounds play fake movies; they can be held back and finished by hand, in any order. Thread:
+// the main thread, with a QCoreApplication (or QGuiApplication) running.
 class ModelRig {
 public:
     static constexpr double step_s = 0.25;

@@ -123,8 +123,8 @@ public:
         // The private folder where recordings and video imports are made; empty: the work
         // folder's default place beside the clip library.
         QString recordingDirectory;
-        ClipOpener openClip;                      // none: LoopPlayer on the engine's clock
-        BackdropOpener openBackdrop;              // none: VideoBackdrop on the engine's clock
+        ClipOpener openClip;          // none: LoopPlayer on the engine's clock
+        BackdropOpener openBackdrop;  // none: VideoBackdrop on the engine's clock
     };
 
     // Reads the settings, opens both libraries and selects the clip, then starts `launch` on the

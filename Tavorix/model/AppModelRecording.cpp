@@ -23,8 +23,9 @@ constexpr double blurTolerance = 0.005;
 
 // Where a recording that could not be stored was left, after the reason.
 QString keptAt(const QString& reason, const QString& path) {
-    return reason + QString::fromUtf8(" A felvétel megmaradt itt: %1 – ha lesz elég hely, a "
-                                      "program következő indításakor a klipek közé kerül.")
+    return reason + QString::fromUtf8(
+                        " A felvétel megmaradt itt: %1 – ha lesz elég hely, a "
+                        "program következő indításakor a klipek közé kerül.")
                         .arg(path);
 }
 
@@ -129,9 +130,8 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
         setClips(store_->clips());
         if (!added) {
             // A take the library could not take in stays where it is, for the next start.
-            setError(QFileInfo::exists(result->url)
-                         ? keptAt(added.error().description, result->url)
-                         : added.error().description);
+            setError(QFileInfo::exists(result->url) ? keptAt(added.error().description, result->url)
+                                                    : added.error().description);
         } else {
             if (mode_ == SourceMode::live)
                 select(added->id);

@@ -72,7 +72,9 @@ public:
     void finish();
     void cancel();
     // Returns once the frames handed over so far are written, and a finish under way is done.
-    void sync() { queue_.sync([] {}); }
+    void sync() {
+        queue_.sync([] {});
+    }
 
     const QString& url() const { return url_; }
     double limit() const { return limit_; }

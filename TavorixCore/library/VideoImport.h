@@ -18,7 +18,8 @@ namespace tavorix {
 // A stop requested on `stop` is seen between frames and before each file reaches the library:
 // the import then fails with the cancelled error and leaves the library as it was.
 Result<QString, LibraryError> importVideo(const QString& source, const QString& directory,
-                                          const QString& work, qint64 stamp, const std::function<void(double)>& progress,
+                                          const QString& work, qint64 stamp,
+                                          const std::function<void(double)>& progress,
                                           std::stop_token stop = {});
 
 }  // namespace tavorix

@@ -58,8 +58,8 @@ QString WorkFolder::defaultPath(const QString& library) {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                           QLatin1Char('/') + QLatin1String(AppIdentity::name) +
                           QStringLiteral("/Work");
-    const QString beside = QFileInfo(QFileInfo(library).absolutePath()).absoluteFilePath() +
-                           QStringLiteral("/.Work");
+    const QString beside =
+        QFileInfo(QFileInfo(library).absolutePath()).absoluteFilePath() + QStringLiteral("/.Work");
     const auto libraryDevice = deviceOf(library);
     return libraryDevice && deviceOf(cache) == libraryDevice ? cache : beside;
 }
@@ -106,8 +106,7 @@ Result<std::unique_ptr<WorkFolder>, LibraryError> WorkFolder::open(const QString
     const int fd = openPrivate(path, refused);
     if (fd < 0)
         return LibraryError::fileSystem(makeAction, path, refused);
-    const int lock =
-        ::openat(fd, lockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int lock = ::openat(fd, lockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     ::close(fd);
     if (lock < 0)
         return LibraryError::fileSystem(makeAction, path, lastError());
@@ -124,8 +123,8 @@ WorkFolder::~WorkFolder() {
 }
 
 QString WorkFolder::newFile(const QString& prefix, const QString& suffix) const {
-    return QDir(path_).filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                                suffix);
+    return QDir(path_).filePath(
+        prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix);
 }
 
 QStringList WorkFolder::recordings() const {

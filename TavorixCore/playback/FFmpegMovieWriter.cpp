@@ -110,8 +110,7 @@ FFmpegMovieWriter::Result FFmpegMovieWriter::create(const QString& path, const S
     if (buffered < 0)
         return MovieError::fromCode(buffered);
 
-    const QByteArray made =
-        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+    const QByteArray made = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
     av_dict_set(&output->metadata, "creation_time", made.constData(), 0);
     AVDictionary* options = nullptr;
     if (settings.layout == Settings::Layout::fragmented) {
@@ -245,8 +244,8 @@ std::optional<MovieError> FFmpegMovieWriter::finish(MediaTime end) {
 
 std::optional<MovieError> FFmpegMovieWriter::rewritePlain() const {
     const QFileInfo info(path_);
-    const QString plain = info.dir().filePath(QStringLiteral(".") + info.fileName() +
-                                              QStringLiteral(".plain"));
+    const QString plain =
+        info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".plain"));
     QFile::remove(plain);
     auto remuxed = remuxToPlainMovie(path_, plain);
     if (!remuxed)

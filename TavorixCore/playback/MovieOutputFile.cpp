@@ -67,11 +67,10 @@ MovieOutputFile::Result MovieOutputFile::create(const QString& path, Creation cr
     if (fd < 0)
         return MovieError::fromCode(AVERROR(errno));
     auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-    AVIOContext* io =
-        buffer == nullptr ? nullptr
-                          : avio_alloc_context(buffer, bufferSize, 1,
-                                               reinterpret_cast<void*>(intptr_t(fd)), nullptr,
-                                               &writeAll, &seekTo);
+    AVIOContext* io = buffer == nullptr ? nullptr
+                                        : avio_alloc_context(buffer, bufferSize, 1,
+                                                             reinterpret_cast<void*>(intptr_t(fd)),
+                                                             nullptr, &writeAll, &seekTo);
     if (io == nullptr) {
         av_free(buffer);
         ::close(fd);

@@ -15,7 +15,8 @@ std::optional<QDateTime> creationTime(const AVFormatContext& input) {
     const AVDictionaryEntry* entry = av_dict_get(input.metadata, "creation_time", nullptr, 0);
     if (entry == nullptr)
         return std::nullopt;
-    const QDateTime time = QDateTime::fromString(QString::fromUtf8(entry->value), Qt::ISODateWithMs);
+    const QDateTime time =
+        QDateTime::fromString(QString::fromUtf8(entry->value), Qt::ISODateWithMs);
     return time.isValid() ? std::optional(time) : std::nullopt;
 }
 

@@ -230,7 +230,8 @@ TEST_F(BackgroundVideoTest, APosterThatCannotBeWrittenIsNotLeftBehind) {
     // fails part-way.
     const QString poster = QDir(store_->directory()).filePath(".1234.jpeg.partial");
     ASSERT_TRUE(QFile::link("/dev/full", poster));
-    auto added = importVideo(path("source.mov"), store_->directory(), store_->workDirectory(), 1234, {});
+    auto added =
+        importVideo(path("source.mov"), store_->directory(), store_->workDirectory(), 1234, {});
     ASSERT_FALSE(added);
     EXPECT_TRUE(library().isEmpty()) << library().join(' ').toStdString();
     EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(' ').toStdString();
