@@ -5,8 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMetaProperty>
-#include <QTextStream>
 #include <cstdio>
+#include <fstream>
+#include <istream>
 #include <map>
 #include <memory>
 
@@ -58,7 +59,7 @@ public:
     explicit Script(const QString& data)
         : rig_(data.isEmpty() ? std::make_unique<ModelRig>() : std::make_unique<ModelRig>(data)) {}
 
-    int run(QTextStream& input) {
+    int run(std::istream& input) {
         rig_->plug("/dev/video0", "Synthetic");
         rig_->start();
         QObject::connect(&rig_->model(), &AppModel::quitAllowed,
@@ -67,9 +68,9 @@ public:
         int line = 0;
         // Line by line as they come, so that the script may be a pipe that another program
         // writes while it watches what is printed.
-        for (QString read; input.readLineInto(&read);) {
+        for (std::string read; std::getline(input, read);) {
             ++line;
-            const QString command = read.trimmed();
+            const QString command = QString::fromStdString(read).trimmed();
             if (command.isEmpty() || command.startsWith('#'))
                 continue;
             std::printf("> %s\n", qPrintable(command));
@@ -247,12 +248,11 @@ int runModel(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "--script FILE is required\n");
         return 2;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    std::ifstream input(QFile::encodeName(path).toStdString());
+    if (!input) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return 2;
     }
-    QTextStream input(&file);
     Script script(QString::fromStdString(option(arguments, "data")));
     return script.run(input);
 }
