@@ -39,7 +39,8 @@ InputKind inputKind(const QString& path) {
 }
 
 bool isPictureName(const QString& path) {
-    return QImageWriter::supportedImageFormats().contains(QFileInfo(path).suffix().toLower().toUtf8());
+    return QImageWriter::supportedImageFormats().contains(
+        QFileInfo(path).suffix().toLower().toUtf8());
 }
 
 }  // namespace tavorix::tool

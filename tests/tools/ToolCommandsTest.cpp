@@ -102,8 +102,8 @@ TEST_F(ToolCommandsTest, AMovieIsNotWrittenUnderAPictureName) {
 
 // The number on a written picture of a numbered movie's frame.
 std::optional<int> numberIn(const QString& file) {
-    const QImage picture = QImage(file).scaled(320, 180, Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation)
+    const QImage picture = QImage(file)
+                               .scaled(320, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return std::nullopt;
@@ -120,13 +120,13 @@ TEST_F(ToolCommandsTest, LoopPicturesAreTheFramesDueAtTheirTimesAlsoFarApart) {
     const struct {
         const char* time;
         int frame;
-    } pictures[] = {{"0.75", 22}, {"9.75", 22}, {"10.0", 30}, {"25.0", 30}, {"30.6", 18},
-                    {"31.2", 36}};
+    } pictures[] = {{"0.75", 22}, {"9.75", 22}, {"10.0", 30},
+                    {"25.0", 30}, {"30.6", 18}, {"31.2", 36}};
     QStringList times;
     for (const auto& picture : pictures)
         times << picture.time;
-    const ToolRun run =
-        runTool({"loop", path("clip.mov"), "--fade", "0.5", "--times", times.join(','), path("out")});
+    const ToolRun run = runTool(
+        {"loop", path("clip.mov"), "--fade", "0.5", "--times", times.join(','), path("out")});
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     for (const auto& picture : pictures) {
         EXPECT_EQ(numberIn(QDir(path("out")).filePath(QString(picture.time) + ".png")),
