@@ -22,8 +22,7 @@ namespace {
 
 int modeOf(const QString& path) {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
-                                                                    : -1;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
 class WorkFolderTest : public ::testing::Test {
@@ -47,7 +46,11 @@ TEST_F(WorkFolderTest, IsMadePrivateAndRefusesALinkInItsPlace) {
         bool opens;
     } cases[] = {
         {"missing, with its parents", [](const QString&) {}, true},
-        {"there, open to all", [](const QString& at) { QDir().mkpath(at); ::chmod(QFile::encodeName(at).constData(), 0755); },
+        {"there, open to all",
+         [](const QString& at) {
+             QDir().mkpath(at);
+             ::chmod(QFile::encodeName(at).constData(), 0755);
+         },
          true},
         {"a link to another folder",
          [this](const QString& at) {

@@ -38,8 +38,7 @@ QStringList workFiles(const ModelRig& rig) {
 void recordAndKill(const QString& data, double seconds) {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(TAVORIX_TOOL),
-               {"model", "--script", "/dev/stdin", "--data", data});
+    tool.start(QStringLiteral(TAVORIX_TOOL), {"model", "--script", "/dev/stdin", "--data", data});
     ASSERT_TRUE(tool.waitForStarted());
     tool.write(QString("set seconds 60\nstartRecording\nwait 3\nwait %1\n").arg(seconds).toUtf8());
     const QByteArray mark = QString("\nelapsed=%1\n").arg(seconds).toUtf8();
