@@ -44,6 +44,8 @@ AppModel::Parts DemoSetup::modelParts() {
     parts.clipDirectory = folder_.filePath("Clips");
     parts.backgroundDirectory = folder_.filePath("Backgrounds");
     parts.recordingDirectory = folder_.filePath("Work");
+    // Deleting in the demo never reaches the user's own trash.
+    parts.trashDirectory = folder_.filePath("Trash");
     return parts;
 }
 

@@ -63,6 +63,10 @@ QString ModelRig::workDirectory() const {
     return directory.filePath("Work");
 }
 
+QString ModelRig::trashDirectory() const {
+    return directory.filePath("Trash");
+}
+
 AppModel::Parts ModelRig::parts() {
     const MediaClock::Source mediaClock = [clock = clock] { return clock->now(); };
 
@@ -89,6 +93,7 @@ AppModel::Parts ModelRig::parts() {
     parts.clipDirectory = clipDirectory();
     parts.backgroundDirectory = backgroundDirectory();
     parts.recordingDirectory = workDirectory();
+    parts.trashDirectory = trashDirectory();
     parts.openClip = [this](const QString& path, double fade) {
         auto promise = std::make_shared<QPromise<AppModel::ClipResult>>();
         QFuture<AppModel::ClipResult> future = promise->future();
@@ -139,7 +144,13 @@ void ModelRig::finishBackdrop(std::size_t index, bool succeeds) {
 void ModelRig::start() {
     if (model_)
         return;
-    model_ = std::make_unique<AppModel>(parts());
+    auto made = AppModel::create(parts());
+    if (!made) {
+        failure = made.error();
+        return;
+    }
+    failure.reset();
+    model_ = std::move(made).value();
     settle();
 }
 

@@ -50,7 +50,10 @@ public:
     ModelRig& operator=(const ModelRig&) = delete;
 
     // Makes the model on the settings and libraries as they are, and lets its start-up run.
+    // When it cannot be made there is no model and `failure` says why.
     void start();
+    bool started() const { return model_ != nullptr; }
+    std::optional<AppModel::OpenFailure> failure;
     // Ends the model (the settings and libraries stay).
     void stop();
     AppModel& model() { return *model_; }
@@ -99,9 +102,14 @@ public:
     QString clipDirectory() const;
     QString backgroundDirectory() const;
     QString workDirectory() const;
+    // Where the model's deleted files go, never the user's trash.
+    QString trashDirectory() const;
+
+    // The parts `start` makes its model from, for a model made elsewhere (the rig must outlive
+    // it, and its commands that reach the model then do nothing).
+    AppModel::Parts parts();
 
 private:
-    AppModel::Parts parts();
     std::optional<QTemporaryDir> temporary_;
     bool realMovies_ = false;
     std::unique_ptr<AppModel> model_;

@@ -76,6 +76,16 @@ void choose(EffectRenderer& effects, const Choices& choices, double now) {
     effects.setLooks(choices.looks);
 }
 
+// The face the costume follows in frame i, one line a frame.
+void printFace(const std::optional<Face>& face, long i) {
+    if (face) {
+        std::printf("frame=%ld face=%.2f,%.2f width=%.2f roll=%.4f\n", i, face->center.x,
+                    face->center.y, face->width, face->roll);
+    } else {
+        std::printf("frame=%ld face=none\n", i);
+    }
+}
+
 int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& picture,
                  double seconds, const std::string& out) {
     std::optional<PixelBuffer> last;
@@ -147,6 +157,8 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
             break;
         choose(pipeline.effects(), choices, now);
         const auto frame = pipeline.frame(Image::fromPixelBuffer(input->pixels), now);
+        if (choices.costume)
+            printFace(pipeline.effects().face(), i);
         if (!frame) {
             ++dropped;
             continue;
@@ -175,7 +187,8 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
 }
 
 // Every effect on real footage, offline: a picture as a still sequence (OUT is its frame at
-// --seconds), or a movie frame by frame at 30 fps effect time (OUT is a movie).
+// --seconds), or a movie frame by frame at 30 fps effect time (OUT is a movie; with a costume,
+// a line a frame gives the face it follows).
 int runEffects(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
     const auto choices = parseChoices(arguments);

@@ -62,6 +62,11 @@ public:
     int run(std::istream& input) {
         rig_->plug("/dev/video0", "Synthetic");
         rig_->start();
+        if (!rig_->started()) {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(rig_->failure->message),
+                         qPrintable(rig_->failure->details));
+            return 1;
+        }
         QObject::connect(&rig_->model(), &AppModel::quitAllowed,
                          [] { std::printf("quitAllowed\n"); });
         printChanges();
@@ -145,6 +150,8 @@ private:
             rig_->desktop->answers.push_back(argument.toInt());
         else if (verb == "quit")
             quit();
+        else if (verb == "terminate")
+            terminate();
         else
             return false;
         // What the command itself changed, then what followed once the queues caught up.
@@ -163,17 +170,29 @@ private:
         quit_ = answer == AppModel::QuitAnswer::now;
     }
 
-    // "newest", "oldest", a position in the list, or "none".
+    // The session ends, as on SIGTERM: nobody is asked.
+    void terminate() {
+        const AppModel::QuitAnswer answer = rig_->model().endSession();
+        const char* names[] = {"cancel", "now", "later"};
+        std::printf("quit=%s\n", names[int(answer)]);
+        quit_ = answer == AppModel::QuitAnswer::now;
+    }
+
+    // "newest", "oldest", a position in the list, or "none" (the empty id). A position or an end
+    // of an empty list that names no clip gives an id that is not in the library.
     QString clipID(const QString& which) const {
         const auto& clips = rig_->model().clips();
-        if (clips.empty() || which == "none")
+        if (which == "none")
             return {};
-        if (which == "newest")
+        bool isNumber = false;
+        const std::size_t index = which.toUInt(&isNumber);
+        if (!clips.empty() && which == "newest")
             return clips.front().idText();
-        if (which == "oldest")
+        if (!clips.empty() && which == "oldest")
             return clips.back().idText();
-        const std::size_t index = which.toUInt();
-        return index < clips.size() ? clips[index].idText() : QString();
+        if (isNumber && index < clips.size())
+            return clips[index].idText();
+        return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     }
 
     // "none", "blur", "newest", or a position in the background list.
@@ -261,8 +280,9 @@ const ToolCommand::Registration registration(
     "model",
     "--script FILE [--data DIR]  run the application model on fakes, one command per line "
     "(startRecording, wait 7, finishRecording, select newest, setMode loop, setBackground blur, "
-    "unplug camera, quit, …), printing each published change as name=value; with --data the "
-    "libraries and the work folder live in DIR and stay, and recordings are real movies",
+    "unplug camera, quit, terminate, …), printing each published change as name=value; with "
+    "--data the libraries and the work folder live in DIR and stay, and recordings are real "
+    "movies",
     runModel);
 
 }  // namespace

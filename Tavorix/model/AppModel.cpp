@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "capture/CameraCapture.h"
 #include "model/PersistedSettings.h"
@@ -77,7 +76,40 @@ QVariantMap framingObject(const Framing& framing) {
 
 }  // namespace
 
-AppModel::AppModel(Parts parts, QObject* parent)
+Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts parts,
+                                                                          QObject* parent) {
+    Q_ASSERT(parts.desktop);
+    const auto failed = [&](const QString& directory, const QString& reason) {
+        OpenFailure failure{QString::fromUtf8("A klipkönyvtár nem nyitható meg"),
+                            directory + QStringLiteral("\n\n") + reason};
+        std::fprintf(stderr, "%s: %s: %s\n", qPrintable(failure.message), qPrintable(directory),
+                     qPrintable(reason));
+        std::fflush(stderr);
+        parts.desktop->alert(failure.message, failure.details);
+        return failure;
+    };
+    const QString clipDirectory =
+        parts.clipDirectory.isEmpty() ? ClipStore::defaultDirectory() : parts.clipDirectory;
+    const Trash trash =
+        parts.trashDirectory.isEmpty() ? Trash::user() : Trash::inFolder(parts.trashDirectory);
+    auto clipStore = ClipStore::open(clipDirectory, trash);
+    if (!clipStore)
+        return failed(clipDirectory, clipStore.error().description);
+    const QString backgroundDirectory = parts.backgroundDirectory.isEmpty()
+                                            ? BackgroundStore::defaultDirectory()
+                                            : parts.backgroundDirectory;
+    if (parts.recordingDirectory.isEmpty())
+        parts.recordingDirectory = WorkFolder::defaultPath(clipDirectory);
+    auto backgroundStore =
+        BackgroundStore::open(backgroundDirectory, trash, parts.recordingDirectory);
+    if (!backgroundStore)
+        return failed(backgroundDirectory, backgroundStore.error().description);
+    return std::unique_ptr<AppModel>(new AppModel(std::move(parts), std::move(clipStore).value(),
+                                                  std::move(backgroundStore).value(), parent));
+}
+
+AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
+                   std::unique_ptr<BackgroundStore> backgroundStore, QObject* parent)
     : QObject(parent),
       desktop_(std::move(parts.desktop)),
       settings_(parts.settings ? std::move(parts.settings) : SettingsStore::system()),
@@ -86,8 +118,9 @@ AppModel::AppModel(Parts parts, QObject* parent)
       openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
                                        : defaultBackdropOpener(parts.engine.clock)),
       recordingDirectory_(parts.recordingDirectory),
-      engine_(std::make_unique<Engine>(std::move(parts.engine))) {
-    Q_ASSERT(desktop_);
+      engine_(std::make_unique<Engine>(std::move(parts.engine))),
+      store_(std::move(store)),
+      backgroundStore_(std::move(backgroundStore)) {
     started_ = clock_->now();
 
     const PersistedSettings stored = PersistedSettings::read(*settings_);
@@ -102,22 +135,9 @@ AppModel::AppModel(Parts parts, QObject* parent)
     cameraStandby_ = stored.cameraStandby;
     backgroundID_ = stored.background;
     cameraID_ = stored.cameraID;
-
-    const QString clipDirectory =
-        parts.clipDirectory.isEmpty() ? ClipStore::defaultDirectory() : parts.clipDirectory;
-    auto clipStore = ClipStore::open(clipDirectory);
-    if (!clipStore)
-        libraryFailed(clipDirectory, clipStore.error().description);
-    store_ = std::move(clipStore).value();
-    if (recordingDirectory_.isEmpty())
-        recordingDirectory_ = WorkFolder::defaultPath(clipDirectory);
-    auto backgroundStore = BackgroundStore::open(parts.backgroundDirectory.isEmpty()
-                                                     ? std::nullopt
-                                                     : std::optional(parts.backgroundDirectory),
-                                                 recordingDirectory_);
-    if (!backgroundStore)
-        libraryFailed(clipDirectory, backgroundStore.error().description);
-    backgroundStore_ = std::move(backgroundStore).value();
+    // Told once: the next opening reads the rebuilt index.
+    if (const auto& copy = store_->damagedIndex())
+        error_ = ClipStore::rebuiltNotice(*copy);
     openWorkFolder();
 
     clips_ = store_->clips();
@@ -158,16 +178,6 @@ AppModel::~AppModel() {
     Task::cancel(loadTask_);
     Task::cancel(videoTask_);
     engine_->shutdown();
-}
-
-void AppModel::libraryFailed(const QString& directory, const QString& reason) {
-    const QString message = QString::fromUtf8("A klipkönyvtár nem nyitható meg");
-    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(message), qPrintable(directory),
-                 qPrintable(reason));
-    std::fflush(stderr);
-    if (desktop_)
-        desktop_->alert(message, directory + "\n\n" + reason);
-    std::exit(1);
 }
 
 void AppModel::launch() {

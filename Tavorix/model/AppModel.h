@@ -123,14 +123,23 @@ public:
         // The private folder where recordings and video imports are made; empty: the work
         // folder's default place beside the clip library.
         QString recordingDirectory;
+        QString trashDirectory;       // empty: the user's trash
         ClipOpener openClip;          // none: LoopPlayer on the engine's clock
         BackdropOpener openBackdrop;  // none: VideoBackdrop on the engine's clock
     };
 
-    // Reads the settings, opens both libraries and selects the clip, then starts `launch` on the
-    // main thread. A library that cannot be opened ends the process with status 1, after the
-    // reason on standard error and an alert.
-    explicit AppModel(Parts parts, QObject* parent = nullptr);
+    // Why the model could not be made: a library folder that cannot be opened.
+    struct OpenFailure {
+        QString message;  // "A klipkönyvtár nem nyitható meg"
+        QString details;  // the folder, an empty line, the reason
+    };
+
+    // Opens both libraries, then reads the settings, selects the clip and starts `launch` on
+    // the main thread. A damaged clip index is rebuilt (ClipStore::open) and the user told so
+    // through `error`. A library that cannot be opened is alerted through the desktop (and
+    // written to standard error) and returned; nothing has started then.
+    static Result<std::unique_ptr<AppModel>, OpenFailure> create(Parts parts,
+                                                                 QObject* parent = nullptr);
     ~AppModel() override;
 
     Engine& engine() { return *engine_; }
@@ -216,7 +225,7 @@ public:
     // Cancels the recording or its countdown; nothing is stored.
     Q_INVOKABLE void discardRecording();
     void recordingFinished(const ClipRecorder::Result& result);
-    // An empty id clears the selection.
+    // An empty id clears the selection; an id that is not in the library is ignored.
     Q_INVOKABLE void select(const QString& id);
     void select(const std::optional<QUuid>& id);
     Q_INVOKABLE void play(const QString& id);
@@ -254,6 +263,10 @@ public:
     Q_INVOKABLE void applicationBecameActive();
     // Unless the answer is cancel, a running video import is stopped, so quitting never waits.
     Q_INVOKABLE tavorix::AppModel::QuitAnswer shouldQuit();
+    // The session ends: nobody is asked. A recording of ClipLimits::minSeconds or more is
+    // finished and stored (later: `quitAllowed` follows), a shorter one or a countdown is
+    // discarded, a running video import is stopped.
+    tavorix::AppModel::QuitAnswer endSession();
     // Opens a web address or a settings location with the desktop's default handler.
     Q_INVOKABLE void openLink(const QUrl& url);
 
@@ -290,6 +303,8 @@ signals:
     void quitAllowed();
 
 private:
+    AppModel(Parts parts, std::unique_ptr<ClipStore> store,
+             std::unique_ptr<BackgroundStore> backgroundStore, QObject* parent);
     // What shouldQuit answers, asking about a running recording.
     QuitAnswer quitAnswer();
     // Publishing helpers: set, and notify only on a change.
@@ -324,7 +339,6 @@ private:
     std::optional<Clip> clip(const QString& id) const;
     std::optional<QString> backgroundPath(const QString& id) const;
     bool hasCamera(const QString& id) const;
-    [[noreturn]] void libraryFailed(const QString& directory, const QString& reason);
 
     // QML forms of the published values.
     QVariantList clipList() const;

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "capture/CameraCapture.h"
@@ -32,9 +33,13 @@ QString keptAt(const QString& reason, const QString& path) {
 }  // namespace
 
 void AppModel::openWorkFolder() {
+    // Said after what opening the libraries had to tell.
+    const auto tell = [this](const QString& text) {
+        error_ = error_.isEmpty() ? text : error_ + QLatin1Char(' ') + text;
+    };
     auto folder = WorkFolder::open(recordingDirectory_);
     if (!folder) {
-        error_ = folder.error().description;
+        tell(folder.error().description);
         return;
     }
     workFolder_ = std::move(folder).value();
@@ -44,7 +49,7 @@ void AppModel::openWorkFolder() {
             this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
     }
     if (recovered.failure)
-        error_ = keptAt(recovered.failure->description, recovered.kept.front());
+        tell(keptAt(recovered.failure->description, recovered.kept.front()));
 }
 
 // Recording.
@@ -148,11 +153,20 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
 // Clips.
 
 void AppModel::select(const QString& id) {
-    const QUuid uuid = QUuid::fromString(id);
-    select(uuid.isNull() ? std::nullopt : std::optional(uuid));
+    if (id.isEmpty()) {
+        select(std::nullopt);
+        return;
+    }
+    if (const auto chosen = clip(id))
+        select(chosen->id);
 }
 
 void AppModel::select(const std::optional<QUuid>& id) {
+    // A clip that is no longer in the library is not chosen: nothing would play it.
+    if (id &&
+        std::none_of(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.id == *id; })) {
+        return;
+    }
     setSelectedClipID(id);
     if (id)
         settings_->setValue(Key::selectedClip, id->toString(QUuid::WithoutBraces).toUpper());

@@ -14,7 +14,6 @@
 #include "library/BackgroundTask.h"
 #include "library/DurableFile.h"
 #include "library/EdgeSignature.h"
-#include "library/FileTrash.h"
 #include "library/FillDecoder.h"
 #include "library/JpegFile.h"
 #include "library/MovieStill.h"
@@ -68,7 +67,7 @@ QString BackgroundStore::defaultDirectory() {
 }
 
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
-    const std::optional<QString>& directory, const std::optional<QString>& work) {
+    const std::optional<QString>& directory, Trash trash, const std::optional<QString>& work) {
     const QString path = directory.value_or(defaultDirectory());
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
@@ -78,7 +77,7 @@ Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
     const QString workPath = work.value_or(WorkFolder::defaultPath(path));
     if (auto failure = WorkFolder::make(workPath))
         return *failure;
-    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, workPath));
+    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, std::move(trash), workPath));
 }
 
 QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) const {
@@ -133,7 +132,7 @@ QFuture<Result<QString, LibraryError>> BackgroundStore::addVideo(const QString& 
 }
 
 std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {
-    if (auto error = moveToTrash(path))
+    if (auto error = trash_.take(path))
         return error;
     if (QFileInfo(path).suffix() == QLatin1String("mov"))
         QFile::remove(still(path));

@@ -14,6 +14,7 @@
 #include "imaging/Image.h"
 #include "imaging/Size.h"
 #include "library/LibraryError.h"
+#include "library/Trash.h"
 
 namespace tavorix {
 
@@ -33,10 +34,11 @@ public:
     static QString defaultDirectory();
 
     // Opens the library in `directory` (the default directory when none), creating it with
-    // its parents when missing. Video imports are made in the private folder `work` (the work
-    // folder's default place for this library when none), made 0700 when missing.
+    // its parents when missing. Trashed backgrounds go to `trash`. Video imports are made in
+    // the private folder `work` (the work folder's default place for this library when none),
+    // made 0700 when missing.
     static Result<std::unique_ptr<BackgroundStore>, LibraryError> open(
-        const std::optional<QString>& directory = std::nullopt,
+        const std::optional<QString>& directory = std::nullopt, Trash trash = Trash::user(),
         const std::optional<QString>& work = std::nullopt);
 
     const QString& directory() const { return directory_; }
@@ -60,7 +62,7 @@ public:
     QFuture<Result<QString, LibraryError>> addVideo(const QString& source, Progress progress = {},
                                                     std::stop_token stop = {}) const;
 
-    // Moves a background to the user's trash; a video's poster is deleted with it.
+    // Moves a background to the store's trash; a video's poster is deleted with it.
     std::optional<LibraryError> trash(const QString& path) const;
 
     // The picture that stands for a background: a video's poster, a still itself.
@@ -92,11 +94,12 @@ public:
     BackgroundStore& operator=(const BackgroundStore&) = delete;
 
 private:
-    BackgroundStore(QString directory, QString work)
-        : directory_(std::move(directory)), work_(std::move(work)) {}
+    BackgroundStore(QString directory, Trash trash, QString work)
+        : directory_(std::move(directory)), trash_(std::move(trash)), work_(std::move(work)) {}
     QStringList filesWithExtensions(const QStringList& extensions) const;
 
     const QString directory_;
+    const Trash trash_;
     const QString work_;
 };
 

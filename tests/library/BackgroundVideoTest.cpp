@@ -80,7 +80,8 @@ protected:
         ASSERT_TRUE(root_.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath("data")));
         // Exports are made in the store's work folder: this test's own.
-        auto store = BackgroundStore::open(root_.filePath("Backgrounds"), root_.filePath("tmp"));
+        auto store = BackgroundStore::open(root_.filePath("Backgrounds"), Trash::user(),
+                                           root_.filePath("tmp"));
         ASSERT_TRUE(store);
         store_ = std::move(store).value();
     }

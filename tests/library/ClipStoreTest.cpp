@@ -119,26 +119,30 @@ TEST_F(ClipStoreTest, DropsClipsWhoseMovieVanishedAndKeepsTheOrder) {
     EXPECT_EQ(readFile(indexPath()), index);
 }
 
-TEST_F(ClipStoreTest, ARecordWithoutDurationFailsAndTheIndexStaysAsItWas) {
+TEST_F(ClipStoreTest, ARecordWithoutDurationIsSetAsideAndTheRecordsThatReadStay) {
     ASSERT_TRUE(QDir().mkpath(library_));
     const QByteArray index =
         R"([{"id":"11111111-1111-1111-1111-111111111111","name":"a","created":1,"duration":6},
             {"id":"22222222-2222-2222-2222-222222222222","name":"b","created":2}])";
     writeFile(indexPath(), index);
-    auto store = ClipStore::open(library_);
-    ASSERT_FALSE(store);
-    EXPECT_EQ(store.error().kind, LibraryError::Kind::corruptFile);
-    EXPECT_EQ(store.error().description,
-              "A fájl nem nyitható meg, mert sérült vagy nem megfelelő formátumú.");
-    EXPECT_EQ(readFile(indexPath()), index);
-    EXPECT_EQ(filesIn(library_), QStringList{"index.json"});
+    writeFile(QDir(library_).filePath("11111111-1111-1111-1111-111111111111.mov"), "m");
+    auto store = open();
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->clips().size(), 1u);
+    EXPECT_EQ(store->clips()[0].name, "a");
+    ASSERT_TRUE(store->damagedIndex());
+    EXPECT_TRUE(QFileInfo(*store->damagedIndex()).fileName().startsWith("index.json.damaged-"));
+    EXPECT_EQ(readFile(*store->damagedIndex()), index);
+    EXPECT_EQ(ClipIndex::decode(readFile(indexPath())), store->clips());
 }
 
-TEST_F(ClipStoreTest, AnIndexThatCannotBeReadFails) {
+TEST_F(ClipStoreTest, AFolderNamedLikeTheIndexIsSetAside) {
     ASSERT_TRUE(QDir().mkpath(QDir(library_).filePath("index.json")));
-    auto store = ClipStore::open(library_);
-    ASSERT_FALSE(store);
-    EXPECT_TRUE(QFileInfo(indexPath()).isDir());
+    auto store = open();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->damagedIndex());
+    EXPECT_TRUE(QFileInfo(*store->damagedIndex()).isDir());
+    EXPECT_TRUE(QFileInfo(indexPath()).isFile());
 }
 
 TEST_F(ClipStoreTest, RecordsWithoutOptionalMembersOpenWithThoseEmpty) {
@@ -248,7 +252,7 @@ TEST_F(ClipStoreTest, AFailedSaveIsReportedButTheClipStays) {
     EXPECT_FALSE(QFileInfo::exists(source));
 }
 
-TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythingMoves) {
+TEST_F(ClipStoreTest, ARecordingWithANumberThatCannotBeReadBackIsRefusedBeforeAnythingMoves) {
     auto store = open();
     auto kept = store->add(recording("kept.mov"), details("kept"));
     ASSERT_TRUE(kept);
@@ -264,6 +268,9 @@ TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythin
         {"infinite duration", {.name = "d", .duration = inf, .zoom = 1}},
         {"zoom", {.name = "z", .duration = 12, .zoom = nan}},
         {"blur", {.name = "b", .duration = 12, .zoom = 1, .backgroundBlur = -inf}},
+        // The index would read such a record as damaged.
+        {"negative duration", {.name = "n", .duration = -1, .zoom = 1}},
+        {"duration over a day", {.name = "l", .duration = 86400.5, .zoom = 1}},
     };
     for (const auto& c : cases) {
         const QString source = recording("take.mov");
@@ -282,17 +289,19 @@ TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythin
     EXPECT_EQ(open()->clips(), (std::vector<Clip>{*next, *kept}));
 }
 
-TEST_F(ClipStoreTest, ANumberTooLargeForADoubleMakesTheIndexUnreadable) {
+TEST_F(ClipStoreTest, ANumberTooLargeForADoubleMakesTheIndexDamaged) {
     ASSERT_TRUE(QDir().mkpath(library_));
     const QByteArray index =
         R"([{"id":"11111111-1111-1111-1111-111111111111","name":"a","created":1,"duration":6,
              "zoom":1e999}])";
     writeFile(indexPath(), index);
     writeFile(QDir(library_).filePath("11111111-1111-1111-1111-111111111111.mov"), "m");
-    auto store = ClipStore::open(library_);
-    ASSERT_FALSE(store);
-    EXPECT_EQ(store.error().kind, LibraryError::Kind::corruptFile);
-    EXPECT_EQ(readFile(indexPath()), index);
+    auto store = open();
+    ASSERT_TRUE(store);
+    // The record is gone and its movie (not a playable one here) is not adopted.
+    EXPECT_TRUE(store->clips().empty());
+    ASSERT_TRUE(store->damagedIndex());
+    EXPECT_EQ(readFile(*store->damagedIndex()), index);
 }
 
 TEST_F(ClipStoreTest, SavesLeaveNoTemporaryFileAndOpeningRemovesLeftovers) {

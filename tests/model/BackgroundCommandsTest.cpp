@@ -102,6 +102,7 @@ TEST_F(ModelTest, DeletingTheCurrentBackgroundSwitchesToBlurAndForgetsItsFraming
     EXPECT_EQ(model().backgroundID(), "blur");
     EXPECT_TRUE(model().backgrounds().isEmpty());
     EXPECT_TRUE(model().framings().empty());
+    EXPECT_TRUE(QFileInfo::exists(QDir(rig.trashDirectory()).filePath("files/" + still)));
 }
 
 TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {
