@@ -16,6 +16,7 @@
 #include "library/RecordingRecovery.h"
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieWriter.h"
+#include "playback/LoopPlayer.h"
 
 namespace tavorix {
 namespace {
@@ -192,6 +193,12 @@ TEST_F(WorkFolderTest, WhatAKilledRunLeftBecomesClipsOrGoes) {
         while (auto frame = reader->next())
             EXPECT_EQ(fakes::readNumber(frame->pixels), expected++);
         EXPECT_NEAR(expected / 30.0, clips[0].duration, 1e-3);
+        auto player = LoopPlayer::open(
+            store.value()->videoPath(clips[0]), 0.5, [] { return 0.0; },
+            [](std::function<void()> work) { work(); });
+        ASSERT_TRUE(player);
+        EXPECT_NEAR(player.value()->duration(), clips[0].duration, 1e-3);
+        EXPECT_TRUE(player.value()->image(1.0));
     }
 }
 
