@@ -32,6 +32,8 @@ QStringList workFiles(const ModelRig& rig) {
     return files;
 }
 
+// The killed run is the tool's, in a build that has it.
+#ifdef TAVORIX_TOOL
 // Runs the tool's model on `data`, records, and kills it with SIGKILL once it has printed that
 // `seconds` were recorded: the script comes through a pipe that stays open, so the run is still
 // recording when it is killed.
@@ -96,6 +98,8 @@ TEST(KilledRunTest, ARecordingKilledFromOutsideIsAClipAtTheNextStartWhenItHoldsF
         EXPECT_EQ(modeOf(rig.model().store().videoPath(clip)), 0600);
     }
 }
+
+#endif
 
 TEST_F(ModelTest, AWriteThatFailsStopsTheRecordingAtOnceAndKeepsWhatWasWritten) {
     // The camera gives a frame every quarter second: frame 24 is at 6 s.
