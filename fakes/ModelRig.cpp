@@ -82,7 +82,12 @@ AppModel::Parts ModelRig::parts() {
     camera.virtualCameras = VirtualCameraOutput::knownUIDs;
 
     AppModel::Parts parts;
-    parts.engine.output = std::make_unique<CountingSink>(sent);
+    if (loopback)
+        parts.engine.output = std::make_unique<FakeSink>(loopback);
+    else
+        parts.engine.output = std::make_unique<CountingSink>(sent);
+    if (pipeWire)
+        parts.engine.pipeWire = std::make_unique<FakeSink>(pipeWire);
     parts.engine.camera = std::make_unique<CameraCapture>(std::move(camera));
     parts.engine.segmentation = std::make_unique<FakeSegmentation>(segmentations, mask);
     parts.engine.clock = mediaClock;

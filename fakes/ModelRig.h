@@ -14,6 +14,7 @@
 #include "fakes/CountingSink.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeMovieWriter.h"
+#include "fakes/FakeSink.h"
 #include "fakes/FakeVideoDeviceLayer.h"
 #include "fakes/ManualTimer.h"
 #include "fakes/MemorySettings.h"
@@ -97,6 +98,10 @@ public:
     std::shared_ptr<FakeMovieWriter::State> writer = std::make_shared<FakeMovieWriter::State>();
     std::shared_ptr<ManualTimer::Control> timer = std::make_shared<ManualTimer::Control>();
     CountingSink::Counts sent;
+    // Set before `start`: the loopback output is this fake instead of the counting camera, and
+    // the engine has a fake PipeWire camera.
+    std::shared_ptr<FakeSink::State> loopback;
+    std::shared_ptr<FakeSink::State> pipeWire;
     std::shared_ptr<std::atomic<int>> segmentations = std::make_shared<std::atomic<int>>(0);
 
     QString clipDirectory() const;

@@ -11,6 +11,7 @@
 
 #include "app/WindowPlacement.h"
 #include "capture/CameraCapture.h"
+#include "output/PipeWireCamera.h"
 #include "output/VirtualCameraOutput.h"
 #include "platform/QProcessRunner.h"
 #include "ui/QuickDesktop.h"
@@ -70,6 +71,7 @@ Result<TavorixApp::Parts, std::string> TavorixApp::systemParts() {
 
     Parts parts;
     parts.model.engine.output = std::make_unique<VirtualCameraOutput>();
+    parts.model.engine.pipeWire = std::make_unique<PipeWireCamera>();
     parts.model.engine.camera = std::make_unique<CameraCapture>(std::move(camera));
     parts.model.engine.segmentation = std::move(engineSegmenter).value();
     return parts;

@@ -10,6 +10,7 @@
 
 #include "capture/CameraCapture.h"
 #include "model/PersistedSettings.h"
+#include "output/VirtualCameraOutput.h"
 #include "playback/LoopPlayer.h"
 
 namespace tavorix {
@@ -128,6 +129,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     playOnLaunch_ = stored.playOnLaunch;
     smoothLoop_ = stored.smoothLoop;
     mirrorPreview_ = stored.mirrorPreview;
+    pipeWireCamera_ = stored.pipeWireCamera;
     zoom_ = stored.zoom;
     blurStrength_ = stored.blurStrength;
     framings_ = stored.framings;
@@ -152,6 +154,8 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
 
     engine_->setOnTarget(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
         [this](const std::optional<VirtualCameraTarget>& target) { updateTarget(target); }));
+    engine_->setOnPipeWire(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
+        [this](const std::optional<VirtualCameraTarget>& target) { updatePipeWire(target); }));
     engine_->camera().setOnProgress(hop_.wrap<double>([this](double seconds) {
         if (phase_.is(Phase::Kind::recording) || phase_.is(Phase::Kind::saving))
             setElapsed(seconds);
@@ -174,6 +178,7 @@ AppModel::~AppModel() {
     engine_->camera().setOnDeviceChange(nullptr);
     engine_->camera().setOnProgress(nullptr);
     engine_->setOnTarget(nullptr);
+    engine_->setOnPipeWire(nullptr);
     Task::cancel(recordTask_);
     Task::cancel(loadTask_);
     Task::cancel(videoTask_);
@@ -186,11 +191,34 @@ void AppModel::launch() {
     engine_->setZoom(zoom_);
     updateCamera();
     engine_->start();
+    engine_->setPublishesPipeWire(pipeWireCamera_);
     engine_->setBroadcasting(true);
     loadClip();
 }
 
 void AppModel::updateTarget(const std::optional<VirtualCameraTarget>& target) {
+    loopbackTarget_ = target;
+    showTarget();
+}
+
+void AppModel::updatePipeWire(const std::optional<VirtualCameraTarget>& target) {
+    if (pipeWireTarget_ != target) {
+        pipeWireTarget_ = target;
+        emit pipeWirePublishedChanged();
+    }
+    showTarget();
+}
+
+std::optional<VirtualCameraTarget> AppModel::shownTarget(
+    const std::optional<VirtualCameraTarget>& loopback,
+    const std::optional<VirtualCameraTarget>& pipeWire) {
+    if (loopback && loopback->uid == VirtualCameraOutput::own.uid)
+        return loopback;
+    return pipeWire ? pipeWire : loopback;
+}
+
+void AppModel::showTarget() {
+    const auto target = shownTarget(loopbackTarget_, pipeWireTarget_);
     setTarget(target);
     if (target) {
         setOutputMissing(false);
@@ -308,6 +336,15 @@ void AppModel::setMirrorPreview(bool on) {
         emit mirrorPreviewChanged();
     }
     settings_->setValue(Key::mirrorPreview, on);
+}
+
+void AppModel::setPipeWireCamera(bool on) {
+    if (pipeWireCamera_ != on) {
+        pipeWireCamera_ = on;
+        emit pipeWireCameraChanged();
+    }
+    settings_->setValue(Key::pipeWireCamera, on);
+    engine_->setPublishesPipeWire(on);
 }
 
 void AppModel::setShowSetup(bool on) {

@@ -65,6 +65,9 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap target READ targetMap NOTIFY targetChanged)
     Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY broadcastingChanged)
     Q_PROPERTY(bool outputMissing READ outputMissing NOTIFY outputMissingChanged)
+    Q_PROPERTY(bool pipeWireCamera READ pipeWireCamera WRITE setPipeWireCamera NOTIFY
+                   pipeWireCameraChanged)
+    Q_PROPERTY(bool pipeWirePublished READ pipeWirePublished NOTIFY pipeWirePublishedChanged)
     Q_PROPERTY(bool showSetup READ showSetup WRITE setShowSetup NOTIFY showSetupChanged)
     Q_PROPERTY(QVariantList cameras READ cameraList NOTIFY camerasChanged)
     Q_PROPERTY(QString cameraID READ cameraID WRITE setCameraID NOTIFY cameraIDChanged)
@@ -156,6 +159,9 @@ public:
     const std::optional<VirtualCameraTarget>& target() const { return target_; }
     bool broadcasting() const { return broadcasting_; }
     bool outputMissing() const { return outputMissing_; }
+    // Whether the PipeWire camera is to be published (a setting), and whether it is now.
+    bool pipeWireCamera() const { return pipeWireCamera_; }
+    bool pipeWirePublished() const { return pipeWireTarget_.has_value(); }
     bool showSetup() const { return showSetup_; }
     const std::vector<CaptureDevice>& cameras() const { return cameras_; }
     QString cameraID() const { return cameraID_; }
@@ -207,6 +213,7 @@ public:
     void setImageBlur(double blur);
     void setCameraStandby(bool on);
     void setMirrorPreview(bool on);
+    void setPipeWireCamera(bool on);
     void setCostume(std::optional<Costume> costume);
     void setWalker(std::optional<Walker> walker);
     void setVanish(std::optional<Vanish> vanish);
@@ -214,8 +221,15 @@ public:
 
     // The start-up sequence: cameras, background, zoom, camera, engine, broadcast, clip.
     void launch();
-    // The engine reports the virtual camera it feeds (none: none found).
+    // The engine reports the loopback device it feeds (none: none found).
     void updateTarget(const std::optional<VirtualCameraTarget>& target);
+    // The engine reports the PipeWire camera it publishes (none: not published).
+    void updatePipeWire(const std::optional<VirtualCameraTarget>& target);
+    // What the user is told to pick: our own loopback device, else the published PipeWire
+    // camera, else the loopback device found (OBS's), else none.
+    static std::optional<VirtualCameraTarget> shownTarget(
+        const std::optional<VirtualCameraTarget>& loopback,
+        const std::optional<VirtualCameraTarget>& pipeWire);
     // The still with the current image blur and the framing stored for `id`.
     Image prepared(const Image& image, const QString& id) const;
 
@@ -279,6 +293,8 @@ signals:
     void targetChanged();
     void broadcastingChanged();
     void outputMissingChanged();
+    void pipeWireCameraChanged();
+    void pipeWirePublishedChanged();
     void showSetupChanged();
     void camerasChanged();
     void cameraIDChanged();
@@ -316,6 +332,8 @@ private:
     void setTarget(const std::optional<VirtualCameraTarget>& target);
     void setBroadcasting(bool on);
     void setOutputMissing(bool on);
+    // Publishes the target shown for the devices last reported.
+    void showTarget();
     void setCameras(std::vector<CaptureDevice> cameras);
     void setCameraIDValue(const QString& id);
     void setCameraDenied(bool on);
@@ -377,6 +395,9 @@ private:
     Phase phase_;
     double elapsed_ = 0;
     std::optional<VirtualCameraTarget> target_;
+    std::optional<VirtualCameraTarget> loopbackTarget_;
+    std::optional<VirtualCameraTarget> pipeWireTarget_;
+    bool pipeWireCamera_ = true;
     bool broadcasting_ = true;
     bool outputMissing_ = false;
     bool showSetup_ = false;
