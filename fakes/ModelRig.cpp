@@ -36,7 +36,13 @@ QFuture<Value> readyFuture(Value value) {
 
 }  // namespace
 
-ModelRig::ModelRig() {
+ModelRig::ModelRig() : temporary_(std::in_place) {
+    directory = QDir(temporary_->path());
+    QDir().mkpath(clipDirectory());
+    QDir().mkpath(backgroundDirectory());
+}
+
+ModelRig::ModelRig(const QString& data) : directory(data), realMovies_(true) {
     QDir().mkpath(clipDirectory());
     QDir().mkpath(backgroundDirectory());
 }
@@ -53,6 +59,10 @@ QString ModelRig::backgroundDirectory() const {
     return directory.filePath("Backgrounds");
 }
 
+QString ModelRig::workDirectory() const {
+    return directory.filePath("Work");
+}
+
 QString ModelRig::trashDirectory() const {
     return directory.filePath("Trash");
 }
@@ -66,7 +76,8 @@ AppModel::Parts ModelRig::parts() {
     camera.segmentation = std::make_unique<FakeSegmentation>(segmentations, mask);
     camera.clock = mediaClock;
     camera.devices = devices;
-    camera.recording.writerFactory = FakeMovieWriter::factory(writer);
+    if (!realMovies_)
+        camera.recording.writerFactory = FakeMovieWriter::factory(writer);
     camera.recording.maxPendingFrames = 1000;
     camera.virtualCameras = VirtualCameraOutput::knownUIDs;
 
@@ -86,7 +97,7 @@ AppModel::Parts ModelRig::parts() {
     parts.clock = clock;
     parts.clipDirectory = clipDirectory();
     parts.backgroundDirectory = backgroundDirectory();
-    parts.recordingDirectory = directory.path();
+    parts.recordingDirectory = workDirectory();
     parts.trashDirectory = trashDirectory();
     parts.openClip = [this](const QString& path, double fade) {
         auto promise = std::make_shared<QPromise<AppModel::ClipResult>>();
@@ -158,6 +169,7 @@ void ModelRig::settle() {
         QCoreApplication::processEvents();
         if (model_) {
             model_->engine().camera().queue().sync([] {});
+            model_->engine().camera().syncRecording();
             model_->engine().sync([] {});
         }
         QCoreApplication::processEvents();

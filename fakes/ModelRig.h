@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDir>
 #include <QPromise>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,11 +25,13 @@
 namespace tavorix::fakes {
 
 // An application model on fakes: cameras plugged and pulled on command, a counting virtual
-// camera, a segmentation with a fixed mask, a movie writer that encodes nothing, both libraries and
-// the settings in a temporary folder, and a stepped clock that drives the countdown, the camera's
-// frames and the engine's ticks. Loop players and video backgrounds play fake movies; they can be
-// held back and finished by hand, in any order. Thread: the main thread, with a QCoreApplication
-// (or QGuiApplication) running.
+// camera, a segmentation with a fixed mask, a movie writer that encodes nothing, both libraries,
+// the work folder and the settings in a temporary folder, and a stepped clock that drives the
+// countdown, the camera's frames and the engine's ticks. Given a data folder of its own, the
+// libraries and the work folder live there and stay, and recordings are real movies, so that a
+// run killed from outside leaves what the next run on that folder finds. Loop players and video
+// backgrounds play fake movies; they can be held back and finished by hand, in any order. Thread:
+// the main thread, with a QCoreApplication (or QGuiApplication) running.
 class ModelRig {
 public:
     static constexpr double step_s = 0.25;
@@ -42,6 +45,7 @@ public:
     };
 
     ModelRig();
+    explicit ModelRig(const QString& data);
     ~ModelRig();
     ModelRig(const ModelRig&) = delete;
     ModelRig& operator=(const ModelRig&) = delete;
@@ -85,7 +89,8 @@ public:
     void finishClip(std::size_t index, bool succeeds = true);
     void finishBackdrop(std::size_t index, bool succeeds = true);
 
-    QTemporaryDir directory;
+    // The folder everything lives in.
+    QDir directory;
     std::shared_ptr<MemorySettings::State> settings = std::make_shared<MemorySettings::State>();
     std::shared_ptr<FakeDesktop::State> desktop = std::make_shared<FakeDesktop::State>();
     std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
@@ -101,6 +106,7 @@ public:
 
     QString clipDirectory() const;
     QString backgroundDirectory() const;
+    QString workDirectory() const;
     // Where the model's deleted files go, never the user's trash.
     QString trashDirectory() const;
 
@@ -109,6 +115,8 @@ public:
     AppModel::Parts parts();
 
 private:
+    std::optional<QTemporaryDir> temporary_;
+    bool realMovies_ = false;
     std::unique_ptr<AppModel> model_;
     long frames_ = 0;
     long steps_ = 0;

@@ -14,7 +14,9 @@ namespace {
 constexpr Size outputSize{1920, 1080};
 
 // Plays a movie as the engine would, asking the loop player once per frame period from player
-// time 0, and writes the pictures at the given player times.
+// time 0, and writes the pictures at the given player times. The loader's work is done at once,
+// before the request that hands it over returns, so each picture is the frame due at its time
+// and never one the loader had not caught up with yet.
 int runLoop(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
     bool fadeOk = false;
@@ -40,7 +42,9 @@ int runLoop(const std::vector<std::string>& arguments) {
         return 1;
     }
 
-    auto opened = LoopPlayer::open(QString::fromStdString(files[0]), fade, [] { return 0.0; });
+    auto opened = LoopPlayer::open(
+        QString::fromStdString(files[0]), fade, [] { return 0.0; },
+        [](std::function<void()> work) { work(); });
     if (!opened) {
         std::fprintf(stderr, "A klip nem játszható le: %s. %s\n", files[0].c_str(),
                      opened.error().description.toUtf8().constData());

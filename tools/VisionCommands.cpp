@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <sched.h>
 
 #include "BackgroundOption.h"
+#include "InputKind.h"
 #include "MedianTime.h"
 #include "ToolCommand.h"
 #include "capture/BackgroundCompositor.h"
@@ -43,6 +45,15 @@ std::optional<PixelBuffer> loadFrame(const std::string& path) {
 // one segmenter for the whole sequence (so the temporal smoothing is on), each mask stretched
 // to the frame as grey.
 int segmentMovie(const std::string& in, const std::string& out) {
+    const auto fail = [&] {
+        QFile::remove(QString::fromStdString(out));
+        return 1;
+    };
+    if (isPictureName(QString::fromStdString(out))) {
+        std::fprintf(stderr, "A(z) %s film, ezért a kimenet is film legyen, nem %s\n", in.c_str(),
+                     out.c_str());
+        return 2;
+    }
     auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
     if (!reader) {
         std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. %s\n", in.c_str(),
@@ -97,15 +108,22 @@ int segmentMovie(const std::string& in, const std::string& out) {
         if (auto error = (*writer)->append(*grey, MediaTime::fromSeconds(input->time, 600))) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          error->description.toUtf8().constData());
-            return 1;
+            return fail();
         }
         end = input->time + 1.0 / 30;
         ++count;
     }
+    if (count == 0) {
+        const auto failure = (*reader)->failure();
+        std::fprintf(stderr, "A(z) %s egyetlen képkockájából sem sikerült kivágni a személyt%s%s\n",
+                     in.c_str(), failure ? ": " : "",
+                     failure ? failure->description.toUtf8().constData() : "");
+        return fail();
+    }
     if (auto error = (*writer)->finish(MediaTime::fromSeconds(end, 600))) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      error->description.toUtf8().constData());
-        return 1;
+        return fail();
     }
     std::printf("frames=%ld failed=%ld flicker=%.3f\n", count, failed,
                 compared ? change / double(compared) : 0.0);
@@ -119,9 +137,23 @@ int segment(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "usage: tavorix-tool segment IN OUT.png | IN.mov OUT.mov\n");
         return 2;
     }
+    switch (inputKind(QString::fromStdString(files[0]))) {
+        case InputKind::movie:
+            return segmentMovie(files[0], files[1]);
+        case InputKind::unknown:
+            std::fprintf(stderr,
+                         "Nem sikerült beolvasni a fájlt: %s. Ez se nem kép, se nem film.\n",
+                         files[0].c_str());
+            return 1;
+        case InputKind::picture:
+            break;
+    }
     const auto frame = loadFrame(files[0]);
-    if (!frame)
-        return segmentMovie(files[0], files[1]);
+    if (!frame) {
+        std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s. A kép sérült.\n",
+                     files[0].c_str());
+        return 1;
+    }
     auto segmenter = PersonSegmenter::create();
     if (!segmenter) {
         std::fprintf(stderr, "%s\n", segmenter.error().c_str());

@@ -99,7 +99,10 @@ Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts 
     const QString backgroundDirectory = parts.backgroundDirectory.isEmpty()
                                             ? BackgroundStore::defaultDirectory()
                                             : parts.backgroundDirectory;
-    auto backgroundStore = BackgroundStore::open(backgroundDirectory, trash);
+    if (parts.recordingDirectory.isEmpty())
+        parts.recordingDirectory = WorkFolder::defaultPath(clipDirectory);
+    auto backgroundStore =
+        BackgroundStore::open(backgroundDirectory, trash, parts.recordingDirectory);
     if (!backgroundStore)
         return failed(backgroundDirectory, backgroundStore.error().description);
     return std::unique_ptr<AppModel>(new AppModel(std::move(parts), std::move(clipStore).value(),
@@ -115,8 +118,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
       openClip_(parts.openClip ? std::move(parts.openClip) : defaultClipOpener(parts.engine.clock)),
       openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
                                        : defaultBackdropOpener(parts.engine.clock)),
-      recordingDirectory_(parts.recordingDirectory.isEmpty() ? QDir::tempPath()
-                                                             : parts.recordingDirectory),
+      recordingDirectory_(parts.recordingDirectory),
       engine_(std::make_unique<Engine>(std::move(parts.engine))),
       store_(std::move(store)),
       backgroundStore_(std::move(backgroundStore)) {
@@ -138,6 +140,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     // Told once: the next opening reads the rebuilt index.
     if (const auto& copy = store_->damagedIndex())
         error_ = ClipStore::rebuiltNotice(*copy);
+    openWorkFolder();
 
     clips_ = store_->clips();
     refreshBackgrounds();

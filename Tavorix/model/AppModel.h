@@ -31,6 +31,7 @@
 #include "library/BackgroundStore.h"
 #include "library/Clip.h"
 #include "library/ClipStore.h"
+#include "library/WorkFolder.h"
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
 #include "model/Phase.h"
@@ -122,10 +123,12 @@ public:
         std::shared_ptr<ModelClock> clock;        // none: ModelClock::system()
         QString clipDirectory;                    // empty: ClipStore::defaultDirectory()
         QString backgroundDirectory;              // empty: BackgroundStore::defaultDirectory()
-        QString recordingDirectory;               // where recordings are written; empty: temp
-        QString trashDirectory;                   // empty: the user's trash
-        ClipOpener openClip;                      // none: LoopPlayer on the engine's clock
-        BackdropOpener openBackdrop;              // none: VideoBackdrop on the engine's clock
+        // The private folder where recordings and video imports are made; empty: the work
+        // folder's default place beside the clip library.
+        QString recordingDirectory;
+        QString trashDirectory;       // empty: the user's trash
+        ClipOpener openClip;          // none: LoopPlayer on the engine's clock
+        BackdropOpener openBackdrop;  // none: VideoBackdrop on the engine's clock
     };
 
     // Why the model could not be made: a library folder that cannot be opened.
@@ -346,6 +349,8 @@ private:
     // Command steps.
     void countdown(const std::shared_ptr<Task>& task, int number);
     void beginRecording();
+    // Takes the work folder, turning what a killed run left there into clips.
+    void openWorkFolder();
     void applyMode();
     void finishLoad(const std::shared_ptr<Task>& task, const Clip& clip,
                     std::shared_ptr<PictureSource> player, const std::optional<QString>& image);
@@ -381,6 +386,7 @@ private:
     ClipOpener openClip_;
     BackdropOpener openBackdrop_;
     QString recordingDirectory_;
+    std::unique_ptr<WorkFolder> workFolder_;  // held for its lock; none when it cannot be made
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<ClipStore> store_;
     std::unique_ptr<BackgroundStore> backgroundStore_;

@@ -20,6 +20,7 @@
 #include "library/MovieStill.h"
 #include "library/PrivateFolder.h"
 #include "library/VideoImport.h"
+#include "library/WorkFolder.h"
 #include "playback/FFmpegMovie.h"
 
 namespace tavorix {
@@ -71,12 +72,15 @@ QString BackgroundStore::defaultDirectory() {
 }
 
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
-    const std::optional<QString>& directory, Trash trash) {
+    const std::optional<QString>& directory, Trash trash, const std::optional<QString>& work) {
     const QString path = directory.value_or(defaultDirectory());
     if (const std::error_code error = PrivateFolder::make(path))
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
     DurableFile::removeLeftovers(path);
-    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, std::move(trash)));
+    const QString workPath = work.value_or(WorkFolder::defaultPath(path));
+    if (auto failure = WorkFolder::make(workPath))
+        return *failure;
+    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, std::move(trash), workPath));
 }
 
 QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) const {
@@ -124,9 +128,10 @@ QFuture<Result<QString, LibraryError>> BackgroundStore::addVideo(const QString& 
                                                                  std::stop_token stop) const {
     const qint64 stamp =
         reserveStamp(QDir(directory_), {QStringLiteral("mov"), QStringLiteral("jpeg")});
-    return runInBackground(
-        [source, directory = directory_, stamp, progress = std::move(progress),
-         stop = std::move(stop)] { return importVideo(source, directory, stamp, progress, stop); });
+    return runInBackground([source, directory = directory_, work = work_, stamp,
+                            progress = std::move(progress), stop = std::move(stop)] {
+        return importVideo(source, directory, work, stamp, progress, stop);
+    });
 }
 
 bool BackgroundStore::holds(const QString& path) const {

@@ -35,10 +35,14 @@ public:
 
     // Opens the library in `directory` (the default directory when none), creating it with
     // its parents when missing, each its user's alone (0700). Trashed backgrounds go to `trash`.
+    // Video imports are made in the private folder `work` (the work folder's default place for
+    // this library when none), made 0700 when missing.
     static Result<std::unique_ptr<BackgroundStore>, LibraryError> open(
-        const std::optional<QString>& directory = std::nullopt, Trash trash = Trash::user());
+        const std::optional<QString>& directory = std::nullopt, Trash trash = Trash::user(),
+        const std::optional<QString>& work = std::nullopt);
 
     const QString& directory() const { return directory_; }
+    const QString& workDirectory() const { return work_; }
 
     // Every still and video (.jpg and .mov, exactly), by file name: oldest first. Posters,
     // hidden files and symbolic links are left out; an unreadable directory lists nothing.
@@ -92,14 +96,15 @@ public:
     BackgroundStore& operator=(const BackgroundStore&) = delete;
 
 private:
-    BackgroundStore(QString directory, Trash trash)
-        : directory_(std::move(directory)), trash_(std::move(trash)) {}
+    BackgroundStore(QString directory, Trash trash, QString work)
+        : directory_(std::move(directory)), trash_(std::move(trash)), work_(std::move(work)) {}
     QStringList filesWithExtensions(const QStringList& extensions) const;
     // Whether `path` is one of `items`: a regular file of the directory with its extension.
     bool holds(const QString& path) const;
 
     const QString directory_;
     const Trash trash_;
+    const QString work_;
 };
 
 }  // namespace tavorix

@@ -59,7 +59,9 @@ void FFmpeg::InputCloser::operator()(AVFormatContext* context) const {
 }
 
 void FFmpeg::OutputCloser::operator()(AVFormatContext* context) const {
-    if (context->pb != nullptr && !(context->oformat->flags & AVFMT_NOFILE)) {
+    // A custom context belongs to whoever made it.
+    if (context->pb != nullptr && !(context->oformat->flags & AVFMT_NOFILE) &&
+        !(context->flags & AVFMT_FLAG_CUSTOM_IO)) {
         avio_closep(&context->pb);
     }
     avformat_free_context(context);

@@ -36,7 +36,8 @@ struct FFmpeg {
 
     // A demuxer opened with avformat_open_input.
     using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-    // A muxer from avformat_alloc_output_context2; its file (pb), when open, is closed too.
+    // A muxer from avformat_alloc_output_context2; its file (pb), when open and not a custom
+    // context, is closed too.
     using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
     using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
     using Frame = std::unique_ptr<AVFrame, FrameFreer>;

@@ -79,10 +79,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath("data")));
-        // Exports go to the temporary folder; give this test its own.
-        ASSERT_TRUE(QDir().mkpath(root_.filePath("tmp")));
-        qputenv("TMPDIR", QFile::encodeName(root_.filePath("tmp")));
-        auto store = BackgroundStore::open(root_.filePath("Backgrounds"));
+        // Exports are made in the store's work folder: this test's own.
+        auto store = BackgroundStore::open(root_.filePath("Backgrounds"), Trash::user(),
+                                           root_.filePath("tmp"));
         ASSERT_TRUE(store);
         store_ = std::move(store).value();
     }
@@ -230,7 +229,8 @@ TEST_F(BackgroundVideoTest, APosterThatCannotBeWrittenIsNotLeftBehind) {
     ASSERT_TRUE(source.write(path("source.mov")));
     // A folder stands at the poster's name: the written poster cannot be renamed into place.
     ASSERT_TRUE(QDir(store_->directory()).mkdir("1234.jpeg"));
-    auto added = importVideo(path("source.mov"), store_->directory(), 1234, {});
+    auto added =
+        importVideo(path("source.mov"), store_->directory(), store_->workDirectory(), 1234, {});
     ASSERT_FALSE(added);
     EXPECT_TRUE(library().isEmpty()) << library().join(' ').toStdString();
     EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(' ').toStdString();

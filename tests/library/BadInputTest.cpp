@@ -161,7 +161,9 @@ protected:
                                        {.name = "megtartott", .duration = 1.5});
         ASSERT_TRUE(kept);
         ASSERT_FALSE(clips.value()->makeThumbnail(*kept).result());
-        auto backgrounds = BackgroundStore::open(root_.filePath("Backgrounds"));
+        work_ = root_.filePath("work");
+        auto backgrounds =
+            BackgroundStore::open(root_.filePath("Backgrounds"), Trash::user(), work_);
         ASSERT_TRUE(backgrounds);
         backgrounds_ = std::move(backgrounds).value();
         const QString photo = QDir(scratch_).filePath("photo.jpg");
@@ -172,6 +174,7 @@ protected:
     QTemporaryDir root_;
     QString scratch_;
     QString clipsDir_;
+    QString work_;
     std::unique_ptr<BackgroundStore> backgrounds_;
 };
 
@@ -249,7 +252,7 @@ TEST_F(BadInputTest, EachBadFileGivesItsStatedResultAndTheLibrariesStayAsTheyWer
         } else {
             ASSERT_TRUE(QFile::remove(orphan));
         }
-        EXPECT_EQ(QDir(QDir::tempPath()).entryList({"hatter-*"}), QStringList());
+        EXPECT_EQ(QDir(work_).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
