@@ -95,9 +95,23 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("tavorix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVORIX_VERSION));
     answerHelpOrVersion(argc, argv);
-    tavorix::FrameMemory::configure();
+#ifndef TAVORIX_DEMO
+    if (hasOption(argc, argv, "--demo")) {
+        std::fprintf(stderr, "tavorix: this build has no demo\n");
+        return 2;
+    }
+#endif
     // A screenshot needs no display: the window is drawn off-screen, by the software renderer.
     const bool screenshot = hasOption(argc, argv, "--screenshot");
+    if (!screenshot && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasOption(argc, argv, "-platform")) {
+        std::fprintf(stderr,
+                     "tavorix: there is no display to show the window on "
+                     "(DISPLAY and WAYLAND_DISPLAY are not set)\n");
+        return 1;
+    }
+    tavorix::FrameMemory::configure();
     if (screenshot) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -131,12 +145,6 @@ int main(int argc, char** argv) {
 
     // The window first, then the slow work (the segmentation model, the demo's library).
     const bool demoRun = parser.isSet(options.demo);
-#ifndef TAVORIX_DEMO
-    if (demoRun) {
-        std::fprintf(stderr, "tavorix: this build has no demo\n");
-        return 2;
-    }
-#endif
 #ifdef TAVORIX_DEMO
     // Made after the window, but it must outlive the model made from its parts.
     std::unique_ptr<tavorix::fakes::DemoSetup> demo;
