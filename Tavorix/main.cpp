@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     const bool screenshot = hasOption(argc, argv, "--screenshot");
     if (!screenshot && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasOption(argc, argv, "-platform")) {
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasOption(argc, argv, "-platform") &&
+        !hasOption(argc, argv, "--platform")) {
         std::fprintf(stderr,
                      "tavorix: there is no display to show the window on "
                      "(DISPLAY and WAYLAND_DISPLAY are not set)\n");
