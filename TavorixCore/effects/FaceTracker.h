@@ -5,6 +5,7 @@
 
 #include "base/PixelBuffer.h"
 #include "effects/Face.h"
+#include "effects/HeadRegion.h"
 #include "effects/OneEuroFilter.h"
 #include "vision/FaceDetection.h"
 
@@ -13,10 +14,13 @@ namespace tavorix {
 // Follows the largest face from frame to frame: its centre, width and roll each pass an adaptive
 // low-pass filter on the engine time (strong smoothing while the face holds still, little lag
 // while it moves), a jump of at least a face width is taken at once, and the face is forgotten
-// 0.7 s after it was last found. With the
-// person mask, a frame whose whole picture shows no face is searched again in its head region,
-// where a face too small for the whole-frame pass is large enough to be found.
-// Queue: the engine queue.
+// 0.7 s after it was last found.
+// While a face is tracked, the detector looks at a square around it, where the face fills a
+// good part of the detector's input and is placed far more steadily than in the whole frame.
+// The whole frame is searched when that square shows no face, and once a second besides, so
+// that a wider face elsewhere is still taken over. With the person mask, a frame whose whole
+// picture shows no face is searched again in its head region, where a face too small for the
+// whole-frame pass is large enough to be found.
 class FaceTracker {
 public:
     // Tuned on real footage, where the detector's centre wanders by several pixels while the
@@ -26,14 +30,21 @@ public:
     static constexpr OneEuroFilter::Settings widthFilter{0.3, 0.005, 0.5};
     static constexpr OneEuroFilter::Settings rollFilter{0.3, 0.1, 0.5};
     static constexpr double forgetAfter_s = 0.7;
+    // The side of the square around a tracked face, in face widths: the face stays whole in it
+    // after a move of three quarters of its width in one frame.
+    static constexpr double aroundFaceWidths = 2.5;
+    static constexpr double wholeFrameEvery_s = 1;
+    // A face newly found is measured again this often, each time in the square around the last
+    // answer, so that its first place is that of the square it will be followed in.
+    static constexpr int measurePasses = 3;
 
     // Without a detection, the program's face detector is made on the first frame; if it cannot
     // be made, no face is ever found.
     explicit FaceTracker(std::unique_ptr<FaceDetection> detection = nullptr);
     ~FaceTracker();
 
-    // Runs the detection on the person frame at engine time `now`; a failed detection counts as
-    // a frame without a face.
+    // Runs the detection on the person frame at engine time `now` (around the tracked face, or on
+    // the whole frame); a failed detection counts as a frame without a face.
     void track(const PixelBuffer& person, double now);
     // The same, and when the whole frame shows no face, the head region of `mask` (HeadRegion).
     void track(const PixelBuffer& person, const PixelBuffer& mask, double now);
@@ -41,14 +52,23 @@ public:
 
 private:
     FaceDetection* detection();
-    // The widest face of the frame, normalised to it; none without one or when detection fails.
-    std::optional<DetectedFace> widestIn(const PixelBuffer& frame);
+    // The faces of the frame, normalised to it; none when detection fails.
+    std::vector<DetectedFace> facesIn(const PixelBuffer& frame);
+    // The widest face in a square of the person frame, normalised to the frame.
+    std::optional<DetectedFace> widestIn(const HeadRegion& region, const PixelBuffer& person);
+    // A face found in the whole frame or its head region, measured again in the square around it
+    // (as a tracked face is), or as it was found when that square shows none.
+    DetectedFace measured(const DetectedFace& found, const PixelBuffer& person);
+    // The widest face of the frame: around the tracked face, and in the whole frame when none is
+    // found there or a second has passed since the last whole-frame search.
+    std::optional<DetectedFace> widestOf(const PixelBuffer& person, double now);
     void follow(const std::optional<DetectedFace>& widest, double now);
 
     std::unique_ptr<FaceDetection> detection_;
     bool unavailable_ = false;
     std::optional<Face> face_;
     double faceSeen_ = 0;
+    std::optional<double> searchedWhole_;  // engine time of the last whole-frame search
     OneEuroFilter x_{centerFilter};
     OneEuroFilter y_{centerFilter};
     OneEuroFilter width_{widthFilter};
