@@ -15,10 +15,11 @@ namespace tavorix::fakes {
 // A face detection that answers what its script says (a list of faces, or a failure) and
 // counts its calls; the script may be changed between frames through the shared state. When
 // `answerFor` is set, it answers instead, frame by frame.
-// When `scene` is set, `answer` holds the faces of that frame, and a part of it (a buffer sharing
-// its pixels, as a crop does) is answered as a detector sees it: the faces whose centre lies in
-// the part and that are at least `smallest` of its width wide, normalised to the part. Each part
-// shown is noted in `shown`, in scene pixels (row 0 at the top).
+// When `scene` is set, each part of it shown (the frame itself or a buffer sharing its pixels, as
+// a crop does) is noted in `shown`, in scene pixels (row 0 at the top), and without `answerFor`,
+// `answer` holds the faces of the scene: a part is answered as a detector sees it, with the faces
+// whose centre lies in the part and that are at least `smallest` of its width wide, normalised
+// to the part.
 class FakeFaceDetection : public FaceDetection {
 public:
     struct Script {
@@ -34,12 +35,13 @@ public:
 
     std::optional<std::vector<DetectedFace>> faces(const PixelBuffer& frame) override {
         ++script_->calls;
+        const auto part = partOfScene(frame);
+        if (part)
+            script_->shown.push_back(*part);
         if (script_->answerFor)
             return script_->answerFor(frame);
-        const auto part = partOfScene(frame);
         if (!part)
             return script_->answer;
-        script_->shown.push_back(*part);
         if (!script_->answer)
             return std::nullopt;
         const double width = script_->scene.width(), height = script_->scene.height();

@@ -80,11 +80,15 @@ DetectedFace FaceTracker::measured(const DetectedFace& found, const PixelBuffer&
 
 std::optional<DetectedFace> FaceTracker::widestOf(const PixelBuffer& person, double now) {
     const int width = person.width(), height = person.height();
+    // A square that missed a face the whole frame showed inside it is left alone for a while.
+    const bool squareServes = !squareMissed_ || now - *squareMissed_ >= wholeFrameEvery_s;
     std::optional<HeadRegion> around;
     std::optional<DetectedFace> widest;
-    if (face_) {
+    if (face_ && squareServes) {
         around = HeadRegion::around(*face_, aroundFaceWidths, width, height);
         widest = widestIn(*around, person);
+        if (widest)
+            squareMissed_.reset();
     }
     if (widest && searchedWhole_ && now - *searchedWhole_ < wholeFrameEvery_s)
         return widest;
@@ -93,9 +97,13 @@ std::optional<DetectedFace> FaceTracker::widestOf(const PixelBuffer& person, dou
     const auto elsewhere = widestAmong(facesIn(person), [&](const DetectedFace& face) {
         return !widest || !around->contains(face, width, height);
     });
-    if (elsewhere && (!widest || elsewhere->box.width > widest->box.width))
-        widest = measured(*elsewhere, person);
-    return widest;
+    if (!elsewhere || (widest && elsewhere->box.width <= widest->box.width))
+        return widest;
+    if (around && !widest && around->contains(*elsewhere, width, height)) {
+        squareMissed_ = now;
+        return elsewhere;
+    }
+    return squareServes ? measured(*elsewhere, person) : *elsewhere;
 }
 
 void FaceTracker::track(const PixelBuffer& person, double now) {

@@ -18,7 +18,9 @@ namespace tavorix {
 // While a face is tracked, the detector looks at a square around it, where the face fills a
 // good part of the detector's input and is placed far more steadily than in the whole frame.
 // The whole frame is searched when that square shows no face, and once a second besides, so
-// that a wider face elsewhere is still taken over. With the person mask, a frame whose whole
+// that a wider face elsewhere is still taken over; a face that the whole frame shows but its
+// square does not is followed in the whole frame, one detection a frame, and the square is tried
+// again a second later. With the person mask, a frame whose whole
 // picture shows no face is searched again in its head region, where a face too small for the
 // whole-frame pass is large enough to be found.
 class FaceTracker {
@@ -60,7 +62,8 @@ private:
     // (as a tracked face is), or as it was found when that square shows none.
     DetectedFace measured(const DetectedFace& found, const PixelBuffer& person);
     // The widest face of the frame: around the tracked face, and in the whole frame when none is
-    // found there or a second has passed since the last whole-frame search.
+    // found there or a second has passed since the last whole-frame search; in the whole frame
+    // alone within a second of the square missing the face.
     std::optional<DetectedFace> widestOf(const PixelBuffer& person, double now);
     void follow(const std::optional<DetectedFace>& widest, double now);
 
@@ -69,6 +72,9 @@ private:
     std::optional<Face> face_;
     double faceSeen_ = 0;
     std::optional<double> searchedWhole_;  // engine time of the last whole-frame search
+    // Engine time when the square around the tracked face last showed none of the face that the
+    // whole frame showed inside it (a face cut by the frame's edge can be such).
+    std::optional<double> squareMissed_;
     OneEuroFilter x_{centerFilter};
     OneEuroFilter y_{centerFilter};
     OneEuroFilter width_{widthFilter};

@@ -233,6 +233,34 @@ TEST(FaceTrackerTest, TheWholeFrameIsSearchedWhenTheSquareShowsNoFaceAndOnceASec
     }
 }
 
+TEST(FaceTrackerTest, AFaceTheSquareMissesIsFollowedInTheWholeFrameAndTheSquareTriedAgainLater) {
+    Tracking t(fakes::solidBuffer(1920, 1080, Qt::gray));
+    // A face cut by the frame's top edge: found in the whole frame, not in a square.
+    const DetectedFace cut = faceAt(960, 1040, 200);
+    t.script->answerFor = [&](const PixelBuffer& frame) {
+        return std::optional(frame.width() == 1920 ? std::vector{cut}
+                                                   : std::vector<DetectedFace>{});
+    };
+    const QRect square = squareAround(960, 1040, 200);
+    t.sees({}, 10);
+    EXPECT_EQ(t.script->shown, (std::vector{wholeFrame, square}));
+    t.sees({}, 10.25);
+    EXPECT_EQ(t.script->shown, (std::vector{square, wholeFrame}));
+    for (double now : {10.5, 11.0}) {
+        t.sees({}, now);
+        EXPECT_EQ(t.script->shown, std::vector{wholeFrame}) << now;
+    }
+    ASSERT_TRUE(t.tracker.face());
+    EXPECT_NEAR(t.tracker.face()->center.x, 960, 1e-6);
+    EXPECT_NEAR(t.tracker.face()->center.y, 1040, 1e-6);
+    // A second after the miss the square is tried again, and kept once it shows the face.
+    t.script->answerFor = nullptr;
+    t.sees(std::vector{cut}, 11.25);
+    EXPECT_EQ(t.script->shown, std::vector{square});
+    t.sees(std::vector{cut}, 11.5);
+    EXPECT_EQ(t.script->shown, std::vector{square});
+}
+
 // With the person mask: a 1920 × 1080 frame whose person at the top is columns 1000…1400 from
 // 400 px down (its head region 930…1470 × 346…886, y down), on a detection that sees a face
 // only where it is at least a tenth of the picture wide.
