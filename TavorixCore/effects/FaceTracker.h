@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/PixelBuffer.h"
 #include "effects/Face.h"
@@ -20,9 +21,10 @@ namespace tavorix {
 // The whole frame is searched when that square shows no face, and once a second besides, so
 // that a wider face elsewhere is still taken over; a face that the whole frame shows but its
 // square does not is followed in the whole frame, one detection a frame, and the square is tried
-// again a second later. With the person mask, a frame whose whole
-// picture shows no face is searched again in its head region, where a face too small for the
-// whole-frame pass is large enough to be found.
+// again a second later. With the person mask, a frame whose whole picture shows no face is
+// searched again in its head region, where a face too small for the whole-frame pass is large
+// enough to be found.
+// Queue: the engine queue.
 class FaceTracker {
 public:
     // Tuned on real footage, where the detector's centre wanders by several pixels while the
@@ -36,8 +38,8 @@ public:
     // after a move of three quarters of its width in one frame.
     static constexpr double aroundFaceWidths = 2.5;
     static constexpr double wholeFrameEvery_s = 1;
-    // A face newly found is measured again this often, each time in the square around the last
-    // answer, so that its first place is that of the square it will be followed in.
+    // A face newly found is measured again up to this many times, each time in the square around
+    // the last answer, so that its first place is the one the square it is followed in gives.
     static constexpr int measurePasses = 3;
 
     // Without a detection, the program's face detector is made on the first frame; if it cannot
