@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "BackgroundOption.h"
 #include "EffectPipeline.h"
+#include "InputKind.h"
 #include "ToolCommand.h"
 #include "imaging/RenderContext.h"
 #include "playback/FFmpegMovieReader.h"
@@ -95,7 +97,8 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
             last = *frame;
     }
     if (!last) {
-        std::fprintf(stderr, "no picture: segmentation or rendering failed\n");
+        std::fprintf(stderr,
+                     "Nem készült kép: a személy kivágása vagy a kép előállítása nem sikerült.\n");
         return 1;
     }
     if (choices.costume) {
@@ -109,17 +112,28 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
     const QImage bitmap =
         RenderContext::renderBitmap(Image::fromPixelBuffer(*last), Rect::ofSize(outputSize));
     if (!bitmap.save(QString::fromStdString(out))) {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", out.c_str());
         return 1;
     }
     return 0;
 }
 
+// A failed movie leaves no file behind.
+int failMovie(const std::string& out) {
+    QFile::remove(QString::fromStdString(out));
+    return 1;
+}
+
 int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::string& in,
                double seconds, const std::string& out) {
+    if (isPictureName(QString::fromStdString(out))) {
+        std::fprintf(stderr, "A(z) %s film, ezért a kimenet is film legyen, nem %s\n", in.c_str(),
+                     out.c_str());
+        return 2;
+    }
     auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
     if (!reader) {
-        std::fprintf(stderr, "cannot read %s: %s\n", in.c_str(),
+        std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. %s\n", in.c_str(),
                      reader.error().description.toUtf8().constData());
         return 1;
     }
@@ -130,7 +144,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
     settings.lowLatency = false;
     auto writer = FFmpegMovieWriter::create(QString::fromStdString(out), settings);
     if (!writer) {
-        std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+        std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                      writer.error().description.toUtf8().constData());
         return 1;
     }
@@ -151,17 +165,23 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
             continue;
         }
         if (auto failed = (*writer)->append(*frame, MediaTime::make(i, 30))) {
-            std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+            std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          failed->description.toUtf8().constData());
-            return 1;
+            return failMovie(out);
         }
         ++written;
         end = i + 1;
     }
+    if (written == 0) {
+        const auto failure = (*reader)->failure();
+        std::fprintf(stderr, "A(z) %s egyetlen képkockája sem használható%s%s\n", in.c_str(),
+                     failure ? ": " : "", failure ? failure->description.toUtf8().constData() : "");
+        return failMovie(out);
+    }
     if (auto failed = (*writer)->finish(MediaTime::make(end, 30))) {
-        std::fprintf(stderr, "cannot finish %s: %s\n", out.c_str(),
+        std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      failed->description.toUtf8().constData());
-        return 1;
+        return failMovie(out);
     }
     std::printf("frames=%ld dropped=%ld\n", written, dropped);
     return 0;
@@ -187,9 +207,25 @@ int runEffects(const std::vector<std::string>& arguments) {
     }
     EffectPipeline pipeline(std::make_unique<BackgroundCompositor>(std::move(*segmenter)),
                             *background, std::make_unique<EffectRenderer>());
-    if (const auto picture = Image::fromFile(QString::fromStdString(files[0])))
-        return writePicture(pipeline, *choices, *picture, *seconds < 0 ? 1 : *seconds, files[1]);
-    return writeMovie(pipeline, *choices, files[0], *seconds, files[1]);
+    switch (inputKind(QString::fromStdString(files[0]))) {
+        case InputKind::picture: {
+            const auto picture = Image::fromFile(QString::fromStdString(files[0]));
+            if (!picture) {
+                std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s. A kép sérült.\n",
+                             files[0].c_str());
+                return 1;
+            }
+            return writePicture(pipeline, *choices, *picture, *seconds < 0 ? 1 : *seconds,
+                                files[1]);
+        }
+        case InputKind::movie:
+            return writeMovie(pipeline, *choices, files[0], *seconds, files[1]);
+        case InputKind::unknown:
+            break;
+    }
+    std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. Ez se nem kép, se nem film.\n",
+                 files[0].c_str());
+    return 1;
 }
 
 const ToolCommand::Registration registration(

@@ -73,7 +73,7 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
     const QImage photo = QImage(QString::fromStdString(files[0]))
                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (photo.isNull()) {
-        std::fprintf(stderr, "cannot read %s\n", files[0].c_str());
+        std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s\n", files[0].c_str());
         return 1;
     }
     MovieWriter::Settings settings;
@@ -83,7 +83,7 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
     settings.lowLatency = false;
     auto writer = FFmpegMovieWriter::create(QString::fromStdString(files[1]), settings);
     if (!writer) {
-        std::fprintf(stderr, "cannot write %s: %s\n", files[1].c_str(),
+        std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", files[1].c_str(),
                      writer.error().description.toUtf8().constData());
         return 1;
     }
@@ -104,19 +104,19 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
         auto pixels =
             PixelBuffer::create(settings.width, settings.height, PixelBuffer::Format::BGRA8);
         if (!pixels) {
-            std::fprintf(stderr, "out of memory\n");
+            std::fprintf(stderr, "Elfogyott a memória.\n");
             return 1;
         }
         for (int y = 0; y < frame.height(); ++y)
             std::memcpy(pixels->row(y), frame.constScanLine(y), std::size_t(frame.width()) * 4);
         if (auto failed = (*writer)->append(*pixels, MediaTime::make(i, 30))) {
-            std::fprintf(stderr, "cannot write %s: %s\n", files[1].c_str(),
+            std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", files[1].c_str(),
                          failed->description.toUtf8().constData());
             return 1;
         }
     }
     if (auto failed = (*writer)->finish(MediaTime::make(frames, 30))) {
-        std::fprintf(stderr, "cannot finish %s: %s\n", files[1].c_str(),
+        std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", files[1].c_str(),
                      failed->description.toUtf8().constData());
         return 1;
     }

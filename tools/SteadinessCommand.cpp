@@ -124,7 +124,8 @@ std::optional<std::vector<Sample>> readFaces(const std::string& path) {
             continue;
         const auto match = line.match(text);
         if (!match.hasMatch() || match.captured(1).toULongLong() != samples.size()) {
-            std::fprintf(stderr, "not a frame with a face: %s\n", text.toUtf8().constData());
+            std::fprintf(stderr, "Ez a sor nem arcot tartalmazó képkocka: %s\n",
+                         text.toUtf8().constData());
             return std::nullopt;
         }
         samples.push_back({{match.captured(2).toDouble(), match.captured(3).toDouble()},
@@ -146,7 +147,8 @@ int runSteadiness(const std::vector<std::string>& arguments) {
     const auto samples = readFaces(files[0]);
     const int frames = int(TestMotion::seconds * 30);
     if (!samples || int(samples->size()) != frames) {
-        std::fprintf(stderr, "%s: want %d frames, each with a face\n", files[0].c_str(), frames);
+        std::fprintf(stderr, "%s: %d képkocka kell, mindegyiken arccal\n", files[0].c_str(),
+                     frames);
         return 1;
     }
     const auto centres = placed(*samples, {0, 0});
