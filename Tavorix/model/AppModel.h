@@ -325,6 +325,9 @@ private:
              std::unique_ptr<BackgroundStore> backgroundStore, QObject* parent);
     // What shouldQuit answers, asking about a running recording.
     QuitAnswer quitAnswer();
+    // The answer of a quit in any phase but recording (a countdown is discarded, a save is
+    // waited for); none while recording.
+    std::optional<QuitAnswer> quitWithoutRecording();
     // Publishing helpers: set, and notify only on a change.
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);
