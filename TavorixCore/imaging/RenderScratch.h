@@ -94,7 +94,8 @@ private:
 
     mutable Mutex lock_;
     mutable std::vector<Held> held_ TAVORIX_GUARDED_BY(lock_);
-    mutable std::map<const std::type_info*, std::shared_ptr<void>> tables_ TAVORIX_GUARDED_BY(lock_);
+    mutable std::map<const std::type_info*, std::shared_ptr<void>> tables_
+        TAVORIX_GUARDED_BY(lock_);
 };
 
 }  // namespace tavorix
