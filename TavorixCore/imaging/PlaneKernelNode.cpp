@@ -179,6 +179,10 @@ private:
             kernel_.prepare(view, workspace);
 
         Evaluator::forEachBand(region, [&](const PixelRect& band) {
+            float* const thread =
+                kernel_.threadFloats != nullptr
+                    ? scratch.local<KernelThreadMemory>().reserve(kernel_.threadFloats(view))
+                    : nullptr;
             write(band, [&](int y0, int y1, float* rgba, std::ptrdiff_t rowStride) {
                 if (kernel_.band != nullptr) {
                     float* scratch = ScratchArena::local().allocate(
@@ -187,10 +191,6 @@ private:
                                  rowStride);
                     return;
                 }
-                float* thread =
-                    kernel_.threadFloats != nullptr
-                        ? scratch.local<KernelThreadMemory>().reserve(kernel_.threadFloats(view))
-                        : nullptr;
                 for (int y = y0; y < y1; ++y) {
                     kernel_.row(view, workspace, thread, y, band.x, band.maxX(),
                                 rgba + (y - y0) * rowStride);
