@@ -101,6 +101,11 @@ Item {
             ToolTip.text: tip
             Accessible.name: tip.replace("…", "")
             background: Item {}
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing {
+                control: add
+            }
             contentItem: Item {
                 BusyIndicator {
                     objectName: "addSpinner"

@@ -78,6 +78,11 @@ Item {
             ToolTip.text: "Háttér alaphelyzetbe"
             Accessible.name: "Háttér alaphelyzetbe"
             background: Item {}
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing {
+                control: reset
+            }
             contentItem: Icon {
                 symbol: "arrow-counterclockwise"
                 color: reset.enabled ? Theme.mint : Theme.secondary

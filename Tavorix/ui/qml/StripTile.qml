@@ -30,6 +30,13 @@ AbstractButton {
         }
     }
     background: null
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusRing {
+        control: tile
+        cornerRadius: 7
+    }
 
     TapHandler {
         id: rightClick
