@@ -289,6 +289,9 @@ signals:
 private:
     // What shouldQuit answers, asking about a running recording.
     QuitAnswer quitAnswer();
+    // Where the open-file request for a background starts: the folder of the last file chosen
+    // while it exists, else the user's pictures folder.
+    QString backgroundFolder() const;
     // Publishing helpers: set, and notify only on a change.
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);
