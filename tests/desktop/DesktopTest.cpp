@@ -22,6 +22,9 @@ void DesktopTest::startDesktop(const DesktopSession::Options& options) {
     session = std::make_unique<DesktopSession>();
     ASSERT_TRUE(session->start(options)) << session->failure().toStdString();
     ASSERT_TRUE(session->startProgram()) << session->failure().toStdString();
+    // Drawn: the record button is there.
+    ASSERT_TRUE(waitUntil([&] { return !recordButton().isEmpty(); }))
+        << "the main window was not drawn:\n" << session->programLog().toStdString();
 }
 
 QImage DesktopTest::window(const QString& name) const {

@@ -38,7 +38,6 @@ Item {
         }
         TileScroller {
             Layout.fillWidth: true
-            Layout.preferredHeight: 45
             BuiltInTile {
                 objectName: "backgroundTile-none"
                 name: "Nincs háttér"
