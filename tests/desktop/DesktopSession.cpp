@@ -114,6 +114,11 @@ bool DesktopSession::start(const Options& options) {
     environment_.insert("LANG", "C.UTF-8");
     if (!options.desktop.isEmpty())
         environment_.insert("XDG_CURRENT_DESKTOP", options.desktop);
+    // Without backends the portal offers no file chooser, as on a desktop without one.
+    if (!options.portal) {
+        root.mkpath("no-portals");
+        environment_.insert("XDG_DESKTOP_PORTAL_DIR", root.filePath("no-portals"));
+    }
 
     // The display: Xvfb picks a free number and writes it to standard output.
     QProcess* server = spawn("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24",
@@ -208,9 +213,9 @@ QString DesktopSession::run(const QString& program, const QStringList& arguments
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QString DesktopSession::findWindow(const QString& title) const {
+QString DesktopSession::findWindow(const QString& title, bool prefix) const {
     const QString ids = run("xdotool", {"search", "--onlyvisible", "--name",
-                                        "^" + QRegularExpression::escape(title) + "$"});
+                                        "^" + QRegularExpression::escape(title) + (prefix ? "" : "$")});
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
         if (frameOf(id).width() > 50)
             return id;
@@ -246,17 +251,19 @@ QPoint DesktopSession::at(double x, double y) const {
     return {frame.x() + int(x * options_.scale + 0.5), frame.y() + int(y * options_.scale + 0.5)};
 }
 
+// Pointer moves are not waited for (`--sync` never returns when the pointer is already there):
+// the X server handles the moves and the buttons in the order they are sent.
 void DesktopSession::click(QPoint point, int button) {
-    run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()),
-                    "click", QString::number(button)});
+    run("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
+                    QString::number(button)});
 }
 
 void DesktopSession::drag(QPoint from, QPoint to, int steps) {
-    QStringList chain{"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()),
+    QStringList chain{"mousemove", QString::number(from.x()), QString::number(from.y()),
                       "mousedown", "1"};
     for (int step = 1; step <= steps; ++step) {
         const QPoint here = from + (to - from) * step / steps;
-        chain << "sleep" << "0.03" << "mousemove" << "--sync" << QString::number(here.x())
+        chain << "sleep" << "0.03" << "mousemove" << QString::number(here.x())
               << QString::number(here.y());
     }
     chain << "sleep" << "0.1" << "mouseup" << "1";

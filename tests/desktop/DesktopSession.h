@@ -23,7 +23,8 @@ class DesktopSession {
 public:
     struct Options {
         double scale = 1;              // QT_SCALE_FACTOR of the program
-        QString desktop;               // XDG_CURRENT_DESKTOP of the session ("GNOME": the portal's)
+        QString desktop;               // XDG_CURRENT_DESKTOP of the session
+        bool portal = false;           // whether the session's portal has its desktop backends
         bool trayHost = false;         // run gtk-sni-tray-standalone as the tray's host
     };
 
@@ -53,8 +54,9 @@ public:
     // A window's client area on the screen.
     QRect frameOf(const QString& window) const;
     bool windowVisible() const;
-    // The visible top-level window titled exactly `title`; empty when there is none.
-    QString findWindow(const QString& title) const;
+    // The visible top-level window whose title is `title` (or starts with it when `prefix`);
+    // empty when there is none.
+    QString findWindow(const QString& title, bool prefix = false) const;
     // A point of the main window in its own points (scaled as the program is) on the screen.
     QPoint at(double x, double y) const;
 

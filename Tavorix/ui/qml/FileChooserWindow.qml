@@ -47,7 +47,7 @@ Window {
     height: 460
     minimumWidth: 480
     minimumHeight: 320
-    modality: Qt.ApplicationModal
+    modality: Qt.WindowModal
     flags: Qt.Dialog
     color: Theme.base
     onClosing: done()
