@@ -52,6 +52,7 @@ protected:
 struct MenuNode {
     int id = 0;
     QString label;
+    bool visible = true;
     std::vector<MenuNode> children;
 };
 
@@ -62,6 +63,7 @@ MenuNode readNode(const QDBusArgument& argument) {
     QVariantMap properties;
     argument >> properties;
     node.label = properties.value("label").toString();
+    node.visible = properties.value("visible", true).toBool();
     argument.beginArray();
     while (!argument.atEnd()) {
         QDBusVariant child;
@@ -119,7 +121,7 @@ TEST_F(TrayTest, TheTrayItemHasAnIconAMenuAndReopensTheWindow) {
     QStringList labels;
     int openID = -1;
     for (const MenuNode& entry : root.children) {
-        if (!entry.label.isEmpty())
+        if (entry.visible && !entry.label.isEmpty())
             labels << entry.label;
         if (entry.label == QString::fromUtf8("Ablak megnyitása"))
             openID = entry.id;
@@ -141,8 +143,10 @@ TEST_F(TrayTest, TheTrayItemHasAnIconAMenuAndReopensTheWindow) {
                                                         "com.canonical.dbusmenu", "Event");
     event << openID << QString("clicked") << QVariant::fromValue(QDBusVariant(QVariant(0)))
           << uint(0);
-    bus().call(event);
-    EXPECT_TRUE(waitUntil([&] { return session->windowVisible(); }))
+    const QDBusMessage answer = bus().call(event);
+    ASSERT_NE(answer.type(), QDBusMessage::ErrorMessage) << answer.errorMessage().toStdString();
+    // Closing let go of the window's X window: the one shown again is a new one.
+    EXPECT_TRUE(waitUntil([&] { return !session->findWindow("Tavorix").isEmpty(); }))
         << "\"Ablak megnyitása\" did not show the window";
 }
 
