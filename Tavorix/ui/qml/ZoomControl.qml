@@ -88,7 +88,8 @@ Item {
         }
         Text {
             objectName: "zoomText"
-            Layout.preferredWidth: 46
+            // Wider than 46 points only where the text needs it.
+            Layout.preferredWidth: Math.max(46, implicitWidth)
             Layout.alignment: Qt.AlignTop
             horizontalAlignment: Text.AlignRight
             text: ViewTexts.zoomText(control.model.zoom)
