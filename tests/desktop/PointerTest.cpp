@@ -45,6 +45,32 @@ TEST_F(PointerTest, ADragOnThePreviewFramesThePictureAndOneOnTheBackgroundMovesT
     EXPECT_TRUE(session->programRunning());
 }
 
+// The gear's menu is taller than the room under or over the gear: it opens beside it, so no entry
+// lies under the pointer that opened it and none opens or is chosen by itself.
+TEST_F(PointerTest, TheSettingsMenuOpensClearOfThePointer) {
+    startDesktop();
+    const QRect record = recordButton();
+    const QRect gear(record.right() + int(9 * scale()), record.top(),
+                     int(604 * scale()) - record.right() - int(9 * scale()), record.height());
+    const QImage before = window();
+    session->click(session->windowRect().topLeft() + gear.center());
+    // The menu shows: a large panel of the surface colour left of the gear.
+    const QRect left(int(100 * scale()), 0, gear.left() - int(100 * scale()), int(381 * scale()));
+    ASSERT_TRUE(waitUntil([&] {
+        return ScreenColours::countOf(window(), left, ScreenColours::surface, 3) > 30000 * scale() * scale();
+    })) << "the settings menu did not open";
+    const QImage open = window("desktop-settings-menu");
+    // The gear itself is not covered, so the pointer on it rests on no entry.
+    int changed = 0;
+    for (int y = gear.top() + 4; y < gear.bottom() - 4; ++y) {
+        for (int x = gear.left() + 4; x < gear.right() - 4; ++x)
+            changed += ScreenColours::matches(open.pixel(x, y), QColor(before.pixel(x, y)), 40) ? 0 : 1;
+    }
+    EXPECT_LT(changed, gear.width() * gear.height() / 10) << "the menu covers the gear";
+    session->key("Escape");
+    EXPECT_TRUE(session->programRunning());
+}
+
 }  // namespace
 
 }  // namespace tavorix::testing
