@@ -80,9 +80,9 @@ bool PortalFileChooser::available() {
     static const bool offered = [] {
         if (!bus().isConnected())
             return false;
-        QDBusMessage get = QDBusMessage::createMethodCall(service, desktopPath,
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, desktopPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
         get << chooser << QStringLiteral("version");
         const QDBusMessage reply = bus().call(get, QDBus::Block, startTimeout_ms);
         return reply.type() == QDBusMessage::ReplyMessage;
@@ -100,8 +100,7 @@ PortalFileChooser::Answer PortalFileChooser::open(const Request& request) {
 
     // The request's object path follows from our bus name and the token, so the answer is
     // listened for before the call is made and cannot be missed.
-    const QString token =
-        QStringLiteral("tavorix%1").arg(QRandomGenerator::global()->generate());
+    const QString token = QStringLiteral("tavorix%1").arg(QRandomGenerator::global()->generate());
     QString sender = bus().baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString requestPath =
@@ -133,8 +132,8 @@ PortalFileChooser::Answer PortalFileChooser::open(const Request& request) {
         folder.append('\0');
         options.insert(QStringLiteral("current_folder"), folder);
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(service, desktopPath, chooser,
-                                                       QStringLiteral("OpenFile"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, desktopPath, chooser, QStringLiteral("OpenFile"));
     call << request.parentWindow << request.title << options;
     const QDBusMessage reply = bus().call(call, QDBus::Block, startTimeout_ms);
     if (reply.type() != QDBusMessage::ReplyMessage)

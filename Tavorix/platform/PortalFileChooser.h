@@ -13,10 +13,10 @@ public:
     struct Request {
         QString title;
         QString acceptLabel;
-        QString filterName;     // "Képek és videók"
-        QStringList patterns;   // "*.jpg", "*.png", …
-        QString folder;         // where the dialog starts; empty: its own choice
-        QString parentWindow;   // "x11:<hex id>" of the window it belongs to, or empty
+        QString filterName;    // "Képek és videók"
+        QStringList patterns;  // "*.jpg", "*.png", …
+        QString folder;        // where the dialog starts; empty: its own choice
+        QString parentWindow;  // "x11:<hex id>" of the window it belongs to, or empty
     };
     enum class Outcome { chosen, cancelled, unavailable };
     struct Answer {

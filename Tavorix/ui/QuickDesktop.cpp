@@ -91,11 +91,12 @@ std::optional<QString> QuickDesktop::chooseFile(const FileRequest& request) {
         const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
         filterName = filter.left(open < 0 ? filter.size() : open).trimmed();
         if (open >= 0 && close > open)
-            patterns = filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            patterns =
+                filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
 
-    PortalFileChooser::Request asked{request.message, request.button, filterName, patterns,
-                                     request.folder, {}};
+    PortalFileChooser::Request asked{request.message, request.button, filterName,
+                                     patterns,        request.folder, {}};
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         asked.parentWindow = QStringLiteral("x11:%1").arg(window->winId(), 0, 16);
     const PortalFileChooser::Answer answer = PortalFileChooser::open(asked);
@@ -111,8 +112,8 @@ std::optional<QString> QuickDesktop::chooseFile(const FileRequest& request) {
          {"acceptLabel", request.button},
          {"filterName", filterName},
          {"patterns", patterns},
-         {"folder", QUrl::fromLocalFile(request.folder.isEmpty() ? QDir::homePath()
-                                                                 : request.folder)}});
+         {"folder",
+          QUrl::fromLocalFile(request.folder.isEmpty() ? QDir::homePath() : request.folder)}});
     if (!dialog)
         return std::nullopt;
     auto* chooser = qobject_cast<QWindow*>(dialog.data());

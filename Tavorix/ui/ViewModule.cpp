@@ -16,7 +16,8 @@ void addTo(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The program's icons sit in share/icons beside its bin folder, installed or in the build
     // tree; the system's folders are searched first.
-    const QString icons = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/icons"));
+    const QString icons =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/icons"));
     const QString ownIcons = QDir::cleanPath(icons);
     QStringList paths = QIcon::themeSearchPaths();
     if (!paths.contains(ownIcons)) {

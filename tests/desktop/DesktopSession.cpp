@@ -93,7 +93,8 @@ bool DesktopSession::start(const Options& options) {
     if (!folder_.isValid())
         return fail("no temporary folder");
     const QDir root(folder_.path());
-    for (const char* name : {"home", "home/Pictures", "config", "data", "cache", "runtime", "tmp"}) {
+    for (const char* name :
+         {"home", "home/Pictures", "config", "data", "cache", "runtime", "tmp"}) {
         if (!root.mkpath(QString::fromLatin1(name)))
             return fail(QStringLiteral("cannot make %1").arg(QString::fromLatin1(name)));
     }
@@ -101,9 +102,9 @@ bool DesktopSession::start(const Options& options) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     environment_ = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "DBUS_SESSION_BUS_ADDRESS",
-                             "XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY", "XAUTHORITY",
-                             "SESSION_MANAGER", "XDG_SESSION_TYPE"})
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
+          "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "XDG_SESSION_TYPE"})
         environment_.remove(QString::fromLatin1(name));
     environment_.insert("HOME", homePath_);
     environment_.insert("XDG_CONFIG_HOME", root.filePath("config"));
@@ -131,8 +132,8 @@ bool DesktopSession::start(const Options& options) {
     display_ = ":" + number;
     environment_.insert("DISPLAY", display_);
 
-    QProcess* bus = spawn("dbus-daemon", {"--session", "--nofork", "--nopidfile",
-                                          "--print-address=1"});
+    QProcess* bus =
+        spawn("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
     busAddress_ = firstLine(*bus, startTimeout_ms);
     if (busAddress_.isEmpty())
         return fail("dbus-daemon did not start");
@@ -145,19 +146,23 @@ bool DesktopSession::start(const Options& options) {
     if (options.trayHost) {
         spawn("gtk-sni-tray-standalone", {"--watcher"});
         QDBusConnection connection = QDBusConnection::connectToBus(busAddress_, busAddress_);
-        if (!waitUntil([&] {
-                return connection.interface()->isServiceRegistered(
-                    QStringLiteral("org.kde.StatusNotifierWatcher"));
-            }, startTimeout_ms))
+        if (!waitUntil(
+                [&] {
+                    return connection.interface()->isServiceRegistered(
+                        QStringLiteral("org.kde.StatusNotifierWatcher"));
+                },
+                startTimeout_ms))
             return fail("the tray host did not register its watcher");
     }
     return true;
 }
 
 bool DesktopSession::waitForWindowManager() {
-    return waitUntil([this] {
-        return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-    }, startTimeout_ms);
+    return waitUntil(
+        [this] {
+            return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        },
+        startTimeout_ms);
 }
 
 bool DesktopSession::startProgram(const QStringList& extraArguments) {
@@ -173,10 +178,13 @@ bool DesktopSession::startProgram(const QStringList& extraArguments) {
     program_->start(QStringLiteral(TAVORIX_PROGRAM), QStringList{"--demo"} + extraArguments);
     if (!program_->waitForStarted(startTimeout_ms))
         return fail("the program did not start");
-    if (!waitUntil([this] {
-            mainWindow_ = findWindow("Tavorix");
-            return !mainWindow_.isEmpty() || !programRunning();
-        }, startTimeout_ms) || mainWindow_.isEmpty())
+    if (!waitUntil(
+            [this] {
+                mainWindow_ = findWindow("Tavorix");
+                return !mainWindow_.isEmpty() || !programRunning();
+            },
+            startTimeout_ms) ||
+        mainWindow_.isEmpty())
         return fail("the main window did not show:\n" + programLog());
     // The demo seeds its libraries before it is ready; the clip tiles come with them.
     if (!waitUntil([this] { return clipCount() >= 0; }, startTimeout_ms))
@@ -195,8 +203,8 @@ bool DesktopSession::programRunning() const {
 }
 
 bool DesktopSession::waitForExit(int timeout_ms) {
-    return program_ && (program_->state() == QProcess::NotRunning ||
-                        program_->waitForFinished(timeout_ms));
+    return program_ &&
+           (program_->state() == QProcess::NotRunning || program_->waitForFinished(timeout_ms));
 }
 
 QString DesktopSession::run(const QString& program, const QStringList& arguments, int* status,
@@ -214,8 +222,9 @@ QString DesktopSession::run(const QString& program, const QStringList& arguments
 }
 
 QString DesktopSession::findWindow(const QString& title, bool prefix) const {
-    const QString ids = run("xdotool", {"search", "--onlyvisible", "--name",
-                                        "^" + QRegularExpression::escape(title) + (prefix ? "" : "$")});
+    const QString ids =
+        run("xdotool", {"search", "--onlyvisible", "--name",
+                        "^" + QRegularExpression::escape(title) + (prefix ? "" : "$")});
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
         if (frameOf(id).width() > 50)
             return id;
@@ -263,10 +272,14 @@ void DesktopSession::drag(QPoint from, QPoint to, int steps) {
                       "mousedown", "1"};
     for (int step = 1; step <= steps; ++step) {
         const QPoint here = from + (to - from) * step / steps;
-        chain << "sleep" << "0.03" << "mousemove" << QString::number(here.x())
-              << QString::number(here.y());
+        chain << "sleep"
+              << "0.03"
+              << "mousemove" << QString::number(here.x()) << QString::number(here.y());
     }
-    chain << "sleep" << "0.1" << "mouseup" << "1";
+    chain << "sleep"
+          << "0.1"
+          << "mouseup"
+          << "1";
     run("xdotool", chain);
 }
 

@@ -22,10 +22,10 @@ namespace tavorix::testing {
 class DesktopSession {
 public:
     struct Options {
-        double scale = 1;              // QT_SCALE_FACTOR of the program
-        QString desktop;               // XDG_CURRENT_DESKTOP of the session
-        bool portal = false;           // whether the session's portal has its desktop backends
-        bool trayHost = false;         // run gtk-sni-tray-standalone as the tray's host
+        double scale = 1;       // QT_SCALE_FACTOR of the program
+        QString desktop;        // XDG_CURRENT_DESKTOP of the session
+        bool portal = false;    // whether the session's portal has its desktop backends
+        bool trayHost = false;  // run gtk-sni-tray-standalone as the tray's host
     };
 
     DesktopSession();

@@ -24,7 +24,8 @@ void DesktopTest::startDesktop(const DesktopSession::Options& options) {
     ASSERT_TRUE(session->startProgram()) << session->failure().toStdString();
     // Drawn: the record button is there.
     ASSERT_TRUE(waitUntil([&] { return !recordButton().isEmpty(); }))
-        << "the main window was not drawn:\n" << session->programLog().toStdString();
+        << "the main window was not drawn:\n"
+        << session->programLog().toStdString();
 }
 
 QImage DesktopTest::window(const QString& name) const {

@@ -90,7 +90,8 @@ TEST_F(DialogsTest, TheAddButtonChoosesAPictureAVideoAndReportsABrokenFile) {
     const QImage before = window();
     session->key("Return");
     // The alert covers the middle of the window, then Return closes it.
-    const QRect middle(int(200 * scale()), int(150 * scale()), int(220 * scale()), int(60 * scale()));
+    const QRect middle(int(200 * scale()), int(150 * scale()), int(220 * scale()),
+                       int(60 * scale()));
     auto dialogShown = [&] {
         return ScreenColours::countOf(window(), middle, ScreenColours::surface, 3) >
                middle.width() * middle.height() / 3;
@@ -159,7 +160,8 @@ TEST_F(DialogsTest, TheQuitQuestionFitsItsAnswersAndReturnSavesAndQuits) {
     const int above = answers.top() - 4;
     int left = answers.left();
     int right = answers.right();
-    while (left > 0 && ScreenColours::matches(picture.pixel(left - 1, above), ScreenColours::surface, 4))
+    while (left > 0 &&
+           ScreenColours::matches(picture.pixel(left - 1, above), ScreenColours::surface, 4))
         --left;
     while (right < picture.width() - 1 &&
            ScreenColours::matches(picture.pixel(right + 1, above), ScreenColours::surface, 4))
@@ -174,10 +176,13 @@ TEST_F(DialogsTest, TheQuitQuestionFitsItsAnswersAndReturnSavesAndQuits) {
     // The demo's library goes with the program: the clip is counted while it runs.
     session->key("Return");
     int stored = clips;
-    ASSERT_TRUE(waitUntil([&] {
-        stored = std::max(stored, session->clipCount());
-        return !session->programRunning();
-    }, 40000)) << "Return did not save and quit";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            stored = std::max(stored, session->clipCount());
+            return !session->programRunning();
+        },
+        40000))
+        << "Return did not save and quit";
     EXPECT_EQ(session->program().exitCode(), 0);
     EXPECT_EQ(stored, clips + 1);
 }

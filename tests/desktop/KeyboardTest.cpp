@@ -20,7 +20,8 @@ TEST_F(KeyboardTest, ARecordingIsStartedAndSavedFromTheKeyboard) {
     // The gear beside it, then the first clip tile.
     const QRect gear(record.right() + int(9 * scale()), record.top(),
                      int(604 * scale()) - record.right() - int(9 * scale()), record.height());
-    ASSERT_TRUE(tabUntilRingAround(gear, 1)) << "Tab after the record button did not reach the gear";
+    ASSERT_TRUE(tabUntilRingAround(gear, 1))
+        << "Tab after the record button did not reach the gear";
     window("desktop-focus-settings");
     const QRect tile(int(37 * scale()), int(223 * scale()), int(80 * scale()), int(45 * scale()));
     ASSERT_TRUE(tabUntilRingAround(tile, 3)) << "Tab after the gear did not reach the clip strip";
@@ -50,7 +51,8 @@ TEST_F(KeyboardTest, ARecordingIsStartedAndSavedFromTheKeyboard) {
     const QRect third(int(210 * scale()), int(226 * scale()), int(50 * scale()), int(38 * scale()));
     EXPECT_TRUE(waitUntil([&] {
         const QImage picture = window();
-        return ScreenColours::countOf(picture, third, ScreenColours::base, 4) < third.width() * third.height() / 4;
+        return ScreenColours::countOf(picture, third, ScreenColours::base, 4) <
+               third.width() * third.height() / 4;
     })) << "the new clip's tile did not appear";
     EXPECT_TRUE(session->programRunning());
 }

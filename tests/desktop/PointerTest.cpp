@@ -11,9 +11,9 @@ using PointerTest = DesktopTest;
 
 // The framing reset button (bottom right) turns mint once the framing differs from the default.
 int resetMint(const QImage& window, double scale) {
-    return ScreenColours::countOf(window, QRect(int(576 * scale), int(326 * scale), int(36 * scale),
-                                                int(36 * scale)),
-                                  ScreenColours::mint, 12);
+    return ScreenColours::countOf(
+        window, QRect(int(576 * scale), int(326 * scale), int(36 * scale), int(36 * scale)),
+        ScreenColours::mint, 12);
 }
 
 // With a picture background the preview frames it: a drag on it moves the picture and never
@@ -57,14 +57,16 @@ TEST_F(PointerTest, TheSettingsMenuOpensClearOfThePointer) {
     // The menu shows: a large panel of the surface colour left of the gear.
     const QRect left(int(100 * scale()), 0, gear.left() - int(100 * scale()), int(381 * scale()));
     ASSERT_TRUE(waitUntil([&] {
-        return ScreenColours::countOf(window(), left, ScreenColours::surface, 3) > 30000 * scale() * scale();
+        return ScreenColours::countOf(window(), left, ScreenColours::surface, 3) >
+               30000 * scale() * scale();
     })) << "the settings menu did not open";
     const QImage open = window("desktop-settings-menu");
     // The gear itself is not covered, so the pointer on it rests on no entry.
     int changed = 0;
     for (int y = gear.top() + 4; y < gear.bottom() - 4; ++y) {
         for (int x = gear.left() + 4; x < gear.right() - 4; ++x)
-            changed += ScreenColours::matches(open.pixel(x, y), QColor(before.pixel(x, y)), 40) ? 0 : 1;
+            changed +=
+                ScreenColours::matches(open.pixel(x, y), QColor(before.pixel(x, y)), 40) ? 0 : 1;
     }
     EXPECT_LT(changed, gear.width() * gear.height() / 10) << "the menu covers the gear";
     session->key("Escape");

@@ -18,8 +18,8 @@ TEST_F(ScaleTest, AtOneAndAHalfTheWindowGrowsAndTheMenusHoldTheirLabels) {
     const QImage picture = window("desktop-scale-1.5");
     // The effects row: 16 points under the strips, 34 points high.
     const QRect row(int(8 * 1.5), int(284 * 1.5), int(604 * 1.5), int(34 * 1.5));
-    const auto read = ScreenColours::readButtonRow(picture, row, {ScreenColours::surface},
-                                                   ScreenColours::base);
+    const auto read =
+        ScreenColours::readButtonRow(picture, row, {ScreenColours::surface}, ScreenColours::base);
     EXPECT_EQ(read.buttons.size(), 4u);
     EXPECT_TRUE(read.labelsInside);
 }

@@ -42,7 +42,8 @@ double ringAround(const QImage& picture, const QRect& control) {
         ++samples;
         for (int d = 1; d <= 4; ++d) {
             const QPoint point(x + dx * d, y + dy * d);
-            if (picture.rect().contains(point) && matches(picture.pixel(point), ScreenColours::mint, 24)) {
+            if (picture.rect().contains(point) &&
+                matches(picture.pixel(point), ScreenColours::mint, 24)) {
                 ++mint;
                 return;
             }

@@ -14,12 +14,13 @@ protected:
     QDBusConnection bus() const { return QDBusConnection(session->busAddress()); }
     // A property of the tray's StatusNotifierItem.
     QVariant itemProperty(const QString& name) const {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            service_, path_, "org.freedesktop.DBus.Properties", "Get");
+        QDBusMessage get = QDBusMessage::createMethodCall(service_, path_,
+                                                          "org.freedesktop.DBus.Properties", "Get");
         get << QString("org.kde.StatusNotifierItem") << name;
         const QDBusMessage reply = bus().call(get);
-        return reply.arguments().isEmpty() ? QVariant()
-                                           : reply.arguments().front().value<QDBusVariant>().variant();
+        return reply.arguments().isEmpty()
+                   ? QVariant()
+                   : reply.arguments().front().value<QDBusVariant>().variant();
     }
     // Finds the program's item among those the host's watcher has.
     bool findItem() {
@@ -105,8 +106,7 @@ TEST_F(TrayTest, TheTrayItemHasAnIconAMenuAndReopensTheWindow) {
     EXPECT_GE(pictures, 2) << "the item has no pictures";
     EXPECT_GE(largest, 32);
 
-    const QString menuPath =
-        itemProperty("Menu").value<QDBusObjectPath>().path();
+    const QString menuPath = itemProperty("Menu").value<QDBusObjectPath>().path();
     ASSERT_FALSE(menuPath.isEmpty());
     auto layout = [&] {
         QDBusMessage call = QDBusMessage::createMethodCall(service_, menuPath,
@@ -126,11 +126,11 @@ TEST_F(TrayTest, TheTrayItemHasAnIconAMenuAndReopensTheWindow) {
         if (entry.label == QString::fromUtf8("Ablak megnyitása"))
             openID = entry.id;
     }
-    EXPECT_EQ(labels, (QStringList{QString::fromUtf8("Váltás élő kamerára"),
-                                   QString::fromUtf8("Klip lejátszása"),
-                                   QString::fromUtf8("Adás leállítása"),
-                                   QString::fromUtf8("Ablak megnyitása"),
-                                   QString::fromUtf8("Kilépés")}));
+    EXPECT_EQ(
+        labels,
+        (QStringList{QString::fromUtf8("Váltás élő kamerára"), QString::fromUtf8("Klip lejátszása"),
+                     QString::fromUtf8("Adás leállítása"), QString::fromUtf8("Ablak megnyitása"),
+                     QString::fromUtf8("Kilépés")}));
     ASSERT_GE(openID, 0);
 
     // Closed through the window manager (Alt+F4), the window goes and the program stays.
@@ -139,8 +139,8 @@ TEST_F(TrayTest, TheTrayItemHasAnIconAMenuAndReopensTheWindow) {
     ASSERT_TRUE(waitUntil([&] { return !session->windowVisible(); })) << "the window did not close";
     EXPECT_TRUE(session->programRunning());
 
-    QDBusMessage event = QDBusMessage::createMethodCall(service_, menuPath,
-                                                        "com.canonical.dbusmenu", "Event");
+    QDBusMessage event =
+        QDBusMessage::createMethodCall(service_, menuPath, "com.canonical.dbusmenu", "Event");
     event << openID << QString("clicked") << QVariant::fromValue(QDBusVariant(QVariant(0)))
           << uint(0);
     const QDBusMessage answer = bus().call(event);

@@ -38,16 +38,16 @@ TEST_F(KeyboardFocusTest, TabFollowsTheLayoutAndEachStopShowsItsRing) {
         QTest::keyClick(scene_.window(), Qt::Key_Tab);
         QQuickItem* focused = scene_.window()->activeFocusItem();
         ASSERT_NE(focused, nullptr);
-        EXPECT_TRUE(focused->property("visualFocus").toBool()) << focusName(scene_.window()).toStdString();
+        EXPECT_TRUE(focused->property("visualFocus").toBool())
+            << focusName(scene_.window()).toStdString();
         order << focusName(scene_.window());
     }
-    const QStringList expected{"segment-live",       "segment-loop",     "lengthSlider",
-                               "recordButton",       "settingsMenu",     "clipTile-0",
-                               "clipTile-1",         "backgroundTile-none", "backgroundTile-blur",
-                               "addBackground",      "vanishMenu",       "bodyMenu",
-                               "figureMenu",         "costumeMenu",      "zoomSlider",
-                               "zoomStop-1",         "zoomStop-1.25",    "zoomStop-1.5",
-                               "zoomStop-2",         "segment-live"};
+    const QStringList expected{
+        "segment-live",        "segment-loop",  "lengthSlider", "recordButton",
+        "settingsMenu",        "clipTile-0",    "clipTile-1",   "backgroundTile-none",
+        "backgroundTile-blur", "addBackground", "vanishMenu",   "bodyMenu",
+        "figureMenu",          "costumeMenu",   "zoomSlider",   "zoomStop-1",
+        "zoomStop-1.25",       "zoomStop-1.5",  "zoomStop-2",   "segment-live"};
     EXPECT_EQ(order, expected);
 
     // Back to the record button; Return presses it.

@@ -39,14 +39,15 @@ void expectLabelsFit(QQuickItem* item, std::vector<std::string>& faults) {
 // The window's labels in the widest states they take: the longest effect labels, the longest
 // clip length and zoom texts, the recording hint and the framing caption.
 TEST_F(LabelFitTest, EveryLabelFitsAtTheDefaultFont) {
-    set("clips", QVariantList{QVariantMap{{"id", "a"}, {"name", "Reggel"}, {"duration", 75.0},
-                                          {"thumbnail", ""}}});
+    set("clips", QVariantList{QVariantMap{
+                     {"id", "a"}, {"name", "Reggel"}, {"duration", 75.0}, {"thumbnail", ""}}});
     struct State {
         const char* name;
         std::function<void()> apply;
     } states[] = {
         {"idle", [&] {}},
-        {"longest labels", [&] {
+        {"longest labels",
+         [&] {
              set("walker", "mouse");
              set("costume", "armor");
              set("looks", QStringList{"neon"});
@@ -56,7 +57,8 @@ TEST_F(LabelFitTest, EveryLabelFitsAtTheDefaultFont) {
              set("framing", QVariantMap{{"zoom", 2.75}, {"x", 0.0}, {"y", 0.0}});
          }},
         {"vanished", [&] { set("vanish", "wiper"); }},
-        {"recording", [&] {
+        {"recording",
+         [&] {
              set("elapsed", 7.0);
              setPhase("recording");
          }},
