@@ -120,6 +120,7 @@ std::optional<QString> QuickDesktop::chooseFile(const FileRequest& request) {
     if (chooser != nullptr) {
         chooser->setTransientParent(window);
         chooser->show();
+        chooser->raise();
         chooser->requestActivate();
     }
     QEventLoop loop;

@@ -64,6 +64,13 @@ TEST_F(DialogsTest, TheAddButtonChoosesAPictureAVideoAndReportsABrokenFile) {
     QString chooser = openChooser();
     ASSERT_FALSE(chooser.isEmpty()) << "no file dialog window opened:\n"
                                     << session->programLog().toStdString();
+    // In front of the main window, drawn: the middle of its file list shows.
+    const QRect frame = session->frameOf(chooser);
+    const QRect list(frame.center() - QPoint(60, 60), QSize(120, 60));
+    EXPECT_TRUE(waitUntil([&] {
+        return ScreenColours::countOf(session->screenshot(), list, ScreenColours::surface, 3) >
+               list.width() * list.height() * 8 / 10;
+    })) << "the file dialog is not in front";
     session->screenshot("desktop-file-dialog");
     // A usable size of its own, not squeezed into the main window.
     EXPECT_GE(session->frameOf(chooser).width(), 600);
