@@ -11,6 +11,7 @@
 #include "app/ModelScript.h"
 #include "app/QtTranslations.h"
 #include "app/TavorixApp.h"
+#include "app/TerminationSignals.h"
 #include "base/FrameMemory.h"
 #include "ui/DarkPalette.h"
 #ifdef TAVORIX_DEMO
@@ -96,64 +97,82 @@ int main(int argc, char** argv) {
         }
     }
 
-    tavorix::TavorixApp::Parts parts;
-    const auto systemParts = [&parts] {
-        auto made = tavorix::TavorixApp::systemParts();
-        if (!made) {
-            std::fprintf(stderr, "tavorix: %s\n", made.error().c_str());
-            return false;
-        }
-        parts = std::move(made).value();
-        return true;
-    };
-#ifdef TAVORIX_DEMO
-    std::unique_ptr<tavorix::fakes::DemoSetup> demo;
-    if (parser.isSet(demoOption)) {
-        auto made = tavorix::fakes::DemoSetup::make();
-        if (!made) {
-            std::fprintf(stderr, "tavorix: the demo cannot start: %s\n", made.error().c_str());
-            return 1;
-        }
-        demo = std::move(made).value();
-        parts.model = demo->modelParts();
-        parts.installer = demo->installer();
-    } else if (!systemParts()) {
-        return 1;
-    }
-#else
-    if (parser.isSet(demoOption)) {
+    // The window first, then the slow work (the segmentation model, the demo's library).
+    const bool demoRun = parser.isSet(demoOption);
+#ifndef TAVORIX_DEMO
+    if (demoRun) {
         std::fprintf(stderr, "tavorix: this build has no demo\n");
         return 2;
     }
-    if (!systemParts())
-        return 1;
 #endif
-    tavorix::TavorixApp app(std::move(parts));
+#ifdef TAVORIX_DEMO
+    // Made after the window, but it must outlive the model made from its parts.
+    std::unique_ptr<tavorix::fakes::DemoSetup> demo;
+#endif
+    // The demo keeps its settings in memory and leaves the user's alone, the window's place too.
+    tavorix::TavorixApp app(demoRun ? nullptr : tavorix::SettingsStore::system());
+    tavorix::TerminationSignals termination;
+    QObject::connect(&termination, &tavorix::TerminationSignals::received, &app,
+                     [&app] { app.endSession(); });
 
     int status = 0;
-    tavorix::ModelScript runner(app.model(), script);
-    runner.setClicker([&app](const QString& name) { return app.click(name); });
-    if (screenshot) {
-        const QString path = parser.value(screenshotOption);
-        runner.start([&](const QString& error) {
-            if (!error.isEmpty()) {
-                std::fprintf(stderr, "tavorix: script %s\n", qPrintable(error));
-                status = 1;
-                QCoreApplication::quit();
+    std::unique_ptr<tavorix::ModelScript> runner;
+    const auto fail = [&status] {
+        status = 1;
+        QCoreApplication::quit();
+    };
+    app.afterFirstFrame([&] {
+        tavorix::TavorixApp::Parts parts;
+#ifdef TAVORIX_DEMO
+        if (demoRun) {
+            auto made = tavorix::fakes::DemoSetup::make();
+            if (!made) {
+                std::fprintf(stderr, "tavorix: the demo cannot start: %s\n", made.error().c_str());
+                fail();
                 return;
             }
-            QTimer::singleShot(afterMs, &app, [&, path] {
-                if (!saveScreenshot(app, path))
-                    status = 1;
-                QCoreApplication::quit();
+            demo = std::move(made).value();
+            parts.model = demo->modelParts();
+            parts.installer = demo->installer();
+        }
+#endif
+        if (!demoRun) {
+            auto made = tavorix::TavorixApp::systemParts();
+            if (!made) {
+                std::fprintf(stderr, "tavorix: %s\n", made.error().c_str());
+                fail();
+                return;
+            }
+            parts = std::move(made).value();
+        }
+        // A library that cannot be opened has been alerted in the window.
+        if (app.start(std::move(parts))) {
+            fail();
+            return;
+        }
+        runner = std::make_unique<tavorix::ModelScript>(app.model(), script);
+        runner->setClicker([&app](const QString& name) { return app.click(name); });
+        if (screenshot) {
+            const QString path = parser.value(screenshotOption);
+            runner->start([&, path](const QString& error) {
+                if (!error.isEmpty()) {
+                    std::fprintf(stderr, "tavorix: script %s\n", qPrintable(error));
+                    fail();
+                    return;
+                }
+                QTimer::singleShot(afterMs, &app, [&, path] {
+                    if (!saveScreenshot(app, path))
+                        status = 1;
+                    QCoreApplication::quit();
+                });
             });
-        });
-    } else if (!script.isEmpty()) {
-        runner.start([](const QString& error) {
-            if (!error.isEmpty())
-                std::fprintf(stderr, "tavorix: script %s\n", qPrintable(error));
-        });
-    }
+        } else if (!script.isEmpty()) {
+            runner->start([](const QString& error) {
+                if (!error.isEmpty())
+                    std::fprintf(stderr, "tavorix: script %s\n", qPrintable(error));
+            });
+        }
+    });
     const int exitCode = QGuiApplication::exec();
     return status != 0 ? status : exitCode;
 }

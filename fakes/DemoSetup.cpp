@@ -43,7 +43,9 @@ AppModel::Parts DemoSetup::modelParts() {
     parts.settings = std::make_unique<MemorySettings>(settings_);
     parts.clipDirectory = folder_.filePath("Clips");
     parts.backgroundDirectory = folder_.filePath("Backgrounds");
-    parts.recordingDirectory = folder_.path();
+    parts.recordingDirectory = folder_.filePath("Work");
+    // Deleting in the demo never reaches the user's own trash.
+    parts.trashDirectory = folder_.filePath("Trash");
     return parts;
 }
 

@@ -16,7 +16,8 @@ namespace tavorix::fakes {
 
 // The real program on fakes, for the demo: the demo camera on a fake device layer, a fake
 // loopback device labelled "Tavorix" behind the real virtual camera output, the settings in
-// memory, and both libraries in a temporary folder seeded with two clips and two backgrounds.
+// memory, and both libraries and their trash in a temporary folder, seeded with two clips and
+// two backgrounds.
 // Segmentation is the real model. The installer asks a process runner that never answers.
 // Thread: the main thread; it must outlive the model made from its parts.
 class DemoSetup {

@@ -9,11 +9,13 @@
 
 namespace tavorix::fakes {
 
-// A virtual camera that records what it is given.
+// A virtual camera that records what it is given; it connects as `device` while that exists.
 class FakeSink : public FrameSink {
 public:
     struct State {
         bool deviceExists = true;
+        bool full = false;  // no free buffer: every frame sent is dropped
+        VirtualCameraTarget device{"Tavorix", "Tavorix"};
         int connects = 0;
         int disconnects = 0;
         std::vector<SampleBuffer> sent;
@@ -26,11 +28,11 @@ public:
             return true;
         ++state_->connects;
         if (state_->deviceExists)
-            state_->target = VirtualCameraTarget{"Tavorix", "Tavorix"};
+            state_->target = state_->device;
         return state_->target.has_value();
     }
     bool send(const SampleBuffer& sample) override {
-        if (!state_->target)
+        if (!state_->target || state_->full)
             return false;
         state_->sent.push_back(sample);
         return true;

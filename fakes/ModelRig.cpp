@@ -36,7 +36,13 @@ QFuture<Value> readyFuture(Value value) {
 
 }  // namespace
 
-ModelRig::ModelRig() {
+ModelRig::ModelRig() : temporary_(std::in_place) {
+    directory = QDir(temporary_->path());
+    QDir().mkpath(clipDirectory());
+    QDir().mkpath(backgroundDirectory());
+}
+
+ModelRig::ModelRig(const QString& data) : directory(data), realMovies_(true) {
     QDir().mkpath(clipDirectory());
     QDir().mkpath(backgroundDirectory());
 }
@@ -53,6 +59,14 @@ QString ModelRig::backgroundDirectory() const {
     return directory.filePath("Backgrounds");
 }
 
+QString ModelRig::workDirectory() const {
+    return directory.filePath("Work");
+}
+
+QString ModelRig::trashDirectory() const {
+    return directory.filePath("Trash");
+}
+
 AppModel::Parts ModelRig::parts() {
     const MediaClock::Source mediaClock = [clock = clock] { return clock->now(); };
 
@@ -62,12 +76,18 @@ AppModel::Parts ModelRig::parts() {
     camera.segmentation = std::make_unique<FakeSegmentation>(segmentations, mask);
     camera.clock = mediaClock;
     camera.devices = devices;
-    camera.recording.writerFactory = FakeMovieWriter::factory(writer);
+    if (!realMovies_)
+        camera.recording.writerFactory = FakeMovieWriter::factory(writer);
     camera.recording.maxPendingFrames = 1000;
     camera.virtualCameras = VirtualCameraOutput::knownUIDs;
 
     AppModel::Parts parts;
-    parts.engine.output = std::make_unique<CountingSink>(sent);
+    if (loopback)
+        parts.engine.output = std::make_unique<FakeSink>(loopback);
+    else
+        parts.engine.output = std::make_unique<CountingSink>(sent);
+    if (pipeWire)
+        parts.engine.pipeWire = std::make_unique<FakeSink>(pipeWire);
     parts.engine.camera = std::make_unique<CameraCapture>(std::move(camera));
     parts.engine.segmentation = std::make_unique<FakeSegmentation>(segmentations, mask);
     parts.engine.clock = mediaClock;
@@ -77,7 +97,8 @@ AppModel::Parts ModelRig::parts() {
     parts.clock = clock;
     parts.clipDirectory = clipDirectory();
     parts.backgroundDirectory = backgroundDirectory();
-    parts.recordingDirectory = directory.path();
+    parts.recordingDirectory = workDirectory();
+    parts.trashDirectory = trashDirectory();
     parts.openClip = [this](const QString& path, double fade) {
         auto promise = std::make_shared<QPromise<AppModel::ClipResult>>();
         QFuture<AppModel::ClipResult> future = promise->future();
@@ -128,7 +149,13 @@ void ModelRig::finishBackdrop(std::size_t index, bool succeeds) {
 void ModelRig::start() {
     if (model_)
         return;
-    model_ = std::make_unique<AppModel>(parts());
+    auto made = AppModel::create(parts());
+    if (!made) {
+        failure = made.error();
+        return;
+    }
+    failure.reset();
+    model_ = std::move(made).value();
     settle();
 }
 
@@ -142,6 +169,7 @@ void ModelRig::settle() {
         QCoreApplication::processEvents();
         if (model_) {
             model_->engine().camera().queue().sync([] {});
+            model_->engine().camera().syncRecording();
             model_->engine().sync([] {});
         }
         QCoreApplication::processEvents();

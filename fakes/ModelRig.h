@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDir>
 #include <QPromise>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "fakes/CountingSink.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeMovieWriter.h"
+#include "fakes/FakeSink.h"
 #include "fakes/FakeVideoDeviceLayer.h"
 #include "fakes/ManualTimer.h"
 #include "fakes/MemorySettings.h"
@@ -23,11 +25,13 @@
 namespace tavorix::fakes {
 
 // An application model on fakes: cameras plugged and pulled on command, a counting virtual
-// camera, a segmentation with a fixed mask, a movie writer that encodes nothing, both libraries and
-// the settings in a temporary folder, and a stepped clock that drives the countdown, the camera's
-// frames and the engine's ticks. Loop players and video backgrounds play fake movies; they can be
-// held back and finished by hand, in any order. Thread: the main thread, with a QCoreApplication
-// (or QGuiApplication) running.
+// camera, a segmentation with a fixed mask, a movie writer that encodes nothing, both libraries,
+// the work folder and the settings in a temporary folder, and a stepped clock that drives the
+// countdown, the camera's frames and the engine's ticks. Given a data folder of its own, the
+// libraries and the work folder live there and stay, and recordings are real movies, so that a
+// run killed from outside leaves what the next run on that folder finds. Loop players and video
+// backgrounds play fake movies; they can be held back and finished by hand, in any order. Thread:
+// the main thread, with a QCoreApplication (or QGuiApplication) running.
 class ModelRig {
 public:
     static constexpr double step_s = 0.25;
@@ -41,12 +45,16 @@ public:
     };
 
     ModelRig();
+    explicit ModelRig(const QString& data);
     ~ModelRig();
     ModelRig(const ModelRig&) = delete;
     ModelRig& operator=(const ModelRig&) = delete;
 
     // Makes the model on the settings and libraries as they are, and lets its start-up run.
+    // When it cannot be made there is no model and `failure` says why.
     void start();
+    bool started() const { return model_ != nullptr; }
+    std::optional<AppModel::OpenFailure> failure;
     // Ends the model (the settings and libraries stay).
     void stop();
     AppModel& model() { return *model_; }
@@ -81,7 +89,8 @@ public:
     void finishClip(std::size_t index, bool succeeds = true);
     void finishBackdrop(std::size_t index, bool succeeds = true);
 
-    QTemporaryDir directory;
+    // The folder everything lives in.
+    QDir directory;
     std::shared_ptr<MemorySettings::State> settings = std::make_shared<MemorySettings::State>();
     std::shared_ptr<FakeDesktop::State> desktop = std::make_shared<FakeDesktop::State>();
     std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
@@ -89,13 +98,25 @@ public:
     std::shared_ptr<FakeMovieWriter::State> writer = std::make_shared<FakeMovieWriter::State>();
     std::shared_ptr<ManualTimer::Control> timer = std::make_shared<ManualTimer::Control>();
     CountingSink::Counts sent;
+    // Set before `start`: the loopback output is this fake instead of the counting camera, and
+    // the engine has a fake PipeWire camera.
+    std::shared_ptr<FakeSink::State> loopback;
+    std::shared_ptr<FakeSink::State> pipeWire;
     std::shared_ptr<std::atomic<int>> segmentations = std::make_shared<std::atomic<int>>(0);
 
     QString clipDirectory() const;
     QString backgroundDirectory() const;
+    QString workDirectory() const;
+    // Where the model's deleted files go, never the user's trash.
+    QString trashDirectory() const;
+
+    // The parts `start` makes its model from, for a model made elsewhere (the rig must outlive
+    // it, and its commands that reach the model then do nothing).
+    AppModel::Parts parts();
 
 private:
-    AppModel::Parts parts();
+    std::optional<QTemporaryDir> temporary_;
+    bool realMovies_ = false;
     std::unique_ptr<AppModel> model_;
     long frames_ = 0;
     long steps_ = 0;

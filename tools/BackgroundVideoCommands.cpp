@@ -58,7 +58,7 @@ int addVideo(const std::vector<std::string>& arguments) {
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     std::fprintf(stderr, "\n");
     if (!added && added.error().kind == LibraryError::Kind::cancelled) {
-        std::fprintf(stderr, "cancelled\n");
+        std::fprintf(stderr, "Az importálás megszakadt.\n");
         return 130;
     }
     if (!added) {
@@ -85,7 +85,7 @@ int match(const std::vector<std::string>& arguments) {
     const auto recognition =
         BackgroundStore::recognise(QString::fromStdString(values[0]), seconds, candidates);
     if (!recognition) {
-        std::printf("none (no frame at %g s)\n", seconds);
+        std::printf("none (a filmnek nincs képkockája %g mp-nél)\n", seconds);
         return 0;
     }
     for (qsizetype i = 0; i < candidates.size(); ++i) {

@@ -206,8 +206,9 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
     const std::string path = files.empty() ? "build/testdata/astronaut.png" : files[0];
     const auto input = Image::fromFile(QString::fromStdString(path));
     if (files.size() > 1 || !input) {
-        std::fprintf(stderr, "usage: tavorix-tool bench-effects [PORTRAIT]  (cannot read %s)\n",
-                     path.c_str());
+        if (!input)
+            std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s\n", path.c_str());
+        std::fprintf(stderr, "usage: tavorix-tool bench-effects [PORTRAIT]\n");
         return 2;
     }
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, renderThreads);
@@ -220,7 +221,7 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
     FrameRenderer roomRenderer(outputSize);
     const auto footage = footageOf(input->aspectFill(outputSize), **segmenter, roomRenderer);
     if (!footage) {
-        std::fprintf(stderr, "no person mask for %s\n", path.c_str());
+        std::fprintf(stderr, "Nem sikerült kivágni a személyt a képből: %s\n", path.c_str());
         return 1;
     }
     std::printf("plain=%.2f\n", frameMilliseconds([&] { renderer.render(footage->picture()); }));

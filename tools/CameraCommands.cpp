@@ -27,7 +27,7 @@ int listCameras(const std::vector<std::string>&) {
     CameraCapture camera(systemCameras());
     const auto devices = camera.devices();
     if (devices.empty()) {
-        std::printf("no camera: this machine has no V4L2 capture device\n");
+        std::printf("Nincs kamera: ezen a gépen nincs V4L2-es képrögzítő eszköz.\n");
         return 0;
     }
     for (const CaptureDevice& device : devices) {
@@ -56,20 +56,22 @@ int captureFrame(const std::vector<std::string>& arguments) {
     }
     const auto background = parseBackground(option(arguments, "background", "none"));
     if (!background) {
-        std::fprintf(stderr, "--background must be none, blur:STRENGTH or image:FILE (readable)\n");
+        std::fprintf(
+            stderr,
+            "A --background értéke none, blur:ERŐSSÉG vagy image:FÁJL lehet (olvasható képpel).\n");
         return 2;
     }
     char* end = nullptr;
     const std::string zoomText = option(arguments, "zoom", "1");
     const double zoom = std::strtod(zoomText.c_str(), &end);
     if (*end != '\0' || !(zoom >= 1.0)) {
-        std::fprintf(stderr, "--zoom must be a number of at least 1\n");
+        std::fprintf(stderr, "A --zoom értéke legalább 1 legyen.\n");
         return 2;
     }
     const std::string secondsText = option(arguments, "seconds", "0");
     const double seconds = std::strtod(secondsText.c_str(), &end);
     if (*end != '\0' || !(seconds >= 0.0)) {
-        std::fprintf(stderr, "--seconds must be a number of at least 0\n");
+        std::fprintf(stderr, "A --seconds értéke nem lehet negatív.\n");
         return 2;
     }
 
@@ -87,7 +89,7 @@ int captureFrame(const std::vector<std::string>& arguments) {
     CameraCapture camera(std::move(parts));
     const auto devices = camera.devices();
     if (devices.empty()) {
-        std::fprintf(stderr, "no camera: this machine has no V4L2 capture device\n");
+        std::fprintf(stderr, "Nincs kamera: ezen a gépen nincs V4L2-es képrögzítő eszköz.\n");
         return 1;
     }
     std::string id;
@@ -99,7 +101,7 @@ int captureFrame(const std::vector<std::string>& arguments) {
         }
     }
     if (id.empty()) {
-        std::fprintf(stderr, "no camera %s; the cameras are:\n", names[0].c_str());
+        std::fprintf(stderr, "Nincs ilyen kamera: %s. A gép kamerái:\n", names[0].c_str());
         for (const CaptureDevice& device : devices) {
             std::fprintf(stderr, "  %s\t%s\n", device.uid.c_str(), device.name.c_str());
         }
@@ -117,7 +119,7 @@ int captureFrame(const std::vector<std::string>& arguments) {
     std::optional<CameraCapture::Frame> frame;
     while (!failed && !(frame = camera.latest())) {
         if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "no processed frame within %lld s\n",
+            std::fprintf(stderr, "%lld másodperc alatt sem érkezett feldolgozott képkocka.\n",
                          static_cast<long long>(firstFrameTimeout.count()));
             return 1;
         }
@@ -144,7 +146,7 @@ int captureFrame(const std::vector<std::string>& arguments) {
                     double(frames) / seconds, format.c_str());
     }
     if (!writePng(frame->pixels, names[1])) {
-        std::fprintf(stderr, "cannot write %s\n", names[1].c_str());
+        std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", names[1].c_str());
         return 1;
     }
     std::printf("%s: %d×%d from %s\n", names[1].c_str(), frame->pixels.width(),

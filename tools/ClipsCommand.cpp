@@ -1,7 +1,9 @@
 // tavorix-tool clips [DIR]: opens the clip library in DIR (the program's own library when none)
 // as the program does, adopting orphaned movies, and lists its clips newest first: id, name,
-// duration and whether the background is in the recorded frames. A library that cannot be
-// opened (a damaged index) ends with its error text and status 1.
+// duration and whether the background is in the recorded frames. A damaged index is kept beside
+// the library and the list rebuilt, as the program does, and the tool says so first; a library
+// that cannot be opened at all (its folder cannot be made, its index cannot be read) ends with
+// its error text and status 1.
 #include <QString>
 #include <cstdio>
 
@@ -31,6 +33,8 @@ int clips(const std::vector<std::string>& arguments) {
                      qPrintable(store.error().description));
         return 1;
     }
+    if (const auto& copy = store.value()->damagedIndex())
+        std::printf("%s\n", qPrintable(ClipStore::rebuiltNotice(*copy)));
     std::printf("%-36s  %9s  %-10s  %s\n", "id", "duration", "background", "name");
     for (const Clip& clip : store.value()->clips()) {
         std::printf("%-36s  %8.3fs  %-10s  %s\n", qPrintable(clip.idText()), clip.duration,

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "BackgroundOption.h"
 #include "EffectPipeline.h"
+#include "InputKind.h"
 #include "ToolCommand.h"
 #include "imaging/RenderContext.h"
 #include "playback/FFmpegMovieReader.h"
@@ -74,6 +76,16 @@ void choose(EffectRenderer& effects, const Choices& choices, double now) {
     effects.setLooks(choices.looks);
 }
 
+// The face the costume follows in frame i, one line a frame.
+void printFace(const std::optional<Face>& face, long i) {
+    if (face) {
+        std::printf("frame=%ld face=%.2f,%.2f width=%.2f roll=%.4f\n", i, face->center.x,
+                    face->center.y, face->width, face->roll);
+    } else {
+        std::printf("frame=%ld face=none\n", i);
+    }
+}
+
 int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& picture,
                  double seconds, const std::string& out) {
     std::optional<PixelBuffer> last;
@@ -85,7 +97,8 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
             last = *frame;
     }
     if (!last) {
-        std::fprintf(stderr, "no picture: segmentation or rendering failed\n");
+        std::fprintf(stderr,
+                     "Nem készült kép: a személy kivágása vagy a kép előállítása nem sikerült.\n");
         return 1;
     }
     if (choices.costume) {
@@ -99,17 +112,28 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
     const QImage bitmap =
         RenderContext::renderBitmap(Image::fromPixelBuffer(*last), Rect::ofSize(outputSize));
     if (!bitmap.save(QString::fromStdString(out))) {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", out.c_str());
         return 1;
     }
     return 0;
 }
 
+// A failed movie leaves no file behind.
+int failMovie(const std::string& out) {
+    QFile::remove(QString::fromStdString(out));
+    return 1;
+}
+
 int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::string& in,
                double seconds, const std::string& out) {
+    if (isPictureName(QString::fromStdString(out))) {
+        std::fprintf(stderr, "A(z) %s film, ezért a kimenet is film legyen, nem %s\n", in.c_str(),
+                     out.c_str());
+        return 2;
+    }
     auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
     if (!reader) {
-        std::fprintf(stderr, "cannot read %s: %s\n", in.c_str(),
+        std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. %s\n", in.c_str(),
                      reader.error().description.toUtf8().constData());
         return 1;
     }
@@ -120,7 +144,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
     settings.lowLatency = false;
     auto writer = FFmpegMovieWriter::create(QString::fromStdString(out), settings);
     if (!writer) {
-        std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+        std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                      writer.error().description.toUtf8().constData());
         return 1;
     }
@@ -134,29 +158,38 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
             break;
         choose(pipeline.effects(), choices, now);
         const auto frame = pipeline.frame(Image::fromPixelBuffer(input->pixels), now);
+        if (choices.costume)
+            printFace(pipeline.effects().face(), i);
         if (!frame) {
             ++dropped;
             continue;
         }
         if (auto failed = (*writer)->append(*frame, MediaTime::make(i, 30))) {
-            std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+            std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          failed->description.toUtf8().constData());
-            return 1;
+            return failMovie(out);
         }
         ++written;
         end = i + 1;
     }
+    if (written == 0) {
+        const auto failure = (*reader)->failure();
+        std::fprintf(stderr, "A(z) %s egyetlen képkockája sem használható%s%s\n", in.c_str(),
+                     failure ? ": " : "", failure ? failure->description.toUtf8().constData() : "");
+        return failMovie(out);
+    }
     if (auto failed = (*writer)->finish(MediaTime::make(end, 30))) {
-        std::fprintf(stderr, "cannot finish %s: %s\n", out.c_str(),
+        std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      failed->description.toUtf8().constData());
-        return 1;
+        return failMovie(out);
     }
     std::printf("frames=%ld dropped=%ld\n", written, dropped);
     return 0;
 }
 
 // Every effect on real footage, offline: a picture as a still sequence (OUT is its frame at
-// --seconds), or a movie frame by frame at 30 fps effect time (OUT is a movie).
+// --seconds), or a movie frame by frame at 30 fps effect time (OUT is a movie; with a costume,
+// a line a frame gives the face it follows).
 int runEffects(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
     const auto choices = parseChoices(arguments);
@@ -174,9 +207,25 @@ int runEffects(const std::vector<std::string>& arguments) {
     }
     EffectPipeline pipeline(std::make_unique<BackgroundCompositor>(std::move(*segmenter)),
                             *background, std::make_unique<EffectRenderer>());
-    if (const auto picture = Image::fromFile(QString::fromStdString(files[0])))
-        return writePicture(pipeline, *choices, *picture, *seconds < 0 ? 1 : *seconds, files[1]);
-    return writeMovie(pipeline, *choices, files[0], *seconds, files[1]);
+    switch (inputKind(QString::fromStdString(files[0]))) {
+        case InputKind::picture: {
+            const auto picture = Image::fromFile(QString::fromStdString(files[0]));
+            if (!picture) {
+                std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s. A kép sérült.\n",
+                             files[0].c_str());
+                return 1;
+            }
+            return writePicture(pipeline, *choices, *picture, *seconds < 0 ? 1 : *seconds,
+                                files[1]);
+        }
+        case InputKind::movie:
+            return writeMovie(pipeline, *choices, files[0], *seconds, files[1]);
+        case InputKind::unknown:
+            break;
+    }
+    std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. Ez se nem kép, se nem film.\n",
+                 files[0].c_str());
+    return 1;
 }
 
 const ToolCommand::Registration registration(

@@ -19,7 +19,9 @@ using fakes::SyntheticCamera;
 int runEngine(const std::vector<std::string>& arguments) {
     const auto seconds = numberOption(arguments, "seconds", 10);
     if (!seconds || !(*seconds > 0)) {
-        std::fprintf(stderr, "usage: tavorix-tool engine [--seconds N] (N a positive number)\n");
+        std::fprintf(stderr,
+                     "A --seconds értéke pozitív szám legyen.\n"
+                     "usage: tavorix-tool engine [--seconds N]\n");
         return 2;
     }
     CountingSink::Counts sent;

@@ -84,19 +84,22 @@ int kernel(const std::vector<std::string>& args) {
     }
     const auto shader = shaderTable.fromRaw(files[0]);
     if (!shader) {
-        std::fprintf(stderr, "no kernel named %s\n%s", files[0].c_str(), usage);
+        std::fprintf(stderr, "Nincs ilyen nevű effektkernel: %s\n%s", files[0].c_str(), usage);
         return 2;
     }
     const auto img = framePicture(files[1]);
     if (!img) {
-        std::fprintf(stderr, "cannot read image: %s\n", files[1].c_str());
+        std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s\n", files[1].c_str());
         return 1;
     }
     const std::string maskPath = option(args, "mask");
     const auto mask = maskPath.empty() ? segmentedMask(*img) : framePicture(maskPath);
     if (!mask) {
-        std::fprintf(stderr, "no mask: %s\n",
-                     maskPath.empty() ? "segmentation failed" : maskPath.c_str());
+        if (maskPath.empty())
+            std::fprintf(stderr, "Nem sikerült kivágni a személyt a képből: %s\n",
+                         files[1].c_str());
+        else
+            std::fprintf(stderr, "Nem sikerült beolvasni a maszkot: %s\n", maskPath.c_str());
         return 1;
     }
     const std::string emptyPath = option(args, "empty");
@@ -106,7 +109,7 @@ int kernel(const std::vector<std::string>& args) {
                   Image::constant(Color{0.5, 0.5, 0.5, 1}).cropped(Rect::ofSize(frameSize)))
             : framePicture(emptyPath);
     if (!empty) {
-        std::fprintf(stderr, "cannot read image: %s\n", emptyPath.c_str());
+        std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s\n", emptyPath.c_str());
         return 1;
     }
     const double progress = std::strtod(option(args, "progress", "0.5").c_str(), nullptr);
@@ -114,7 +117,7 @@ int kernel(const std::vector<std::string>& args) {
     const auto result = applyShader(*shader, Rect::ofSize(frameSize),
                                     arguments(*shader, *img, *empty, *mask, progress, time));
     if (!result) {
-        std::fprintf(stderr, "the %s kernel is missing\n", files[0].c_str());
+        std::fprintf(stderr, "Hiányzik az effektkernel: %s\n", files[0].c_str());
         return 1;
     }
     FrameRenderer renderer(frameSize);
@@ -122,7 +125,7 @@ int kernel(const std::vector<std::string>& args) {
     for (int i = 0; i < 7; ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (!renderer.render(*result)) {
-            std::fprintf(stderr, "cannot render the frame\n");
+            std::fprintf(stderr, "Nem sikerült előállítani a képkockát.\n");
             return 1;
         }
         times.push_back(
@@ -134,7 +137,7 @@ int kernel(const std::vector<std::string>& args) {
                 times[times.size() / 2], times.size());
     const QImage bitmap = RenderContext::renderBitmap(*result, Rect::ofSize(frameSize));
     if (!bitmap.save(QString::fromStdString(files[2]), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", files[2].c_str());
+        std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", files[2].c_str());
         return 1;
     }
     return 0;

@@ -14,7 +14,9 @@ namespace {
 constexpr Size outputSize{1920, 1080};
 
 // Plays a movie as the engine would, asking the loop player once per frame period from player
-// time 0, and writes the pictures at the given player times.
+// time 0, and writes the pictures at the given player times. The loader's work is done at once,
+// before the request that hands it over returns, so each picture is the frame due at its time
+// and never one the loader had not caught up with yet.
 int runLoop(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
     bool fadeOk = false;
@@ -36,13 +38,15 @@ int runLoop(const std::vector<std::string>& arguments) {
     }
     const QString directory = QString::fromStdString(files[1]);
     if (!QDir().mkpath(directory)) {
-        std::fprintf(stderr, "cannot make %s\n", files[1].c_str());
+        std::fprintf(stderr, "Nem sikerült létrehozni a mappát: %s\n", files[1].c_str());
         return 1;
     }
 
-    auto opened = LoopPlayer::open(QString::fromStdString(files[0]), fade, [] { return 0.0; });
+    auto opened = LoopPlayer::open(
+        QString::fromStdString(files[0]), fade, [] { return 0.0; },
+        [](std::function<void()> work) { work(); });
     if (!opened) {
-        std::fprintf(stderr, "cannot play %s: %s\n", files[0].c_str(),
+        std::fprintf(stderr, "A klip nem játszható le: %s. %s\n", files[0].c_str(),
                      opened.error().description.toUtf8().constData());
         return 1;
     }
@@ -62,14 +66,14 @@ int runLoop(const std::vector<std::string>& arguments) {
         const auto image = player.image(t);
         const auto pixels = image ? renderer.render(image->aspectFill(outputSize)) : std::nullopt;
         if (!pixels) {
-            std::printf("%s: no picture\n", text.toUtf8().constData());
+            std::printf("%s: nincs kép\n", text.toUtf8().constData());
             continue;
         }
         const QImage bitmap(pixels->data(), pixels->width(), pixels->height(),
                             qsizetype(pixels->bytesPerRow()), QImage::Format_ARGB32_Premultiplied);
         const QString file = QDir(directory).filePath(text + ".png");
         if (!bitmap.save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
+            std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", file.toUtf8().constData());
             return 1;
         }
         ++written;

@@ -5,9 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMetaProperty>
-#include <QTextStream>
 #include <cstdio>
+#include <fstream>
+#include <istream>
 #include <map>
+#include <memory>
 
 #include "ToolCommand.h"
 #include "fakes/ModelRig.h"
@@ -53,35 +55,47 @@ QString text(const QString& name, const QVariant& value) {
 // Runs the commands of a script against a model on fakes and prints what the model publishes.
 class Script {
 public:
-    int run(QTextStream& input) {
-        rig_.plug("/dev/video0", "Synthetic");
-        rig_.start();
-        QObject::connect(&rig_.model(), &AppModel::quitAllowed,
+    // The rig's folders under `data`, kept after the run; a temporary folder when empty.
+    explicit Script(const QString& data)
+        : rig_(data.isEmpty() ? std::make_unique<ModelRig>() : std::make_unique<ModelRig>(data)) {}
+
+    int run(std::istream& input) {
+        rig_->plug("/dev/video0", "Synthetic");
+        rig_->start();
+        if (!rig_->started()) {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(rig_->failure->message),
+                         qPrintable(rig_->failure->details));
+            return 1;
+        }
+        QObject::connect(&rig_->model(), &AppModel::quitAllowed,
                          [] { std::printf("quitAllowed\n"); });
         printChanges();
         int line = 0;
-        while (!input.atEnd()) {
+        // Line by line as they come, so that the script may be a pipe that another program
+        // writes while it watches what is printed.
+        for (std::string read; std::getline(input, read);) {
             ++line;
-            const QString command = input.readLine().trimmed();
+            const QString command = QString::fromStdString(read).trimmed();
             if (command.isEmpty() || command.startsWith('#'))
                 continue;
             std::printf("> %s\n", qPrintable(command));
             if (!execute(command.split(' ', Qt::SkipEmptyParts))) {
-                std::fprintf(stderr, "line %d: cannot run \"%s\"\n", line, qPrintable(command));
+                std::fprintf(stderr, "%d. sor: a parancs nem hajtható végre: „%s”\n", line,
+                             qPrintable(command));
                 return 2;
             }
             printChanges();
             if (quit_)
                 break;
         }
-        std::printf("frames_sent=%ld black_frames=%ld\n", rig_.sent.frames.load(),
-                    rig_.sent.black.load());
+        std::printf("frames_sent=%ld black_frames=%ld\n", rig_->sent.frames.load(),
+                    rig_->sent.black.load());
         return 0;
     }
 
 private:
     bool execute(const QStringList& words) {
-        AppModel& model = rig_.model();
+        AppModel& model = rig_->model();
         const QString& verb = words[0];
         const QString argument = words.size() > 1 ? words.mid(1).join(' ') : QString();
         if (verb == "wait" && words.size() == 2) {
@@ -90,13 +104,13 @@ private:
             if (!ok || seconds < 0)
                 return false;
             for (double done = 0; done < seconds - 1e-9; done += ModelRig::step_s) {
-                rig_.advance(ModelRig::step_s);
+                rig_->advance(ModelRig::step_s);
                 printChanges();
             }
             return true;
         }
         if (verb == "settle")
-            return rig_.waitFor([&] { return model.phase() == Phase::idle(); });
+            return rig_->waitFor([&] { return model.phase() == Phase::idle(); });
         if (verb == "startRecording")
             model.startRecording();
         else if (verb == "finishRecording")
@@ -130,42 +144,56 @@ private:
         else if (verb == "set" && words.size() == 3)
             return model.setProperty(qPrintable(words[1]), words[2]);
         else if (verb == "unplug")
-            rig_.unplug(cameraPath(argument));
+            rig_->unplug(cameraPath(argument));
         else if (verb == "plug")
-            rig_.plug(cameraPath(argument), argument.toStdString());
+            rig_->plug(cameraPath(argument), argument.toStdString());
         else if (verb == "answer")
-            rig_.desktop->answers.push_back(argument.toInt());
+            rig_->desktop->answers.push_back(argument.toInt());
         else if (verb == "quit")
             quit();
+        else if (verb == "terminate")
+            terminate();
         else
             return false;
         // What the command itself changed, then what followed once the queues caught up.
         printChanges();
-        rig_.settle();
+        rig_->settle();
         return true;
     }
 
     void quit() {
-        const AppModel::QuitAnswer answer = rig_.model().shouldQuit();
+        const AppModel::QuitAnswer answer = rig_->model().shouldQuit();
         const char* names[] = {"cancel", "now", "later"};
         std::printf("quit=%s\n", names[int(answer)]);
-        for (const auto& question : rig_.desktop->questions)
+        for (const auto& question : rig_->desktop->questions)
             std::printf("asked=%s\n", qPrintable(question.buttons.join(" | ")));
-        rig_.desktop->questions.clear();
+        rig_->desktop->questions.clear();
         quit_ = answer == AppModel::QuitAnswer::now;
     }
 
-    // "newest", "oldest", a position in the list, or "none".
+    // The session ends, as on SIGTERM: nobody is asked.
+    void terminate() {
+        const AppModel::QuitAnswer answer = rig_->model().endSession();
+        const char* names[] = {"cancel", "now", "later"};
+        std::printf("quit=%s\n", names[int(answer)]);
+        quit_ = answer == AppModel::QuitAnswer::now;
+    }
+
+    // "newest", "oldest", a position in the list, or "none" (the empty id). A position or an end
+    // of an empty list that names no clip gives an id that is not in the library.
     QString clipID(const QString& which) const {
-        const auto& clips = rig_.model().clips();
-        if (clips.empty() || which == "none")
+        const auto& clips = rig_->model().clips();
+        if (which == "none")
             return {};
-        if (which == "newest")
+        bool isNumber = false;
+        const std::size_t index = which.toUInt(&isNumber);
+        if (!clips.empty() && which == "newest")
             return clips.front().idText();
-        if (which == "oldest")
+        if (!clips.empty() && which == "oldest")
             return clips.back().idText();
-        const std::size_t index = which.toUInt();
-        return index < clips.size() ? clips[index].idText() : QString();
+        if (isNumber && index < clips.size())
+            return clips[index].idText();
+        return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     }
 
     // "none", "blur", "newest", or a position in the background list.
@@ -177,7 +205,7 @@ private:
     }
 
     QString backgroundPath(const QString& which) const {
-        const QStringList backgrounds = rig_.model().backgrounds();
+        const QStringList backgrounds = rig_->model().backgrounds();
         if (backgrounds.isEmpty())
             return {};
         if (which == "newest")
@@ -189,13 +217,13 @@ private:
     // A file, or a generated picture when none is named.
     void addBackground(QString file) {
         if (file.isEmpty()) {
-            file = rig_.directory.filePath(QString("picture-%1.png").arg(pictures_++));
+            file = rig_->directory.filePath(QString("picture-%1.png").arg(pictures_++));
             QImage picture(640, 360, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv((pictures_ * 70) % 360, 160, 200));
             picture.save(file);
         }
-        rig_.desktop->files.push_back(file);
-        rig_.model().addBackground();
+        rig_->desktop->files.push_back(file);
+        rig_->model().addBackground();
     }
 
     // "camera" is the first camera; any other name is a camera of its own.
@@ -211,13 +239,13 @@ private:
     }
 
     void printChanges() {
-        const QMetaObject* meta = rig_.model().metaObject();
+        const QMetaObject* meta = rig_->model().metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
             if (!property.hasNotifySignal())
                 continue;
             const QString name = QString::fromLatin1(property.name());
-            const QString value = text(name, property.read(&rig_.model()));
+            const QString value = text(name, property.read(&rig_->model()));
             auto& last = printed_[name];
             if (last && *last == value)
                 continue;
@@ -227,7 +255,7 @@ private:
         std::fflush(stdout);
     }
 
-    ModelRig rig_;
+    std::unique_ptr<ModelRig> rig_;
     std::map<QString, std::optional<QString>> printed_;
     std::map<QString, std::string> cameraPaths_;
     int pictures_ = 0;
@@ -237,24 +265,25 @@ private:
 int runModel(const std::vector<std::string>& arguments) {
     const QString path = QString::fromStdString(option(arguments, "script"));
     if (path.isEmpty()) {
-        std::fprintf(stderr, "--script FILE is required\n");
+        std::fprintf(stderr, "Meg kell adni a parancsfájlt: --script FÁJL\n");
         return 2;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+    std::ifstream input(QFile::encodeName(path).toStdString());
+    if (!input) {
+        std::fprintf(stderr, "Nem sikerült beolvasni a parancsfájlt: %s\n", qPrintable(path));
         return 2;
     }
-    QTextStream input(&file);
-    Script script;
+    Script script(QString::fromStdString(option(arguments, "data")));
     return script.run(input);
 }
 
 const ToolCommand::Registration registration(
     "model",
-    "--script FILE  run the application model on fakes, one command per line (startRecording, "
-    "wait 7, finishRecording, select newest, setMode loop, setBackground blur, unplug camera, "
-    "quit, …), printing each published change as name=value",
+    "--script FILE [--data DIR]  run the application model on fakes, one command per line "
+    "(startRecording, wait 7, finishRecording, select newest, setMode loop, setBackground blur, "
+    "unplug camera, quit, terminate, …), printing each published change as name=value; with "
+    "--data the libraries and the work folder live in DIR and stay, and recordings are real "
+    "movies",
     runModel);
 
 }  // namespace

@@ -60,7 +60,7 @@ int runRecord(const std::vector<std::string>& arguments) {
         ++frames;
     }
     if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        std::fprintf(stderr, "the recorder did not finish\n");
+        std::fprintf(stderr, "A felvevő nem fejezte be a felvételt.\n");
         return 1;
     }
     capture.sync([] {});
@@ -69,6 +69,8 @@ int runRecord(const std::vector<std::string>& arguments) {
                 static_cast<unsigned long long>(recorder.droppedFrames()));
     if (!result) {
         std::printf("%s\n", result.error().description().toUtf8().constData());
+        if (const auto& kept = result.error().kept)
+            std::printf("kept %s\n", kept->toUtf8().constData());
         return 1;
     }
     std::printf("saved %s: %.3f s\n", result->url.toUtf8().constData(), result->seconds);

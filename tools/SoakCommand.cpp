@@ -179,7 +179,7 @@ int runSoak(const std::vector<std::string>& arguments) {
     }
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+        std::fprintf(stderr, "Nem sikerült ideiglenes mappát létrehozni.\n");
         return 1;
     }
     // The library and the trash its deleted clips go to both stay inside the scratch folder.

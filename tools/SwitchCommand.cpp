@@ -50,8 +50,9 @@ int runSwitch(const std::vector<std::string>& arguments) {
     }
     const auto background = parseBackground(option(arguments, "background", "none"), Engine::size);
     if (!background) {
-        std::fprintf(stderr,
-                     "--background takes none, blur:S or image:FILE (a readable picture)\n");
+        std::fprintf(
+            stderr,
+            "A --background értéke none, blur:ERŐSSÉG vagy image:FÁJL lehet (olvasható képpel).\n");
         return 2;
     }
 

@@ -49,7 +49,7 @@ int feedVirtualCamera(const std::vector<std::string>& arguments) {
     char* end = nullptr;
     const double seconds = std::strtod(secondsText.c_str(), &end);
     if (end == secondsText.c_str() || *end != '\0' || !(seconds > 0)) {
-        std::fprintf(stderr, "vcam-feed: --seconds wants a positive number\n");
+        std::fprintf(stderr, "A --seconds értéke pozitív szám legyen.\n");
         return 2;
     }
     auto pixels = PixelBuffer::create(VirtualCameraOutput::width, VirtualCameraOutput::height,
@@ -69,9 +69,10 @@ int feedVirtualCamera(const std::vector<std::string>& arguments) {
                 std::printf("feeding %s (%s)\n", output.target()->name.c_str(),
                             output.devicePath().c_str());
             } else {
-                std::printf("no virtual camera to feed%s\n", VirtualCameraOutput::simulateMissing()
-                                                                 ? " (TAVORIX_SIMULATE_NO_CAMERA=1)"
-                                                                 : "; retrying every 2 s");
+                std::printf("Nincs virtuális kamera, amelyre képet lehetne küldeni%s\n",
+                            VirtualCameraOutput::simulateMissing()
+                                ? " (TAVORIX_SIMULATE_NO_CAMERA=1)."
+                                : "; 2 másodpercenként újra próbálkozik.");
             }
         }
         if (!output.target())

@@ -18,11 +18,11 @@ const char* targetOf(const std::string& label) {
 
 int listVirtualCameras(const std::vector<std::string>&) {
     if (VirtualCameraOutput::simulateMissing()) {
-        std::printf("TAVORIX_SIMULATE_NO_CAMERA=1: every virtual camera counts as missing\n");
+        std::printf("TAVORIX_SIMULATE_NO_CAMERA=1: minden virtuális kamera hiányzónak számít.\n");
     }
     const auto devices = VirtualCameraOutput::devices(*SystemDeviceIo::shared());
     if (devices.empty()) {
-        std::printf("no v4l2loopback device found (is the v4l2loopback module loaded?)\n");
+        std::printf("Nem található v4l2loopback eszköz (be van töltve a v4l2loopback modul?).\n");
     }
     for (const auto& device : devices) {
         std::printf("%-14s %-34s target: %-3s  %s%s\n", device.path.c_str(),

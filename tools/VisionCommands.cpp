@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <sched.h>
 
 #include "BackgroundOption.h"
+#include "InputKind.h"
 #include "MedianTime.h"
 #include "ToolCommand.h"
 #include "capture/BackgroundCompositor.h"
@@ -43,9 +45,18 @@ std::optional<PixelBuffer> loadFrame(const std::string& path) {
 // one segmenter for the whole sequence (so the temporal smoothing is on), each mask stretched
 // to the frame as grey.
 int segmentMovie(const std::string& in, const std::string& out) {
+    const auto fail = [&] {
+        QFile::remove(QString::fromStdString(out));
+        return 1;
+    };
+    if (isPictureName(QString::fromStdString(out))) {
+        std::fprintf(stderr, "A(z) %s film, ezért a kimenet is film legyen, nem %s\n", in.c_str(),
+                     out.c_str());
+        return 2;
+    }
     auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
     if (!reader) {
-        std::fprintf(stderr, "cannot read %s: %s\n", in.c_str(),
+        std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. %s\n", in.c_str(),
                      reader.error().description.toUtf8().constData());
         return 1;
     }
@@ -62,7 +73,7 @@ int segmentMovie(const std::string& in, const std::string& out) {
     settings.lowLatency = false;
     auto writer = FFmpegMovieWriter::create(QString::fromStdString(out), settings);
     if (!writer) {
-        std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+        std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                      writer.error().description.toUtf8().constData());
         return 1;
     }
@@ -95,17 +106,24 @@ int segmentMovie(const std::string& in, const std::string& out) {
         if (!grey)
             continue;
         if (auto error = (*writer)->append(*grey, MediaTime::fromSeconds(input->time, 600))) {
-            std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(),
+            std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          error->description.toUtf8().constData());
-            return 1;
+            return fail();
         }
         end = input->time + 1.0 / 30;
         ++count;
     }
+    if (count == 0) {
+        const auto failure = (*reader)->failure();
+        std::fprintf(stderr, "A(z) %s egyetlen képkockájából sem sikerült kivágni a személyt%s%s\n",
+                     in.c_str(), failure ? ": " : "",
+                     failure ? failure->description.toUtf8().constData() : "");
+        return fail();
+    }
     if (auto error = (*writer)->finish(MediaTime::fromSeconds(end, 600))) {
-        std::fprintf(stderr, "cannot finish %s: %s\n", out.c_str(),
+        std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      error->description.toUtf8().constData());
-        return 1;
+        return fail();
     }
     std::printf("frames=%ld failed=%ld flicker=%.3f\n", count, failed,
                 compared ? change / double(compared) : 0.0);
@@ -119,9 +137,23 @@ int segment(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "usage: tavorix-tool segment IN OUT.png | IN.mov OUT.mov\n");
         return 2;
     }
+    switch (inputKind(QString::fromStdString(files[0]))) {
+        case InputKind::movie:
+            return segmentMovie(files[0], files[1]);
+        case InputKind::unknown:
+            std::fprintf(stderr,
+                         "Nem sikerült beolvasni a fájlt: %s. Ez se nem kép, se nem film.\n",
+                         files[0].c_str());
+            return 1;
+        case InputKind::picture:
+            break;
+    }
     const auto frame = loadFrame(files[0]);
-    if (!frame)
-        return segmentMovie(files[0], files[1]);
+    if (!frame) {
+        std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s. A kép sérült.\n",
+                     files[0].c_str());
+        return 1;
+    }
     auto segmenter = PersonSegmenter::create();
     if (!segmenter) {
         std::fprintf(stderr, "%s\n", segmenter.error().c_str());
@@ -129,7 +161,7 @@ int segment(const std::vector<std::string>& arguments) {
     }
     const auto mask = (*segmenter)->personMask(*frame);
     if (!mask) {
-        std::fprintf(stderr, "segmentation failed\n");
+        std::fprintf(stderr, "Nem sikerült kivágni a személyt a képből.\n");
         return 1;
     }
     QImage small(mask->width(), mask->height(), QImage::Format_Grayscale8);
@@ -139,7 +171,7 @@ int segment(const std::vector<std::string>& arguments) {
     const QImage full = small.scaled(frame->width(), frame->height(), Qt::IgnoreAspectRatio,
                                      Qt::SmoothTransformation);
     if (!full.save(QString::fromStdString(files[1]), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", files[1].c_str());
+        std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", files[1].c_str());
         return 1;
     }
     return 0;
@@ -153,7 +185,7 @@ int faces(const std::vector<std::string>& arguments) {
     }
     const auto frame = loadFrame(files[0]);
     if (!frame) {
-        std::fprintf(stderr, "cannot read image: %s\n", files[0].c_str());
+        std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s\n", files[0].c_str());
         return 1;
     }
     auto detector = FaceDetector::create();
@@ -163,7 +195,7 @@ int faces(const std::vector<std::string>& arguments) {
     }
     const auto found = (*detector)->faces(*frame);
     if (!found) {
-        std::fprintf(stderr, "face detection failed\n");
+        std::fprintf(stderr, "Nem sikerült az arcfelismerés.\n");
         return 1;
     }
     for (const DetectedFace& face : *found) {
@@ -188,12 +220,12 @@ int composite(const std::vector<std::string>& arguments) {
     const Size size{1920, 1080};
     const auto background = parseBackground(option(arguments, "background", "none"), size);
     if (!background) {
-        std::fprintf(stderr, "cannot use that background\n%s", usage.c_str());
+        std::fprintf(stderr, "Ez a háttér nem használható.\n%s", usage.c_str());
         return 2;
     }
     const auto input = Image::fromFile(QString::fromStdString(files[0]));
     if (!input) {
-        std::fprintf(stderr, "cannot read image: %s\n", files[0].c_str());
+        std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s\n", files[0].c_str());
         return 1;
     }
     auto segmenter = PersonSegmenter::create();
@@ -205,17 +237,17 @@ int composite(const std::vector<std::string>& arguments) {
     BackgroundCompositor compositor(std::move(*segmenter));
     const auto person = renderer.render(input->aspectFill(size));
     if (!person) {
-        std::fprintf(stderr, "cannot render the frame\n");
+        std::fprintf(stderr, "Nem sikerült előállítani a képkockát.\n");
         return 1;
     }
     const auto result = compositor.composite(*person, *background, std::nullopt);
     if (!result) {
-        std::fprintf(stderr, "no picture: segmentation failed\n");
+        std::fprintf(stderr, "Nem készült kép: nem sikerült kivágni a személyt a képből.\n");
         return 1;
     }
     const QImage bitmap = RenderContext::renderBitmap(*result, Rect::ofSize(size));
     if (!bitmap.save(QString::fromStdString(files[1]), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", files[1].c_str());
+        std::fprintf(stderr, "Nem sikerült elmenteni a képet: %s\n", files[1].c_str());
         return 1;
     }
     return 0;

@@ -41,4 +41,15 @@ void AppDelegate::requestQuit() {
     }
 }
 
+void AppDelegate::endSession() {
+    if (!model_) {
+        quit_();
+        return;
+    }
+    if (model_->endSession() == AppModel::QuitAnswer::now)
+        quit_();
+    else
+        waiting_ = true;
+}
+
 }  // namespace tavorix

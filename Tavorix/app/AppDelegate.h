@@ -23,6 +23,9 @@ public:
 
     // Quits now, once the recording being saved is stored, or not at all, as the model answers.
     Q_INVOKABLE void requestQuit();
+    // The session ends (a termination signal): quits without asking, at once or once the
+    // recording kept is stored.
+    void endSession();
 
 private:
     QPointer<AppModel> model_;

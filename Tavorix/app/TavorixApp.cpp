@@ -6,8 +6,12 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
 
+#include "app/WindowPlacement.h"
 #include "capture/CameraCapture.h"
+#include "output/PipeWireCamera.h"
 #include "output/VirtualCameraOutput.h"
 #include "platform/QProcessRunner.h"
 #include "ui/QuickDesktop.h"
@@ -67,49 +71,89 @@ Result<TavorixApp::Parts, std::string> TavorixApp::systemParts() {
 
     Parts parts;
     parts.model.engine.output = std::make_unique<VirtualCameraOutput>();
+    parts.model.engine.pipeWire = std::make_unique<PipeWireCamera>();
     parts.model.engine.camera = std::make_unique<CameraCapture>(std::move(camera));
     parts.model.engine.segmentation = std::move(engineSegmenter).value();
     return parts;
 }
 
-TavorixApp::TavorixApp(Parts parts, QObject* parent) : QObject(parent) {
+TavorixApp::TavorixApp(std::unique_ptr<SettingsStore> windowSettings, QObject* parent)
+    : QObject(parent), windowSettings_(std::move(windowSettings)) {
     ViewModule::addTo(engine_);
-    if (!parts.model.desktop) {
-        parts.model.desktop =
-            std::make_shared<QuickDesktop>(engine_, [this] { return window_.data(); });
-    }
-    model_ = std::make_unique<AppModel>(std::move(parts.model));
-    installer_ = parts.installer ? std::move(parts.installer) : systemInstaller(*model_);
-    delegate_ = std::make_unique<AppDelegate>(*model_);
-    model_->engine().setPreview(feed_.callback());
-
-    const QVariantMap properties{{"model", QVariant::fromValue<QObject*>(model_.get())},
-                                 {"installer", QVariant::fromValue<QObject*>(installer_.get())},
-                                 {"feed", QVariant::fromValue<QObject*>(&feed_)}};
-    window_ = qobject_cast<QQuickWindow*>(ViewModule::create(engine_, "MainWindow", properties));
+    desktop_ = std::make_shared<QuickDesktop>(engine_, [this] { return window_.data(); });
+    window_ = qobject_cast<QQuickWindow*>(ViewModule::create(engine_, "MainWindow", {}));
     if (window_) {
         window_->installEventFilter(this);
-        connect(window_, SIGNAL(quitRequested()), delegate_.get(), SLOT(requestQuit()));
-    }
-
-    if (trayHostRunning())
-        tray_.reset(ViewModule::create(engine_, "Tray",
-                                       {{"model", QVariant::fromValue<QObject*>(model_.get())}}));
-    if (tray_) {
-        connect(tray_.get(), SIGNAL(openRequested()), this, SLOT(openWindow()));
-        connect(tray_.get(), SIGNAL(quitRequested()), delegate_.get(), SLOT(requestQuit()));
+        connect(window_, SIGNAL(quitRequested()), this, SLOT(requestQuit()));
+        if (windowSettings_) {
+            QList<QRect> screens;
+            for (const QScreen* screen : QGuiApplication::screens())
+                screens.append(screen->availableGeometry());
+            if (const auto position =
+                    WindowPlacement::restored(*windowSettings_, window_->size(), screens)) {
+                window_->setPosition(*position);
+            }
+        }
     }
     QGuiApplication::setQuitOnLastWindowClosed(false);
     openWindow();
 }
 
 TavorixApp::~TavorixApp() {
-    model_->engine().setPreview(nullptr);
+    if (model_)
+        model_->engine().setPreview(nullptr);
     tray_.reset();
     if (window_) {
+        if (windowSettings_)
+            WindowPlacement::save(*windowSettings_, window_->position());
         window_->removeEventFilter(this);
         delete window_.data();
     }
+}
+
+void TavorixApp::afterFirstFrame(std::function<void()> work) {
+    // Whichever comes first runs the work; the other finds it gone.
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    const auto run = [pending] {
+        if (!*pending)
+            return;
+        auto once = std::move(*pending);
+        *pending = nullptr;
+        once();
+    };
+    constexpr int noFrame_ms = 250;
+    QTimer::singleShot(noFrame_ms, this, run);
+    if (window_) {
+        connect(
+            window_, &QQuickWindow::frameSwapped, this, [run] { QTimer::singleShot(0, run); },
+            Qt::SingleShotConnection);
+    }
+}
+
+std::optional<AppModel::OpenFailure> TavorixApp::start(Parts parts) {
+    if (!parts.model.desktop)
+        parts.model.desktop = desktop_;
+    auto made = AppModel::create(std::move(parts.model));
+    if (!made)
+        return made.error();
+    model_ = std::move(made).value();
+    installer_ = parts.installer ? std::move(parts.installer) : systemInstaller(*model_);
+    delegate_ = std::make_unique<AppDelegate>(*model_);
+    model_->engine().setPreview(feed_.callback());
+
+    if (window_) {
+        window_->setProperty("installer", QVariant::fromValue<QObject*>(installer_.get()));
+        window_->setProperty("feed", QVariant::fromValue<QObject*>(&feed_));
+        window_->setProperty("model", QVariant::fromValue<QObject*>(model_.get()));
+    }
+    if (trayHostRunning())
+        tray_.reset(ViewModule::create(engine_, "Tray",
+                                       {{"model", QVariant::fromValue<QObject*>(model_.get())}}));
+    if (tray_) {
+        connect(tray_.get(), SIGNAL(openRequested()), this, SLOT(openWindow()));
+        connect(tray_.get(), SIGNAL(quitRequested()), this, SLOT(requestQuit()));
+    }
+    return std::nullopt;
 }
 
 bool TavorixApp::hasTray() const {
@@ -124,6 +168,20 @@ void TavorixApp::openWindow() {
     window_->requestActivate();
 }
 
+void TavorixApp::requestQuit() {
+    if (delegate_)
+        delegate_->requestQuit();
+    else
+        QCoreApplication::quit();
+}
+
+void TavorixApp::endSession() {
+    if (delegate_)
+        delegate_->endSession();
+    else
+        QCoreApplication::quit();
+}
+
 bool TavorixApp::click(const QString& objectName) {
     if (!window_)
         return false;
@@ -135,7 +193,7 @@ bool TavorixApp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Close && !hasTray()) {
         // Without a tray a hidden window could not come back: closing it is quitting.
         event->ignore();
-        delegate_->requestQuit();
+        requestQuit();
         return true;
     }
     return QObject::eventFilter(watched, event);

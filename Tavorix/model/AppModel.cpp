@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "capture/CameraCapture.h"
 #include "model/PersistedSettings.h"
+#include "output/VirtualCameraOutput.h"
 #include "playback/LoopPlayer.h"
 
 namespace tavorix {
@@ -77,7 +77,40 @@ QVariantMap framingObject(const Framing& framing) {
 
 }  // namespace
 
-AppModel::AppModel(Parts parts, QObject* parent)
+Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts parts,
+                                                                          QObject* parent) {
+    Q_ASSERT(parts.desktop);
+    const auto failed = [&](const QString& directory, const QString& reason) {
+        OpenFailure failure{QString::fromUtf8("A klipkönyvtár nem nyitható meg"),
+                            directory + QStringLiteral("\n\n") + reason};
+        std::fprintf(stderr, "%s: %s: %s\n", qPrintable(failure.message), qPrintable(directory),
+                     qPrintable(reason));
+        std::fflush(stderr);
+        parts.desktop->alert(failure.message, failure.details);
+        return failure;
+    };
+    const QString clipDirectory =
+        parts.clipDirectory.isEmpty() ? ClipStore::defaultDirectory() : parts.clipDirectory;
+    const Trash trash =
+        parts.trashDirectory.isEmpty() ? Trash::user() : Trash::inFolder(parts.trashDirectory);
+    auto clipStore = ClipStore::open(clipDirectory, trash);
+    if (!clipStore)
+        return failed(clipDirectory, clipStore.error().description);
+    const QString backgroundDirectory = parts.backgroundDirectory.isEmpty()
+                                            ? BackgroundStore::defaultDirectory()
+                                            : parts.backgroundDirectory;
+    if (parts.recordingDirectory.isEmpty())
+        parts.recordingDirectory = WorkFolder::defaultPath(clipDirectory);
+    auto backgroundStore =
+        BackgroundStore::open(backgroundDirectory, trash, parts.recordingDirectory);
+    if (!backgroundStore)
+        return failed(backgroundDirectory, backgroundStore.error().description);
+    return std::unique_ptr<AppModel>(new AppModel(std::move(parts), std::move(clipStore).value(),
+                                                  std::move(backgroundStore).value(), parent));
+}
+
+AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
+                   std::unique_ptr<BackgroundStore> backgroundStore, QObject* parent)
     : QObject(parent),
       desktop_(std::move(parts.desktop)),
       settings_(parts.settings ? std::move(parts.settings) : SettingsStore::system()),
@@ -85,10 +118,10 @@ AppModel::AppModel(Parts parts, QObject* parent)
       openClip_(parts.openClip ? std::move(parts.openClip) : defaultClipOpener(parts.engine.clock)),
       openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
                                        : defaultBackdropOpener(parts.engine.clock)),
-      recordingDirectory_(parts.recordingDirectory.isEmpty() ? QDir::tempPath()
-                                                             : parts.recordingDirectory),
-      engine_(std::make_unique<Engine>(std::move(parts.engine))) {
-    Q_ASSERT(desktop_);
+      recordingDirectory_(parts.recordingDirectory),
+      engine_(std::make_unique<Engine>(std::move(parts.engine))),
+      store_(std::move(store)),
+      backgroundStore_(std::move(backgroundStore)) {
     started_ = clock_->now();
 
     const PersistedSettings stored = PersistedSettings::read(*settings_);
@@ -96,6 +129,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
     playOnLaunch_ = stored.playOnLaunch;
     smoothLoop_ = stored.smoothLoop;
     mirrorPreview_ = stored.mirrorPreview;
+    pipeWireCamera_ = stored.pipeWireCamera;
     zoom_ = stored.zoom;
     blurStrength_ = stored.blurStrength;
     framings_ = stored.framings;
@@ -103,19 +137,10 @@ AppModel::AppModel(Parts parts, QObject* parent)
     cameraStandby_ = stored.cameraStandby;
     backgroundID_ = stored.background;
     cameraID_ = stored.cameraID;
-
-    const QString clipDirectory =
-        parts.clipDirectory.isEmpty() ? ClipStore::defaultDirectory() : parts.clipDirectory;
-    auto clipStore = ClipStore::open(clipDirectory);
-    if (!clipStore)
-        libraryFailed(clipDirectory, clipStore.error().description);
-    store_ = std::move(clipStore).value();
-    auto backgroundStore = BackgroundStore::open(parts.backgroundDirectory.isEmpty()
-                                                     ? std::nullopt
-                                                     : std::optional(parts.backgroundDirectory));
-    if (!backgroundStore)
-        libraryFailed(clipDirectory, backgroundStore.error().description);
-    backgroundStore_ = std::move(backgroundStore).value();
+    // Told once: the next opening reads the rebuilt index.
+    if (const auto& copy = store_->damagedIndex())
+        error_ = ClipStore::rebuiltNotice(*copy);
+    openWorkFolder();
 
     clips_ = store_->clips();
     refreshBackgrounds();
@@ -129,6 +154,8 @@ AppModel::AppModel(Parts parts, QObject* parent)
 
     engine_->setOnTarget(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
         [this](const std::optional<VirtualCameraTarget>& target) { updateTarget(target); }));
+    engine_->setOnPipeWire(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
+        [this](const std::optional<VirtualCameraTarget>& target) { updatePipeWire(target); }));
     engine_->camera().setOnProgress(hop_.wrap<double>([this](double seconds) {
         if (phase_.is(Phase::Kind::recording) || phase_.is(Phase::Kind::saving))
             setElapsed(seconds);
@@ -151,20 +178,11 @@ AppModel::~AppModel() {
     engine_->camera().setOnDeviceChange(nullptr);
     engine_->camera().setOnProgress(nullptr);
     engine_->setOnTarget(nullptr);
+    engine_->setOnPipeWire(nullptr);
     Task::cancel(recordTask_);
     Task::cancel(loadTask_);
     Task::cancel(videoTask_);
     engine_->shutdown();
-}
-
-void AppModel::libraryFailed(const QString& directory, const QString& reason) {
-    const QString message = QString::fromUtf8("A klipkönyvtár nem nyitható meg");
-    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(message), qPrintable(directory),
-                 qPrintable(reason));
-    std::fflush(stderr);
-    if (desktop_)
-        desktop_->alert(message, directory + "\n\n" + reason);
-    std::exit(1);
 }
 
 void AppModel::launch() {
@@ -173,11 +191,34 @@ void AppModel::launch() {
     engine_->setZoom(zoom_);
     updateCamera();
     engine_->start();
+    engine_->setPublishesPipeWire(pipeWireCamera_);
     engine_->setBroadcasting(true);
     loadClip();
 }
 
 void AppModel::updateTarget(const std::optional<VirtualCameraTarget>& target) {
+    loopbackTarget_ = target;
+    showTarget();
+}
+
+void AppModel::updatePipeWire(const std::optional<VirtualCameraTarget>& target) {
+    if (pipeWireTarget_ != target) {
+        pipeWireTarget_ = target;
+        emit pipeWirePublishedChanged();
+    }
+    showTarget();
+}
+
+std::optional<VirtualCameraTarget> AppModel::shownTarget(
+    const std::optional<VirtualCameraTarget>& loopback,
+    const std::optional<VirtualCameraTarget>& pipeWire) {
+    if (loopback && loopback->uid == VirtualCameraOutput::own.uid)
+        return loopback;
+    return pipeWire ? pipeWire : loopback;
+}
+
+void AppModel::showTarget() {
+    const auto target = shownTarget(loopbackTarget_, pipeWireTarget_);
     setTarget(target);
     if (target) {
         setOutputMissing(false);
@@ -295,6 +336,15 @@ void AppModel::setMirrorPreview(bool on) {
         emit mirrorPreviewChanged();
     }
     settings_->setValue(Key::mirrorPreview, on);
+}
+
+void AppModel::setPipeWireCamera(bool on) {
+    if (pipeWireCamera_ != on) {
+        pipeWireCamera_ = on;
+        emit pipeWireCameraChanged();
+    }
+    settings_->setValue(Key::pipeWireCamera, on);
+    engine_->setPublishesPipeWire(on);
 }
 
 void AppModel::setShowSetup(bool on) {

@@ -31,6 +31,7 @@
 #include "library/BackgroundStore.h"
 #include "library/Clip.h"
 #include "library/ClipStore.h"
+#include "library/WorkFolder.h"
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
 #include "model/Phase.h"
@@ -64,6 +65,9 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap target READ targetMap NOTIFY targetChanged)
     Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY broadcastingChanged)
     Q_PROPERTY(bool outputMissing READ outputMissing NOTIFY outputMissingChanged)
+    Q_PROPERTY(bool pipeWireCamera READ pipeWireCamera WRITE setPipeWireCamera NOTIFY
+                   pipeWireCameraChanged)
+    Q_PROPERTY(bool pipeWirePublished READ pipeWirePublished NOTIFY pipeWirePublishedChanged)
     Q_PROPERTY(bool showSetup READ showSetup WRITE setShowSetup NOTIFY showSetupChanged)
     Q_PROPERTY(QVariantList cameras READ cameraList NOTIFY camerasChanged)
     Q_PROPERTY(QString cameraID READ cameraID WRITE setCameraID NOTIFY cameraIDChanged)
@@ -119,15 +123,26 @@ public:
         std::shared_ptr<ModelClock> clock;        // none: ModelClock::system()
         QString clipDirectory;                    // empty: ClipStore::defaultDirectory()
         QString backgroundDirectory;              // empty: BackgroundStore::defaultDirectory()
-        QString recordingDirectory;               // where recordings are written; empty: temp
-        ClipOpener openClip;                      // none: LoopPlayer on the engine's clock
-        BackdropOpener openBackdrop;              // none: VideoBackdrop on the engine's clock
+        // The private folder where recordings and video imports are made; empty: the work
+        // folder's default place beside the clip library.
+        QString recordingDirectory;
+        QString trashDirectory;       // empty: the user's trash
+        ClipOpener openClip;          // none: LoopPlayer on the engine's clock
+        BackdropOpener openBackdrop;  // none: VideoBackdrop on the engine's clock
     };
 
-    // Reads the settings, opens both libraries and selects the clip, then starts `launch` on the
-    // main thread. A library that cannot be opened ends the process with status 1, after the
-    // reason on standard error and an alert.
-    explicit AppModel(Parts parts, QObject* parent = nullptr);
+    // Why the model could not be made: a library folder that cannot be opened.
+    struct OpenFailure {
+        QString message;  // "A klipkönyvtár nem nyitható meg"
+        QString details;  // the folder, an empty line, the reason
+    };
+
+    // Opens both libraries, then reads the settings, selects the clip and starts `launch` on
+    // the main thread. A damaged clip index is rebuilt (ClipStore::open) and the user told so
+    // through `error`. A library that cannot be opened is alerted through the desktop (and
+    // written to standard error) and returned; nothing has started then.
+    static Result<std::unique_ptr<AppModel>, OpenFailure> create(Parts parts,
+                                                                 QObject* parent = nullptr);
     ~AppModel() override;
 
     Engine& engine() { return *engine_; }
@@ -144,6 +159,9 @@ public:
     const std::optional<VirtualCameraTarget>& target() const { return target_; }
     bool broadcasting() const { return broadcasting_; }
     bool outputMissing() const { return outputMissing_; }
+    // Whether the PipeWire camera is to be published (a setting), and whether it is now.
+    bool pipeWireCamera() const { return pipeWireCamera_; }
+    bool pipeWirePublished() const { return pipeWireTarget_.has_value(); }
     bool showSetup() const { return showSetup_; }
     const std::vector<CaptureDevice>& cameras() const { return cameras_; }
     QString cameraID() const { return cameraID_; }
@@ -195,6 +213,7 @@ public:
     void setImageBlur(double blur);
     void setCameraStandby(bool on);
     void setMirrorPreview(bool on);
+    void setPipeWireCamera(bool on);
     void setCostume(std::optional<Costume> costume);
     void setWalker(std::optional<Walker> walker);
     void setVanish(std::optional<Vanish> vanish);
@@ -202,8 +221,15 @@ public:
 
     // The start-up sequence: cameras, background, zoom, camera, engine, broadcast, clip.
     void launch();
-    // The engine reports the virtual camera it feeds (none: none found).
+    // The engine reports the loopback device it feeds (none: none found).
     void updateTarget(const std::optional<VirtualCameraTarget>& target);
+    // The engine reports the PipeWire camera it publishes (none: not published).
+    void updatePipeWire(const std::optional<VirtualCameraTarget>& target);
+    // What the user is told to pick: our own loopback device, else the published PipeWire
+    // camera, else the loopback device found (OBS's), else none.
+    static std::optional<VirtualCameraTarget> shownTarget(
+        const std::optional<VirtualCameraTarget>& loopback,
+        const std::optional<VirtualCameraTarget>& pipeWire);
     // The still with the current image blur and the framing stored for `id`.
     Image prepared(const Image& image, const QString& id) const;
 
@@ -213,7 +239,7 @@ public:
     // Cancels the recording or its countdown; nothing is stored.
     Q_INVOKABLE void discardRecording();
     void recordingFinished(const ClipRecorder::Result& result);
-    // An empty id clears the selection.
+    // An empty id clears the selection; an id that is not in the library is ignored.
     Q_INVOKABLE void select(const QString& id);
     void select(const std::optional<QUuid>& id);
     Q_INVOKABLE void play(const QString& id);
@@ -235,6 +261,8 @@ public:
     Q_INVOKABLE void addBackgroundFile(const QString& file);
     // Stops the running video import, if any: it adds nothing and reports no error.
     Q_INVOKABLE void cancelAddingVideo();
+    // Trashes a background of the library; any other path is refused with the error shown and
+    // nothing else changes.
     Q_INVOKABLE void deleteBackground(const QString& path);
     void setFraming(const Framing& framing);
     // Through the clamping of Framing(zoom, x, y).
@@ -251,6 +279,10 @@ public:
     Q_INVOKABLE void applicationBecameActive();
     // Unless the answer is cancel, a running video import is stopped, so quitting never waits.
     Q_INVOKABLE tavorix::AppModel::QuitAnswer shouldQuit();
+    // The session ends: nobody is asked. A recording of ClipLimits::minSeconds or more is
+    // finished and stored (later: `quitAllowed` follows), a shorter one or a countdown is
+    // discarded, a running video import is stopped.
+    tavorix::AppModel::QuitAnswer endSession();
     // Opens a web address or a settings location with the desktop's default handler.
     Q_INVOKABLE void openLink(const QUrl& url);
 
@@ -263,6 +295,8 @@ signals:
     void targetChanged();
     void broadcastingChanged();
     void outputMissingChanged();
+    void pipeWireCameraChanged();
+    void pipeWirePublishedChanged();
     void showSetupChanged();
     void camerasChanged();
     void cameraIDChanged();
@@ -287,6 +321,8 @@ signals:
     void quitAllowed();
 
 private:
+    AppModel(Parts parts, std::unique_ptr<ClipStore> store,
+             std::unique_ptr<BackgroundStore> backgroundStore, QObject* parent);
     // What shouldQuit answers, asking about a running recording.
     QuitAnswer quitAnswer();
     // Where the open-file request for a background starts: the folder of the last file chosen
@@ -301,6 +337,8 @@ private:
     void setTarget(const std::optional<VirtualCameraTarget>& target);
     void setBroadcasting(bool on);
     void setOutputMissing(bool on);
+    // Publishes the target shown for the devices last reported.
+    void showTarget();
     void setCameras(std::vector<CaptureDevice> cameras);
     void setCameraIDValue(const QString& id);
     void setCameraDenied(bool on);
@@ -314,6 +352,8 @@ private:
     // Command steps.
     void countdown(const std::shared_ptr<Task>& task, int number);
     void beginRecording();
+    // Takes the work folder, turning what a killed run left there into clips.
+    void openWorkFolder();
     void applyMode();
     void finishLoad(const std::shared_ptr<Task>& task, const Clip& clip,
                     std::shared_ptr<PictureSource> player, const std::optional<QString>& image);
@@ -322,7 +362,6 @@ private:
     std::optional<Clip> clip(const QString& id) const;
     std::optional<QString> backgroundPath(const QString& id) const;
     bool hasCamera(const QString& id) const;
-    [[noreturn]] void libraryFailed(const QString& directory, const QString& reason);
 
     // QML forms of the published values.
     QVariantList clipList() const;
@@ -350,6 +389,7 @@ private:
     ClipOpener openClip_;
     BackdropOpener openBackdrop_;
     QString recordingDirectory_;
+    std::unique_ptr<WorkFolder> workFolder_;  // held for its lock; none when it cannot be made
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<ClipStore> store_;
     std::unique_ptr<BackgroundStore> backgroundStore_;
@@ -360,6 +400,9 @@ private:
     Phase phase_;
     double elapsed_ = 0;
     std::optional<VirtualCameraTarget> target_;
+    std::optional<VirtualCameraTarget> loopbackTarget_;
+    std::optional<VirtualCameraTarget> pipeWireTarget_;
+    bool pipeWireCamera_ = true;
     bool broadcasting_ = true;
     bool outputMissing_ = false;
     bool showSetup_ = false;

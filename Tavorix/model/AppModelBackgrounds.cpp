@@ -166,8 +166,12 @@ void AppModel::cancelAddingVideo() {
 
 void AppModel::deleteBackground(const QString& path) {
     const QString id = QFileInfo(path).fileName();
-    if (const auto failure = backgroundStore_->trash(path))
+    if (const auto failure = backgroundStore_->trash(path)) {
         reportLibraryError(*failure);
+        // A path the library does not hold names none of its backgrounds.
+        if (failure->kind == LibraryError::Kind::notInLibrary)
+            return;
+    }
     refreshBackgrounds();
     auto framings = framings_;
     framings.erase(id);

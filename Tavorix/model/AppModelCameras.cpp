@@ -115,6 +115,29 @@ AppModel::QuitAnswer AppModel::shouldQuit() {
     return answer;
 }
 
+AppModel::QuitAnswer AppModel::endSession() {
+    cancelAddingVideo();
+    switch (phase_.kind()) {
+        case Phase::Kind::idle:
+            return QuitAnswer::now;
+        case Phase::Kind::countdown:
+            discardRecording();
+            return QuitAnswer::now;
+        case Phase::Kind::saving:
+            quitAfterSaving_ = true;
+            return QuitAnswer::later;
+        case Phase::Kind::recording:
+            break;
+    }
+    if (elapsed_ < ClipLimits::minSeconds) {
+        discardRecording();
+        return QuitAnswer::now;
+    }
+    quitAfterSaving_ = true;
+    finishRecording();
+    return QuitAnswer::later;
+}
+
 AppModel::QuitAnswer AppModel::quitAnswer() {
     switch (phase_.kind()) {
         case Phase::Kind::idle:

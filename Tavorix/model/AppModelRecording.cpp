@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "capture/CameraCapture.h"
@@ -9,6 +10,7 @@
 #include "model/AppModel.h"
 
 #include "library/ClipName.h"
+#include "library/RecordingRecovery.h"
 #include "model/PersistedSettings.h"
 
 namespace tavorix {
@@ -20,7 +22,35 @@ using Key = PersistedSettings::Key;
 constexpr double smoothFade_s = 0.5;
 constexpr double blurTolerance = 0.005;
 
+// Where a recording that could not be stored was left, after the reason.
+QString keptAt(const QString& reason, const QString& path) {
+    return reason + QString::fromUtf8(
+                        " A felvétel megmaradt itt: %1 – ha lesz elég hely, a "
+                        "program következő indításakor a klipek közé kerül.")
+                        .arg(path);
+}
+
 }  // namespace
+
+void AppModel::openWorkFolder() {
+    // Said after what opening the libraries had to tell.
+    const auto tell = [this](const QString& text) {
+        error_ = error_.isEmpty() ? text : error_ + QLatin1Char(' ') + text;
+    };
+    auto folder = WorkFolder::open(recordingDirectory_);
+    if (!folder) {
+        tell(folder.error().description);
+        return;
+    }
+    workFolder_ = std::move(folder).value();
+    const RecoveredRecordings recovered = recoverRecordings(*workFolder_, *store_);
+    for (const Clip& clip : recovered.clips) {
+        store_->makeThumbnail(clip).then(
+            this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
+    }
+    if (recovered.failure)
+        tell(keptAt(recovered.failure->description, recovered.kept.front()));
+}
 
 // Recording.
 
@@ -55,8 +85,9 @@ void AppModel::beginRecording() {
     recordedImage_ = still ? std::optional(backgroundID_) : std::nullopt;
     const QString movie =
         QDir(recordingDirectory_)
-            .filePath("Tavorix-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                      ".mov");
+            .filePath(WorkFolder::recordingPrefix +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                      WorkFolder::movieSuffix);
     engine_->camera().record(movie, seconds_,
                              hop_.wrap<ClipRecorder::Result>([this](ClipRecorder::Result result) {
                                  recordingFinished(result);
@@ -83,7 +114,9 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
     engine_->setPreviewsCamera(false);
     updateCamera();
     if (!result) {
-        setError(result.error().description());
+        const ClipRecorder::Failure& failure = result.error();
+        setError(failure.kept ? keptAt(failure.description(), *failure.kept)
+                              : failure.description());
     } else {
         ClipStore::Recording recording;
         recording.name = ClipName::forRecording(QDateTime::currentDateTime());
@@ -101,8 +134,9 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
         // The store keeps a clip whose index alone could not be saved: the list follows it.
         setClips(store_->clips());
         if (!added) {
-            QFile::remove(result->url);
-            setError(added.error().description);
+            // A take the library could not take in stays where it is, for the next start.
+            setError(QFileInfo::exists(result->url) ? keptAt(added.error().description, result->url)
+                                                    : added.error().description);
         } else {
             if (mode_ == SourceMode::live)
                 select(added->id);
@@ -119,11 +153,20 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
 // Clips.
 
 void AppModel::select(const QString& id) {
-    const QUuid uuid = QUuid::fromString(id);
-    select(uuid.isNull() ? std::nullopt : std::optional(uuid));
+    if (id.isEmpty()) {
+        select(std::nullopt);
+        return;
+    }
+    if (const auto chosen = clip(id))
+        select(chosen->id);
 }
 
 void AppModel::select(const std::optional<QUuid>& id) {
+    // A clip that is no longer in the library is not chosen: nothing would play it.
+    if (id &&
+        std::none_of(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.id == *id; })) {
+        return;
+    }
     setSelectedClipID(id);
     if (id)
         settings_->setValue(Key::selectedClip, id->toString(QUuid::WithoutBraces).toUpper());

@@ -43,6 +43,7 @@ PersistedSettings PersistedSettings::read(const SettingsStore& store) {
     s.blurStrength = std::clamp(number(store, Key::blurStrength, s.blurStrength), 0.1, 1.0);
     s.imageBlur = std::clamp(number(store, Key::imageBlur, s.imageBlur), 0.0, 1.0);
     s.mirrorPreview = flag(store, Key::mirrorPreview, s.mirrorPreview);
+    s.pipeWireCamera = flag(store, Key::pipeWireCamera, s.pipeWireCamera);
     if (const auto framings = store.value(Key::framings))
         s.framings = decodeFramings(framings->toByteArray());
     s.background = text(store, Key::background, s.background);

@@ -24,6 +24,7 @@ struct PersistedSettings {
         static constexpr const char* blurStrength = "blurStrength";
         static constexpr const char* imageBlur = "imageBlur";
         static constexpr const char* mirrorPreview = "mirrorPreview";
+        static constexpr const char* pipeWireCamera = "pipeWireCamera";
         static constexpr const char* framings = "framings";
         static constexpr const char* background = "background";
         static constexpr const char* cameraID = "cameraID";
@@ -40,6 +41,7 @@ struct PersistedSettings {
     double blurStrength = 0.45;  // [0.1, 1]
     double imageBlur = 0;        // [0, 1]
     bool mirrorPreview = true;
+    bool pipeWireCamera = true;           // publish the PipeWire camera
     std::map<QString, Framing> framings;  // each clamped; undecodable data: none
     QString background = "none";
     QString cameraID;

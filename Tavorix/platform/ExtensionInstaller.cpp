@@ -8,9 +8,9 @@ namespace tavorix {
 namespace {
 
 const QString installing = QStringLiteral("Telepítés…");
-const QString approval = QStringLiteral(
-    "Engedélyezd: Rendszerbeállítások → Általános → Bejelentkezési elemek és bővítmények → "
-    "Kamerabővítmények");
+// pkexec asks for the administrator's password in a window of its own.
+const QString approval =
+    QStringLiteral("Engedélyezd: add meg a rendszergazdai jelszavadat a felugró ablakban.");
 const QString completed = QStringLiteral("A Tavorix kamera települt. Indítsd újra az appot.");
 const QString afterRestart = QStringLiteral("Újraindítás után lesz kész.");
 const QString failedPrefix = QStringLiteral("A telepítés nem sikerült: ");

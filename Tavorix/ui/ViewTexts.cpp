@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "output/PipeWireCamera.h"
 #include "output/VirtualCameraOutput.h"
 
 namespace tavorix {
@@ -13,14 +14,36 @@ QString ViewTexts::clock(double seconds) {
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString ViewTexts::statusText(bool broadcasting, const QString& targetName) {
+QString ViewTexts::statusText(bool broadcasting, const QString& targetUID,
+                              const QString& targetName) {
     if (!broadcasting)
         return QStringLiteral("A virtuális kamera szünetel");
     if (targetName.isEmpty())
         return QStringLiteral(
             "Nincs virtuális kamera. Telepítsd az OBS-t, és indítsd el benne "
             "egyszer a virtuális kamerát.");
+    if (targetUID == QString::fromStdString(PipeWireCamera::node.uid))
+        return QStringLiteral("A böngészők és a PipeWire-kamerát használó appok már látják: ") +
+               targetName +
+               QStringLiteral(
+                   ". A V4L2 eszközt kérő programokhoz telepítsd a Tavorix kamerát, vagy "
+                   "indítsd őket így: pw-v4l2 program");
     return QStringLiteral("A meeting appban válaszd ezt: ") + targetName;
+}
+
+QString ViewTexts::pipeWireGuideText(bool published) {
+    const QString v4l2 = QStringLiteral(
+        " A V4L2 eszközt kérő programok a Tavorix kamerát kapják (3. lépés), vagy indítsd "
+        "őket így: pw-v4l2 program");
+    if (published)
+        return QStringLiteral(
+                   "A böngészők és a PipeWire-kamerát használó appok már látják a „Tavorix” "
+                   "kamerát.") +
+               v4l2;
+    return QStringLiteral(
+               "Ahol fut a PipeWire, a böngészők és a PipeWire-kamerát használó appok "
+               "beállítás nélkül látják a „Tavorix” kamerát.") +
+           v4l2;
 }
 
 QString ViewTexts::ownCameraUID() {

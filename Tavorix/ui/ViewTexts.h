@@ -24,7 +24,10 @@ public:
     // Whole seconds as "m:ss": 65.7 → "1:05", 180 → "3:00".
     Q_INVOKABLE static QString clock(double seconds);
     // What the status dot and the idle status line say; an empty target name means no target.
-    Q_INVOKABLE static QString statusText(bool broadcasting, const QString& targetName);
+    Q_INVOKABLE static QString statusText(bool broadcasting, const QString& targetUID,
+                                          const QString& targetName);
+    // What the setup guide says of the PipeWire camera, published or not.
+    Q_INVOKABLE static QString pipeWireGuideText(bool published);
     // A zoom factor with at most two fraction digits and a decimal comma: 1.25 → "1,25×".
     Q_INVOKABLE static QString zoomText(double zoom);
     // A fraction as a whole percentage: 0.35 → "35%".

@@ -243,6 +243,13 @@ void CameraCapture::cancelRecording() {
     });
 }
 
+void CameraCapture::syncRecording() {
+    queue_.sync([this] {
+        if (recorder_)
+            recorder_->sync();
+    });
+}
+
 void CameraCapture::retire(std::unique_ptr<ClipRecorder> recorder) {
     if (!recorder)
         return;

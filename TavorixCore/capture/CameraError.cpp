@@ -1,7 +1,8 @@
 #include "capture/CameraError.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "base/SystemError.h"
 
 namespace tavorix {
 
@@ -21,7 +22,7 @@ CameraError CameraError::fromErrno(int error) {
             return {Kind::bandwidth,
                     "nincs elég szabad USB-sávszélesség; dugd a kamerát másik USB-portba"};
         default:
-            return {Kind::failed, std::string("rendszerhiba: ") + std::strerror(error)};
+            return {Kind::failed, "rendszerhiba: " + SystemError::reason(error).toStdString()};
     }
 }
 

@@ -74,9 +74,7 @@ void ClipRecorder::append(const SampleBuffer& sample) {
         return;
     }
     if (auto failure = writerFailure()) {
-        cancel();
-        if (completion_)
-            completion_(Failure::writer(orUnknown(*failure)));
+        stopFailed(*failure);
         return;
     }
     elapsed_ = d;
@@ -103,6 +101,8 @@ std::optional<QString> ClipRecorder::begin(int width, int height, MediaTime at) 
     settings.preset = recordingPreset;
     settings.threads = 1;
     settings.lowLatency = true;
+    settings.layout = MovieWriter::Settings::Layout::fragmented;
+    settings.creation = MovieOutputFile::Creation::exclusive;
     auto made = writerFactory_(url_, settings);
     if (!made) {
         const MovieError& error = made.error();
@@ -157,10 +157,21 @@ void ClipRecorder::finish() {
                 completion_(Saved{url_, seconds});
             return;
         }
-        QFile::remove(url_);
+        // The fragments written stay playable: the movie is kept for the user.
         if (completion_)
-            completion_(Failure::writer(orUnknown(*problem)));
+            completion_(Failure::writer(orUnknown(*problem), url_));
     });
+}
+
+void ClipRecorder::stopFailed(const QString& message) {
+    finished_ = true;
+    abandoned_ = true;
+    queue_.post([this] { writer_.reset(); });
+    const bool keep = elapsed_.load() >= ClipLimits::minSeconds;
+    if (!keep)
+        QFile::remove(url_);
+    if (completion_)
+        completion_(Failure::writer(orUnknown(message), keep ? std::optional(url_) : std::nullopt));
 }
 
 void ClipRecorder::cancel() {

@@ -17,8 +17,12 @@
 namespace tavorix {
 
 // Writes one clip movie (H.264 in QuickTime) from the processed camera frames of a recording,
-// until its length limit or `finish`, and reports the file and its length or a failure. Clips
-// shorter than five seconds are thrown away; a failed or cancelled recording leaves no file.
+// until its length limit or `finish`, and reports the file and its length or a failure. The
+// file is made exclusively, with mode 0600, and written in fragments, so a process killed
+// while recording leaves a movie playable up to half a second before; the saved clip is a plain
+// movie. Clips shorter than five seconds are thrown away, and so is a cancelled recording. A
+// write that fails stops the recording at once; the movie then keeps what reached the file when
+// that is five seconds or more, and the failure says where it is.
 //
 // Queues: `append`, `finish` and `cancel` run on the capture queue, which owns every field not
 // named otherwise. Encoding runs on the recorder's own writer queue ("….recorder"), which owns
@@ -34,9 +38,13 @@ public:
         enum class Kind { writer, tooShort };
         Kind kind = Kind::writer;
         QString message;  // writer: what went wrong
+        // writer: the movie left in place with the frames written before the failure.
+        std::optional<QString> kept;
 
-        static Failure writer(QString message) { return {Kind::writer, std::move(message)}; }
-        static Failure tooShort() { return {Kind::tooShort, {}}; }
+        static Failure writer(QString message, std::optional<QString> kept = std::nullopt) {
+            return {Kind::writer, std::move(message), std::move(kept)};
+        }
+        static Failure tooShort() { return {Kind::tooShort, {}, {}}; }
         QString description() const;
     };
     struct Saved {
@@ -63,6 +71,10 @@ public:
     void append(const SampleBuffer& sample);
     void finish();
     void cancel();
+    // Returns once the frames handed over so far are written, and a finish under way is done.
+    void sync() {
+        queue_.sync([] {});
+    }
 
     const QString& url() const { return url_; }
     double limit() const { return limit_; }
@@ -80,6 +92,9 @@ private:
     // Makes the writer; the failure message when it cannot be made.
     std::optional<QString> begin(int width, int height, MediaTime at);
     void writerFailed(MovieError error);
+    // After a failed write: takes no more frames and reports, keeping the movie when it is long
+    // enough to be a clip.
+    void stopFailed(const QString& message);
     std::optional<QString> writerFailure() const;
 
     const QString url_;

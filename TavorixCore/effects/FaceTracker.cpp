@@ -66,12 +66,14 @@ void FaceTracker::follow(const std::optional<DetectedFace>& widest, double now) 
     faceSeen_ = now;
     if (face_ && std::hypot(seen.center.x - face_->center.x, seen.center.y - face_->center.y) <
                      face_->width) {
-        const Face old = *face_;
-        face_ = Face{{old.center.x + (seen.center.x - old.center.x) * centerSmoothing,
-                      old.center.y + (seen.center.y - old.center.y) * centerSmoothing},
-                     old.width + (seen.width - old.width) * widthSmoothing,
-                     old.roll + (seen.roll - old.roll) * rollSmoothing};
+        face_ = Face{{x_.filter(seen.center.x, now), y_.filter(seen.center.y, now)},
+                     width_.filter(seen.width, now),
+                     roll_.filter(seen.roll, now)};
     } else {
+        x_.reset(seen.center.x, now);
+        y_.reset(seen.center.y, now);
+        width_.reset(seen.width, now);
+        roll_.reset(seen.roll, now);
         face_ = seen;
     }
 }

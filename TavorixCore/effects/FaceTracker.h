@@ -5,20 +5,26 @@
 
 #include "base/PixelBuffer.h"
 #include "effects/Face.h"
+#include "effects/OneEuroFilter.h"
 #include "vision/FaceDetection.h"
 
 namespace tavorix {
 
-// Follows the largest face from frame to frame: small moves are smoothed, a jump of at least a
-// face width is taken at once, and the face is forgotten 0.7 s after it was last found. With the
+// Follows the largest face from frame to frame: its centre, width and roll each pass an adaptive
+// low-pass filter on the engine time (strong smoothing while the face holds still, little lag
+// while it moves), a jump of at least a face width is taken at once, and the face is forgotten
+// 0.7 s after it was last found. With the
 // person mask, a frame whose whole picture shows no face is searched again in its head region,
 // where a face too small for the whole-frame pass is large enough to be found.
 // Queue: the engine queue.
 class FaceTracker {
 public:
-    static constexpr double centerSmoothing = 0.6;
-    static constexpr double widthSmoothing = 0.25;
-    static constexpr double rollSmoothing = 0.35;
+    // Tuned on real footage, where the detector's centre wanders by several pixels while the
+    // face moves and its roll by a tenth of a radian: centre and width in output pixels, roll
+    // in radians.
+    static constexpr OneEuroFilter::Settings centerFilter{0.4, 0.007, 0.5};
+    static constexpr OneEuroFilter::Settings widthFilter{0.3, 0.005, 0.5};
+    static constexpr OneEuroFilter::Settings rollFilter{0.3, 0.1, 0.5};
     static constexpr double forgetAfter_s = 0.7;
 
     // Without a detection, the program's face detector is made on the first frame; if it cannot
@@ -43,6 +49,10 @@ private:
     bool unavailable_ = false;
     std::optional<Face> face_;
     double faceSeen_ = 0;
+    OneEuroFilter x_{centerFilter};
+    OneEuroFilter y_{centerFilter};
+    OneEuroFilter width_{widthFilter};
+    OneEuroFilter roll_{rollFilter};
 };
 
 }  // namespace tavorix

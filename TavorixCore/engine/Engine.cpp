@@ -55,6 +55,7 @@ Engine::Engine(Parts parts)
       renderer_(std::make_unique<FrameRenderer>(size, FrameRenderer::Share::first)),
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       output_(std::move(parts.output)),
+      pipeWire_(std::move(parts.pipeWire)),
       effects_(std::make_unique<EffectRenderer>()),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".engine",
              SerialQueue::Priority::LatencyCritical) {}
@@ -88,6 +89,9 @@ void Engine::stop() {
     }
     if (output_)
         output_->disconnect();
+    if (pipeWire_)
+        pipeWire_->disconnect();
+    reportPipeWire();
 }
 
 template <typename Callback>
@@ -113,15 +117,34 @@ void Engine::setOnTarget(TargetCallback callback) {
     replaceCallback(&Engine::onTarget_, std::move(callback));
 }
 
+void Engine::setOnPipeWire(TargetCallback callback) {
+    replaceCallback(&Engine::onPipeWire_, std::move(callback));
+}
+
 void Engine::setBroadcasting(bool on) {
     queue_.post([this, on] {
         broadcasting_ = on;
         lastConnectAttempt_ = 0;
+        lastPublishAttempt_ = 0;
         if (!on) {
             if (output_)
                 output_->disconnect();
+            if (pipeWire_)
+                pipeWire_->disconnect();
+            reportPipeWire();
             if (auto onTarget = onTarget_)
                 onTarget(std::nullopt);
+        }
+    });
+}
+
+void Engine::setPublishesPipeWire(bool on) {
+    queue_.post([this, on] {
+        publishesPipeWire_ = on;
+        lastPublishAttempt_ = 0;
+        if (!on && pipeWire_) {
+            pipeWire_->disconnect();
+            reportPipeWire();
         }
     });
 }
@@ -215,7 +238,8 @@ std::optional<SampleBuffer> Engine::sample(const PixelBuffer& pixels, MediaTime 
 }
 
 Engine::Counters Engine::counters() const {
-    return {ticks_.load(), skippedTicks_.load(), droppedFrames_.load()};
+    return {ticks_.load(), skippedTicks_.load(), droppedFrames_.load(), pipeWireFrames_.load(),
+            pipeWireDropped_.load()};
 }
 
 void Engine::noteSkippedTicks(double now) {
@@ -240,6 +264,7 @@ void Engine::tick() {
     ++ticks_;
     noteSkippedTicks(now);
     connectIfNeeded(now);
+    publishIfNeeded(now);
 
     const bool active = effects_->isActive();
     if (active != cameraHasMask_) {
@@ -284,11 +309,9 @@ void Engine::tick() {
         }
     }
 
-    if (lastFrame_ && broadcasting_ && output_) {
-        if (auto s = sample(*lastFrame_, hostClock_())) {
-            if (!output_->send(*s))
-                ++droppedFrames_;
-        }
+    if (lastFrame_ && broadcasting_ && (output_ || pipeWire_)) {
+        if (auto s = sample(*lastFrame_, hostClock_()))
+            send(*s);
     }
 
     std::optional<PixelBuffer> preview = lastFrame_;
@@ -331,6 +354,36 @@ void Engine::connectIfNeeded(double now) {
         if (auto onTarget = onTarget_)
             onTarget(output_->target());
     }
+}
+
+void Engine::publishIfNeeded(double now) {
+    if (publishing() && !pipeWire_->target() && now - lastPublishAttempt_ > retry_s) {
+        lastPublishAttempt_ = now;
+        pipeWire_->connect();
+    }
+    reportPipeWire();
+}
+
+void Engine::reportPipeWire() {
+    const auto published = publishing() ? pipeWire_->target() : std::nullopt;
+    // An engine being destroyed tells no one: its owner may be half gone.
+    if (published == pipeWireTold_ || closed_)
+        return;
+    pipeWireTold_ = published;
+    if (auto onPipeWire = onPipeWire_)
+        onPipeWire(published);
+}
+
+void Engine::send(const SampleBuffer& sample) {
+    // The PipeWire camera only leaves the frame for its own thread, so it goes first.
+    if (pipeWireTold_) {
+        if (pipeWire_->send(sample))
+            ++pipeWireFrames_;
+        else
+            ++pipeWireDropped_;
+    }
+    if (output_ && !output_->send(sample))
+        ++droppedFrames_;
 }
 
 std::optional<Engine::Layers> Engine::layers(SourceMode mode, double now) {

@@ -58,6 +58,8 @@ public:
         ~Parts();
 
         std::unique_ptr<FrameSink> output;
+        // Beside the output, fed the same frames; none: no PipeWire camera.
+        std::unique_ptr<FrameSink> pipeWire;
         // None: the system's cameras, minus the virtual cameras the output feeds.
         std::unique_ptr<CameraCapture> camera;
         std::unique_ptr<PersonSegmentation> segmentation;  // of the engine's own renderer
@@ -77,9 +79,11 @@ public:
 
     // What the heartbeat has done since the engine was made, for diagnostics.
     struct Counters {
-        std::uint64_t ticks = 0;          // ticks run
-        std::uint64_t skippedTicks = 0;   // deadlines passed over while the queue was busy
-        std::uint64_t droppedFrames = 0;  // frames the virtual camera refused (full or gone)
+        std::uint64_t ticks = 0;            // ticks run
+        std::uint64_t skippedTicks = 0;     // deadlines passed over while the queue was busy
+        std::uint64_t droppedFrames = 0;    // frames the virtual camera refused (full or gone)
+        std::uint64_t pipeWireFrames = 0;   // frames the published PipeWire camera took
+        std::uint64_t pipeWireDropped = 0;  // frames it lost for want of a free buffer
     };
 
     explicit Engine(Parts parts);
@@ -98,7 +102,12 @@ public:
     void setPreview(PreviewCallback callback);
     void setOnSwitched(SwitchedCallback callback);
     void setOnTarget(TargetCallback callback);
+    // Told the PipeWire camera each time it is published or goes (none), also when
+    // broadcasting or publishing is turned off.
+    void setOnPipeWire(TargetCallback callback);
     void setBroadcasting(bool on);
+    // Whether the PipeWire camera is published while broadcasting (initially on).
+    void setPublishesPipeWire(bool on);
     void setPreviewsCamera(bool on);
 
     void setMode(SourceMode mode);
@@ -133,6 +142,11 @@ private:
     bool endsBeforeFiring(SourceMode mode) const;
     void noteSkippedTicks(double now);
     void connectIfNeeded(double now);
+    void publishIfNeeded(double now);
+    bool publishing() const { return pipeWire_ && broadcasting_ && publishesPipeWire_; }
+    // Tells onPipeWire when what is published differs from what it was last told.
+    void reportPipeWire();
+    void send(const SampleBuffer& sample);
     std::optional<Layers> layers(SourceMode mode, double now);
     std::optional<Layers> liveLayers();
     std::optional<Layers> loopLayers(double now);
@@ -157,18 +171,23 @@ private:
     std::unique_ptr<FrameRenderer> renderer_;
     std::unique_ptr<BackgroundCompositor> compositor_;  // the renderer's, for the loop
     std::unique_ptr<FrameSink> output_;
+    std::unique_ptr<FrameSink> pipeWire_;
     std::unique_ptr<EffectRenderer> effects_;
     std::unique_ptr<TickTimer> timer_;
 
     PreviewCallback onPreview_;
     SwitchedCallback onSwitched_;
     TargetCallback onTarget_;
+    TargetCallback onPipeWire_;
 
     SourceMode mode_ = SourceMode::live;
     std::shared_ptr<PictureSource> player_;
     bool broadcasting_ = false;
     bool previewsCamera_ = false;
     double lastConnectAttempt_ = 0;
+    bool publishesPipeWire_ = true;
+    double lastPublishAttempt_ = 0;
+    std::optional<VirtualCameraTarget> pipeWireTold_;  // what onPipeWire was last told
     std::optional<PixelBuffer> lastFrame_;
     std::optional<SourceMode> visible_;
     std::optional<double> switchStart_;
@@ -191,6 +210,8 @@ private:
     std::atomic<std::uint64_t> ticks_{0};
     std::atomic<std::uint64_t> skippedTicks_{0};
     std::atomic<std::uint64_t> droppedFrames_{0};
+    std::atomic<std::uint64_t> pipeWireFrames_{0};
+    std::atomic<std::uint64_t> pipeWireDropped_{0};
 
     SerialQueue queue_;  // last: it drains before the fields above go
 };

@@ -1,12 +1,13 @@
 #include "library/BackgroundStore.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
-#include <filesystem>
 
 #include "base/AppIdentity.h"
 #include "base/Mutex.h"
@@ -14,16 +15,20 @@
 #include "library/BackgroundTask.h"
 #include "library/DurableFile.h"
 #include "library/EdgeSignature.h"
-#include "library/FileTrash.h"
 #include "library/FillDecoder.h"
 #include "library/JpegFile.h"
 #include "library/MovieStill.h"
+#include "library/PrivateFolder.h"
 #include "library/VideoImport.h"
+#include "library/WorkFolder.h"
 #include "playback/FFmpegMovie.h"
 
 namespace tavorix {
 
 namespace {
+
+// What `items` lists: stills and videos.
+const QStringList listed{QStringLiteral("jpg"), QStringLiteral("mov")};
 
 // The encoder's own default quality for stills.
 constexpr double stillQuality = 0.75;
@@ -67,19 +72,20 @@ QString BackgroundStore::defaultDirectory() {
 }
 
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
-    const std::optional<QString>& directory) {
+    const std::optional<QString>& directory, Trash trash, const std::optional<QString>& work) {
     const QString path = directory.value_or(defaultDirectory());
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
-    if (error)
+    if (const std::error_code error = PrivateFolder::make(path))
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
     DurableFile::removeLeftovers(path);
-    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path));
+    const QString workPath = work.value_or(WorkFolder::defaultPath(path));
+    if (auto failure = WorkFolder::make(workPath))
+        return *failure;
+    return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, std::move(trash), workPath));
 }
 
 QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) const {
     const QDir dir(directory_);
-    QStringList names = dir.entryList(QDir::Files);
+    QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [&](const QString& name) {
                                    return !extensions.contains(QFileInfo(name).suffix());
@@ -93,7 +99,7 @@ QStringList BackgroundStore::filesWithExtensions(const QStringList& extensions) 
 }
 
 QStringList BackgroundStore::items() const {
-    return filesWithExtensions({QStringLiteral("jpg"), QStringLiteral("mov")});
+    return filesWithExtensions(listed);
 }
 
 QStringList BackgroundStore::images() const {
@@ -122,13 +128,29 @@ QFuture<Result<QString, LibraryError>> BackgroundStore::addVideo(const QString& 
                                                                  std::stop_token stop) const {
     const qint64 stamp =
         reserveStamp(QDir(directory_), {QStringLiteral("mov"), QStringLiteral("jpeg")});
-    return runInBackground(
-        [source, directory = directory_, stamp, progress = std::move(progress),
-         stop = std::move(stop)] { return importVideo(source, directory, stamp, progress, stop); });
+    return runInBackground([source, directory = directory_, work = work_, stamp,
+                            progress = std::move(progress), stop = std::move(stop)] {
+        return importVideo(source, directory, work, stamp, progress, stop);
+    });
+}
+
+bool BackgroundStore::holds(const QString& path) const {
+    const QFileInfo file(path);
+    if (!listed.contains(file.suffix()) || file.fileName().startsWith(QLatin1Char('.')))
+        return false;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && folder == QFileInfo(directory_).canonicalFilePath();
 }
 
 std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {
-    if (auto error = moveToTrash(path))
+    if (!holds(path)) {
+        return LibraryError::notInLibrary(QStringLiteral("a Kukába helyezni a fájlt"), path,
+                                          QStringLiteral("ez nem a háttérkönyvtár saját fájlja"));
+    }
+    if (auto error = trash_.take(path))
         return error;
     if (QFileInfo(path).suffix() == QLatin1String("mov"))
         QFile::remove(still(path));

@@ -14,6 +14,7 @@
 #include "imaging/Image.h"
 #include "imaging/Size.h"
 #include "library/LibraryError.h"
+#include "library/Trash.h"
 
 namespace tavorix {
 
@@ -33,14 +34,18 @@ public:
     static QString defaultDirectory();
 
     // Opens the library in `directory` (the default directory when none), creating it with
-    // its parents when missing.
+    // its parents when missing, each its user's alone (0700). Trashed backgrounds go to `trash`.
+    // Video imports are made in the private folder `work` (the work folder's default place for
+    // this library when none), made 0700 when missing.
     static Result<std::unique_ptr<BackgroundStore>, LibraryError> open(
-        const std::optional<QString>& directory = std::nullopt);
+        const std::optional<QString>& directory = std::nullopt, Trash trash = Trash::user(),
+        const std::optional<QString>& work = std::nullopt);
 
     const QString& directory() const { return directory_; }
+    const QString& workDirectory() const { return work_; }
 
-    // Every still and video (.jpg and .mov, exactly), by file name: oldest first. Posters and
-    // hidden files are left out; an unreadable directory lists nothing.
+    // Every still and video (.jpg and .mov, exactly), by file name: oldest first. Posters,
+    // hidden files and symbolic links are left out; an unreadable directory lists nothing.
     QStringList items() const;
     // Every still (.jpg).
     QStringList images() const;
@@ -57,7 +62,9 @@ public:
     QFuture<Result<QString, LibraryError>> addVideo(const QString& source, Progress progress = {},
                                                     std::stop_token stop = {}) const;
 
-    // Moves a background to the user's trash; a video's poster is deleted with it.
+    // Moves a background to the store's trash; a video's poster is deleted with it. Only what
+    // `items` lists can go: any other path (outside the directory once resolved, a link, not a
+    // still or video) fails with the not-in-library error and nothing is touched.
     std::optional<LibraryError> trash(const QString& path) const;
 
     // The picture that stands for a background: a video's poster, a still itself.
@@ -89,10 +96,15 @@ public:
     BackgroundStore& operator=(const BackgroundStore&) = delete;
 
 private:
-    explicit BackgroundStore(QString directory) : directory_(std::move(directory)) {}
+    BackgroundStore(QString directory, Trash trash, QString work)
+        : directory_(std::move(directory)), trash_(std::move(trash)), work_(std::move(work)) {}
     QStringList filesWithExtensions(const QStringList& extensions) const;
+    // Whether `path` is one of `items`: a regular file of the directory with its extension.
+    bool holds(const QString& path) const;
 
     const QString directory_;
+    const Trash trash_;
+    const QString work_;
 };
 
 }  // namespace tavorix

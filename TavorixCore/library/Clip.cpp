@@ -75,6 +75,10 @@ bool Clip::numbersFinite() const {
              std::isfinite(backgroundFraming->y())));
 }
 
+bool Clip::durationPlausible() const {
+    return duration >= 0 && duration <= longestDuration_s;
+}
+
 std::optional<QJsonObject> Clip::toJson() const {
     if (!created.isValid() || !numbersFinite())
         return std::nullopt;
@@ -131,7 +135,7 @@ std::optional<Clip> Clip::fromJson(const QJsonObject& object) {
                              return std::nullopt;
                          return Framing::fromJson(v.toObject());
                      });
-    if (!optionalsRead || !clip.numbersFinite())
+    if (!optionalsRead || !clip.numbersFinite() || !clip.durationPlausible())
         return std::nullopt;
     return clip;
 }

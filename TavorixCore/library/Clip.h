@@ -13,6 +13,9 @@ namespace tavorix {
 // One recorded clip as the library records it. A value type; its identity is `id`, which also
 // names its files. `id`, `created` and `duration` are fixed once the clip is in the library.
 struct Clip {
+    // The longest duration a record may carry; a longer one is a damaged record.
+    static constexpr double longestDuration_s = 24 * 60 * 60;
+
     QUuid id;
     QString name;
     QDateTime created;    // UTC; kept to the millisecond
@@ -31,13 +34,15 @@ struct Clip {
 
     // Whether every number of the record is finite, as JSON can hold it.
     bool numbersFinite() const;
+    // Whether the duration is one a clip can have: 0 to longestDuration_s.
+    bool durationPlausible() const;
 
     // The index's JSON object: the four required members, the optional ones only when present;
     // none when a number is not finite (JSON cannot hold it).
     std::optional<QJsonObject> toJson() const;
     // Requires "id", "name", "created" and "duration" with their types; a `null` optional
-    // member reads as absent, any other wrong type fails, and so does a number too large to be
-    // finite.
+    // member reads as absent, any other wrong type fails, and so do a number too large to be
+    // finite and a duration that is not plausible.
     static std::optional<Clip> fromJson(const QJsonObject& object);
 
     friend bool operator==(const Clip&, const Clip&) = default;

@@ -24,6 +24,18 @@ std::optional<std::vector<Clip>> decode(const QByteArray& bytes) {
     return clips;
 }
 
+std::vector<Clip> readableEntries(const QByteArray& bytes) {
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    std::vector<Clip> clips;
+    if (!document.isArray())
+        return clips;
+    for (const QJsonValue& element : document.array()) {
+        if (auto clip = element.isObject() ? Clip::fromJson(element.toObject()) : std::nullopt)
+            clips.push_back(std::move(*clip));
+    }
+    return clips;
+}
+
 std::optional<QByteArray> encode(const std::vector<Clip>& clips) {
     QJsonArray array;
     for (const Clip& clip : clips) {

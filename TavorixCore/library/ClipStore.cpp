@@ -1,13 +1,20 @@
 #include "library/ClipStore.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "base/AppIdentity.h"
 #include "base/Logging.h"
@@ -16,8 +23,9 @@
 #include "library/ClipName.h"
 #include "library/DurableFile.h"
 #include "library/FileMove.h"
-#include "library/FileTrash.h"
 #include "library/MovieStill.h"
+#include "library/PrivateFolder.h"
+#include "library/RegularFile.h"
 #include "playback/FFmpegMovie.h"
 
 namespace tavorix {
@@ -49,36 +57,81 @@ Result<double, MovieError> playableDuration(const QString& path) {
     return duration;
 }
 
+// Only a regular file is a movie of the library: a pipe or a device under a movie's name
+// would stall whatever reads it.
+bool isMovie(const QString& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error);
+}
+
+// Renames a damaged index to "index.json.damaged-<local time>", never over an existing file;
+// the name it was given.
+Result<QString, LibraryError> setAside(const QString& index) {
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    const QByteArray from = QFile::encodeName(index);
+    for (int attempt = 1;; ++attempt) {
+        QString copy = index + QStringLiteral(".damaged-") + stamp;
+        if (attempt > 1)
+            copy += QLatin1Char('-') + QString::number(attempt);
+        const QByteArray to = QFile::encodeName(copy);
+        int renamed =
+            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot refuse to replace: look first.
+            if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) {
+                errno = EEXIST;
+            } else {
+                renamed = std::rename(from.constData(), to.constData());
+            }
+        }
+        if (renamed == 0) {
+            DurableFile::syncDirectory(QFileInfo(index).absolutePath());
+            return copy;
+        }
+        if (errno != EEXIST) {
+            return LibraryError::fileSystem(QStringLiteral("félretenni a sérült fájlt"), index,
+                                            std::error_code(errno, std::generic_category()));
+        }
+    }
+}
+
 }  // namespace
 
-Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory) {
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
-    if (error)
+Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory,
+                                                                 Trash trash) {
+    if (const std::error_code error = PrivateFolder::make(directory))
         return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), directory, error);
 
     const QString index = QDir(directory).filePath(QStringLiteral("index.json"));
+    const auto read = RegularFile::read(index);
+    if (!read)
+        return LibraryError::fileSystem(QStringLiteral("beolvasni a fájlt"), index, read.error());
     std::vector<Clip> clips;
-    if (QFileInfo::exists(index)) {
-        QFile file(index);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return LibraryError::fileSystem(QStringLiteral("beolvasni a fájlt"), index,
-                                            file.errorString());
+    std::optional<QString> damagedCopy;
+    if (read->kind != RegularFile::Kind::missing) {
+        auto decoded = read->kind == RegularFile::Kind::regular ? ClipIndex::decode(read->bytes)
+                                                                : std::nullopt;
+        if (decoded) {
+            clips = std::move(*decoded);
+        } else {
+            // Nothing of a damaged index is lost: it is kept under a name of its own, the
+            // entries that still read are taken over and the movies it no longer lists are
+            // adopted below.
+            auto kept = setAside(index);
+            if (!kept)
+                return kept.error();
+            damagedCopy = std::move(kept).value();
+            clips = ClipIndex::readableEntries(read->bytes);
         }
-        auto decoded = ClipIndex::decode(file.readAll());
-        if (file.error() != QFileDevice::NoError) {
-            return LibraryError::fileSystem(QStringLiteral("beolvasni a fájlt"), index,
-                                            file.errorString());
-        }
-        if (!decoded)
-            return LibraryError::corruptFile();
-        clips = std::move(*decoded);
     }
-    auto store = std::unique_ptr<ClipStore>(new ClipStore(directory, std::move(clips)));
+    auto store =
+        std::unique_ptr<ClipStore>(new ClipStore(directory, std::move(clips), std::move(trash)));
+    store->damagedIndex_ = std::move(damagedCopy);
     std::erase_if(store->clips_,
-                  [&](const Clip& clip) { return !QFileInfo::exists(store->videoPath(clip)); });
+                  [&](const Clip& clip) { return !isMovie(store->videoPath(clip)); });
     DurableFile::removeLeftovers(directory);
-    if (store->adoptOrphans()) {
+    if (store->adoptOrphans() || store->damagedIndex_) {
         // A failed save here loses nothing: the movies stay, and the next change or the next
         // opening writes them into the index.
         store->save();
@@ -86,12 +139,20 @@ Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& 
     return store;
 }
 
+QString ClipStore::rebuiltNotice(const QString& damagedCopy) {
+    return QStringLiteral(
+               "A klipek listája megsérült, ezért a Tavorix újraépítette a mappában lévő "
+               "felvételekből. A sérült lista megmaradt: %1")
+        .arg(QFileInfo(damagedCopy).fileName());
+}
+
 bool ClipStore::adoptOrphans() {
     static const QRegularExpression canonical(
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mov$"));
     const QDir dir(directory_);
     bool adopted = false;
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+    // Only the folder's own regular files: a link planted here could point anywhere.
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
         if (!canonical.match(file.fileName()).hasMatch())
             continue;
         const QUuid id = QUuid::fromString(file.completeBaseName());
@@ -125,8 +186,8 @@ bool ClipStore::adoptOrphans() {
     return adopted;
 }
 
-ClipStore::ClipStore(QString directory, std::vector<Clip> clips)
-    : directory_(std::move(directory)), clips_(std::move(clips)) {}
+ClipStore::ClipStore(QString directory, std::vector<Clip> clips, Trash trash)
+    : directory_(std::move(directory)), clips_(std::move(clips)), trash_(std::move(trash)) {}
 
 QString ClipStore::videoPath(const Clip& clip) const {
     return QDir(directory_).filePath(clip.idText() + QStringLiteral(".mov"));
@@ -152,7 +213,7 @@ Result<Clip, LibraryError> ClipStore::add(const QString& source, const Recording
         .backgroundBlur = recording.backgroundBlur,
         .backgroundFraming = recording.backgroundFraming,
     };
-    if (!clip.numbersFinite())
+    if (!clip.numbersFinite() || !clip.durationPlausible())
         return LibraryError::invalidNumber();
     if (auto error = moveFile(source, videoPath(clip)))
         return std::move(*error);
@@ -167,12 +228,16 @@ std::optional<LibraryError> ClipStore::rename(const QUuid& id, const QString& na
         std::find_if(clips_.begin(), clips_.end(), [&](const Clip& clip) { return clip.id == id; });
     if (found == clips_.end())
         return std::nullopt;
-    found->name = name;
-    return save();
+    QString previous = std::exchange(found->name, name);
+    if (auto error = save()) {
+        found->name = std::move(previous);
+        return error;
+    }
+    return std::nullopt;
 }
 
 std::optional<LibraryError> ClipStore::trash(const Clip& clip) {
-    if (auto error = moveToTrash(videoPath(clip)))
+    if (auto error = trash_.take(videoPath(clip)))
         return error;
     QFile::remove(thumbnailPath(clip));
     std::erase_if(clips_, [&](const Clip& other) { return other.id == clip.id; });

@@ -11,6 +11,7 @@
 #include "imaging/Framing.h"
 #include "library/Clip.h"
 #include "library/LibraryError.h"
+#include "library/Trash.h"
 
 namespace tavorix {
 
@@ -37,17 +38,28 @@ public:
     static QString defaultDirectory();
 
     // Opens the library in `directory`, creating the directory (and its parents) when missing.
-    // Fails when the directory cannot be made or index.json cannot be read or decoded; the
-    // index is then left as it is. Clips whose movie is gone are dropped from the list (the
-    // index keeps them until the next change). A playable <ID>.mov (its first frame decodes, its
+    // Fails when the directory cannot be made or index.json cannot be opened or read (the
+    // system's reason). A damaged index (not a regular file, not JSON, not an array of clip
+    // records, a record that does not decode or has an implausible duration) is kept beside it
+    // as index.json.damaged-<time>, never over an older copy, and the list is rebuilt: the
+    // records that still decode, then every movie adopted as below; `damagedIndex` names the
+    // copy. Clips whose movie is gone are dropped from the list (the index keeps them until the
+    // next change). A playable <ID>.mov (its first frame decodes, its
     // track is longer than 0.2 s) that the index does not list, because its save failed or the
     // process died after the move, is adopted as a recording of its file time, without
-    // background, at zoom 1, and the index is saved; any other is left alone and logged. What
-    // interrupted writes left behind is removed.
-    static Result<std::unique_ptr<ClipStore>, LibraryError> open(const QString& directory);
+    // background, at zoom 1, and the index is saved; any other is left alone and logged. Only
+    // the directory's own regular files are adopted, never a symbolic link. What interrupted
+    // writes left behind is removed. Folders it creates are its user's alone (0700).
+    // Trashed clips go to `trash`.
+    static Result<std::unique_ptr<ClipStore>, LibraryError> open(const QString& directory,
+                                                                 Trash trash = Trash::user());
 
     const QString& directory() const { return directory_; }
     const std::vector<Clip>& clips() const { return clips_; }
+    // The kept copy of a damaged index when this opening rebuilt the list; none otherwise.
+    const std::optional<QString>& damagedIndex() const { return damagedIndex_; }
+    // What the user is told once about a rebuilt list, naming the kept copy.
+    static QString rebuiltNotice(const QString& damagedCopy);
 
     QString videoPath(const Clip& clip) const;
     QString thumbnailPath(const Clip& clip) const;
@@ -55,12 +67,13 @@ public:
     // Moves the movie at `source` into the library under a new id, puts its record first and
     // saves the index. When only the save fails, the error is returned and the clip stays in
     // the library and the list; when the move fails, or a number of the recording is not
-    // finite, nothing changes.
+    // finite or its duration not plausible, nothing changes.
     Result<Clip, LibraryError> add(const QString& source, const Recording& recording);
     // Renames the first clip with this id and saves; an unknown id is no error and writes
-    // nothing. The name is taken as given.
+    // nothing. The name is taken as given. When the index cannot be written the clip keeps its
+    // old name and the error is returned.
     std::optional<LibraryError> rename(const QUuid& id, const QString& name);
-    // Moves the movie to the user's trash (restorable), deletes the thumbnail if there is one,
+    // Moves the movie to the store's trash (restorable), deletes the thumbnail if there is one,
     // and removes the clip from the list. When the trash move fails nothing changes.
     std::optional<LibraryError> trash(const Clip& clip);
 
@@ -76,7 +89,7 @@ public:
     ClipStore& operator=(const ClipStore&) = delete;
 
 private:
-    ClipStore(QString directory, std::vector<Clip> clips);
+    ClipStore(QString directory, std::vector<Clip> clips, Trash trash);
     QString indexPath() const;
     // Lists the orphaned movies; true when any was adopted.
     bool adoptOrphans();
@@ -84,6 +97,8 @@ private:
 
     const QString directory_;
     std::vector<Clip> clips_;
+    const Trash trash_;
+    std::optional<QString> damagedIndex_;
 };
 
 }  // namespace tavorix

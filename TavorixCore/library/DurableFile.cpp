@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "library/PrivateFolder.h"
+
 namespace tavorix::DurableFile {
 
 namespace {
@@ -28,9 +30,14 @@ std::error_code syncPath(const QString& path, int flags) {
     return error;
 }
 
+// Writes a new file at `path`, readable by its owner only. Whatever stands at that name (a stale
+// partial, or a link planted there) is removed first and never written through.
 std::error_code writeAll(const QString& path, const QByteArray& bytes) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        return lastError();
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          PrivateFolder::fileMode);
     if (fd < 0)
         return lastError();
     std::error_code error;
@@ -62,7 +69,7 @@ bool isPartialName(const QString& fileName) {
 }
 
 std::error_code syncFile(const QString& path) {
-    return syncPath(path, O_RDONLY);
+    return syncPath(path, O_RDONLY | O_NOFOLLOW);
 }
 
 std::error_code syncDirectory(const QString& path) {

@@ -11,7 +11,8 @@ namespace tavorix {
 
 // Files of a library are written under a hidden neighbour name, synced to disk and renamed into
 // place, and the folder is synced after the rename: a reader never sees half a file, and a file
-// reported as written survives a crash or a power cut.
+// reported as written survives a crash or a power cut. What stands at the hidden name before is
+// removed, never written through, and the new file is its owner's alone (0600).
 namespace DurableFile {
 
 // The hidden name a file is written under before it is renamed to `target`: ".<name>.partial"
@@ -19,7 +20,7 @@ namespace DurableFile {
 QString partialPath(const QString& target);
 bool isPartialName(const QString& fileName);
 
-// Syncs the file at `path`, or the folder at `path`, to disk.
+// Syncs the file at `path` (never through a symbolic link), or the folder at `path`, to disk.
 std::error_code syncFile(const QString& path);
 std::error_code syncDirectory(const QString& path);
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "library/DurableFile.h"
+#include "library/PrivateFolder.h"
 
 namespace tavorix {
 
@@ -47,11 +48,8 @@ std::error_code copySynced(const QByteArray& from, const QByteArray& to) {
     Descriptor source(::open(from.constData(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0)
         return lastError();
-    struct stat info {};
-    if (::fstat(source.get(), &info) != 0)
-        return lastError();
-    Descriptor target(
-        ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
+    Descriptor target(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             PrivateFolder::fileMode));
     if (target.get() < 0)
         return lastError();
     char buffer[1 << 16];
@@ -79,6 +77,16 @@ std::error_code copySynced(const QByteArray& from, const QByteArray& to) {
     return {};
 }
 
+// Makes the file moved in by a rename its owner's alone and syncs it to disk.
+std::error_code ownAndSync(const QByteArray& path) {
+    Descriptor file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0)
+        return lastError();
+    if (::fchmod(file.get(), PrivateFolder::fileMode) != 0 || ::fsync(file.get()) != 0)
+        return lastError();
+    return {};
+}
+
 }  // namespace
 
 std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
@@ -87,7 +95,7 @@ std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
     const QString folder = QFileInfo(to).absolutePath();
     if (std::rename(source.constData(), target.constData()) == 0) {
         // The file's data and then its new name in the folder reach the disk before success.
-        std::error_code error = DurableFile::syncFile(to);
+        std::error_code error = ownAndSync(target);
         if (!error)
             error = DurableFile::syncDirectory(folder);
         if (error) {
@@ -100,6 +108,9 @@ std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
         return LibraryError::fileSystem(moveAction, from, lastError());
 
     const QByteArray partial = QFile::encodeName(DurableFile::partialPath(to));
+    // A stale partial goes first; the copy is then made afresh, never through a planted link.
+    if (::unlink(partial.constData()) != 0 && errno != ENOENT)
+        return LibraryError::fileSystem(moveAction, from, lastError());
     if (const std::error_code error = copySynced(source, partial)) {
         ::unlink(partial.constData());
         return LibraryError::fileSystem(moveAction, from, error);

@@ -1,8 +1,12 @@
 #include "library/FileTrash.h"
 
-#include <QDir>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QStandardPaths>
+#include <cerrno>
+
+#include "library/PrivateFolder.h"
 
 namespace tavorix {
 
@@ -12,12 +16,25 @@ std::optional<LibraryError> moveToTrash(const QString& path) {
     // directory instead and reports success, so the home trash must exist first.
     const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/Trash");
-    if (!QDir().mkpath(home)) {
+    if (PrivateFolder::make(home)) {
         return LibraryError::fileSystem(action, path, QStringLiteral("a Kuka nem érhető el"));
     }
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return LibraryError::fileSystem(action, path,
+                                        std::error_code(errno, std::generic_category()));
     QFile file(path);
-    if (!file.moveToTrash())
-        return LibraryError::fileSystem(action, path, file.errorString());
+    errno = 0;
+    if (!file.moveToTrash()) {
+        // Qt words its reason in English only; the system's own reason is still in errno.
+        const int reason = errno;
+        if (reason == 0) {
+            return LibraryError::fileSystem(action, path,
+                                            QStringLiteral("a Kuka nem fogadta el a fájlt"));
+        }
+        return LibraryError::fileSystem(action, path,
+                                        std::error_code(reason, std::generic_category()));
+    }
     return std::nullopt;
 }
 

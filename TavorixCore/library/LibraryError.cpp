@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "base/SystemError.h"
+
 namespace tavorix {
 
 namespace {
@@ -23,7 +25,7 @@ LibraryError LibraryError::fileSystem(const QString& action, const QString& path
 
 LibraryError LibraryError::fileSystem(const QString& action, const QString& path,
                                       std::error_code code) {
-    return fileSystem(action, path, QString::fromStdString(code.message()));
+    return fileSystem(action, path, SystemError::reason(code.value()));
 }
 
 LibraryError LibraryError::corruptFile() {
@@ -41,6 +43,11 @@ LibraryError LibraryError::cancelled() {
 
 LibraryError LibraryError::invalidNumber() {
     return {Kind::invalidNumber, QStringLiteral("A klip adatai között érvénytelen szám van.")};
+}
+
+LibraryError LibraryError::notInLibrary(const QString& action, const QString& path,
+                                        const QString& reason) {
+    return {Kind::notInLibrary, fileSystem(action, path, reason).description};
 }
 
 LibraryError LibraryError::fromMovie(const MovieError& error) {

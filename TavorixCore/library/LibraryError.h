@@ -18,6 +18,7 @@ struct LibraryError {
         unknownWrite,        // writing failed without a reason
         movie,               // the movie reader or writer failed with its own message
         invalidNumber,       // a value to be stored is not a finite number
+        notInLibrary,        // the path is not a file of the library (outside it, or a link)
         cancelled,           // stopped on request: not a failure, the description is empty
     };
 
@@ -27,11 +28,15 @@ struct LibraryError {
     // "Nem sikerült <action>: <file name> (<reason>)"
     static LibraryError fileSystem(const QString& action, const QString& path,
                                    const QString& reason);
+    // The same with the system's reason for an errno code, in the user's words.
     static LibraryError fileSystem(const QString& action, const QString& path,
                                    std::error_code code);
     static LibraryError corruptFile();
     static LibraryError unknownWrite(const QString& path);
     static LibraryError invalidNumber();
+    // "Nem sikerült <action>: <file name> (<reason>)" for a path the library does not hold.
+    static LibraryError notInLibrary(const QString& action, const QString& path,
+                                     const QString& reason);
     static LibraryError cancelled();
     // A failure of the movie reader or writer, in its own words.
     static LibraryError fromMovie(const MovieError& error);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QUuid>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -98,6 +99,7 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
     settings.averageBitRate = bitRate;
     settings.sessionStart = MediaTime::make(0, framesPerSecond);
     settings.threads = threads;
+    settings.creation = MovieOutputFile::Creation::exclusive;
     auto created = FFmpegMovieWriter::create(out, settings);
     if (!created)
         return LibraryError::fromMovie(created.error());
@@ -147,12 +149,14 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
 }  // namespace
 
 Result<QString, LibraryError> importVideo(const QString& source, const QString& directory,
-                                          qint64 stamp, const std::function<void(double)>& report,
+                                          const QString& work, qint64 stamp,
+                                          const std::function<void(double)>& report,
                                           std::stop_token stop) {
     ProgressSteps progress(report);
     progress(0);
-    const TemporaryFile exported(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("hatter-%1.mov").arg(stamp)));
+    const TemporaryFile exported(QDir(work).filePath(
+        QStringLiteral("hatter-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+        QStringLiteral(".mov")));
     const auto opened = FFmpegMovie::open(source);
     if (!opened)
         return LibraryError::fromMovie(opened.error());

@@ -36,7 +36,8 @@ struct FFmpeg {
 
     // A demuxer opened with avformat_open_input.
     using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-    // A muxer from avformat_alloc_output_context2; its file (pb), when open, is closed too.
+    // A muxer from avformat_alloc_output_context2; its file (pb), when open and not a custom
+    // context, is closed too.
     using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
     using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
     using Frame = std::unique_ptr<AVFrame, FrameFreer>;
@@ -50,8 +51,8 @@ struct FFmpeg {
     // its few stated lines.
     static void silenceLog();
 
-    // The text for an FFmpeg error code: system errors in the user's language, others as
-    // FFmpeg words them.
+    // The text for an FFmpeg error code, a sentence in the user's language: system errors in
+    // the words every layer uses for them, FFmpeg's own codes in words of their own.
     static QString describe(int code);
 };
 

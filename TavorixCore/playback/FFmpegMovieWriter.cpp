@@ -1,8 +1,14 @@
 #include "playback/FFmpegMovieWriter.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
+#include "playback/MovieRemux.h"
 #include "playback/YuvConversion.h"
 
 extern "C" {
@@ -16,6 +22,8 @@ namespace {
 
 constexpr AVRational tickBase{1, 90000};
 constexpr int64_t defaultFrameTicks = 90000 / 30;
+// The longest fragment of a fragmented movie, in microseconds.
+constexpr const char* fragmentDuration = "500000";
 
 MovieError refused() {
     return MovieError::unsupportedFormat(
@@ -102,22 +110,42 @@ FFmpegMovieWriter::Result FFmpegMovieWriter::create(const QString& path, const S
     if (buffered < 0)
         return MovieError::fromCode(buffered);
 
-    const int opened = avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE);
-    if (opened < 0)
-        return MovieError::fromCode(opened);
-    const int started = avformat_write_header(output.get(), nullptr);
+    const QByteArray made = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+    av_dict_set(&output->metadata, "creation_time", made.constData(), 0);
+    AVDictionary* options = nullptr;
+    if (settings.layout == Settings::Layout::fragmented) {
+        // Each fragment reaches the file as soon as it is complete.
+        av_dict_set(&options, "movflags", "empty_moov", 0);
+        av_dict_set(&options, "frag_duration", fragmentDuration, 0);
+        output->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    }
+
+    auto opened = MovieOutputFile::create(path, settings.creation);
+    if (!opened) {
+        av_dict_free(&options);
+        return opened.error();
+    }
+    output->pb = (*opened)->io();
+    output->flags |= AVFMT_FLAG_CUSTOM_IO;
+    const int started = avformat_write_header(output.get(), &options);
+    av_dict_free(&options);
     if (started < 0) {
         output.reset();
+        opened->reset();
         QFile::remove(path);
         return MovieError::fromCode(started);
     }
-    return std::unique_ptr<MovieWriter>(
-        new FFmpegMovieWriter(std::move(output), std::move(codec), std::move(picture), settings));
+    return std::unique_ptr<MovieWriter>(new FFmpegMovieWriter(path, std::move(*opened),
+                                                              std::move(output), std::move(codec),
+                                                              std::move(picture), settings));
 }
 
-FFmpegMovieWriter::FFmpegMovieWriter(FFmpeg::Output output, FFmpeg::Codec codec,
+FFmpegMovieWriter::FFmpegMovieWriter(QString path, std::unique_ptr<MovieOutputFile> file,
+                                     FFmpeg::Output output, FFmpeg::Codec codec,
                                      FFmpeg::Frame picture, const Settings& settings)
-    : output_(std::move(output)),
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      output_(std::move(output)),
       codec_(std::move(codec)),
       picture_(std::move(picture)),
       settings_(settings) {}
@@ -179,6 +207,8 @@ std::optional<MovieError> FFmpegMovieWriter::writeHeld(int64_t nextTime) {
     av_packet_unref(held_.get());
     if (written < 0)
         return MovieError::fromCode(written);
+    if (output_->pb->error < 0)
+        return MovieError::fromCode(output_->pb->error);
     return std::nullopt;
 }
 
@@ -205,9 +235,27 @@ std::optional<MovieError> FFmpegMovieWriter::finish(MediaTime end) {
     const int trailer = av_write_trailer(output_.get());
     if (trailer < 0)
         return MovieError::fromCode(trailer);
-    const int closed = avio_closep(&output_->pb);
-    if (closed < 0)
-        return MovieError::fromCode(closed);
+    if (auto error = file_->close())
+        return error;
+    if (settings_.layout == Settings::Layout::fragmented)
+        return rewritePlain();
+    return std::nullopt;
+}
+
+std::optional<MovieError> FFmpegMovieWriter::rewritePlain() const {
+    const QFileInfo info(path_);
+    const QString plain =
+        info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".plain"));
+    QFile::remove(plain);
+    auto remuxed = remuxToPlainMovie(path_, plain);
+    if (!remuxed)
+        return remuxed.error();
+    if (std::rename(QFile::encodeName(plain).constData(), QFile::encodeName(path_).constData()) !=
+        0) {
+        const int error = errno;
+        QFile::remove(plain);
+        return MovieError::fromCode(AVERROR(error));
+    }
     return std::nullopt;
 }
 

@@ -4,16 +4,20 @@
 #include <optional>
 
 #include "playback/FFmpeg.h"
+#include "playback/MovieOutputFile.h"
 #include "playback/MovieWriter.h"
 
 namespace tavorix {
 
 // The movie writer on FFmpeg: libx264 into the QuickTime container. Frames are converted from
-// BGRA to 4:2:0 YUV with the BT.709 matrix in video range, and the track is tagged BT.709.
+// BGRA to 4:2:0 YUV with the BT.709 matrix in video range, and the track is tagged BT.709; the
+// movie carries the time it was made. A fragmented movie is rewritten by `finish` as a plain
+// one, through a hidden neighbour that replaces it once whole.
 // Queue: used by one caller at a time.
 class FFmpegMovieWriter : public MovieWriter {
 public:
-    // Fails with the file system's error when the file cannot be made, and with
+    // Fails with the file system's error when the file cannot be made (for an exclusive one,
+    // also when anything is at the path), and with
     // MovieError::Kind::unsupportedFormat when the encoder refuses the size.
     static Result create(const QString& path, const Settings& settings);
     static Factory factory() { return &FFmpegMovieWriter::create; }
@@ -23,12 +27,15 @@ public:
     std::optional<MovieError> finish(MediaTime end) override;
 
 private:
-    FFmpegMovieWriter(FFmpeg::Output output, FFmpeg::Codec codec, FFmpeg::Frame picture,
-                      const Settings& settings);
+    FFmpegMovieWriter(QString path, std::unique_ptr<MovieOutputFile> file, FFmpeg::Output output,
+                      FFmpeg::Codec codec, FFmpeg::Frame picture, const Settings& settings);
     std::optional<MovieError> drain();
     std::optional<MovieError> writeHeld(int64_t nextTime);
+    std::optional<MovieError> rewritePlain() const;
     int64_t ticks(MediaTime time) const;
 
+    const QString path_;
+    std::unique_ptr<MovieOutputFile> file_;  // outlives the muxer that writes to it
     FFmpeg::Output output_;
     FFmpeg::Codec codec_;
     FFmpeg::Frame picture_;

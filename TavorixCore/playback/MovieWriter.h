@@ -10,6 +10,7 @@
 #include "base/PixelBuffer.h"
 #include "base/Result.h"
 #include "playback/MovieError.h"
+#include "playback/MovieOutputFile.h"
 
 namespace tavorix {
 
@@ -30,6 +31,17 @@ public:
         const char* preset = "veryfast";
         int threads = 1;
         bool lowLatency = true;
+        // How the file is laid out while it is written.
+        enum class Layout {
+            plain,  // the index is written by `finish`: a writer that never finishes leaves
+                    // no playable movie
+            // Fragments of at most half a second, each written out as it ends, so a process
+            // killed while writing leaves a movie playable up to its last whole fragment;
+            // `finish` then rewrites the file as a plain movie.
+            fragmented,
+        };
+        Layout layout = Layout::plain;
+        MovieOutputFile::Creation creation = MovieOutputFile::Creation::replacing;
     };
     using Result = tavorix::Result<std::unique_ptr<MovieWriter>, MovieError>;
     // Makes a writer for a file; the file exists once this succeeds.
@@ -38,7 +50,8 @@ public:
     virtual ~MovieWriter() = default;
 
     // Encodes one BGRA frame of the settings' size shown from source time `time`. Frames before
-    // the session start or not later than the previous one are left out.
+    // the session start or not later than the previous one are left out. A failed write of the
+    // file is reported by the append that meets it.
     virtual std::optional<MovieError> append(const PixelBuffer& pixels, MediaTime time) = 0;
     // Ends the track at source time `end`, completes and closes the file. A writer that is
     // destroyed without finishing leaves an incomplete file behind for its owner to delete.

@@ -55,6 +55,37 @@ TEST_F(AppDelegateTest, SaveAndQuitQuitsOnceTheClipIsStored) {
     EXPECT_EQ(model().clips().size(), 1u);
 }
 
+TEST_F(AppDelegateTest, TheSessionsEndKeepsARecordingOfFiveSecondsAndQuitsWithoutAsking) {
+    recordFor(6);
+    delegate_->endSession();
+    EXPECT_TRUE(rig_.desktop->questions.empty());
+    ASSERT_TRUE(rig_.waitFor([this] { return quits_ > 0; }));
+    EXPECT_EQ(quits_, 1);
+    ASSERT_EQ(model().clips().size(), 1u);
+    EXPECT_GE(model().clips()[0].duration, 6 - 1e-9);
+}
+
+TEST_F(AppDelegateTest, TheSessionsEndDiscardsAShorterRecordingAndQuitsAtOnce) {
+    recordFor(3);
+    delegate_->endSession();
+    EXPECT_EQ(quits_, 1);
+    EXPECT_TRUE(rig_.desktop->questions.empty());
+    EXPECT_EQ(model().phase(), Phase::idle());
+    rig_.settle();
+    EXPECT_TRUE(model().clips().empty());
+}
+
+TEST_F(AppDelegateTest, TheSessionsEndDuringTheCountdownOrIdleQuitsAtOnce) {
+    delegate_->endSession();
+    EXPECT_EQ(quits_, 1);
+    model().startRecording();
+    rig_.advance(1);
+    ASSERT_TRUE(model().phase().is(Phase::Kind::countdown));
+    delegate_->endSession();
+    EXPECT_EQ(quits_, 2);
+    EXPECT_EQ(model().phase(), Phase::idle());
+}
+
 }  // namespace
 
 }  // namespace tavorix::testing

@@ -2,9 +2,12 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -33,7 +36,8 @@ protected:
         TavorixApp::Parts parts;
         parts.model = demo_->modelParts();
         parts.installer = demo_->installer();
-        app_ = std::make_unique<TavorixApp>(std::move(parts));
+        app_ = std::make_unique<TavorixApp>();
+        ASSERT_FALSE(app_->start(std::move(parts)));
         ASSERT_NE(app_->window(), nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->window()));
     }
@@ -164,6 +168,23 @@ TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
     save("setup-guide.png");
     EXPECT_TRUE(app_->click("laterButton"));
     EXPECT_TRUE(waitFor([&] { return !model.showSetup(); }));
+}
+
+TEST_F(MainWindowScreenshots, TheDemoDeletesIntoItsOwnTrash) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    AppModel& model = app_->model();
+    ASSERT_TRUE(waitFor([&] { return model.clips().size() == 2; }));
+    const QString id = model.clips().back().idText();
+    model.deleteClip(id);
+    model.deleteBackground(model.backgrounds().front());
+    EXPECT_TRUE(model.error().isEmpty()) << model.error().toStdString();
+    const QDir trash(QDir(demo_->folder()).filePath("Trash/files"));
+    EXPECT_TRUE(trash.exists(id + ".mov"));
+    EXPECT_EQ(trash.entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("Trash")));
+    qunsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -286,7 +286,8 @@ TEST_F(ClipRecorderTest, AWriterFailureWhileRecordingDeletesTheFileBeforeReporti
     EXPECT_FALSE(QFile::exists(outcomes.path));
 }
 
-TEST_F(ClipRecorderTest, AFailedFinishDeletesTheFileAndSaysWhatItCan) {
+// What reached the file stays playable, so the movie is kept and the failure says where.
+TEST_F(ClipRecorderTest, AFailedFinishKeepsTheMovieAndSaysWhatItCan) {
     const struct {
         QString error, text;
     } cases[] = {{"Be- és kimeneti hiba történt.",
@@ -305,7 +306,8 @@ TEST_F(ClipRecorderTest, AFailedFinishDeletesTheFileAndSaysWhatItCan) {
         ASSERT_FALSE(result);
         const ClipRecorder::Failure& failure = result.error();
         EXPECT_EQ(failure.description(), c.text);
-        EXPECT_TRUE(local.fileGoneWhenCalled[0]);
+        EXPECT_EQ(failure.kept, std::optional(local.path));
+        EXPECT_TRUE(QFile::exists(local.path));
     }
 }
 

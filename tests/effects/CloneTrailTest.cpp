@@ -56,6 +56,29 @@ TEST(CloneTrailTest, InTheFirstFifthOfASecondEveryCloneShowsTheOldestCutOut) {
     EXPECT_TRUE(fakes::near(t.at(out, 960, 900), later, 2));
 }
 
+TEST(CloneTrailTest, EachCloneStandsAtItsOffsetScaledAboutItsMiddle) {
+    Trail t;
+    const Image out = t.apply(first, 100);
+    // The person, 400 px wide, is 264 px wide in a far clone (±800 px from the middle) and
+    // 328 px in a near one (±440 px): inside near both edges of each, the room just beyond.
+    struct Probe {
+        int x, y;
+        double scale;  // of the clone seen there; 0 for the room
+    };
+    const Probe probes[] = {
+        {40, 230, 0.66},   {280, 230, 0.66},  {310, 230, 0},   // the far left one at 160
+        {1640, 230, 0.66}, {1880, 230, 0.66}, {1610, 230, 0},  // the far right one at 1760
+        {340, 300, 0},     {370, 300, 0.82},  {670, 300, 0.82},  {700, 300, 0},   // near left, 520
+        {1220, 300, 0},    {1250, 300, 0.82}, {1550, 300, 0.82}, {1580, 300, 0},  // near right
+        {160, 480, 0},     {520, 590, 0},  // above their heads, 462 and 574 px high
+    };
+    for (const Probe& p : probes) {
+        const QColor expected = p.scale > 0 ? darkened(first, p.scale) : first;
+        EXPECT_TRUE(fakes::near(t.at(out, p.x, p.y), expected, 4))
+            << p.x << ", " << p.y << ": " << t.at(out, p.x, p.y).name().toStdString();
+    }
+}
+
 TEST(CloneTrailTest, ACloneShowsTheNewestCutOutAtLeastItsDelayOld) {
     Trail t;
     Image out;

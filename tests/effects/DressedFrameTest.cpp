@@ -18,8 +18,8 @@ const QColor roomColour(90, 90, 90);
 const QColor personColour(200, 60, 40);
 
 // The effect renderer on 1920 × 1080 frames of a person (x 400…1520, from the bottom up to
-// y 700) and a face 200 px wide centred on (960, 600), so that the costume's drawing units are
-// output pixels.
+// y 700) and a face centred on (960, 600), by default 200 px wide, so that the costume's drawing
+// units are output pixels.
 struct Scene {
     std::shared_ptr<fakes::FakeFaceDetection::Script> faces =
         std::make_shared<fakes::FakeFaceDetection::Script>();
@@ -29,9 +29,12 @@ struct Scene {
     PixelBuffer person = personFrame();
     FrameRenderer renderer{outputSize};
 
-    explicit Scene(double roll = 0, double faceX = 960) {
+    explicit Scene(double roll = 0, double faceX = 960, double faceWidth = 200) {
         faces->answer = std::vector<DetectedFace>{
-            {{(faceX - 100) / 1920, 500.0 / 1080, 200.0 / 1920, 200.0 / 1080}, roll, 0.9}};
+            {{(faceX - faceWidth / 2) / 1920, (600 - faceWidth / 2) / 1080, faceWidth / 1920,
+              faceWidth / 1080},
+             roll,
+             0.9}};
         EffectRenderer::Parts parts;
         parts.faces = std::make_unique<fakes::FakeFaceDetection>(faces);
         parts.shader = kernels.call();
@@ -106,6 +109,31 @@ TEST(DressedFrameTest, TheHeadReachesOutsideThePersonButTheBodyDoesNot) {
     const PixelBuffer dressed = edge.apply(10);
     EXPECT_TRUE(fakes::near(Scene::at(dressed, 1480, 100), palette::white));
     EXPECT_TRUE(fakes::near(Scene::at(dressed, 1560, 100), roomColour));
+}
+
+TEST(DressedFrameTest, TheHeadAndTheBodyAreScaledByTheFaceWidth) {
+    // Drawing-unit points of the clown and their colours: the hat, and a button on the chest.
+    struct Point {
+        const char* name;
+        QPointF at;
+        QColor colour;
+    };
+    const Point points[] = {
+        {"hat", {0, 240}, palette::teal},
+        {"button", {0, -340}, Canvas::srgb(0.93, 0.25, 0.3)},
+    };
+    for (const double width : {120.0, 300.0}) {
+        Scene s(0, faceX, width);
+        s.effects->setCostume(Costume::clown);
+        const PixelBuffer frame = s.apply(10);
+        const double scale = width / 200;
+        for (const Point& p : points) {
+            const QColor seen =
+                Scene::at(frame, faceX + p.at.x() * scale, faceY + p.at.y() * scale);
+            EXPECT_TRUE(fakes::near(seen, p.colour))
+                << p.name << " of a face " << width << " px wide: " << seen.name().toStdString();
+        }
+    }
 }
 
 TEST(DressedFrameTest, TheHeadFollowsTheFacesRoll) {

@@ -320,6 +320,57 @@ TEST(EffectRendererTest, TheWalkersPathIsKeptOnlyForTheSameWalker) {
     EXPECT_TRUE(s.effects->line().points().empty());
 }
 
+// A mask of a person wide enough for an outline (x 400…1520, up to y 700).
+PixelBuffer widePerson() {
+    return fakes::rectangleMask(192, 108, 40, 38, 152, 108);
+}
+
+TEST(EffectRendererTest, AnAnimalRestsAtTheTopOfTheOutlineForOnePointEightSecondsTheCarNever) {
+    struct Case {
+        Walker walker;
+        double rest_s;
+    };
+    for (const Case& c : {Case{Walker::dog, 1.8}, Case{Walker::mouse, 1.8}, Case{Walker::car, 0}}) {
+        Scene s;
+        s.mask = widePerson();
+        s.effects->setWalker(c.walker);
+        // A whole crossing in steps of a tenth of a second.
+        double standing = 0, previous = 0;
+        bool crossed = false;
+        for (int i = 0; i <= 160 && !crossed; ++i) {
+            s.apply(100 + 0.1 * i);
+            const double position = s.effects->position();
+            crossed = position < previous;
+            if (i > 0 && position == previous) {
+                standing += 0.1;
+                EXPECT_GE(position, s.effects->line().top()) << int(c.walker);
+            }
+            previous = position;
+        }
+        EXPECT_TRUE(crossed) << int(c.walker);
+        // The rest ends on the first step that finds 1.8 s rested.
+        EXPECT_NEAR(standing, c.rest_s, 0.1 + 1e-9) << int(c.walker);
+    }
+}
+
+TEST(EffectRendererTest, AnotherWalkerStartsAfreshAndTheSameOneKeepsItsPlace) {
+    Scene s;
+    s.mask = widePerson();
+    s.effects->setWalker(Walker::dog);
+    const double now = s.frames(100, 60);
+    const double walked = s.effects->position();
+    ASSERT_GT(walked, 0);
+    s.effects->setWalker(Walker::dog);
+    EXPECT_EQ(s.effects->position(), walked);
+    EXPECT_FALSE(s.effects->line().points().empty());
+    s.effects->setWalker(Walker::bear);
+    EXPECT_EQ(s.effects->position(), 0);
+    EXPECT_EQ(s.effects->rested(), 0);
+    EXPECT_TRUE(s.effects->line().points().empty());
+    s.apply(now + frame_s);
+    EXPECT_NEAR(s.effects->position(), frame_s / 13, 1e-9);
+}
+
 TEST(EffectRendererTest, TheRaiseRuleLiftsThePathOverTheHeadScaledToTheFace) {
     std::vector<std::optional<double>> profile(64);
     profile[32] = 200;  // the column just right of the face centre

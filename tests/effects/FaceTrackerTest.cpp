@@ -36,15 +36,70 @@ TEST(FaceTrackerTest, TheFirstFaceIsTakenAsItIs) {
     EXPECT_NEAR(t.tracker.face()->roll, 0.2, 1e-9);
 }
 
-TEST(FaceTrackerTest, SmallMovesAreSmoothedEachByItsOwnFactor) {
+TEST(FaceTrackerTest, SmallMovesPassEachValuesOwnFilterOnTheEngineClock) {
     Tracking t;
     t.sees(std::vector{faceAt(900, 500, 200, 0)}, 1);
     t.sees(std::vector{faceAt(1000, 400, 300, 1.0)}, 1.1);
+    OneEuroFilter x(FaceTracker::centerFilter), y(FaceTracker::centerFilter),
+        width(FaceTracker::widthFilter), roll(FaceTracker::rollFilter);
+    x.filter(900, 1);
+    y.filter(500, 1);
+    width.filter(200, 1);
+    roll.filter(0, 1);
     const Face face = *t.tracker.face();
-    EXPECT_NEAR(face.center.x, 900 + 100 * 0.6, 1e-9);
-    EXPECT_NEAR(face.center.y, 500 - 100 * 0.6, 1e-9);
-    EXPECT_NEAR(face.width, 200 + 100 * 0.25, 1e-9);
-    EXPECT_NEAR(face.roll, 0.35, 1e-9);
+    EXPECT_NEAR(face.center.x, x.filter(1000, 1.1), 1e-9);
+    EXPECT_NEAR(face.center.y, y.filter(400, 1.1), 1e-9);
+    EXPECT_NEAR(face.width, width.filter(300, 1.1), 1e-9);
+    EXPECT_NEAR(face.roll, roll.filter(1.0, 1.1), 1e-9);
+    // Each moved part of the way.
+    EXPECT_GT(face.center.x, 900);
+    EXPECT_LT(face.center.x, 1000);
+}
+
+// A detector's answers wander by a few pixels around the true face from frame to frame.
+TEST(FaceTrackerTest, ANoisyFaceHoldsStillAtRestAndKeepsUpWhileMoving) {
+    struct Case {
+        const char* name;
+        double speed;     // output pixels per second, to the right
+        double maxError;  // of the centre from the true face after the first two seconds
+    };
+    const Case cases[] = {
+        {"at rest", 0, 0.5},
+        // A steady low-pass as strong as the one at rest would lag by 240 / (0.8π) ≈ 95 px.
+        {"panning at 240 px a second", 240, 25},
+    };
+    for (const Case& c : cases) {
+        Tracking t;
+        double worst = 0;
+        for (int i = 0; i < 120; ++i) {
+            const double now = 10 + i / 30.0;
+            const double x = 500 + c.speed * i / 30.0;
+            const double wander = i % 2 ? 5 : -5;
+            t.sees(std::vector{faceAt(x + wander, 500 - wander, 300 + wander, 0.1 * wander)}, now);
+            if (i >= 60) {
+                worst = std::max(worst, std::hypot(t.tracker.face()->center.x - x,
+                                                   t.tracker.face()->center.y - 500));
+            }
+        }
+        EXPECT_LT(worst, c.maxError) << c.name;
+        if (c.speed == 0) {
+            EXPECT_NEAR(t.tracker.face()->width, 300, 0.5);
+            EXPECT_NEAR(t.tracker.face()->roll, 0, 0.05);
+        }
+    }
+}
+
+TEST(FaceTrackerTest, AMoveOfLessThanAFaceWidthIsCaughtUpWithinThreeFrames) {
+    Tracking t;
+    for (int i = 0; i < 30; ++i)
+        t.sees(std::vector{faceAt(500, 500, 300)}, 10 + i / 30.0);
+    std::vector<double> behind;
+    for (int i = 30; i < 34; ++i) {
+        t.sees(std::vector{faceAt(700, 500, 300)}, 10 + i / 30.0);
+        behind.push_back(700 - t.tracker.face()->center.x);
+    }
+    EXPECT_GT(behind.front(), 0);  // smoothed, not taken at once
+    EXPECT_LT(behind.back(), 10) << "three frames after the move";
 }
 
 TEST(FaceTrackerTest, AJumpOfAtLeastTheFaceWidthIsTakenAtOnce) {
@@ -56,6 +111,23 @@ TEST(FaceTrackerTest, AJumpOfAtLeastTheFaceWidthIsTakenAtOnce) {
     t.sees(std::vector{faceAt(1500, 600, 150)}, 1.2);  // another person, far more than a width
     EXPECT_NEAR(t.tracker.face()->center.x, 1500, 1e-9);
     EXPECT_NEAR(t.tracker.face()->center.y, 600, 1e-9);
+    // The filters start afresh there: the next small move is smoothed from the new face alone.
+    t.sees(std::vector{faceAt(1510, 600, 150)}, 1.2 + 1 / 30.0);
+    OneEuroFilter x(FaceTracker::centerFilter);
+    x.filter(1500, 1.2);
+    EXPECT_NEAR(t.tracker.face()->center.x, x.filter(1510, 1.2 + 1 / 30.0), 1e-9);
+}
+
+TEST(FaceTrackerTest, AFaceFoundAgainAfterBeingForgottenIsTakenAsItIs) {
+    Tracking t;
+    t.sees(std::vector{faceAt(900, 500, 200)}, 10);
+    t.sees(std::vector<DetectedFace>{}, 10.8);
+    ASSERT_FALSE(t.tracker.face());
+    t.sees(std::vector{faceAt(950, 520, 220, 0.3)}, 10.9);
+    EXPECT_NEAR(t.tracker.face()->center.x, 950, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->center.y, 520, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->width, 220, 1e-9);
+    EXPECT_NEAR(t.tracker.face()->roll, 0.3, 1e-9);
 }
 
 TEST(FaceTrackerTest, TheWidestFaceIsFollowedAndATieKeepsTheFirst) {
@@ -132,7 +204,10 @@ TEST(FaceTrackerTest, AFaceFoundInTheHeadRegionIsSmoothedAndForgottenLikeAnyOthe
     RegionTracking t;
     t.sees({}, {{{0.375, 0.375, 0.25, 0.25}, 0, 0.9}}, 1);
     t.sees({}, {{{0.425, 0.375, 0.25, 0.25}, 0, 0.9}}, 1.1);  // 27 px to the right
-    EXPECT_NEAR(t.tracker.face()->center.x, 1200 + 27 * 0.6, 1e-9);
+    OneEuroFilter x(FaceTracker::centerFilter);
+    x.filter(1200, 1);
+    EXPECT_NEAR(t.tracker.face()->center.x, x.filter(1227, 1.1), 1e-9);
+    EXPECT_LT(t.tracker.face()->center.x, 1227);
     t.sees({}, {}, 1.8);
     EXPECT_TRUE(t.tracker.face());
     t.sees({}, {}, 1.81);

@@ -79,10 +79,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath("data")));
-        // Exports go to the temporary folder; give this test its own.
-        ASSERT_TRUE(QDir().mkpath(root_.filePath("tmp")));
-        qputenv("TMPDIR", QFile::encodeName(root_.filePath("tmp")));
-        auto store = BackgroundStore::open(root_.filePath("Backgrounds"));
+        // Exports are made in the store's work folder: this test's own.
+        auto store = BackgroundStore::open(root_.filePath("Backgrounds"), Trash::user(),
+                                           root_.filePath("tmp"));
         ASSERT_TRUE(store);
         store_ = std::move(store).value();
     }
@@ -228,11 +227,10 @@ TEST_F(BackgroundVideoTest, AFailureAfterTheExportStillRemovesIt) {
 TEST_F(BackgroundVideoTest, APosterThatCannotBeWrittenIsNotLeftBehind) {
     fakes::NumberedMovie source = fakes::NumberedMovie::regular(30, 30);
     ASSERT_TRUE(source.write(path("source.mov")));
-    // The name the poster is written under leads to a device that is always full: its writing
-    // fails part-way.
-    const QString poster = QDir(store_->directory()).filePath(".1234.jpeg.partial");
-    ASSERT_TRUE(QFile::link("/dev/full", poster));
-    auto added = importVideo(path("source.mov"), store_->directory(), 1234, {});
+    // A folder stands at the poster's name: the written poster cannot be renamed into place.
+    ASSERT_TRUE(QDir(store_->directory()).mkdir("1234.jpeg"));
+    auto added =
+        importVideo(path("source.mov"), store_->directory(), store_->workDirectory(), 1234, {});
     ASSERT_FALSE(added);
     EXPECT_TRUE(library().isEmpty()) << library().join(' ').toStdString();
     EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(' ').toStdString();

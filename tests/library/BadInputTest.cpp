@@ -2,10 +2,12 @@
 // its stated result, nothing crashes or hangs, and the libraries on disk stay byte for byte as
 // they were.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
@@ -159,7 +161,9 @@ protected:
                                        {.name = "megtartott", .duration = 1.5});
         ASSERT_TRUE(kept);
         ASSERT_FALSE(clips.value()->makeThumbnail(*kept).result());
-        auto backgrounds = BackgroundStore::open(root_.filePath("Backgrounds"));
+        work_ = root_.filePath("work");
+        auto backgrounds =
+            BackgroundStore::open(root_.filePath("Backgrounds"), Trash::user(), work_);
         ASSERT_TRUE(backgrounds);
         backgrounds_ = std::move(backgrounds).value();
         const QString photo = QDir(scratch_).filePath("photo.jpg");
@@ -170,6 +174,7 @@ protected:
     QTemporaryDir root_;
     QString scratch_;
     QString clipsDir_;
+    QString work_;
     std::unique_ptr<BackgroundStore> backgrounds_;
 };
 
@@ -247,49 +252,123 @@ TEST_F(BadInputTest, EachBadFileGivesItsStatedResultAndTheLibrariesStayAsTheyWer
         } else {
             ASSERT_TRUE(QFile::remove(orphan));
         }
-        EXPECT_EQ(QDir(QDir::tempPath()).entryList({"hatter-*"}), QStringList());
+        EXPECT_EQ(QDir(work_).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
 struct BadIndex {
     const char* name;
     QByteArray bytes;
-    bool opens;
+    bool readsAsIs;  // not damaged after all
 };
 
-TEST_F(BadInputTest, ADamagedIndexFailsToOpenAndIsLeftAsItWas) {
+// The kept copies of damaged indexes in `library`, by name.
+std::map<QString, QByteArray> damagedCopies(const QString& library) {
+    std::map<QString, QByteArray> copies;
+    for (const auto& [name, bytes] : contentsOf(library)) {
+        if (name.startsWith("index.json.damaged-"))
+            copies[name] = bytes;
+    }
+    return copies;
+}
+
+TEST_F(BadInputTest, ADamagedIndexIsKeptBesideTheLibraryAndTheListIsRebuiltFromTheMovies) {
     const QString id = "6F1C2A4E-9B3D-4C5E-8A7F-0123456789AB";
+    const auto withDuration = [&](const QByteArray& duration) {
+        return R"([{"id":")" + id.toUtf8() + R"(","name":"a","created":1,"duration":)" + duration +
+               "}]";
+    };
     const QByteArray record =
         R"({"id":")" + id.toUtf8() + R"(","name":"a","created":1,"duration":6})";
     const BadIndex indexes[] = {
         {"truncated", "[" + record.left(record.size() / 2), false},
+        {"empty", "", false},
+        {"an empty object", "{}", false},
         {"not an array", record, false},
         {"a number for the id", R"([{"id":5,"name":"a","created":1,"duration":6}])", false},
-        {"a string for the duration",
-         R"([{"id":")" + id.toUtf8() + R"(","name":"a","created":1,"duration":"6"}])", false},
+        {"a string for the duration", withDuration(R"("seven")"), false},
         {"an array for the name",
          R"([{"id":")" + id.toUtf8() + R"(","name":["a"],"created":1,"duration":6}])", false},
+        {"a duration too large for a double", withDuration("1e999"), false},
+        {"a duration of 1e300 seconds", withDuration("1e300"), false},
+        {"a duration over a day", withDuration("86401"), false},
+        {"a negative duration", withDuration("-6"), false},
         {"ten megabytes of nesting", QByteArray(5 << 20, '[') + QByteArray(5 << 20, ']'), false},
         // Clips with the same id are all kept, as renaming and trashing expect.
         {"duplicate ids", "[" + record + "," + record + "]", true},
     };
     const QString library = root_.filePath("Damaged");
     ASSERT_TRUE(QDir().mkpath(library));
-    ASSERT_TRUE(numbered(QDir(library).filePath(id + ".mov"), 30));
+    const QString movie = QDir(library).filePath(id + ".mov");
+    ASSERT_TRUE(numbered(movie, 30));
+    const QByteArray movieBytes = contentsOf(library).at(id + ".mov");
+    std::map<QString, QByteArray> kept;
     for (const BadIndex& index : indexes) {
         SCOPED_TRACE(index.name);
         ASSERT_TRUE(writeBytes(QDir(library).filePath("index.json"), index.bytes));
-        const auto before = contentsOf(library);
         auto store = ClipStore::open(library);
-        ASSERT_EQ(bool(store), index.opens);
-        if (index.opens) {
-            EXPECT_EQ(store.value()->clips().size(), 2u);
-        } else {
-            EXPECT_EQ(store.error().kind, LibraryError::Kind::corruptFile);
-            EXPECT_EQ(store.error().description, corrupt);
+        ASSERT_TRUE(store) << store.error().description.toStdString();
+        const auto& clips = store.value()->clips();
+        if (index.readsAsIs) {
+            EXPECT_EQ(clips.size(), 2u);
+            EXPECT_FALSE(store.value()->damagedIndex());
+            EXPECT_EQ(damagedCopies(library), kept);
+            continue;
         }
-        EXPECT_EQ(contentsOf(library), before);
+        // The movie is adopted again with the length it really has.
+        ASSERT_EQ(clips.size(), 1u);
+        EXPECT_EQ(clips[0].idText(), id);
+        EXPECT_NEAR(clips[0].duration, 1.0, 0.05);
+        EXPECT_EQ(contentsOf(library).at(id + ".mov"), movieBytes);
+        // The damaged bytes are kept under a new name; no earlier copy is overwritten.
+        ASSERT_TRUE(store.value()->damagedIndex());
+        const QString copy = QFileInfo(*store.value()->damagedIndex()).fileName();
+        EXPECT_FALSE(kept.count(copy)) << copy.toStdString();
+        kept[copy] = index.bytes;
+        EXPECT_EQ(damagedCopies(library), kept);
+        // The rebuilt index reads back as the same list.
+        auto again = ClipStore::open(library);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again.value()->clips(), clips);
+        EXPECT_FALSE(again.value()->damagedIndex());
     }
+}
+
+TEST_F(BadInputTest, AnIndexThatIsAPipeOrAFolderIsNeverReadAndIsSetAside) {
+    const QString id = "6F1C2A4E-9B3D-4C5E-8A7F-0123456789AB";
+    const QString library = root_.filePath("Damaged");
+    ASSERT_TRUE(QDir().mkpath(library));
+    ASSERT_TRUE(numbered(QDir(library).filePath(id + ".mov"), 30));
+    const QString index = QDir(library).filePath("index.json");
+    const std::function<bool()> makers[] = {
+        [&] { return ::mkfifo(QFile::encodeName(index).constData(), 0600) == 0; },
+        [&] { return QDir().mkpath(QDir(index).filePath("inside")); },
+    };
+    for (const auto& make : makers) {
+        ASSERT_TRUE(make());
+        // A pipe with no writer would block a reader for ever.
+        auto store = ClipStore::open(library);
+        ASSERT_TRUE(store) << store.error().description.toStdString();
+        ASSERT_EQ(store.value()->clips().size(), 1u);
+        ASSERT_TRUE(store.value()->damagedIndex());
+        EXPECT_TRUE(QFileInfo(*store.value()->damagedIndex()).exists());
+        EXPECT_TRUE(QFileInfo(index).isFile());
+        ASSERT_TRUE(QFile::remove(index));
+    }
+}
+
+TEST_F(BadInputTest, AMovieNameThatIsAPipeIsNoClip) {
+    const QString id = "6F1C2A4E-9B3D-4C5E-8A7F-0123456789AB";
+    const QString library = root_.filePath("Piped");
+    ASSERT_TRUE(QDir().mkpath(library));
+    ASSERT_TRUE(
+        writeBytes(QDir(library).filePath("index.json"),
+                   R"([{"id":")" + id.toUtf8() + R"(","name":"a","created":1,"duration":6}])"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(library).filePath(id + ".mov")).constData(), 0600),
+              0);
+    auto store = ClipStore::open(library);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store.value()->clips().empty());
 }
 
 }  // namespace

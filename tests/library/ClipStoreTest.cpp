@@ -119,26 +119,30 @@ TEST_F(ClipStoreTest, DropsClipsWhoseMovieVanishedAndKeepsTheOrder) {
     EXPECT_EQ(readFile(indexPath()), index);
 }
 
-TEST_F(ClipStoreTest, ARecordWithoutDurationFailsAndTheIndexStaysAsItWas) {
+TEST_F(ClipStoreTest, ARecordWithoutDurationIsSetAsideAndTheRecordsThatReadStay) {
     ASSERT_TRUE(QDir().mkpath(library_));
     const QByteArray index =
         R"([{"id":"11111111-1111-1111-1111-111111111111","name":"a","created":1,"duration":6},
             {"id":"22222222-2222-2222-2222-222222222222","name":"b","created":2}])";
     writeFile(indexPath(), index);
-    auto store = ClipStore::open(library_);
-    ASSERT_FALSE(store);
-    EXPECT_EQ(store.error().kind, LibraryError::Kind::corruptFile);
-    EXPECT_EQ(store.error().description,
-              "A fájl nem nyitható meg, mert sérült vagy nem megfelelő formátumú.");
-    EXPECT_EQ(readFile(indexPath()), index);
-    EXPECT_EQ(filesIn(library_), QStringList{"index.json"});
+    writeFile(QDir(library_).filePath("11111111-1111-1111-1111-111111111111.mov"), "m");
+    auto store = open();
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->clips().size(), 1u);
+    EXPECT_EQ(store->clips()[0].name, "a");
+    ASSERT_TRUE(store->damagedIndex());
+    EXPECT_TRUE(QFileInfo(*store->damagedIndex()).fileName().startsWith("index.json.damaged-"));
+    EXPECT_EQ(readFile(*store->damagedIndex()), index);
+    EXPECT_EQ(ClipIndex::decode(readFile(indexPath())), store->clips());
 }
 
-TEST_F(ClipStoreTest, AnIndexThatCannotBeReadFails) {
+TEST_F(ClipStoreTest, AFolderNamedLikeTheIndexIsSetAside) {
     ASSERT_TRUE(QDir().mkpath(QDir(library_).filePath("index.json")));
-    auto store = ClipStore::open(library_);
-    ASSERT_FALSE(store);
-    EXPECT_TRUE(QFileInfo(indexPath()).isDir());
+    auto store = open();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->damagedIndex());
+    EXPECT_TRUE(QFileInfo(*store->damagedIndex()).isDir());
+    EXPECT_TRUE(QFileInfo(indexPath()).isFile());
 }
 
 TEST_F(ClipStoreTest, RecordsWithoutOptionalMembersOpenWithThoseEmpty) {
@@ -221,6 +225,9 @@ TEST_F(ClipStoreTest, AddMovesAcrossFileSystemsWithoutLeavingPartialFiles) {
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_EQ(readFile(store->videoPath(*clip)), movie);
     EXPECT_EQ(filesIn(library_), (QStringList{clip->idText() + ".mov", "index.json"}));
+    struct stat moved {};
+    ASSERT_EQ(::stat(QFile::encodeName(store->videoPath(*clip)).constData(), &moved), 0);
+    EXPECT_EQ(moved.st_mode & 07777, 0600u);
 }
 
 TEST_F(ClipStoreTest, AFailedMoveChangesNothing) {
@@ -248,7 +255,7 @@ TEST_F(ClipStoreTest, AFailedSaveIsReportedButTheClipStays) {
     EXPECT_FALSE(QFileInfo::exists(source));
 }
 
-TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythingMoves) {
+TEST_F(ClipStoreTest, ARecordingWithANumberThatCannotBeReadBackIsRefusedBeforeAnythingMoves) {
     auto store = open();
     auto kept = store->add(recording("kept.mov"), details("kept"));
     ASSERT_TRUE(kept);
@@ -264,6 +271,9 @@ TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythin
         {"infinite duration", {.name = "d", .duration = inf, .zoom = 1}},
         {"zoom", {.name = "z", .duration = 12, .zoom = nan}},
         {"blur", {.name = "b", .duration = 12, .zoom = 1, .backgroundBlur = -inf}},
+        // The index would read such a record as damaged.
+        {"negative duration", {.name = "n", .duration = -1, .zoom = 1}},
+        {"duration over a day", {.name = "l", .duration = 86400.5, .zoom = 1}},
     };
     for (const auto& c : cases) {
         const QString source = recording("take.mov");
@@ -282,17 +292,19 @@ TEST_F(ClipStoreTest, ARecordingWithANumberThatIsNotFiniteIsRefusedBeforeAnythin
     EXPECT_EQ(open()->clips(), (std::vector<Clip>{*next, *kept}));
 }
 
-TEST_F(ClipStoreTest, ANumberTooLargeForADoubleMakesTheIndexUnreadable) {
+TEST_F(ClipStoreTest, ANumberTooLargeForADoubleMakesTheIndexDamaged) {
     ASSERT_TRUE(QDir().mkpath(library_));
     const QByteArray index =
         R"([{"id":"11111111-1111-1111-1111-111111111111","name":"a","created":1,"duration":6,
              "zoom":1e999}])";
     writeFile(indexPath(), index);
     writeFile(QDir(library_).filePath("11111111-1111-1111-1111-111111111111.mov"), "m");
-    auto store = ClipStore::open(library_);
-    ASSERT_FALSE(store);
-    EXPECT_EQ(store.error().kind, LibraryError::Kind::corruptFile);
-    EXPECT_EQ(readFile(indexPath()), index);
+    auto store = open();
+    ASSERT_TRUE(store);
+    // The record is gone and its movie (not a playable one here) is not adopted.
+    EXPECT_TRUE(store->clips().empty());
+    ASSERT_TRUE(store->damagedIndex());
+    EXPECT_EQ(readFile(*store->damagedIndex()), index);
 }
 
 TEST_F(ClipStoreTest, SavesLeaveNoTemporaryFileAndOpeningRemovesLeftovers) {
@@ -316,6 +328,27 @@ TEST_F(ClipStoreTest, RenameSavesTheNewNameAsGiven) {
     EXPECT_FALSE(store->rename(clip->id, "  Új név  "));
     EXPECT_EQ(store->clips()[0].name, "  Új név  ");
     EXPECT_EQ(open()->clips()[0].name, "  Új név  ");
+}
+
+TEST_F(ClipStoreTest, ARenameThatCannotBeSavedKeepsTheOldName) {
+    auto store = open();
+    auto clip = store->add(recording("a.mov"), details("old"));
+    ASSERT_TRUE(clip);
+    const QByteArray index = readFile(indexPath());
+    // A folder at the name the index is written under: no write gets through, even as root.
+    const QString blocked = QDir(library_).filePath(".index.json.partial");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+
+    const auto error = store->rename(clip->id, "new");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description,
+              "Nem sikerült elmenteni a fájlt: index.json (ezen a néven mappa van, nem fájl).");
+    EXPECT_EQ(store->clips()[0].name, "old");
+    EXPECT_EQ(readFile(indexPath()), index);
+
+    ASSERT_TRUE(QDir().rmdir(blocked));
+    EXPECT_FALSE(store->rename(clip->id, "new"));
+    EXPECT_EQ(open()->clips()[0].name, "new");
 }
 
 TEST_F(ClipStoreTest, RenameOfAnUnknownIdLeavesTheIndexUntouched) {
@@ -366,8 +399,8 @@ TEST_F(ClipStoreTest, AFailedTrashMoveChangesNothing) {
 
     const auto error = store->trash(*clip);
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->description.startsWith("Nem sikerült a Kukába helyezni a fájlt: "))
-        << error->description.toStdString();
+    EXPECT_EQ(error->description, "Nem sikerült a Kukába helyezni a fájlt: " + clip->idText() +
+                                      ".mov (a fájl vagy a mappa nem létezik).");
     EXPECT_EQ(store->clips(), std::vector<Clip>{*clip});
     EXPECT_TRUE(QFileInfo::exists(store->thumbnailPath(*clip)));
     EXPECT_EQ(readFile(indexPath()), index);

@@ -1,10 +1,15 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 
 #include "ModelFixture.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix::testing {
 namespace {
@@ -149,16 +154,95 @@ TEST_F(ModelTest, ObsIsFoundThroughTheDesktopByItsDesktopEntry) {
     EXPECT_EQ(model().obsAppURL(), "/usr/share/applications/obs.desktop");
 }
 
-using ModelDeathTest = ModelTest;
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
-TEST_F(ModelDeathTest, UnopenableLibraryEndsTheProcessAfterSayingWhy) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // A file where the library's folder should be.
-    ASSERT_TRUE(QDir(rig.clipDirectory()).removeRecursively());
-    QFile blocker(rig.clipDirectory());
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    EXPECT_EXIT(rig.start(), ::testing::ExitedWithCode(1), "A klipkönyvtár nem nyitható meg");
+TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
+    const QString id = "6F1C2A4E-9B3D-4C5E-8A7F-0123456789AB";
+    const QString index = QDir(rig.clipDirectory()).filePath("index.json");
+    const auto withDuration = [&](const QByteArray& duration) {
+        return R"([{"id":")" + id.toUtf8() + R"(","name":"a","created":1,"duration":)" + duration +
+               "}]";
+    };
+    struct Damage {
+        const char* name;
+        std::function<bool()> make;
+    };
+    const Damage damages[] = {
+        {"truncated", [&] { return writeBytes(index, withDuration("6").left(30)); }},
+        {"empty", [&] { return writeBytes(index, ""); }},
+        {"an empty object", [&] { return writeBytes(index, "{}"); }},
+        {"a word for the duration", [&] { return writeBytes(index, withDuration(R"("seven")")); }},
+        {"a duration of 1e300", [&] { return writeBytes(index, withDuration("1e300")); }},
+        {"a negative duration", [&] { return writeBytes(index, withDuration("-6")); }},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(index).constData(), 0600) == 0; }},
+    };
+    ASSERT_TRUE(
+        fakes::NumberedMovie::regular(30).write(QDir(rig.clipDirectory()).filePath(id + ".mov")));
+    rig.plug("/dev/video0", "Front");
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        QFile::remove(index);
+        ASSERT_TRUE(damage.make());
+        rig.start();
+        ASSERT_TRUE(rig.started()) << rig.failure->details.toStdString();
+        ASSERT_EQ(model().clips().size(), 1u);
+        EXPECT_EQ(model().clips()[0].idText(), id);
+        EXPECT_EQ(model().selectedClipID(), model().clips()[0].id);
+        EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("A klipek listája megsérült")))
+            << model().error().toStdString();
+        EXPECT_TRUE(rig.desktop->alerts.empty());
+        // The next start reads the rebuilt index and says nothing.
+        rig.stop();
+        rig.start();
+        ASSERT_TRUE(rig.started());
+        EXPECT_EQ(model().clips().size(), 1u);
+        EXPECT_TRUE(model().error().isEmpty());
+        rig.stop();
+    }
+    const QStringList copies =
+        QDir(rig.clipDirectory())
+            .entryList({"index.json.damaged-*"}, QDir::AllEntries | QDir::System);
+    EXPECT_EQ(copies.size(), qsizetype(std::size(damages)));
+}
+
+TEST_F(ModelTest, ALibraryFolderThatCannotBeOpenedIsAlertedAndNothingStarts) {
+    struct Library {
+        const char* name;
+        QString folder;
+    };
+    const Library libraries[] = {{"clips", rig.clipDirectory()},
+                                 {"backgrounds", rig.backgroundDirectory()}};
+    for (const Library& library : libraries) {
+        SCOPED_TRACE(library.name);
+        // A file where the library's folder should be.
+        ASSERT_TRUE(QDir(library.folder).removeRecursively());
+        ASSERT_TRUE(writeBytes(library.folder, "not a folder"));
+        rig.desktop->alerts.clear();
+        rig.start();
+        EXPECT_FALSE(rig.started());
+        ASSERT_TRUE(rig.failure);
+        EXPECT_EQ(rig.failure->message, QString::fromUtf8("A klipkönyvtár nem nyitható meg"));
+        EXPECT_TRUE(rig.failure->details.startsWith(library.folder + "\n\n"))
+            << rig.failure->details.toStdString();
+        ASSERT_EQ(rig.desktop->alerts.size(), 1u);
+        EXPECT_EQ(rig.desktop->alerts[0].first, rig.failure->message);
+        EXPECT_EQ(rig.desktop->alerts[0].second, rig.failure->details);
+        ASSERT_TRUE(QFile::remove(library.folder));
+        ASSERT_TRUE(QDir().mkpath(library.folder));
+    }
+    EXPECT_EQ(rig.sent.frames.load(), 0);
+}
+
+TEST_F(ModelTest, AStoredBackgroundThatIsAPipeIsPassedOverForBlur) {
+    const QString pipe = QDir(rig.backgroundDirectory()).filePath("1234.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    rig.settings->values[Key::background] = QString("1234.jpg");
+    startWithCamera();
+    EXPECT_TRUE(model().backgrounds().isEmpty());
+    EXPECT_EQ(model().backgroundID(), "blur");
 }
 
 }  // namespace

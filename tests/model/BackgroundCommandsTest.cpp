@@ -103,6 +103,26 @@ TEST_F(ModelTest, DeletingTheCurrentBackgroundSwitchesToBlurAndForgetsItsFraming
     EXPECT_EQ(model().backgroundID(), "blur");
     EXPECT_TRUE(model().backgrounds().isEmpty());
     EXPECT_TRUE(model().framings().empty());
+    EXPECT_TRUE(QFileInfo::exists(QDir(rig.trashDirectory()).filePath("files/" + still)));
+}
+
+TEST_F(ModelTest, DeletingAPathOutsideTheLibraryIsRefusedAndChangesNothing) {
+    const QString still = rig.addStill(Qt::gray);
+    startWithCamera();
+    model().setBackground(still);
+    model().setFraming(Framing(1.5, 0, 0));
+    // Someone's file of the same name elsewhere.
+    ASSERT_TRUE(QDir().mkpath(rig.directory.filePath("elsewhere")));
+    const QString outside = rig.directory.filePath("elsewhere/" + still);
+    ASSERT_TRUE(QFile::copy(model().backgrounds().front(), outside));
+
+    model().deleteBackground(outside);
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_EQ(model().error(), "Nem sikerült a Kukába helyezni a fájlt: " + still +
+                                   " (ez nem a háttérkönyvtár saját fájlja).");
+    EXPECT_EQ(model().backgroundID(), still);
+    EXPECT_EQ(model().backgrounds().size(), 1);
+    EXPECT_EQ(model().framings().size(), 1u);
 }
 
 TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {

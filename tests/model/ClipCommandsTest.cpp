@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "ModelFixture.h"
 
 namespace tavorix::testing {
@@ -81,6 +85,18 @@ TEST_F(ClipCommandsTest, DeletingTheSelectedClipWhileLoopingGoesLiveAndSelectsTh
     EXPECT_FALSE(stored(Key::selectedClip).isValid());
 }
 
+TEST_F(ClipCommandsTest, ADeletedClipGoesToTheTrashTheModelWasGiven) {
+    const QString userTrash = rig.directory.filePath("data/Trash");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(rig.directory.filePath("data")));
+    startWithCamera();
+    model().deleteClip(older.idText());
+    EXPECT_TRUE(model().error().isEmpty()) << model().error().toStdString();
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(rig.trashDirectory()).filePath("files/" + older.idText() + ".mov")));
+    EXPECT_FALSE(QFileInfo::exists(userTrash));
+    qunsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(ClipCommandsTest, DeletingAnotherClipKeepsTheLoop) {
     startWithCamera();
     model().play(newer.idText());
@@ -89,12 +105,45 @@ TEST_F(ClipCommandsTest, DeletingAnotherClipKeepsTheLoop) {
     EXPECT_EQ(model().selectedClipID(), newer.id);
 }
 
+TEST_F(ClipCommandsTest, SelectingAnIdThatIsNotInTheLibraryChangesNothing) {
+    startWithCamera();
+    model().play(older.idText());
+    ASSERT_EQ(model().loadedClipID(), older.id);
+    const std::size_t opens = rig.clipOpens.size();
+    const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    for (const QString& id : {gone, QString("nem-azonosító")}) {
+        model().select(id);
+        rig.settle();
+        EXPECT_EQ(model().selectedClipID(), older.id) << id.toStdString();
+        EXPECT_EQ(stored(Key::selectedClip), older.idText());
+        EXPECT_EQ(model().mode(), SourceMode::loop);
+        EXPECT_EQ(model().loadedClipID(), older.id);
+    }
+    model().select(std::optional(QUuid::fromString(gone)));
+    EXPECT_EQ(model().selectedClipID(), older.id);
+    EXPECT_EQ(rig.clipOpens.size(), opens);
+    // An empty id still clears the choice.
+    model().select(QString());
+    EXPECT_FALSE(model().selectedClipID());
+}
+
 TEST_F(ClipCommandsTest, RenamingTrimsAndBlankNamesChangeNothing) {
     startWithCamera();
     model().rename(older.idText(), "   ");
     EXPECT_EQ(model().clips().back().name, "régi");
     model().rename(older.idText(), "  Reggeli  \n");
     EXPECT_EQ(model().clips().back().name, "Reggeli");
+}
+
+TEST_F(ClipCommandsTest, ARenameThatCannotBeSavedShowsTheErrorAndKeepsTheOldName) {
+    startWithCamera();
+    // A folder at the name the index is written under: the save fails, even as root.
+    ASSERT_TRUE(QDir().mkpath(QDir(rig.clipDirectory()).filePath(".index.json.partial")));
+    model().rename(older.idText(), "Reggeli");
+    EXPECT_EQ(model().clips().back().name, "régi");
+    EXPECT_EQ(model().store().clips().back().name, "régi");
+    EXPECT_EQ(model().error(),
+              "Nem sikerült elmenteni a fájlt: index.json (ezen a néven mappa van, nem fájl).");
 }
 
 TEST_F(ClipCommandsTest, TurningSmoothLoopOffReloadsTheClipWithoutFade) {

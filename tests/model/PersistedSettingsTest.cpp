@@ -26,6 +26,7 @@ TEST(PersistedSettingsTest, FirstStartReadsEveryDefault) {
     EXPECT_EQ(s.blurStrength, 0.45);
     EXPECT_EQ(s.imageBlur, 0);
     EXPECT_TRUE(s.mirrorPreview);
+    EXPECT_TRUE(s.pipeWireCamera);
     EXPECT_EQ(s.background, "none");
     EXPECT_TRUE(s.cameraID.isEmpty());
     EXPECT_TRUE(s.framings.empty());

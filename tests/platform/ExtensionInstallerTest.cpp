@@ -12,9 +12,7 @@ namespace {
 using fakes::FakeProcessRunner;
 
 const QString installing = "Telepítés…";
-const QString approval =
-    "Engedélyezd: Rendszerbeállítások → Általános → Bejelentkezési elemek és bővítmények → "
-    "Kamerabővítmények";
+const QString approval = "Engedélyezd: add meg a rendszergazdai jelszavadat a felugró ablakban.";
 const QString completed = "A Tavorix kamera települt. Indítsd újra az appot.";
 const QString afterRestart = "Újraindítás után lesz kész.";
 const QString failed = "A telepítés nem sikerült: ";

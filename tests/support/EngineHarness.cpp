@@ -15,6 +15,7 @@ using fakes::FakeSegmentation;
 EngineHarness::EngineHarness(std::optional<PixelBuffer> mask) {
     Engine::Parts parts;
     parts.output = std::make_unique<fakes::FakeSink>(sink);
+    parts.pipeWire = std::make_unique<fakes::FakeSink>(pipeWire);
     parts.clock = clock.source();
     parts.hostClock = [s = clock.seconds] { return MediaTime::fromSeconds(s->load(), 1000000); };
     parts.timer = fakes::ManualTimer::factory(timer);

@@ -13,8 +13,9 @@
 
 namespace tavorix::testing {
 
-// An engine on fakes: a hand-set clock, a hand-fired timer, a recording sink, and optionally a
-// segmentation with a fixed mask for both the camera side and the engine's renderer.
+// An engine on fakes: a hand-set clock, a hand-fired timer, a recording sink, a PipeWire camera
+// that is not there until a test says so, and optionally a segmentation with a fixed mask for
+// both the camera side and the engine's renderer.
 class EngineHarness {
 public:
     explicit EngineHarness(std::optional<PixelBuffer> mask = std::nullopt);
@@ -31,6 +32,11 @@ public:
 
     fakes::ManualClock clock;
     std::shared_ptr<fakes::FakeSink::State> sink = std::make_shared<fakes::FakeSink::State>();
+    std::shared_ptr<fakes::FakeSink::State> pipeWire = [] {
+        auto state = std::make_shared<fakes::FakeSink::State>();
+        state->deviceExists = false;
+        return state;
+    }();
     std::shared_ptr<fakes::ManualTimer::Control> timer =
         std::make_shared<fakes::ManualTimer::Control>();
     std::shared_ptr<std::atomic<int>> cameraSegmentations = std::make_shared<std::atomic<int>>(0);

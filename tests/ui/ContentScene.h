@@ -32,6 +32,8 @@ inline const QByteArray contentScene = R"(
             property bool broadcasting: true
             property var target: ({})
             property bool outputMissing: false
+            property bool pipeWireCamera: true
+            property bool pipeWirePublished: false
             property bool showSetup: false
             property var cameras: [{ uid: "cam", name: "Kamera" }]
             property string cameraID: "cam"

@@ -54,6 +54,9 @@ TEST_F(ContentViewTest, TheStatusDotAndLineSayWhereThePictureGoes) {
     EXPECT_EQ(dot->property("statusText").toString().toStdString(),
               "A meeting appban válaszd ezt: OBS Virtual Camera");
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(0.24, 0.88, 0.75));
+    set("target", QVariantMap{{"uid", "tavorix"}, {"name", "Tavorix"}});
+    EXPECT_TRUE(text("status").startsWith(QString::fromUtf8(
+        "A böngészők és a PipeWire-kamerát használó appok már látják: Tavorix.")));
     set("target", QVariantMap{});
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(1, 0.75, 0.35));
     set("broadcasting", false);

@@ -103,6 +103,9 @@ TEST_F(EffectMenusTest, TheGearMenuSetsTheSwitchesTheCameraAndTheBroadcast) {
     clickWhenShown("mirrorPreview");
     EXPECT_FALSE(get("mirrorPreview").toBool());
     click(scene_.item("settingsMenu"));
+    clickWhenShown("pipeWireCamera");
+    EXPECT_FALSE(get("pipeWireCamera").toBool());
+    click(scene_.item("settingsMenu"));
     QQuickItem* broadcast = clickWhenShown("broadcastItem");
     ASSERT_NE(broadcast, nullptr);
     EXPECT_FALSE(get("broadcasting").toBool());

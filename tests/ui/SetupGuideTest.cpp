@@ -44,6 +44,19 @@ TEST_F(SetupGuideTest, WithObsTheFirstStepIsTickedAndTheSecondOpensIt) {
     EXPECT_EQ(get("obsLaunches").toInt(), 1);
 }
 
+TEST_F(SetupGuideTest, ItSaysWhoSeesThePipeWireCameraAndHowV4l2ProgramsGetIt) {
+    openGuide();
+    const auto note = [&] { return scene_.item("pipeWireNote")->property("text").toString(); };
+    EXPECT_EQ(note().toStdString(),
+              "Ahol fut a PipeWire, a böngészők és a PipeWire-kamerát használó appok beállítás "
+              "nélkül látják a „Tavorix” kamerát. A V4L2 eszközt kérő programok a Tavorix "
+              "kamerát kapják (3. lépés), vagy indítsd őket így: pw-v4l2 program");
+    set("pipeWirePublished", true);
+    EXPECT_TRUE(note().startsWith(
+        QString::fromUtf8("A böngészők és a PipeWire-kamerát használó appok már látják a "
+                          "„Tavorix” kamerát. A V4L2")));
+}
+
 TEST_F(SetupGuideTest, TheInstallStepRunsTheInstallerAndShowsItsMessage) {
     openGuide();
     EXPECT_FALSE(step("step3")->findChild<QQuickItem*>("stepNote")->isVisible());

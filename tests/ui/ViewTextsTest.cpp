@@ -16,13 +16,20 @@ TEST(ViewTexts, ClockShowsWholeMinutesAndSeconds) {
 }
 
 TEST(ViewTexts, StatusTextFollowsBroadcastingAndTarget) {
-    EXPECT_EQ(ViewTexts::statusText(false, "OBS Virtual Camera").toStdString(),
-              "A virtuális kamera szünetel");
-    EXPECT_EQ(ViewTexts::statusText(true, {}).toStdString(),
+    EXPECT_EQ(
+        ViewTexts::statusText(false, "OBS Virtual Camera", "OBS Virtual Camera").toStdString(),
+        "A virtuális kamera szünetel");
+    EXPECT_EQ(ViewTexts::statusText(true, {}, {}).toStdString(),
               "Nincs virtuális kamera. Telepítsd az OBS-t, és indítsd el benne egyszer a "
               "virtuális kamerát.");
-    EXPECT_EQ(ViewTexts::statusText(true, "OBS Virtual Camera").toStdString(),
+    EXPECT_EQ(ViewTexts::statusText(true, "OBS Virtual Camera", "OBS Virtual Camera").toStdString(),
               "A meeting appban válaszd ezt: OBS Virtual Camera");
+    EXPECT_EQ(ViewTexts::statusText(true, "Tavorix", "Tavorix").toStdString(),
+              "A meeting appban válaszd ezt: Tavorix");
+    EXPECT_EQ(ViewTexts::statusText(true, "tavorix", "Tavorix").toStdString(),
+              "A böngészők és a PipeWire-kamerát használó appok már látják: Tavorix. A V4L2 "
+              "eszközt kérő programokhoz telepítsd a Tavorix kamerát, vagy indítsd őket így: "
+              "pw-v4l2 program");
 }
 
 TEST(ViewTexts, ZoomTextHasAtMostTwoFractionDigitsAndADecimalComma) {

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Window
 import Tavorix.Ui
 
-// The one main window: fixed to its content, dark, with no maximise button.
+// The one main window: fixed to its content, dark, with no maximise button. Until the program
+// has its model (the libraries are being opened) it shows the preview's placeholder.
 Window {
     id: window
 
-    required property var model
+    property var model: null
     property var installer: null
     property PreviewFeed feed: null
     // Ctrl+Q: quit as the tray's quit entry does.
@@ -16,8 +17,8 @@ Window {
     color: Theme.base
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint
            | Qt.WindowMinimizeButtonHint | Qt.WindowCloseButtonHint
-    width: content.implicitWidth
-    height: content.implicitHeight
+    width: content.item ? content.item.implicitWidth : placeholder.implicitWidth
+    height: content.item ? content.item.implicitHeight : placeholder.implicitHeight
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
@@ -28,12 +29,29 @@ Window {
         onActivated: window.quitRequested()
     }
 
-    ContentView {
+    // The size of the content at the default font, so that the window hardly changes when the
+    // content comes.
+    Item {
+        id: placeholder
+        visible: !content.item
+        implicitWidth: 620
+        implicitHeight: 381
+        Rectangle {
+            objectName: "previewPlaceholder"
+            width: 368
+            height: 207
+            color: "black"
+        }
+    }
+    Loader {
         id: content
         anchors.fill: parent
-        model: window.model
-        installer: window.installer
-        feed: window.feed
-        onMoveWindow: window.startSystemMove()
+        active: window.model !== null
+        sourceComponent: ContentView {
+            model: window.model
+            installer: window.installer
+            feed: window.feed
+            onMoveWindow: window.startSystemMove()
+        }
     }
 }

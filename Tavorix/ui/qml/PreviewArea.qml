@@ -18,7 +18,8 @@ Item {
 
     readonly property bool framable: phase === "idle" && model.editableBackground !== ""
     readonly property string statusText:
-        ViewTexts.statusText(model.broadcasting, model.target.name === undefined ? "" : model.target.name)
+        ViewTexts.statusText(model.broadcasting, model.target.uid === undefined ? "" : model.target.uid,
+                             model.target.name === undefined ? "" : model.target.name)
 
     implicitWidth: 368
     implicitHeight: 207

@@ -64,6 +64,12 @@ FlatButton {
             on: gear.model.mirrorPreview
             onChosen: (on) => gear.model.mirrorPreview = on
         }
+        ChoiceItem {
+            objectName: "pipeWireCamera"
+            text: "PipeWire-kamera (böngészőknek és appoknak)"
+            on: gear.model.pipeWireCamera
+            onChosen: (on) => gear.model.pipeWireCamera = on
+        }
         MenuSeparator {}
         MenuEntry {
             objectName: "broadcastItem"

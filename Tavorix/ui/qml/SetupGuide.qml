@@ -55,6 +55,14 @@ Popup {
             font.pixelSize: 12
             wrapMode: Text.Wrap
         }
+        Text {
+            objectName: "pipeWireNote"
+            Layout.fillWidth: true
+            text: ViewTexts.pipeWireGuideText(guide.model.pipeWirePublished === true)
+            color: Theme.secondary
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
         SetupStep {
             objectName: "step1"
             number: 1

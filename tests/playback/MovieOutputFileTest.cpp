@@ -1,0 +1,178 @@
+// How the movie writer makes its file, and what a fragmented one holds at each stage.
+#include "playback/MovieOutputFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "fakes/NumberedMovie.h"
+#include "playback/FFmpegMovie.h"
+#include "playback/FFmpegMovieWriter.h"
+#include "playback/MovieRemux.h"
+
+namespace tavorix {
+namespace {
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The four-letter names of the file's top-level boxes, in order.
+QStringList topBoxes(const QString& path) {
+    const QByteArray bytes = contents(path);
+    QStringList boxes;
+    for (qsizetype at = 0; at + 8 <= bytes.size();) {
+        const auto byte = [&](qsizetype i) { return quint64(quint8(bytes[at + i])); };
+        quint64 size = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        boxes << QString::fromLatin1(bytes.mid(at + 4, 4));
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = 0;
+            for (int i = 8; i < 16; ++i)
+                size = size << 8 | byte(i);
+        }
+        if (size < 8)
+            break;
+        at += qsizetype(size);
+    }
+    return boxes;
+}
+
+MovieWriter::Settings small(MovieWriter::Settings::Layout layout) {
+    MovieWriter::Settings settings;
+    settings.width = 320;
+    settings.height = 180;
+    settings.averageBitRate = 2'000'000;
+    settings.sessionStart = MediaTime::make(0, 30);
+    settings.layout = layout;
+    settings.creation = MovieOutputFile::Creation::exclusive;
+    return settings;
+}
+
+class MovieOutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(MovieOutputFileTest, APrivateFileIsNewWithMode0600AndNeverFollowsALink) {
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> before;
+        bool made;
+    } cases[] = {
+        {"nothing there", [](const QString&) {}, true},
+        {"a file there",
+         [](const QString& at) {
+             QFile file(at);
+             file.open(QIODevice::WriteOnly);
+             file.write("earlier");
+         },
+         false},
+        {"a link planted there", [this](const QString& at) { QFile::link(path("target"), at); },
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile target(path("target"));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("target");
+        target.close();
+        const QString at = path(QString("movie%1.mov").arg(n++));
+        c.before(at);
+        const QByteArray before = contents(at);
+        auto writer = FFmpegMovieWriter::create(at, small(MovieWriter::Settings::Layout::plain));
+        ASSERT_EQ(bool(writer), c.made);
+        if (c.made)
+            EXPECT_EQ(modeOf(at), 0600);
+        else
+            EXPECT_EQ(contents(at), before);
+        EXPECT_EQ(contents(path("target")), QByteArray("target"));
+    }
+}
+
+TEST_F(MovieOutputFileTest, AFragmentedMovieIsPlayableWhileWrittenAndPlainOnceFinished) {
+    const QString file = path("recording.mov");
+    auto writer = FFmpegMovieWriter::create(file, small(MovieWriter::Settings::Layout::fragmented));
+    ASSERT_TRUE(writer);
+    for (int i = 0; i < 90; ++i)
+        ASSERT_EQ((*writer)->append(fakes::numberedFrame(320, 180, i), MediaTime::make(i, 30)),
+                  std::nullopt);
+    // As a kill would find it: every fragment of half a second but the last is in the file.
+    EXPECT_TRUE(topBoxes(file).contains("moof")) << topBoxes(file).join(' ').toStdString();
+    auto midway = remuxToPlainMovie(file, path("midway.mov"));
+    ASSERT_TRUE(midway);
+    EXPECT_GE(midway->seconds, 2.4);
+    EXPECT_TRUE(midway->created);
+
+    ASSERT_EQ((*writer)->finish(MediaTime::make(90, 30)), std::nullopt);
+    writer->reset();
+    EXPECT_EQ(topBoxes(file).filter("moof"), QStringList());
+    EXPECT_TRUE(topBoxes(file).contains("moov"));
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_FALSE(QFile::exists(path(".recording.mov.plain")));
+    auto movie = FFmpegMovie::open(file);
+    ASSERT_TRUE(movie);
+    EXPECT_NEAR(movie.value()->track().duration, 3.0, 1e-3);
+    auto reader = *movie.value()->makeReader();
+    int expected = 0;
+    while (auto frame = reader->next())
+        EXPECT_EQ(fakes::readNumber(frame->pixels), expected++);
+    EXPECT_EQ(expected, 90);
+}
+
+// A file that may not grow past a size, as a full disk gives: the write that meets the limit
+// fails, not the finish.
+class SizeLimit {
+public:
+    explicit SizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit before_{};
+    void (*signal_)(int) = nullptr;
+};
+
+TEST_F(MovieOutputFileTest, AWriteThatFailsIsReportedByTheAppendThatMeetsIt) {
+    for (const auto layout :
+         {MovieWriter::Settings::Layout::plain, MovieWriter::Settings::Layout::fragmented}) {
+        SCOPED_TRACE(int(layout));
+        const QString file = path(QString("full%1.mov").arg(int(layout)));
+        auto writer = FFmpegMovieWriter::create(file, small(layout));
+        ASSERT_TRUE(writer);
+        std::optional<int> failedAt;
+        {
+            const SizeLimit limit(100'000);
+            for (int i = 0; i < 3000 && !failedAt; ++i) {
+                if ((*writer)->append(fakes::numberedFrame(320, 180, i % 1000),
+                                      MediaTime::make(i, 30)))
+                    failedAt = i;
+            }
+        }
+        ASSERT_TRUE(failedAt) << "no append failed";
+        EXPECT_LT(*failedAt, 2900);
+    }
+}
+
+}  // namespace
+}  // namespace tavorix
