@@ -61,9 +61,24 @@ TEST_F(KeyboardTest, ARecordingIsStartedAndSavedFromTheKeyboard) {
 // name typed over the selected old one, Return.
 TEST_F(KeyboardTest, AClipIsRenamedFromTheKeyboard) {
     startDesktop();
+    // Each step waits for what it opens: the menu under the tile, then the dialog in the middle.
+    auto panelShown = [&](const QRect& area) {
+        return waitUntil([&] {
+            return ScreenColours::countOf(window(), area, ScreenColours::surface, 3) >
+                   area.width() * area.height() / 2;
+        });
+    };
     session->click(at(firstClipTile), 3);
+    ASSERT_TRUE(panelShown(QRect(at(firstClipTile).x() - session->windowRect().x() + 10,
+                                 at(firstClipTile).y() - session->windowRect().y() + 10,
+                                 int(150 * scale()), int(40 * scale()))))
+        << "the clip's menu did not open";
     session->key("Down");
     session->key("Return");
+    // The dialog's title row, right of its title.
+    ASSERT_TRUE(panelShown(
+        QRect(int(300 * scale()), int(112 * scale()), int(150 * scale()), int(22 * scale()))))
+        << "the rename dialog did not open";
     session->type("Reggeli kép");
     session->key("Return");
     ASSERT_TRUE(waitUntil([&] {

@@ -213,10 +213,10 @@ Item {
             onTextEdited: root.newName = text
             onAccepted: renameDialog.accept()
         }
-        // Typing replaces the old name at once.
-        onOpened: {
-            renameField.forceActiveFocus()
+        // Typing replaces the old name at once, also while the dialog is still fading in.
+        onAboutToShow: {
             renameField.selectAll()
+            renameField.forceActiveFocus()
         }
         footer: DialogButtonBox {
             Button {
