@@ -134,9 +134,13 @@ TEST_F(TrayTest, TheTrayItemHasAnIconAMenuAndReopensTheWindow) {
     ASSERT_GE(openID, 0);
 
     // Closed through the window manager (Alt+F4), the window goes and the program stays.
-    session->activate(session->mainWindow());
-    session->key("alt+F4");
-    ASSERT_TRUE(waitUntil([&] { return !session->windowVisible(); })) << "the window did not close";
+    // The window manager acts on the window it has focused: asked again until it has.
+    for (int i = 0; i < 4 && session->windowVisible(); ++i) {
+        session->activate(session->mainWindow());
+        session->key("alt+F4");
+        waitUntil([&] { return !session->windowVisible(); }, 5000);
+    }
+    ASSERT_FALSE(session->windowVisible()) << "the window did not close";
     EXPECT_TRUE(session->programRunning());
 
     QDBusMessage event =
