@@ -79,12 +79,13 @@ TEST_F(KeyboardTest, AClipIsRenamedFromTheKeyboard) {
     ASSERT_TRUE(panelShown(
         QRect(int(300 * scale()), int(112 * scale()), int(150 * scale()), int(22 * scale()))))
         << "the rename dialog did not open";
-    session->type("Reggeli kép");
+    // Plain letters: xdotool types others by remapping a key, which a loaded X server can lose.
+    session->type("Reggeli klip");
     session->key("Return");
     ASSERT_TRUE(waitUntil([&] {
         QFile index(session->clipFolder() + "/index.json");
         return index.open(QIODevice::ReadOnly) &&
-               QString::fromUtf8(index.readAll()).contains(QString::fromUtf8("\"Reggeli kép\""));
+               QString::fromUtf8(index.readAll()).contains(QString::fromUtf8("\"Reggeli klip\""));
     })) << "the clip was not renamed";
     EXPECT_TRUE(session->programRunning());
 }
