@@ -23,10 +23,13 @@ TEST_F(SessionTest, TheSessionsEndDuringARecordingKeepsTheClip) {
     session->program().terminate();
     // The demo's library goes with the program: the clip is counted while it runs.
     int stored = clips;
-    ASSERT_TRUE(waitUntil([&] {
-        stored = std::max(stored, session->clipCount());
-        return !session->programRunning();
-    }, 40000)) << "the program did not end on SIGTERM";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            stored = std::max(stored, session->clipCount());
+            return !session->programRunning();
+        },
+        40000))
+        << "the program did not end on SIGTERM";
     EXPECT_EQ(session->program().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(session->program().exitCode(), 0);
     EXPECT_EQ(stored, clips + 1) << session->programLog().toStdString();
