@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/ModelScript.h"
+#include "app/QtTranslations.h"
 #include "app/TavorixApp.h"
 #include "app/TerminationSignals.h"
 #include "base/FrameMemory.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavorix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("hu.tavorix.Tavorix"));
     QGuiApplication::setPalette(tavorix::darkPalette());
+    tavorix::QtTranslations::install();
 
     QCommandLineParser parser;
     const Options options(parser);

@@ -143,8 +143,9 @@ std::optional<Footage> footageOf(const Image& picture, PersonSegmenter& segmente
 }
 
 // The portrait scaled so that its face is 180 px wide, standing on the bottom edge of a grey
-// 1080p frame: too small for the whole-frame face pass, found in the head region. The face is
-// measured on `filled`, the portrait filling the frame; none when it shows no face there.
+// 1080p frame: too small for the whole-frame face pass, found in the head region and followed in
+// the square around it. The face is measured on `filled`, the portrait filling the frame; none
+// when it shows no face there.
 std::optional<Footage> smallFaceFootage(const Image& portrait, const PixelBuffer& filled,
                                         PersonSegmenter& segmenter, FrameRenderer& renderer) {
     auto detector = FaceDetector::create();

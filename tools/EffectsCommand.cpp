@@ -8,10 +8,10 @@
 #include "BackgroundOption.h"
 #include "EffectPipeline.h"
 #include "InputKind.h"
+#include "OutputMovie.h"
 #include "ToolCommand.h"
 #include "imaging/RenderContext.h"
 #include "playback/FFmpegMovieReader.h"
-#include "playback/FFmpegMovieWriter.h"
 #include "vision/PersonSegmenter.h"
 
 namespace tavorix::tool {
@@ -137,17 +137,9 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
                      reader.error().description.toUtf8().constData());
         return 1;
     }
-    MovieWriter::Settings settings;
-    settings.width = int(outputSize.width);
-    settings.height = int(outputSize.height);
-    settings.averageBitRate = 10'000'000;
-    settings.lowLatency = false;
-    auto writer = FFmpegMovieWriter::create(QString::fromStdString(out), settings);
-    if (!writer) {
-        std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
-                     writer.error().description.toUtf8().constData());
+    const auto writer = createOutputMovie(out, outputSize, 10'000'000);
+    if (!writer)
         return 1;
-    }
     long written = 0, dropped = 0, end = 0;
     for (long i = 0;; ++i) {
         const double now = double(i) * frame_s;
@@ -164,7 +156,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
             ++dropped;
             continue;
         }
-        if (auto failed = (*writer)->append(*frame, MediaTime::make(i, 30))) {
+        if (auto failed = writer->append(*frame, MediaTime::make(i, 30))) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          failed->description.toUtf8().constData());
             return failMovie(out);
@@ -178,7 +170,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
                      failure ? ": " : "", failure ? failure->description.toUtf8().constData() : "");
         return failMovie(out);
     }
-    if (auto failed = (*writer)->finish(MediaTime::make(end, 30))) {
+    if (auto failed = writer->finish(MediaTime::make(end, 30))) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      failed->description.toUtf8().constData());
         return failMovie(out);

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "OutputMovie.h"
 #include "TestMotion.h"
 #include "ToolCommand.h"
 #include "imaging/Size.h"
-#include "playback/FFmpegMovieWriter.h"
 
 namespace tavorix::tool {
 namespace {
@@ -76,23 +76,16 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "Nem sikerült beolvasni a képet: %s\n", files[0].c_str());
         return 1;
     }
-    MovieWriter::Settings settings;
-    settings.width = int(outputSize.width);
-    settings.height = int(outputSize.height);
-    settings.averageBitRate = 10'000'000;
-    settings.lowLatency = false;
-    auto writer = FFmpegMovieWriter::create(QString::fromStdString(files[1]), settings);
-    if (!writer) {
-        std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", files[1].c_str(),
-                     writer.error().description.toUtf8().constData());
+    const auto writer = createOutputMovie(files[1], outputSize, 10'000'000);
+    if (!writer)
         return 1;
-    }
     // The photo's travel is centred in the frame.
     const double start = (outputSize.width - side_px - motion->offset(TestMotion::seconds)) / 2;
     Noise noise(*sigma);
     const int frames = int(TestMotion::seconds * 30);
     for (int i = 0; i < frames; ++i) {
-        QImage frame(settings.width, settings.height, QImage::Format_ARGB32_Premultiplied);
+        QImage frame(int(outputSize.width), int(outputSize.height),
+                     QImage::Format_ARGB32_Premultiplied);
         frame.fill(wall);
         {
             QPainter painter(&frame);
@@ -101,21 +94,21 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
                               photo);
         }
         noise.addTo(frame);
-        auto pixels =
-            PixelBuffer::create(settings.width, settings.height, PixelBuffer::Format::BGRA8);
+        auto pixels = PixelBuffer::create(int(outputSize.width), int(outputSize.height),
+                                          PixelBuffer::Format::BGRA8);
         if (!pixels) {
             std::fprintf(stderr, "Elfogyott a memória.\n");
             return 1;
         }
         for (int y = 0; y < frame.height(); ++y)
             std::memcpy(pixels->row(y), frame.constScanLine(y), std::size_t(frame.width()) * 4);
-        if (auto failed = (*writer)->append(*pixels, MediaTime::make(i, 30))) {
+        if (auto failed = writer->append(*pixels, MediaTime::make(i, 30))) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", files[1].c_str(),
                          failed->description.toUtf8().constData());
             return 1;
         }
     }
-    if (auto failed = (*writer)->finish(MediaTime::make(frames, 30))) {
+    if (auto failed = writer->finish(MediaTime::make(frames, 30))) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", files[1].c_str(),
                      failed->description.toUtf8().constData());
         return 1;

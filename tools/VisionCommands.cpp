@@ -13,12 +13,12 @@
 #include "BackgroundOption.h"
 #include "InputKind.h"
 #include "MedianTime.h"
+#include "OutputMovie.h"
 #include "ToolCommand.h"
 #include "capture/BackgroundCompositor.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/RenderContext.h"
 #include "playback/FFmpegMovieReader.h"
-#include "playback/FFmpegMovieWriter.h"
 #include "vision/FaceDetector.h"
 #include "vision/PersonSegmenter.h"
 
@@ -66,17 +66,9 @@ int segmentMovie(const std::string& in, const std::string& out) {
         return 1;
     }
     const Size size{1920, 1080};
-    MovieWriter::Settings settings;
-    settings.width = int(size.width);
-    settings.height = int(size.height);
-    settings.averageBitRate = 6'000'000;
-    settings.lowLatency = false;
-    auto writer = FFmpegMovieWriter::create(QString::fromStdString(out), settings);
-    if (!writer) {
-        std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
-                     writer.error().description.toUtf8().constData());
+    const auto writer = createOutputMovie(out, size, 6'000'000);
+    if (!writer)
         return 1;
-    }
     FrameRenderer frames(size);
     FrameRenderer masks(size);
     long count = 0, failed = 0;
@@ -105,7 +97,7 @@ int segmentMovie(const std::string& in, const std::string& out) {
             AffineTransform::scale(size.width / mask->width(), size.height / mask->height())));
         if (!grey)
             continue;
-        if (auto error = (*writer)->append(*grey, MediaTime::fromSeconds(input->time, 600))) {
+        if (auto error = writer->append(*grey, MediaTime::fromSeconds(input->time, 600))) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          error->description.toUtf8().constData());
             return fail();
@@ -120,7 +112,7 @@ int segmentMovie(const std::string& in, const std::string& out) {
                      failure ? failure->description.toUtf8().constData() : "");
         return fail();
     }
-    if (auto error = (*writer)->finish(MediaTime::fromSeconds(end, 600))) {
+    if (auto error = writer->finish(MediaTime::fromSeconds(end, 600))) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      error->description.toUtf8().constData());
         return fail();

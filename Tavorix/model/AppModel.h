@@ -325,6 +325,12 @@ private:
              std::unique_ptr<BackgroundStore> backgroundStore, QObject* parent);
     // What shouldQuit answers, asking about a running recording.
     QuitAnswer quitAnswer();
+    // The answer of a quit in any phase but recording (a countdown is discarded, a save is
+    // waited for); none while recording.
+    std::optional<QuitAnswer> quitWithoutRecording();
+    // Where the open-file request for a background starts: the folder of the last file chosen
+    // while it exists, else the user's pictures folder.
+    QString backgroundFolder() const;
     // Publishing helpers: set, and notify only on a change.
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 
 #include "model/AppModel.h"
 #include "model/PersistedSettings.h"
@@ -105,6 +106,14 @@ void AppModel::setBackground(const QString& requested) {
     settings_->setValue(Key::background, id);
 }
 
+QString AppModel::backgroundFolder() const {
+    const auto last = settings_->value(Key::backgroundFolder);
+    if (last && QFileInfo(last->toString()).isDir())
+        return last->toString();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 void AppModel::addBackground() {
     Desktop::FileRequest request;
     request.message =
@@ -113,9 +122,11 @@ void AppModel::addBackground() {
     request.nameFilters = {QString::fromUtf8(
         "Képek és videók (*.jpg *.jpeg *.png *.heic *.webp *.bmp *.gif *.tif *.tiff *.mov *.mp4 "
         "*.m4v *.mkv *.webm *.avi)")};
+    request.folder = backgroundFolder();
     const auto file = desktop_->chooseFile(request);
     if (!file || file->isEmpty())
         return;
+    settings_->setValue(Key::backgroundFolder, QFileInfo(*file).absolutePath());
     addBackgroundFile(*file);
 }
 

@@ -117,18 +117,8 @@ AppModel::QuitAnswer AppModel::shouldQuit() {
 
 AppModel::QuitAnswer AppModel::endSession() {
     cancelAddingVideo();
-    switch (phase_.kind()) {
-        case Phase::Kind::idle:
-            return QuitAnswer::now;
-        case Phase::Kind::countdown:
-            discardRecording();
-            return QuitAnswer::now;
-        case Phase::Kind::saving:
-            quitAfterSaving_ = true;
-            return QuitAnswer::later;
-        case Phase::Kind::recording:
-            break;
-    }
+    if (const auto answer = quitWithoutRecording())
+        return *answer;
     if (elapsed_ < ClipLimits::minSeconds) {
         discardRecording();
         return QuitAnswer::now;
@@ -138,7 +128,7 @@ AppModel::QuitAnswer AppModel::endSession() {
     return QuitAnswer::later;
 }
 
-AppModel::QuitAnswer AppModel::quitAnswer() {
+std::optional<AppModel::QuitAnswer> AppModel::quitWithoutRecording() {
     switch (phase_.kind()) {
         case Phase::Kind::idle:
             return QuitAnswer::now;
@@ -151,6 +141,12 @@ AppModel::QuitAnswer AppModel::quitAnswer() {
         case Phase::Kind::recording:
             break;
     }
+    return std::nullopt;
+}
+
+AppModel::QuitAnswer AppModel::quitAnswer() {
+    if (const auto answer = quitWithoutRecording())
+        return *answer;
     const QString save = QString::fromUtf8("Mentés és kilépés");
     const QString cancel = QString::fromUtf8("Mégse");
     const QString discard = QString::fromUtf8("Elvetés és kilépés");

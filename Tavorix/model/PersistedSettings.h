@@ -29,6 +29,8 @@ struct PersistedSettings {
         static constexpr const char* background = "background";
         static constexpr const char* cameraID = "cameraID";
         static constexpr const char* selectedClip = "selectedClip";
+        // The folder of the last background file chosen, where the next choice starts.
+        static constexpr const char* backgroundFolder = "backgroundFolder";
     };
 
     double seconds = 30;  // [5, 180]

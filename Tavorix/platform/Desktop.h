@@ -18,6 +18,7 @@ public:
         QString message;
         QString button;
         QStringList nameFilters;  // "Képek és videók (*.jpg *.png …)"
+        QString folder;           // where the choice starts; empty: the desktop's choice
     };
     // A modal question; the answer is the index of the chosen button, none when dismissed.
     struct Question {

@@ -1,12 +1,15 @@
 #include "ui/QuickDesktop.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <cstdio>
 
 #include "platform/FreedesktopServices.h"
+#include "platform/PortalFileChooser.h"
 #include "ui/ViewModule.h"
 
 namespace tavorix {
@@ -79,18 +82,54 @@ std::optional<QString> QuickDesktop::chooseFile(const FileRequest& request) {
     QQuickWindow* window = frontWindow();
     if (window == nullptr || !engine_)
         return std::nullopt;
-    auto dialog = makeDialog(*engine_, *window, "FileRequestDialog",
-                             {{"title", request.message},
-                              {"acceptLabel", request.button},
-                              {"nameFilters", request.nameFilters}});
+    // "Képek és videók (*.jpg *.png)": the name before the brackets, the patterns inside.
+    QString filterName;
+    QStringList patterns;
+    if (!request.nameFilters.isEmpty()) {
+        const QString& filter = request.nameFilters.front();
+        const qsizetype open = filter.indexOf(QLatin1Char('('));
+        const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+        filterName = filter.left(open < 0 ? filter.size() : open).trimmed();
+        if (open >= 0 && close > open)
+            patterns =
+                filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+
+    PortalFileChooser::Request asked{request.message, request.button, filterName,
+                                     patterns,        request.folder, {}};
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        asked.parentWindow = QStringLiteral("x11:%1").arg(window->winId(), 0, 16);
+    const PortalFileChooser::Answer answer = PortalFileChooser::open(asked);
+    if (answer.outcome == PortalFileChooser::Outcome::chosen)
+        return answer.path;
+    if (answer.outcome == PortalFileChooser::Outcome::cancelled)
+        return std::nullopt;
+
+    // No portal: the program's own dialog, a window beside the main one.
+    QPointer<QObject> dialog = ViewModule::create(
+        *engine_, "FileChooserWindow",
+        {{"title", request.message},
+         {"acceptLabel", request.button},
+         {"filterName", filterName},
+         {"patterns", patterns},
+         {"folder",
+          QUrl::fromLocalFile(request.folder.isEmpty() ? QDir::homePath() : request.folder)}});
     if (!dialog)
         return std::nullopt;
-    dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window)));
-    runUntil(dialog, SIGNAL(done()));
+    auto* chooser = qobject_cast<QWindow*>(dialog.data());
+    if (chooser != nullptr) {
+        chooser->setTransientParent(window);
+        chooser->show();
+        chooser->raise();
+        chooser->requestActivate();
+    }
+    QEventLoop loop;
+    QObject::connect(dialog, SIGNAL(done()), &loop, SLOT(quit()));
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
     QString path;
     if (dialog) {
         const QUrl selected = dialog->property("selectedFile").toUrl();
-        // The dialog's result is 1 when accepted.
         if (dialog->property("result").toInt() == 1 && selected.isLocalFile())
             path = selected.toLocalFile();
         dialog->deleteLater();

@@ -10,11 +10,13 @@ class QQuickWindow;
 
 namespace tavorix {
 
-// The desktop of the real program: questions and the open-file request as modal dialogs over
-// the main window (shown and raised first), the session's services through the freedesktop
-// ones. Without a window to ask in, questions are dismissed and alerts only written to
-// standard error.
-// Thread: the main thread. A question runs a nested event loop until it is answered.
+// The desktop of the real program: questions as modal dialogs over the main window (shown and
+// raised first); the open-file request through the desktop's own file chooser (the portal's)
+// where there is one, else the program's own dialog window; the session's services through the
+// freedesktop ones. Without a window to ask in, questions are dismissed and alerts only written
+// to standard error.
+// Thread: the main thread. A question or a file request runs a nested event loop until it is
+// answered.
 class QuickDesktop : public Desktop {
 public:
     using WindowSource = std::function<QQuickWindow*()>;

@@ -2,6 +2,9 @@
 
 #include "ui/EffectIconProvider.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QIcon>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
@@ -11,6 +14,16 @@ namespace tavorix::ViewModule {
 
 void addTo(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The program's icons sit in share/icons beside its bin folder, installed or in the build
+    // tree; the system's folders are searched first.
+    const QString icons =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/icons"));
+    const QString ownIcons = QDir::cleanPath(icons);
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(ownIcons)) {
+        paths.append(ownIcons);
+        QIcon::setThemeSearchPaths(paths);
+    }
     // The engine owns its providers.
     engine.addImageProvider(QStringLiteral("effects"), new EffectIconProvider);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "imaging/Size.h"
+
 namespace tavorix {
 
 std::optional<HeadRegion> HeadRegion::find(const PixelBuffer& mask, int frameWidth,
@@ -79,6 +81,22 @@ std::optional<HeadRegion> HeadRegion::find(const PixelBuffer& mask, int frameWid
     return region;
 }
 
+HeadRegion HeadRegion::around(const Face& face, double faceWidths, int frameWidth,
+                              int frameHeight) {
+    const double perPixelX = frameWidth / outputSize.width;
+    const double perPixelY = frameHeight / outputSize.height;
+    const double wanted = std::max(1.0, face.width * faceWidths * perPixelX);
+    HeadRegion region;
+    region.side = std::min({frameWidth, frameHeight, int(std::lround(wanted))});
+    const double centreX = face.center.x * perPixelX;
+    const double centreY = (outputSize.height - face.center.y) * perPixelY;
+    region.left =
+        std::clamp(int(std::lround(centreX - region.side / 2.0)), 0, frameWidth - region.side);
+    region.top =
+        std::clamp(int(std::lround(centreY - region.side / 2.0)), 0, frameHeight - region.side);
+    return region;
+}
+
 std::optional<PixelBuffer> HeadRegion::of(const PixelBuffer& frame) const {
     if (!frame || side <= 0 || left < 0 || top < 0 || left + side > frame.width() ||
         top + side > frame.height()) {
@@ -87,6 +105,12 @@ std::optional<PixelBuffer> HeadRegion::of(const PixelBuffer& frame) const {
     uint8_t* origin = frame.row(top) + std::size_t(left) * frame.bytesPerPixel();
     return PixelBuffer::wrap(side, side, frame.format(), origin, frame.bytesPerRow(),
                              [keep = frame]() mutable { keep = PixelBuffer(); });
+}
+
+bool HeadRegion::contains(const DetectedFace& face, int frameWidth, int frameHeight) const {
+    const double x = face.box.midX() * frameWidth;
+    const double y = (1 - face.box.midY()) * frameHeight;
+    return x >= left && x < left + side && y >= top && y < top + side;
 }
 
 DetectedFace HeadRegion::inFrame(const DetectedFace& face, int frameWidth, int frameHeight) const {

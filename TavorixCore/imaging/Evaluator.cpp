@@ -255,15 +255,6 @@ void Evaluator::fetchInto(const ImageNode& node, const PixelRect& region,
     destination.copyFrom(fetch(node, region));
 }
 
-std::shared_ptr<const void> Evaluator::shared(
-    const SharedKey& key, const std::function<std::shared_ptr<const void>()>& make) const {
-    const MutexLock lock(sharedLock_);
-    std::shared_ptr<const void>& slot = shared_[key];
-    if (!slot)
-        slot = make();
-    return slot;
-}
-
 RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, int channels) const {
     const NodeState& state = states_[index_.at(&node)];
     if (state.materialised) {

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "base/Mutex.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelRect.h"
+#include "imaging/RenderScratch.h"
 #include "imaging/RowSource.h"
 #include "imaging/ScratchArena.h"
 #include "imaging/Tile.h"
@@ -67,15 +65,9 @@ public:
         return rows(*node.inputs()[index], region, channels);
     }
 
-    // Something the row sources of one render share, made once (by the first to ask) and kept
-    // until the render ends: the same owner and key give the same object.
-    struct SharedKey {
-        const void* owner;
-        int a, b, c;
-        friend auto operator<=>(const SharedKey&, const SharedKey&) = default;
-    };
-    std::shared_ptr<const void> shared(
-        const SharedKey& key, const std::function<std::shared_ptr<const void>()>& make) const;
+    // What the code of this render keeps beside its pixels: each thread's state and the
+    // objects its row sources share.
+    const RenderScratch& scratch() const { return scratch_; }
 
     // The tile a node writes into: the destination when given, else new scratch.
     static Tile output(const PixelRect& region, const Tile* destination);
@@ -121,9 +113,7 @@ private:
     ScratchArena::Scope scope_;
     std::vector<NodeState> states_;  // inputs before their consumers
     std::unordered_map<const ImageNode*, std::size_t> index_;
-    mutable Mutex sharedLock_;
-    mutable std::map<SharedKey, std::shared_ptr<const void>> shared_
-        TAVORIX_GUARDED_BY(sharedLock_);
+    RenderScratch scratch_;
 };
 
 }  // namespace tavorix

@@ -14,6 +14,7 @@
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelConversion.h"
+#include "imaging/RenderScratch.h"
 #include "imaging/RowKernels.h"
 #include "imaging/ScratchArena.h"
 
@@ -21,22 +22,36 @@ namespace tavorix {
 
 namespace {
 
-// Memory for the planes of one kernel, kept from kernel to kernel and render to render: a
-// thread evaluates one kernel at a time (a kernel's inputs are computed before it), and
-// reusing one block keeps the render threads' scratch arenas from growing by a set of planes
-// for every kernel of a frame.
-float* planeMemory(std::size_t floats) {
-    thread_local std::unique_ptr<float[], void (*)(void*)> memory{nullptr, std::free};
-    thread_local std::size_t capacity = 0;
-    if (capacity < floats) {
-        const std::size_t bytes = (floats * sizeof(float) + 63) & ~std::size_t(63);
-        memory.reset(static_cast<float*>(std::aligned_alloc(64, bytes)));
-        if (!memory)
-            throw std::bad_alloc();
-        capacity = floats;
+// Memory of a render thread, grown to the largest request; what it held is dropped (zeroed
+// when `zeroed`) when it grows.
+template <bool zeroed>
+class ThreadMemory {
+public:
+    float* reserve(std::size_t floats) {
+        if (capacity_ < floats) {
+            const std::size_t bytes = (floats * sizeof(float) + 63) & ~std::size_t(63);
+            memory_.reset(static_cast<float*>(std::aligned_alloc(64, bytes)));
+            if (!memory_)
+                throw std::bad_alloc();
+            if (zeroed)
+                std::memset(memory_.get(), 0, bytes);
+            capacity_ = floats;
+        }
+        return memory_.get();
     }
-    return memory.get();
-}
+
+private:
+    std::unique_ptr<float[], void (*)(void*)> memory_{nullptr, std::free};
+    std::size_t capacity_ = 0;
+};
+
+// The planes of one kernel, kept from kernel to kernel and render to render: a thread
+// evaluates one kernel at a time (a kernel's inputs are computed before it), and reusing one
+// block keeps the render threads' scratch arenas from growing by a set of planes for every
+// kernel of a frame.
+struct PlaneMemory : ThreadMemory<false> {};
+// What a kernel's rows keep on a thread (PlaneKernel::threadFloats).
+struct KernelThreadMemory : ThreadMemory<true> {};
 
 // Red, green and blue of n RGBA pixels into three planes; four pixels at a time transposed.
 void deinterleave(const float* rgba, int n, float* red, float* green, float* blue) {
@@ -134,8 +149,9 @@ private:
         }
         const std::size_t workspaceFloats =
             kernel_.workspaceFloats != nullptr ? kernel_.workspaceFloats(view) : 0;
-        float* memory =
-            planeMemory(distinct * planeFloats + std::max<std::size_t>(1, workspaceFloats));
+        const RenderScratch& scratch = evaluator.scratch();
+        float* memory = scratch.local<PlaneMemory>().reserve(
+            distinct * planeFloats + std::max<std::size_t>(1, workspaceFloats));
         float* workspace = memory + distinct * planeFloats;
 
         std::vector<const float*> planes;
@@ -163,6 +179,10 @@ private:
             kernel_.prepare(view, workspace);
 
         Evaluator::forEachBand(region, [&](const PixelRect& band) {
+            float* const thread =
+                kernel_.threadFloats != nullptr
+                    ? scratch.local<KernelThreadMemory>().reserve(kernel_.threadFloats(view))
+                    : nullptr;
             write(band, [&](int y0, int y1, float* rgba, std::ptrdiff_t rowStride) {
                 if (kernel_.band != nullptr) {
                     float* scratch = ScratchArena::local().allocate(
@@ -172,7 +192,7 @@ private:
                     return;
                 }
                 for (int y = y0; y < y1; ++y) {
-                    kernel_.row(view, workspace, y, band.x, band.maxX(),
+                    kernel_.row(view, workspace, thread, y, band.x, band.maxX(),
                                 rgba + (y - y0) * rowStride);
                 }
             });

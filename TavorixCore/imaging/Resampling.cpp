@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imaging/RowKernels.h"
@@ -121,6 +123,13 @@ private:
 // Taps across a row for every row source of one render over the same columns, spread for four
 // channels once.
 struct AcrossTaps {
+    // What they are made for: the resampling node, the columns and the channels.
+    struct Key {
+        const ImageNode* node;
+        int x, width, channels;
+        friend auto operator<=>(const Key&, const Key&) = default;
+    };
+
     std::vector<int> first, second;
     std::vector<float> w0, w1;                 // for four channels, each weight four times over
     std::vector<std::int16_t> fixed0, fixed1;  // the same in fixed point, for four channels
@@ -307,11 +316,11 @@ RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& node,
         const float clear[4] = {0, 0, 0, 0};
         return RowSource::uniform(clear, region, channels);
     }
-    const Evaluator::SharedKey key{&node, region.x, region.width, channels};
-    auto across = std::static_pointer_cast<const AcrossTaps>(evaluator.shared(key, [&] {
+    const AcrossTaps::Key key{&node, region.x, region.width, channels};
+    auto across = evaluator.scratch().shared<AcrossTaps>(key, [&] {
         return std::make_shared<const AcrossTaps>(region.x, region.width, sx, tx, source.x,
                                                   source.width, channels);
-    }));
+    });
     return std::make_unique<ResampledRows>(evaluator.rows(input, source, channels),
                                            std::move(across), source, region, channels, sy, ty);
 }

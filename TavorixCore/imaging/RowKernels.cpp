@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include "base/InstructionSet.h"
 #include "imaging/PixelConversion.h"
 
 namespace tavorix {
@@ -271,8 +272,7 @@ void quarterBgra(const std::uint8_t* const* rows, int pixels, std::uint8_t* out)
 }
 
 RowKernels choose() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (processorInstructionSet() == InstructionSet::avx2)
         return avx2RowKernels();
     return sse2RowKernels();
 }

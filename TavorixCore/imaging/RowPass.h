@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "imaging/PixelRect.h"
+#include "imaging/RenderScratch.h"
 
 namespace tavorix {
 
@@ -23,6 +24,8 @@ public:
         // outside the input's extent. y lies in the input's region. Valid until the next call
         // for the same input.
         virtual const float* row(std::size_t index, int y) = 0;
+        // What the render keeps for its passes (each thread's state among it).
+        virtual const RenderScratch& scratch() const = 0;
     };
 
     // The rows of one region, made and used on one thread; all the memory it needs it takes

@@ -28,6 +28,9 @@ public:
 
 private:
     const float* row(std::size_t index, int y) override { return inputs_[index]->row(y); }
+    const RenderScratch& scratch() const override { return scratch_; }
+
+    const RenderScratch& scratch_;
 
     std::vector<RowSource::Ptr> inputs_;
     std::unique_ptr<RowPass::Rows> rows_;
@@ -65,7 +68,9 @@ private:
 
 PassRows::PassRows(const RowPassNode& node, const RowPass& pass, const PixelRect& region,
                    const Evaluator& evaluator)
-    : RowSource(region, 4), row_(ScratchArena::local().allocate(std::size_t(region.width) * 4)) {
+    : RowSource(region, 4),
+      scratch_(evaluator.scratch()),
+      row_(ScratchArena::local().allocate(std::size_t(region.width) * 4)) {
     for (std::size_t i = 0; i < node.inputs().size(); ++i) {
         const PixelRect need = pass.inputRegion(i, region);
         inputs_.push_back(need.isEmpty() ? nullptr

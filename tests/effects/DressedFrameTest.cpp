@@ -35,6 +35,7 @@ struct Scene {
               faceWidth / 1080},
              roll,
              0.9}};
+        faces->scene = person;
         EffectRenderer::Parts parts;
         parts.faces = std::make_unique<fakes::FakeFaceDetection>(faces);
         parts.shader = kernels.call();

@@ -93,6 +93,37 @@ TEST(HeadRegionTest, TheCropSharesTheFramesPixels) {
     EXPECT_FALSE((HeadRegion{0, 40, 16}.of(frame)));
 }
 
+TEST(HeadRegionTest, TheSquareAroundAFaceIsCentredOnItAndKeptInsideTheFrame) {
+    struct Case {
+        const char* name;
+        double x, y, width;  // the face in output pixels, y up
+        int frameWidth, frameHeight;
+        HeadRegion expected;
+    };
+    const Case cases[] = {
+        // 2.5 × 200 = 500 px; the centre 1080 − 600 = 480 px from the top.
+        {"in the middle", 960, 600, 200, 1920, 1080, {710, 230, 500}},
+        {"near the left edge", 100, 600, 200, 1920, 1080, {0, 230, 500}},
+        {"near the right edge", 1850, 600, 200, 1920, 1080, {1420, 230, 500}},
+        {"near the top", 960, 1000, 200, 1920, 1080, {710, 0, 500}},
+        {"in the bottom right corner", 1900, 20, 200, 1920, 1080, {1420, 580, 500}},
+        {"wider than the frame is high", 960, 540, 600, 1920, 1080, {420, 0, 1080}},
+        // Output pixels on a frame of half the size.
+        {"on a smaller frame", 960, 600, 200, 960, 540, {355, 115, 250}},
+    };
+    for (const Case& c : cases) {
+        const HeadRegion square =
+            HeadRegion::around({{c.x, c.y}, c.width, 0.4}, 2.5, c.frameWidth, c.frameHeight);
+        EXPECT_EQ(square, c.expected) << c.name;
+        const double w = c.width / 1920, h = c.width / 1080;
+        const DetectedFace face{{c.x / 1920 - w / 2, c.y / 1080 - h / 2, w, h}, 0, 0.9};
+        EXPECT_TRUE(square.contains(face, c.frameWidth, c.frameHeight)) << c.name;
+    }
+    const HeadRegion middle{710, 230, 500};
+    EXPECT_TRUE(middle.contains({{710.5 / 1920 - 0.01, 0.5, 0.02, 0.02}, 0, 0.9}, 1920, 1080));
+    EXPECT_FALSE(middle.contains({{1210.5 / 1920 - 0.01, 0.5, 0.02, 0.02}, 0, 0.9}, 1920, 1080));
+}
+
 TEST(HeadRegionTest, AFaceInTheCropIsPlacedInTheFrame) {
     const HeadRegion region{1000, 300, 360};
     // The crop's bottom edge is 1080 − 660 = 420 px from the frame's bottom (y up).

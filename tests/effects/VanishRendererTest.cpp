@@ -10,10 +10,10 @@
 #include "KernelFixtures.h"
 #include "effects/vanish/BurnColour.h"
 #include "effects/vanish/BurnNoise.h"
+#include "effects/vanish/BurnRecipe.h"
 #include "fakes/TestPictures.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/RenderContext.h"
-#include "support/ReferenceBurn.h"
 #include "vision/ModelLocator.h"
 #include "vision/PersonSegmenter.h"
 #include "vision/VisionTestData.h"
@@ -263,7 +263,7 @@ TEST(VanishRendererTest, TheBurnDrawsWhatItsRecipeDraws) {
             const QImage fused = RenderContext::renderBitmap(
                 VanishRenderer::burn(r, q, scene.mask, c.p, c.time), frame);
             const QImage recipe = RenderContext::renderBitmap(
-                testing::referenceBurn(r, q, scene.mask, c.p, c.time), frame);
+                BurnRecipe::image(r, q, scene.mask, c.p, c.time), frame);
             const Difference d = difference(fused, recipe);
             const std::string what = scene.name + " p " + std::to_string(c.p);
             EXPECT_LT(d.mean, 0.05) << what;

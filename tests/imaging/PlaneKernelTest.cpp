@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/PlaneKernelNode.h"
@@ -14,7 +15,8 @@ const float* planeRow(const KernelPlanes& planes, int plane, int y) {
 }
 
 // Red: the first input's red here; green: its red one pixel to the left; blue: the mask here.
-void probeRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* rgba) {
+void probeRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1,
+              float* rgba) {
     const float* red = planeRow(planes, 0, y);
     const float* mask = planeRow(planes, 3, y);
     for (int x = x0; x < x1; ++x, rgba += 4) {
@@ -26,7 +28,8 @@ void probeRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, f
 }
 
 // Red: 1 where the two inputs share their planes.
-void sharingRow(const KernelPlanes& planes, const float*, int, int x0, int x1, float* rgba) {
+void sharingRow(const KernelPlanes& planes, const float*, float*, int, int x0, int x1,
+                float* rgba) {
     for (int x = x0; x < x1; ++x, rgba += 4) {
         rgba[0] = planes.planes[0] == planes.planes[3] ? 1.0f : 0.0f;
         rgba[1] = rgba[2] = 0;
@@ -45,7 +48,8 @@ void countPreparation(const KernelPlanes&, float* workspace) {
     workspace[0] = 0.5f;
 }
 
-void workspaceRow(const KernelPlanes&, const float* workspace, int, int x0, int x1, float* rgba) {
+void workspaceRow(const KernelPlanes&, const float* workspace, float*, int, int x0, int x1,
+                  float* rgba) {
     for (int x = x0; x < x1; ++x, rgba += 4) {
         rgba[0] = rgba[1] = rgba[2] = workspace[0];
         rgba[3] = 1;
@@ -53,7 +57,7 @@ void workspaceRow(const KernelPlanes&, const float* workspace, int, int x0, int 
 }
 
 // Red, green and blue: half the first input's red.
-void halfRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* rgba) {
+void halfRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1, float* rgba) {
     const float* red = planeRow(planes, 0, y);
     for (int x = x0; x < x1; ++x, rgba += 4) {
         rgba[0] = rgba[1] = rgba[2] = red[x] * 0.5f;
@@ -62,13 +66,31 @@ void halfRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, fl
 }
 
 // Red: the first input's red; green: the second's.
-void pairRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* rgba) {
+void pairRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1, float* rgba) {
     const float* first = planeRow(planes, 0, y);
     const float* second = planeRow(planes, 3, y);
     for (int x = x0; x < x1; ++x, rgba += 4) {
         rgba[0] = first[x];
         rgba[1] = second[x];
         rgba[2] = 0;
+        rgba[3] = 1;
+    }
+}
+
+std::atomic<int> freshRows{0};
+
+std::size_t twoFloats(const KernelPlanes&) {
+    return 2;
+}
+
+// Counts the rows that find their thread's memory as first handed out.
+void threadRow(const KernelPlanes&, const float*, float* thread, int, int x0, int x1, float* rgba) {
+    if (thread[0] == 0) {
+        ++freshRows;
+        thread[0] = 1;
+    }
+    for (int x = x0; x < x1; ++x, rgba += 4) {
+        rgba[0] = rgba[1] = rgba[2] = 0;
         rgba[3] = 1;
     }
 }
@@ -125,6 +147,21 @@ TEST(PlaneKernelTest, EachRenderPreparesTheKernelOnce) {
     const Pixels second(image, extent);
     EXPECT_EQ(preparations.load(), 2);
     EXPECT_EQ(first.at(299, 199), (Rgba{128, 128, 128, 255}));
+}
+
+// A row's thread memory starts as zeros and stays with the thread from row to row.
+TEST(PlaneKernelTest, TheRowsOfAThreadShareItsMemory) {
+    const Image picture = Image::fromPixelBuffer(makeBuffer(300, 200, [](int, int) {
+        return Rgba{1, 2, 3, 255};
+    }));
+    PlaneKernel kernel{nullptr, nullptr, threadRow};
+    kernel.threadFloats = twoFloats;
+    freshRows = 0;
+    const Pixels out(planeKernelImage(kernel, extent, {{picture, PlaneKernel::Input::colour}}, {}),
+                     extent);
+    EXPECT_EQ(out.at(10, 10), (Rgba{0, 0, 0, 255}));
+    EXPECT_GE(freshRows.load(), 1);
+    EXPECT_LE(freshRows.load(), int(std::thread::hardware_concurrency()));
 }
 
 // A kernel's output read by a later kernel stays until that one too is done, though the kernels

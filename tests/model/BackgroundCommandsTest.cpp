@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 
 #include "ModelFixture.h"
 #include "fakes/NumberedMovie.h"
@@ -139,6 +140,41 @@ TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {
     EXPECT_EQ(rig.desktop->fileRequests[0].button, QString::fromUtf8("Hozzáadás"));
     ASSERT_EQ(model().backgrounds().size(), 1);
     EXPECT_EQ(model().backgroundID(), QFileInfo(model().backgrounds().front()).fileName());
+}
+
+TEST_F(ModelTest, TheFileRequestStartsInPicturesThenInTheLastFolderUsed) {
+    // The user's folders are those of a home of this test's own.
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", rig.directory.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", rig.directory.filePath("config").toUtf8());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const QString elsewhere = rig.directory.filePath("máshol");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString picked = elsewhere + "/kép.png";
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(picked));
+    rig.desktop->files.push_back(picked);
+    startWithCamera();
+    model().addBackground();
+    model().addBackground();
+    ASSERT_EQ(rig.desktop->fileRequests.size(), 2u);
+    EXPECT_EQ(rig.desktop->fileRequests[0].folder, pictures);
+    EXPECT_EQ(rig.desktop->fileRequests[1].folder, elsewhere);
+    // The folder is kept with the settings; a folder that has gone is not offered.
+    rig.stop();
+    ASSERT_TRUE(QDir(elsewhere).removeRecursively());
+    startWithCamera();
+    model().addBackground();
+    ASSERT_EQ(rig.desktop->fileRequests.size(), 3u);
+    EXPECT_EQ(rig.desktop->fileRequests[2].folder, pictures);
+    qputenv("HOME", home);
+    if (config.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
 }
 
 TEST_F(ModelTest, AddingSomethingThatIsNotAnImageIsReported) {

@@ -66,6 +66,39 @@ TEST_F(QuickDesktopTest, ADismissedQuestionHasNoAnswer) {
     EXPECT_FALSE(desktop_->ask({"Felvétel folyamatban", "", {"Elvetés és kilépés", "Mégse"}}));
 }
 
+// The keyboard answers: Return the first (default) button, Escape dismisses, as cancel does.
+TEST_F(QuickDesktopTest, ReturnChoosesTheDefaultAnswerAndEscapeCancels) {
+    const QuickDesktop::Question question{
+        "Felvétel folyamatban", "", {"Mentés és kilépés", "Mégse", "Elvetés és kilépés"}};
+    whenAsked([](QQuickWindow& window) {
+        window.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Return);
+        // A key that does nothing would leave the question open: close it, and say so.
+        QObject* question = window.contentItem()->findChild<QObject*>("question");
+        ASSERT_NE(question, nullptr);
+        if (!QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 2000)) {
+            ADD_FAILURE() << "the key did not answer the question";
+            QMetaObject::invokeMethod(question, "close");
+        }
+    });
+    const auto chosen = desktop_->ask(question);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, 0);
+    whenAsked([](QQuickWindow& window) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        // A key that does nothing would leave the question open: close it, and say so.
+        QObject* question = window.contentItem()->findChild<QObject*>("question");
+        ASSERT_NE(question, nullptr);
+        if (!QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 2000)) {
+            ADD_FAILURE() << "the key did not answer the question";
+            QMetaObject::invokeMethod(question, "close");
+        }
+    });
+    EXPECT_FALSE(desktop_->ask(question));
+}
+
 TEST(QuickDesktop, WithoutAWindowQuestionsAreDismissed) {
     ensureUiApplication();
     QQmlEngine engine;

@@ -96,17 +96,29 @@ TEST_F(StripsTest, TheClipMenuRenamesRevealsAndDeletes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }));
     EXPECT_EQ(field->property("text").toString().toStdString(), "Este");
 
-    field->forceActiveFocus();
-    QTest::keyClick(scene_.window(), 'X');
+    // The field takes the keyboard with the old name selected: typing replaces it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
+    EXPECT_EQ(field->property("selectedText").toString().toStdString(), "Este");
+    QTest::keyClick(scene_.window(), 'E');
+    QTest::keyClick(scene_.window(), 'j');
     QTest::keyClick(scene_.window(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isVisible(); }));
-    EXPECT_EQ(calls(), QStringList{"rename b EsteX"});
+    EXPECT_EQ(calls(), QStringList{"rename b Ej"});
+
+    // Escape leaves the name as it was.
+    click(scene_.item("clipTile-1"), Qt::RightButton);
+    clickWhenShown("renameItem");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(scene_.window(), 'N');
+    QTest::keyClick(scene_.window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isVisible(); }));
+    EXPECT_EQ(calls(), QStringList{"rename b Ej"});
 
     click(scene_.item("clipTile-1"), Qt::RightButton);
     clickWhenShown("revealItem");
     click(scene_.item("clipTile-1"), Qt::RightButton);
     clickWhenShown("deleteItem");
-    EXPECT_EQ(calls(), (QStringList{"rename b EsteX", "reveal b", "delete b"}));
+    EXPECT_EQ(calls(), (QStringList{"rename b Ej", "reveal b", "delete b"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene_.find("clipTile-1") == nullptr; }));
     EXPECT_NE(scene_.find("clipTile-0"), nullptr);
 }

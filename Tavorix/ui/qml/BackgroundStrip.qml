@@ -38,7 +38,6 @@ Item {
         }
         TileScroller {
             Layout.fillWidth: true
-            Layout.preferredHeight: 45
             BuiltInTile {
                 objectName: "backgroundTile-none"
                 name: "Nincs háttér"
@@ -101,6 +100,11 @@ Item {
             ToolTip.text: tip
             Accessible.name: tip.replace("…", "")
             background: Item {}
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing {
+                control: add
+            }
             contentItem: Item {
                 BusyIndicator {
                     objectName: "addSpinner"

@@ -30,7 +30,8 @@ RowLayout {
     }
     Text {
         objectName: "blurPercent"
-        Layout.preferredWidth: 48
+        // Wider than 48 points only where the text needs it.
+        Layout.preferredWidth: Math.max(48, implicitWidth)
         horizontalAlignment: Text.AlignRight
         text: ViewTexts.percent(row.value)
         color: Theme.text

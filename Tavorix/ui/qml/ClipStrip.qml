@@ -32,7 +32,6 @@ RowLayout {
     TileScroller {
         visible: strip.model.clips.length > 0
         Layout.fillWidth: true
-        Layout.preferredHeight: 45
         Repeater {
             objectName: "clipTiles"
             model: strip.model.clips

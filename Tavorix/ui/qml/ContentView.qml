@@ -34,9 +34,12 @@ Item {
         anchors.fill: parent
         color: Theme.base
     }
-    // Beneath everything, so that only empty parts of the window start a move.
+    // Beneath everything, so that only empty parts of the window start a move: it never takes
+    // a drag from an item that accepted the press (the framing preview, a slider).
     DragHandler {
         target: null
+        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfSameType
+                         | PointerHandler.ApprovesTakeOverByAnything
         onActiveChanged: if (active) root.moveWindow()
     }
 
@@ -130,6 +133,7 @@ Item {
             EffectMenus {
                 objectName: "effectMenus"
                 Layout.fillWidth: true
+                room: root.width - 32
                 model: root.model
             }
         }
@@ -173,14 +177,19 @@ Item {
         id: errorAlert
         objectName: "errorAlert"
         title: "Hiba"
+        width: 400
         standardButtons: Dialog.NoButton
         contentItem: Text {
             text: root.model.error
             color: Theme.text
             wrapMode: Text.Wrap
+            focus: true
+            Keys.onReturnPressed: errorAlert.accept()
+            Keys.onEnterPressed: errorAlert.accept()
         }
         footer: DialogButtonBox {
             Button {
+                objectName: "errorOk"
                 text: "Rendben"
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
@@ -196,11 +205,18 @@ Item {
         // The clip being renamed, kept while the dialog closes.
         property string clipID
         contentItem: TextField {
+            id: renameField
             objectName: "renameField"
+            focus: true
             placeholderText: "Név"
             text: root.newName
             onTextEdited: root.newName = text
             onAccepted: renameDialog.accept()
+        }
+        // Typing replaces the old name at once, also while the dialog is still fading in.
+        onAboutToShow: {
+            renameField.selectAll()
+            renameField.forceActiveFocus()
         }
         footer: DialogButtonBox {
             Button {

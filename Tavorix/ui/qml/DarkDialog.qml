@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavorix.Ui
 
-// A modal dialog in the window's dark colours, centred over it.
+// A modal dialog in the window's dark colours, centred over it; it takes the keyboard
+// while open, and Escape closes it as its cancel button would.
 Dialog {
     modal: true
+    focus: true
     anchors.centerIn: parent
     palette.window: Theme.surface
     palette.windowText: Theme.text

@@ -44,7 +44,6 @@ FlatButton {
                 text: button.label
                 font: button.font
                 color: button.foreground
-                elide: Text.ElideRight
             }
             Icon {
                 symbol: "chevron-down"
@@ -55,9 +54,7 @@ FlatButton {
         }
     }
     onClicked: {
-        if (!menu)
-            return
-        menu.parent = button
-        menu.popup(0, button.height + 2)
+        if (menu)
+            menu.openFrom(button)
     }
 }

@@ -9,6 +9,17 @@ RowLayout {
     id: menus
 
     required property var model
+    // The row's width, given by the window, so that it does not follow the menus' labels.
+    property real room: 588
+    // Whether four equal menus would cut a label: then each menu keeps its label's width.
+    readonly property bool squeezed: {
+        let widest = 0
+        for (let i = 0; i < children.length; ++i) {
+            if (children[i].visible)
+                widest = Math.max(widest, children[i].implicitWidth)
+        }
+        return 4 * widest + 3 * spacing > room
+    }
 
     readonly property var vanishIcons: ({ wiper: "wiper", burn: "flame", dust: "wind",
                                           pixels: "grid", melt: "drop-fill" })
@@ -35,6 +46,7 @@ RowLayout {
     spacing: 8
 
     EffectMenu {
+        keepsLabel: menus.squeezed
         objectName: "vanishMenu"
         visible: menus.model.vanish === ""
         iconName: "wand-stars"
@@ -54,6 +66,7 @@ RowLayout {
         }
     }
     FlatButton {
+        keepsLabel: menus.squeezed
         objectName: "returnButton"
         visible: menus.model.vanish !== ""
         expands: true
@@ -66,6 +79,7 @@ RowLayout {
         onClicked: menus.model.toggleVanish("wiper")
     }
     EffectMenu {
+        keepsLabel: menus.squeezed
         objectName: "bodyMenu"
         iconName: "figure-stand"
         title: "Testeffekt"
@@ -88,6 +102,7 @@ RowLayout {
         }
     }
     EffectMenu {
+        keepsLabel: menus.squeezed
         objectName: "figureMenu"
         iconName: "sparkles"
         title: "Háttér, figura"
@@ -130,6 +145,7 @@ RowLayout {
         }
     }
     EffectMenu {
+        keepsLabel: menus.squeezed
         objectName: "costumeMenu"
         iconName: "theatermasks"
         title: "Jelmez"

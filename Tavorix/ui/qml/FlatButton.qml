@@ -28,8 +28,12 @@ Button {
     topPadding: 0
     bottomPadding: 0
     Layout.fillWidth: expands
-    // Expanding buttons share the row equally, whatever their labels.
+    // Never narrower than the label: the row gives the button what its label needs, taken
+    // from the others, instead of an even share.
+    property bool keepsLabel: !expands
+    // Expanding buttons share the row equally, whatever their labels, unless they keep them.
     Layout.preferredWidth: expands ? 0 : -1
+    Layout.minimumWidth: keepsLabel ? implicitWidth : -1
     opacity: enabled ? 1 : 0.4
     scale: pressed ? 0.97 : 1
     Behavior on scale {
@@ -56,12 +60,17 @@ Button {
                 text: button.text
                 font: button.font
                 color: button.foreground
-                elide: Text.ElideRight
             }
         }
     }
     background: Rectangle {
         radius: 8
         color: Theme.brightened(button.fill, button.hoverBrightening)
+        FocusRing {
+            control: button
+        }
     }
+    // Return and Enter press the focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 }

@@ -54,12 +54,12 @@ Item {
                 text: control.editable ? "Mozgatás: húzd az előnézeten" : "Saját háttérnél állítható"
                 color: Theme.secondary
                 font.pixelSize: 10
-                elide: Text.ElideRight
             }
         }
         Text {
             objectName: "framingText"
-            Layout.preferredWidth: 44
+            // Wider than 44 points only where the text needs it.
+            Layout.preferredWidth: Math.max(44, implicitWidth)
             Layout.alignment: Qt.AlignTop
             horizontalAlignment: Text.AlignRight
             text: ViewTexts.zoomText(control.model.framing.zoom)
@@ -78,6 +78,11 @@ Item {
             ToolTip.text: "Háttér alaphelyzetbe"
             Accessible.name: "Háttér alaphelyzetbe"
             background: Item {}
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing {
+                control: reset
+            }
             contentItem: Icon {
                 symbol: "arrow-counterclockwise"
                 color: reset.enabled ? Theme.mint : Theme.secondary

@@ -72,7 +72,8 @@ ColumnLayout {
             onMoved: controls.model.seconds = value
         }
         Text {
-            Layout.preferredWidth: 48
+            // Wider than 48 points only where the text needs it.
+            Layout.preferredWidth: Math.max(48, implicitWidth)
             horizontalAlignment: Text.AlignRight
             text: Math.floor(controls.model.seconds) + " mp"
             color: Theme.text

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Tavorix.Ui
 
 // A modal question over the window: a message, its details and the answers as buttons, in
-// order. `answered` gives the chosen button's index, -1 when dismissed.
+// order, the first the default. `answered` gives the chosen button's index, -1 when
+// dismissed. Return chooses the focused button, else the default; Escape dismisses.
 Dialog {
     id: dialog
     objectName: "question"
@@ -16,9 +17,17 @@ Dialog {
 
     property int chosen: -1
 
+    function choose(index) {
+        chosen = index
+        close()
+    }
+
     modal: true
+    focus: true
     anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 40 : 400, 400)
+    // As wide as the answers need, at least 400 points, within the window.
+    width: Math.min(parent ? parent.width - 20 : 400,
+                    Math.max(400, answers.implicitWidth + leftPadding + rightPadding))
     closePolicy: Popup.CloseOnEscape
     padding: 20
     background: Rectangle {
@@ -28,6 +37,9 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 10
+        focus: true
+        Keys.onReturnPressed: dialog.choose(0)
+        Keys.onEnterPressed: dialog.choose(0)
         Text {
             objectName: "message"
             Layout.fillWidth: true
@@ -45,6 +57,7 @@ Dialog {
             wrapMode: Text.Wrap
         }
         RowLayout {
+            id: answers
             Layout.fillWidth: true
             Layout.topMargin: 6
             spacing: 8
@@ -56,12 +69,10 @@ Dialog {
                     objectName: "answer-" + index
                     text: modelData
                     expands: true
+                    keepsLabel: true
                     fill: index === 0 ? Theme.mint : Theme.base
                     foreground: index === 0 ? Theme.base : Theme.text
-                    onClicked: {
-                        dialog.chosen = index
-                        dialog.close()
-                    }
+                    onClicked: dialog.choose(index)
                 }
             }
         }

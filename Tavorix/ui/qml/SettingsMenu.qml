@@ -19,7 +19,7 @@ FlatButton {
     ToolTip.text: "Beállítások"
     ToolTip.delay: 500
     Accessible.name: "Beállítások"
-    onClicked: menu.popup(gear, 0, gear.height + 2)
+    onClicked: menu.openFrom(gear)
 
     DarkMenu {
         id: menu

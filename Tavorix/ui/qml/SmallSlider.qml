@@ -34,5 +34,9 @@ Slider {
         height: 14
         radius: 7
         color: slider.pressed ? Theme.brightened(Theme.text, -0.1) : Theme.text
+        FocusRing {
+            control: slider
+            cornerRadius: 7
+        }
     }
 }

@@ -62,6 +62,13 @@ Rectangle {
                 }
                 background: Item {}
                 onClicked: root.model.setMode(modelData.mode)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                FocusRing {
+                    control: segment
+                    cornerRadius: 7
+                }
 
                 // A disabled segment gets no hover of its own, so the tooltip watches from here.
                 MouseArea {

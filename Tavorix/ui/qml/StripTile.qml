@@ -30,6 +30,27 @@ AbstractButton {
         }
     }
     background: null
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    // A tile reached with the keyboard is scrolled into the strip's view.
+    onActiveFocusChanged: {
+        let scroller = parent
+        while (scroller && scroller.contentX === undefined)
+            scroller = scroller.parent
+        if (!activeFocus || !scroller)
+            return
+        const left = mapToItem(scroller.contentItem, 0, 0).x - 3
+        const right = left + width + 6
+        if (left < scroller.contentX)
+            scroller.contentX = left
+        else if (right > scroller.contentX + scroller.width)
+            scroller.contentX = right - scroller.width
+    }
+
+    FocusRing {
+        control: tile
+        cornerRadius: 7
+    }
 
     TapHandler {
         id: rightClick

@@ -12,7 +12,9 @@ SystemTrayIcon {
 
     visible: available
     tooltip: "Tavorix"
-    icon.source: model.mode === "loop" ? "icons/tray-loop.svg" : "icons/tray-live.svg"
+    // Icons of the hicolor theme, installed with the program (and in its build tree): the tray
+    // gets their name and pictures rendered at its sizes.
+    icon.name: model.mode === "loop" ? "hu.tavorix.Tavorix-loop" : "hu.tavorix.Tavorix-live"
     menu: TrayMenu {
         model: tray.model
         onOpenRequested: tray.openRequested()

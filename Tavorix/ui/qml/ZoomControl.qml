@@ -18,7 +18,7 @@ Item {
     implicitHeight: row.implicitHeight
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
+    ToolTip.visible: hover.hovered && !iconHover.hovered
     ToolTip.text: tip
     ToolTip.delay: 500
 
@@ -34,6 +34,9 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 0
             symbol: "person-crop-square"
+            HoverHandler { id: iconHover }
+            ToolTip.visible: iconHover.hovered
+            ToolTip.text: "Te: közelítés"
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -56,6 +59,7 @@ Item {
                 Repeater {
                     model: ZoomStops.values
                     delegate: AbstractButton {
+                        id: stop
                         required property real modelData
                         objectName: "zoomStop-" + modelData
                         width: 36
@@ -63,6 +67,12 @@ Item {
                         x: (modelData - 1) * (stops.width - 16) + 8 - width / 2
                         y: 0
                         background: Item {}
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        FocusRing {
+                            control: stop
+                            cornerRadius: 4
+                        }
                         contentItem: Text {
                             text: ViewTexts.zoomText(modelData)
                             horizontalAlignment: Text.AlignHCenter
@@ -78,7 +88,8 @@ Item {
         }
         Text {
             objectName: "zoomText"
-            Layout.preferredWidth: 46
+            // Wider than 46 points only where the text needs it.
+            Layout.preferredWidth: Math.max(46, implicitWidth)
             Layout.alignment: Qt.AlignTop
             horizontalAlignment: Text.AlignRight
             text: ViewTexts.zoomText(control.model.zoom)

@@ -257,7 +257,7 @@ void cartoonBand(const KernelPlanes& planes, const float*, float* scratch, int y
 
 // --- neon (img, line, wide; time, amount) ---
 
-void neonRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
+void neonRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1, float* out) {
     const Picture img = picture(planes, 0);
     const Channel line = channel(planes, 3), wide = channel(planes, 4);
     const float time = planes.numbers[0], amount = planes.numbers[1];
@@ -298,27 +298,43 @@ constexpr int rowTableFloats = 16384;
 // it: the lattice row, what maps the columns to the noise's x (two numbers) and the columns.
 struct LatticeRowKey {
     float iy = 0, a = 0, b = 0;
-    int x = 0, width = -1;
+    int x = 0, width = 0;
     bool operator==(const LatticeRowKey&) const = default;
 };
 
-// Memory of a render thread, grown to the largest request and kept; null when it cannot grow.
-struct ThreadFloats {
-    float* data = nullptr;
-    std::size_t size = 0;
-    ~ThreadFloats() { __builtin_free(data); }
-    float* reserve(std::size_t floats) {
-        if (size < floats) {
-            __builtin_free(data);
-            data = static_cast<float*>(__builtin_malloc(floats * sizeof(float)));
-            size = data != nullptr ? floats : 0;
-        }
-        return data;
+// What the rows of a kernel of lattice rows keep on a render thread (PlaneKernel::threadFloats):
+// the keys of `rows` lattice rows (zeros: none), the hash table and the lattice rows of
+// `rowFloats` floats each.
+struct LatticeRows {
+    // The keys' floats, a whole number of cache lines.
+    static std::size_t keyFloats(int rows) {
+        return (std::size_t(rows) * sizeof(LatticeRowKey) / sizeof(float) + 15) / 16 * 16;
     }
+
+    static std::size_t floats(int rows, std::size_t rowFloats) {
+        return keyFloats(rows) + rowTableFloats + std::size_t(rows) * rowFloats;
+    }
+
+    LatticeRowKey* made;
+    float* hashes;
+    float* rows;
+
+    LatticeRows(float* thread, int count)
+        : made(reinterpret_cast<LatticeRowKey*>(thread)),
+          hashes(thread + keyFloats(count)),
+          rows(hashes + rowTableFloats) {}
 };
 
 // Where soft is above 0 within the reach of the flame samples: 44 pixels to each side, 253
 // below, 2 above (the samples' bilinear footprint included).
+// The sway's noise and the tongue's four octaves.
+constexpr int fireNoises = 5;
+
+// Two lattice rows of every noise over the widest span.
+std::size_t fireThreadFloats(const KernelPlanes& planes) {
+    return LatticeRows::floats(2 * fireNoises, std::size_t((planes.width + lanes - 1) / lanes * lanes));
+}
+
 std::size_t fireWorkspace(const KernelPlanes& planes) {
     return 2 * blockFloats(planes);
 }
@@ -328,17 +344,15 @@ void firePrepare(const KernelPlanes& planes, float* workspace) {
     windowMax(channel(planes, 4), g, -3, 3, -16, 1, workspace + blockFloats(planes), workspace);
 }
 
-void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
-             float* out) {
+void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
+             int x1, float* out) {
     const Picture img = picture(planes, 0);
     const Channel mask = channel(planes, 3), soft = channel(planes, 4), wide = channel(planes, 5);
     const float time = planes.numbers[0], amount = planes.numbers[1];
     const BlockGrid grid = blockGrid(planes);
     const F py = splat(float(y) + 0.5f);
     const float flicker = lane0(noise(splat(9.0f * time), splat(1.0f)));
-    // The sway's noise and the tongue's four octaves along the row: their y, and the x of the
-    // span's first and last vector.
-    constexpr int fireNoises = 5;
+    // The noises along the row: their y, and the x of the span's first and last vector.
     const F first = centres(x0), last = centres(x0 + (x1 - 1 - x0) / lanes * lanes);
     float ys[fireNoises], lo[fireNoises], hi[fireNoises];
     ys[0] = lane0((py - 420.0f * time) / 110.0f);
@@ -358,20 +372,15 @@ void fireRow(const KernelPlanes& planes, const float* workspace, int y, int x0, 
     // A span too long for the tables is made of shorter ones: every pixel is its own.
     if (floats > rowTableFloats) {
         const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
-        fireRow(planes, workspace, y, x0, middle, out);
-        fireRow(planes, workspace, y, middle, x1, out + 4 * (middle - x0));
+        fireRow(planes, workspace, thread, y, x0, middle, out);
+        fireRow(planes, workspace, thread, y, middle, x1, out + 4 * (middle - x0));
         return;
     }
-    thread_local float hashes[rowTableFloats];
-    thread_local ThreadFloats rowMemory;
-    thread_local LatticeRowKey made[fireNoises][2];
+    const LatticeRows kept(thread, 2 * fireNoises);
+    float* const hashes = kept.hashes;
+    float* const rows = kept.rows;
+    const auto made = reinterpret_cast<LatticeRowKey(*)[2]>(kept.made);
     const std::size_t rowFloats = std::size_t((x1 - x0 + lanes - 1) / lanes * lanes);
-    const bool grown = rowMemory.size >= 2 * fireNoises * rowFloats;
-    float* const rows = rowMemory.reserve(2 * fireNoises * rowFloats);
-    if (!grown) {
-        for (auto& pair : made)
-            pair[0] = pair[1] = LatticeRowKey{};
-    }
     // Noise j at lattice row iy over the span's columns, made on first use.
     const auto latticeRow = [&](int j, float iy) -> const float* {
         const int slot = int(iy) & 1;
@@ -504,6 +513,11 @@ inline int boltColumns(const KernelPlanes& planes) {
     return planes.width + 2 * lanes;
 }
 
+// Two lattice rows of every bolt's noises over the planes' columns.
+std::size_t lightningThreadFloats(const KernelPlanes& planes) {
+    return LatticeRows::floats(2 * 4 * boltNoises, std::size_t(boltColumns(planes)));
+}
+
 std::size_t lightningWorkspace(const KernelPlanes& planes) {
     return 4 * boltNoises * (1 + 2 * std::size_t(boltColumns(planes)));
 }
@@ -545,7 +559,7 @@ void lightningPrepare(const KernelPlanes& planes, float* workspace) {
     }
 }
 
-void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+void lightningRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0, int x1,
                   float* out) {
     const Picture img = picture(planes, 0);
     const Channel mask = channel(planes, 3), wide = channel(planes, 4);
@@ -566,17 +580,11 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, int y, int
             total += floats[k * boltNoises + n];
         }
     }
-    thread_local float hashes[rowTableFloats];
-    thread_local ThreadFloats rowMemory;
-    thread_local LatticeRowKey made[4 * boltNoises][2];
+    const LatticeRows kept(thread, 2 * 4 * boltNoises);
+    float* const hashes = kept.hashes;
+    float* const rows = kept.rows;
+    const auto made = reinterpret_cast<LatticeRowKey(*)[2]>(kept.made);
     const std::size_t rowFloats = std::size_t(columns.columns);
-    const std::size_t rowsFloats = 2 * 4 * boltNoises * rowFloats;
-    const bool grown = rowMemory.size >= rowsFloats;
-    float* const rows = rowMemory.reserve(rowsFloats);
-    if (!grown) {
-        for (auto& pair : made)
-            pair[0] = pair[1] = LatticeRowKey{};
-    }
     // A row too wide for the tables, or with no memory for them, reads the noises one by one.
     const bool tabled = total <= rowTableFloats && rows != nullptr;
     // Noise n of bolt k at lattice row iy, made on first use.
@@ -665,7 +673,7 @@ struct Rocket {
     Rgb flashColour, sparkColour[3];
 };
 
-void fireworksRow(const KernelPlanes& planes, const float*, int y, int x0, int x1, float* out) {
+void fireworksRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1, float* out) {
     const Picture img = picture(planes, 0);
     const Channel mask = channel(planes, 3);
     const float time = planes.numbers[0];
@@ -783,7 +791,7 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
     }
 }
 
-void dustRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+void dustRow(const KernelPlanes& planes, const float* workspace, float*, int y, int x0, int x1,
              float* out) {
     const Picture img = picture(planes, 0), empty = picture(planes, 3);
     const Channel mask = channel(planes, 6);
@@ -889,7 +897,7 @@ void pixelsPrepare(const KernelPlanes& planes, float* workspace) {
     }
 }
 
-void pixelsRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+void pixelsRow(const KernelPlanes& planes, const float* workspace, float*, int y, int x0, int x1,
                float* out) {
     const Picture img = picture(planes, 0), empty = picture(planes, 3);
     const Channel mask = channel(planes, 6);
@@ -989,7 +997,7 @@ void meltPrepare(const KernelPlanes& planes, float* workspace) {
     windowMax(blocks, g, 0, 1, 0, 1, scratch, near);
 }
 
-void meltRow(const KernelPlanes& planes, const float* workspace, int y, int x0, int x1,
+void meltRow(const KernelPlanes& planes, const float* workspace, float*, int y, int x0, int x1,
              float* out) {
     const Picture img = picture(planes, 0), empty = picture(planes, 3);
     const Channel mask = channel(planes, 6);
@@ -1043,8 +1051,9 @@ constexpr KernelRows rows = {{
     {"melt", {meltWorkspace, meltPrepare, meltRow}},
     {"cartoon", {nullptr, nullptr, nullptr, cartoonBandFloats, cartoonBand}},
     {"neon", {nullptr, nullptr, neonRow}},
-    {"fire", {fireWorkspace, firePrepare, fireRow}},
-    {"lightning", {lightningWorkspace, lightningPrepare, lightningRow}},
+    {"fire", {fireWorkspace, firePrepare, fireRow, nullptr, nullptr, fireThreadFloats}},
+    {"lightning",
+     {lightningWorkspace, lightningPrepare, lightningRow, nullptr, nullptr, lightningThreadFloats}},
     {"fireworks", {nullptr, nullptr, fireworksRow}},
 }};
 

@@ -1,12 +1,13 @@
 #include "effects/kernels/KernelRows.h"
 
+#include "base/InstructionSet.h"
+
 namespace tavorix {
 
 namespace {
 
 KernelRows choose() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (processorInstructionSet() == InstructionSet::avx2)
         return avx2KernelRows();
     return baselineKernelRows();
 }

@@ -1,12 +1,13 @@
 #include "effects/vanish/BurnColour.h"
 
+#include "base/InstructionSet.h"
+
 namespace tavorix {
 
 namespace {
 
 BurnColour choose() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (processorInstructionSet() == InstructionSet::avx2)
         return avx2BurnColour();
     return baselineBurnColour();
 }

@@ -2,8 +2,8 @@
 
 namespace tavorix {
 
-// The colour of a row of the burn from its grey parts, in the best instruction set of the
-// processor (AVX2 where present, else the baseline build); chosen once.
+// The colour of a row of the burn from its grey parts, one body (BurnColourBody.inl) compiled
+// for each instruction set; `best` is the one processorInstructionSet names.
 struct BurnColour {
     // One row: per pixel the order f, the mask m, the torn flames and the glow (one float a
     // pixel), the person frame r, the room q and the embers (RGBA, embers null where none);

@@ -42,9 +42,10 @@ struct ScrolledRow {
     }
 };
 
-// The front's band, the order and the mask of rows of a pass, kept by each thread from one run
-// of rows to the next: a run reads 92 rows of the run above it, and a thread is given the runs
-// of a render one after another from the top. Row y lies at y modulo `capacity`.
+// The front's band, the order and the mask of rows of a pass, kept by each thread of a render
+// from one run of rows to the next (RenderScratch): a run reads 92 rows of the run above it, and a
+// thread is given the runs of a render one after another from the top. Row y lies at y modulo
+// `capacity`.
 struct BandRows {
     static constexpr int leastCapacity = 256;
 
@@ -90,11 +91,6 @@ struct BandRows {
     }
 };
 
-BandRows& bandRows() {
-    thread_local BandRows rows;
-    return rows;
-}
-
 std::uint64_t nextSerial() {
     static std::atomic<std::uint64_t> serial{0};
     return ++serial;
@@ -108,7 +104,11 @@ std::uint64_t nextSerial() {
 class BurnPass::BurnRows final : public RowPass::Rows {
 public:
     BurnRows(const BurnPass& pass, const PixelRect& region, Inputs& inputs)
-        : pass_(pass), region_(region), inputs_(inputs), width_(region.width) {
+        : pass_(pass),
+          region_(region),
+          inputs_(inputs),
+          kept_(inputs.scratch().local<BandRows>()),
+          width_(region.width) {
         const PixelRect& frame = pass.frame_;
         const int lo = std::max(frame.y, region.y - rise - reach);
         const int hi = std::min(frame.maxY(), region.maxY() - rise + reach);
@@ -120,9 +120,8 @@ public:
         tongues_ = floats(1);
         below_ = floats(1);
 
-        BandRows& kept = bandRows();
         BandRows own;
-        BandRows& band = kept.busy ? own : kept;
+        BandRows& band = kept_.busy ? own : kept_;
         const BandRows::Use use(band);
         band.hold(pass.serial_, region.x, width_, hi - lo);
         const std::size_t bytes = sizeof(float) * std::size_t(width_);
@@ -155,7 +154,7 @@ public:
         const std::ptrdiff_t at = std::ptrdiff_t(y - region_.y) * width_;
         // The order and the mask of the row as this thread keeps them, unless it has gone on
         // to other rows meanwhile.
-        BandRows& band = bandRows();
+        BandRows& band = kept_;
         const bool kept = band.holds(pass_.serial_, region_.x, width_, y);
         const float* f = kept ? band.at(band.order, y) : inputs_.row(order, y);
         const float* m = kept ? band.at(band.mask, y) : inputs_.row(mask, y);
@@ -239,6 +238,7 @@ private:
     const BurnPass& pass_;
     const PixelRect region_;
     Inputs& inputs_;
+    BandRows& kept_;  // this thread's, for the render
     const int width_;
     float* flames_;
     float* tongues_;

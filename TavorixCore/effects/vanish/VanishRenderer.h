@@ -16,7 +16,8 @@ namespace VanishRenderer {
 // picture the room still comes in behind where it would be.
 Image wipe(const Image& r, const Image& q, double p);
 // The person burns away from the bottom up; `mask` is the person mask buffer, `time` the
-// effect time in seconds. Without the noise pictures: r while p < 0.5, Q from 0.5 on.
+// effect time in seconds. BurnRecipe::image fused into one pass (BurnPass), within that
+// recipe's stated tolerance. Without the noise pictures: r while p < 0.5, Q from 0.5 on.
 Image burn(const Image& r, const Image& q, const PixelBuffer& mask, double p, double time);
 
 // Sparks rising from the burn front `front` (in the order's units) over the person's width: a

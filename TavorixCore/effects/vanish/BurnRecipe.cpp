@@ -1,4 +1,4 @@
-#include "support/ReferenceBurn.h"
+#include "effects/vanish/BurnRecipe.h"
 
 #include <cmath>
 #include <numbers>
@@ -6,7 +6,7 @@
 #include "effects/vanish/VanishPictures.h"
 #include "effects/vanish/VanishRenderer.h"
 
-namespace tavorix::testing {
+namespace tavorix {
 
 namespace {
 
@@ -28,8 +28,8 @@ Image blend(const Image& x, const Image& y, const Image& m) {
 
 }  // namespace
 
-Image referenceBurn(const Image& r, const Image& q, const PixelBuffer& mask, double p,
-                    double time) {
+Image BurnRecipe::image(const Image& r, const Image& q, const PixelBuffer& mask, double p,
+                        double time) {
     const auto& order = VanishRenderer::field();
     const auto& swirl = VanishRenderer::turbulence();
     if (!order || !swirl)
@@ -71,4 +71,4 @@ Image referenceBurn(const Image& r, const Image& q, const PixelBuffer& mask, dou
     return out.cropped(e);
 }
 
-}  // namespace tavorix::testing
+}  // namespace tavorix
