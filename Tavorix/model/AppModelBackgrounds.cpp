@@ -219,35 +219,23 @@ void AppModel::applyFraming() {
 // Effects.
 
 void AppModel::setCostume(std::optional<Costume> costume) {
-    if (costume_ == costume)
-        return;
-    costume_ = costume;
-    emit effectsChanged();
-    applyEffects();
+    if (publish(costume_, costume, &AppModel::effectsChanged))
+        applyEffects();
 }
 
 void AppModel::setWalker(std::optional<Walker> walker) {
-    if (walker_ == walker)
-        return;
-    walker_ = walker;
-    emit effectsChanged();
-    applyEffects();
+    if (publish(walker_, walker, &AppModel::effectsChanged))
+        applyEffects();
 }
 
 void AppModel::setVanish(std::optional<Vanish> vanish) {
-    if (vanish_ == vanish)
-        return;
-    vanish_ = vanish;
-    emit effectsChanged();
-    applyEffects();
+    if (publish(vanish_, vanish, &AppModel::effectsChanged))
+        applyEffects();
 }
 
 void AppModel::setLooks(std::set<Look> looks) {
-    if (looks_ == looks)
-        return;
-    looks_ = std::move(looks);
-    emit effectsChanged();
-    applyEffects();
+    if (publish(looks_, std::move(looks), &AppModel::effectsChanged))
+        applyEffects();
 }
 
 void AppModel::applyEffects() {
