@@ -156,7 +156,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     engine_->setOnPipeWire(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
         [this](const std::optional<VirtualCameraTarget>& target) { updatePipeWire(target); }));
     engine_->camera().setOnProgress(hop_.wrap<double>([this](double seconds) {
-        if (phase_.is(Phase::Kind::recording) || phase_.is(Phase::Kind::saving))
+        if (phase_.is(Phase::Kind::Recording) || phase_.is(Phase::Kind::Saving))
             setElapsed(seconds);
     }));
     engine_->camera().setOnDeviceChange(hop_.wrap<DeviceWatcher::Change, const std::string&>(
