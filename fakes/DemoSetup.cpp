@@ -1,5 +1,7 @@
 #include "fakes/DemoSetup.h"
 
+#include <QtGlobal>
+
 #include "capture/CameraCapture.h"
 #include "fakes/DemoLibrary.h"
 #include "output/VirtualCameraOutput.h"
@@ -11,6 +13,9 @@ Result<std::unique_ptr<DemoSetup>, std::string> DemoSetup::make() {
     std::unique_ptr<DemoSetup> setup(new DemoSetup());
     if (!setup->folder_.isValid())
         return std::string("no temporary folder for the demo");
+    // Whoever looks at what the demo stored after it ended asks for its folder to stay.
+    if (qEnvironmentVariableIntValue("TAVORIX_DEMO_KEEP") == 1)
+        setup->folder_.setAutoRemove(false);
     setup->folderPath_ = setup->folder_.path();
     auto seeded =
         seedDemoLibrary(setup->folder_.filePath("Clips"), setup->folder_.filePath("Backgrounds"));

@@ -17,7 +17,7 @@ namespace tavorix::fakes {
 // The real program on fakes, for the demo: the demo camera on a fake device layer, a fake
 // loopback device labelled "Tavorix" behind the real virtual camera output, the settings in
 // memory, and both libraries and their trash in a temporary folder, seeded with two clips and
-// two backgrounds.
+// two backgrounds. The folder goes with the demo unless TAVORIX_DEMO_KEEP is 1.
 // Segmentation is the real model. The installer asks a process runner that never answers.
 // Thread: the main thread; it must outlive the model made from its parts.
 class DemoSetup {

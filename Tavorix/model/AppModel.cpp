@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QPromise>
 #include <QTimer>
-#include <cmath>
 #include <cstdio>
 
 #include "capture/CameraCapture.h"
@@ -157,7 +156,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     engine_->setOnPipeWire(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
         [this](const std::optional<VirtualCameraTarget>& target) { updatePipeWire(target); }));
     engine_->camera().setOnProgress(hop_.wrap<double>([this](double seconds) {
-        if (phase_.is(Phase::Kind::recording) || phase_.is(Phase::Kind::saving))
+        if (phase_.is(Phase::Kind::Recording) || phase_.is(Phase::Kind::Saving))
             setElapsed(seconds);
     }));
     engine_->camera().setOnDeviceChange(hop_.wrap<DeviceWatcher::Change, const std::string&>(
@@ -256,230 +255,123 @@ void AppModel::openLink(const QUrl& url) {
 // Settings.
 
 void AppModel::setSeconds(double seconds) {
-    // A number that is not finite is refused where it enters, before it is stored.
-    if (!std::isfinite(seconds))
-        return;
-    if (seconds_ != seconds) {
-        seconds_ = seconds;
-        emit secondsChanged();
-    }
-    settings_->setValue(Key::seconds, seconds);
+    persist(seconds_, seconds, Key::seconds, &AppModel::secondsChanged);
 }
 
 void AppModel::setPlayOnLaunch(bool on) {
-    if (playOnLaunch_ != on) {
-        playOnLaunch_ = on;
-        emit playOnLaunchChanged();
-    }
-    settings_->setValue(Key::playOnLaunch, on);
+    persist(playOnLaunch_, on, Key::playOnLaunch, &AppModel::playOnLaunchChanged);
 }
 
 void AppModel::setSmoothLoop(bool on) {
-    if (smoothLoop_ != on) {
-        smoothLoop_ = on;
-        emit smoothLoopChanged();
-    }
-    settings_->setValue(Key::smoothLoop, on);
+    persist(smoothLoop_, on, Key::smoothLoop, &AppModel::smoothLoopChanged);
     loadClip();
 }
 
 void AppModel::setZoom(double zoom) {
-    // A number that is not finite is refused where it enters, before it is stored.
-    if (!std::isfinite(zoom))
-        return;
-    if (zoom_ == zoom)
-        return;
-    zoom_ = zoom;
-    emit zoomChanged();
-    settings_->setValue(Key::zoom, zoom);
-    engine_->setZoom(zoom);
+    if (persist(zoom_, zoom, Key::zoom, &AppModel::zoomChanged) == Stored::changed)
+        engine_->setZoom(zoom);
 }
 
 void AppModel::setBlurStrength(double strength) {
-    // A number that is not finite is refused where it enters, before it is stored.
-    if (!std::isfinite(strength))
-        return;
-    if (blurStrength_ == strength)
-        return;
-    blurStrength_ = strength;
-    emit blurStrengthChanged();
-    settings_->setValue(Key::blurStrength, strength);
-    if (backgroundID_ == "blur")
+    if (persist(blurStrength_, strength, Key::blurStrength, &AppModel::blurStrengthChanged) ==
+            Stored::changed &&
+        backgroundID_ == "blur")
         engine_->setBackground(Background::blurred(strength));
 }
 
 void AppModel::setImageBlur(double blur) {
-    // A number that is not finite is refused where it enters, before it is stored.
-    if (!std::isfinite(blur))
-        return;
-    if (imageBlur_ != blur) {
-        imageBlur_ = blur;
-        emit imageBlurChanged();
-        emit editingChanged();
-    }
-    settings_->setValue(Key::imageBlur, blur);
-    applyFraming();
+    if (persist(imageBlur_, blur, Key::imageBlur, &AppModel::imageBlurChanged,
+                &AppModel::editingChanged) != Stored::refused)
+        applyFraming();
 }
 
 void AppModel::setCameraStandby(bool on) {
-    if (cameraStandby_ != on) {
-        cameraStandby_ = on;
-        emit cameraStandbyChanged();
-    }
-    settings_->setValue(Key::cameraStandby, on);
+    persist(cameraStandby_, on, Key::cameraStandby, &AppModel::cameraStandbyChanged);
     updateCamera();
 }
 
 void AppModel::setMirrorPreview(bool on) {
-    if (mirrorPreview_ != on) {
-        mirrorPreview_ = on;
-        emit mirrorPreviewChanged();
-    }
-    settings_->setValue(Key::mirrorPreview, on);
+    persist(mirrorPreview_, on, Key::mirrorPreview, &AppModel::mirrorPreviewChanged);
 }
 
 void AppModel::setPipeWireCamera(bool on) {
-    if (pipeWireCamera_ != on) {
-        pipeWireCamera_ = on;
-        emit pipeWireCameraChanged();
-    }
-    settings_->setValue(Key::pipeWireCamera, on);
+    persist(pipeWireCamera_, on, Key::pipeWireCamera, &AppModel::pipeWireCameraChanged);
     engine_->setPublishesPipeWire(on);
 }
 
 void AppModel::setShowSetup(bool on) {
-    if (showSetup_ == on)
-        return;
-    showSetup_ = on;
-    emit showSetupChanged();
+    publish(showSetup_, on, &AppModel::showSetupChanged);
 }
 
 void AppModel::setError(const QString& text) {
-    if (error_ == text)
-        return;
-    error_ = text;
-    emit errorChanged();
+    publish(error_, text, &AppModel::errorChanged);
 }
 
 // Publishing.
 
 void AppModel::setClips(std::vector<Clip> clips) {
-    if (clips_ == clips)
-        return;
-    clips_ = std::move(clips);
-    emit clipsChanged();
-    emit selectedClipChanged();
-    emit editingChanged();
+    publish(clips_, std::move(clips), &AppModel::clipsChanged, &AppModel::selectedClipChanged,
+            &AppModel::editingChanged);
 }
 
 void AppModel::setSelectedClipID(const std::optional<QUuid>& id) {
-    if (selectedClipID_ == id)
-        return;
-    selectedClipID_ = id;
-    emit selectedClipChanged();
-    emit editingChanged();
+    publish(selectedClipID_, id, &AppModel::selectedClipChanged, &AppModel::editingChanged);
 }
 
 void AppModel::setModeValue(SourceMode mode) {
-    if (mode_ == mode)
-        return;
-    mode_ = mode;
-    emit modeChanged();
-    emit editingChanged();
+    publish(mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
 }
 
 void AppModel::setPhase(Phase phase) {
-    if (phase_ == phase)
-        return;
-    phase_ = phase;
-    emit phaseChanged();
+    publish(phase_, phase, &AppModel::phaseChanged);
 }
 
 void AppModel::setElapsed(double seconds) {
-    if (elapsed_ == seconds)
-        return;
-    elapsed_ = seconds;
-    emit elapsedChanged();
+    publish(elapsed_, seconds, &AppModel::elapsedChanged);
 }
 
 void AppModel::setTarget(const std::optional<VirtualCameraTarget>& target) {
-    if (target_ == target)
-        return;
-    target_ = target;
-    emit targetChanged();
+    publish(target_, target, &AppModel::targetChanged);
 }
 
 void AppModel::setBroadcasting(bool on) {
-    if (broadcasting_ == on)
-        return;
-    broadcasting_ = on;
-    emit broadcastingChanged();
+    publish(broadcasting_, on, &AppModel::broadcastingChanged);
 }
 
 void AppModel::setOutputMissing(bool on) {
-    if (outputMissing_ == on)
-        return;
-    outputMissing_ = on;
-    emit outputMissingChanged();
+    publish(outputMissing_, on, &AppModel::outputMissingChanged);
 }
 
 void AppModel::setCameras(std::vector<CaptureDevice> cameras) {
-    if (cameras_ == cameras)
-        return;
-    cameras_ = std::move(cameras);
-    emit camerasChanged();
+    publish(cameras_, std::move(cameras), &AppModel::camerasChanged);
 }
 
 void AppModel::setCameraIDValue(const QString& id) {
-    if (cameraID_ == id)
-        return;
-    cameraID_ = id;
-    emit cameraIDChanged();
+    publish(cameraID_, id, &AppModel::cameraIDChanged);
 }
 
 void AppModel::setCameraDenied(bool on) {
-    if (cameraDenied_ == on)
-        return;
-    cameraDenied_ = on;
-    emit cameraDeniedChanged();
+    publish(cameraDenied_, on, &AppModel::cameraDeniedChanged);
 }
 
 void AppModel::setBackgroundID(const QString& id) {
-    if (backgroundID_ == id)
-        return;
-    backgroundID_ = id;
-    emit backgroundIDChanged();
-    emit editingChanged();
+    publish(backgroundID_, id, &AppModel::backgroundIDChanged, &AppModel::editingChanged);
 }
 
 void AppModel::setBackgrounds(QStringList backgrounds) {
-    if (backgrounds_ == backgrounds)
-        return;
-    backgrounds_ = std::move(backgrounds);
-    emit backgroundsChanged();
+    publish(backgrounds_, std::move(backgrounds), &AppModel::backgroundsChanged);
 }
 
 void AppModel::setFramings(std::map<QString, Framing> framings) {
-    if (framings_ == framings)
-        return;
-    framings_ = std::move(framings);
-    emit framingsChanged();
-    emit editingChanged();
+    publish(framings_, std::move(framings), &AppModel::framingsChanged, &AppModel::editingChanged);
 }
 
 void AppModel::setIsAddingVideo(bool on) {
-    if (isAddingVideo_ == on)
-        return;
-    isAddingVideo_ = on;
-    emit isAddingVideoChanged();
+    publish(isAddingVideo_, on, &AppModel::isAddingVideoChanged);
 }
 
 void AppModel::setClipImageID(const QString& id) {
-    if (clipImageID_ == id)
-        return;
-    clipImageID_ = id;
-    emit clipImageIDChanged();
-    emit editingChanged();
+    publish(clipImageID_, id, &AppModel::clipImageIDChanged, &AppModel::editingChanged);
 }
 
 void AppModel::reportLibraryError(const LibraryError& error) {

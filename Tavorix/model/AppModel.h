@@ -8,12 +8,14 @@
 #include <QUuid>
 #include <QVariantList>
 #include <QVariantMap>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stop_token>
+#include <type_traits>
 #include <vector>
 
 #include "base/Result.h"
@@ -331,6 +333,29 @@ private:
     // Where the open-file request for a background starts: the folder of the last file chosen
     // while it exists, else the user's pictures folder.
     QString backgroundFolder() const;
+    // What a persisted setter did with the value it was given.
+    enum class Stored { refused, same, changed };
+    // Stores `value` in `field` and emits each of `changed` when it differs; true on a change.
+    template <class T, class... Signals>
+    bool publish(T& field, T value, Signals... changed) {
+        if (field == value)
+            return false;
+        field = std::move(value);
+        (emit(this->*changed)(), ...);
+        return true;
+    }
+    // Publishes a setting and writes it to the settings under `key`, changed or not. A number
+    // that is not finite is refused where it enters, before it is stored.
+    template <class T, class... Signals>
+    Stored persist(T& field, T value, const char* key, Signals... changed) {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(value))
+                return Stored::refused;
+        }
+        const bool differs = publish(field, value, changed...);
+        settings_->setValue(key, value);
+        return differs ? Stored::changed : Stored::same;
+    }
     // Publishing helpers: set, and notify only on a change.
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);

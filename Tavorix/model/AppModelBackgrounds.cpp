@@ -58,7 +58,7 @@ Framing AppModel::framing() const {
 
 void AppModel::setBackground(const QString& requested) {
     QString id = requested;
-    if (phase_.is(Phase::Kind::recording) && id != backgroundID_)
+    if (phase_.is(Phase::Kind::Recording) && id != backgroundID_)
         recordedImage_.reset();
     backgroundImage_.reset();
     backgroundVideo_.reset();
@@ -101,7 +101,7 @@ void AppModel::setBackground(const QString& requested) {
         }
     }
     setBackgroundID(id);
-    if (phase_.is(Phase::Kind::recording) && id == "none")
+    if (phase_.is(Phase::Kind::Recording) && id == "none")
         recordedBackground_ = false;
     settings_->setValue(Key::background, id);
 }
@@ -141,7 +141,7 @@ void AppModel::addBackgroundFile(const QString& file) {
                 videoImport_ = std::stop_source(std::nostopstate);
                 if (added) {
                     refreshBackgrounds();
-                    if (phase_.is(Phase::Kind::idle))
+                    if (phase_.is(Phase::Kind::Idle))
                         setBackground(QFileInfo(*added).fileName());
                 } else if (added.error().kind != LibraryError::Kind::cancelled) {
                     setError(QString::fromUtf8("A videó nem használható: ") +
@@ -189,7 +189,7 @@ void AppModel::setFraming(double zoom, double x, double y) {
 
 void AppModel::setFraming(const Framing& framing) {
     const auto editable = editableBackground();
-    if (!editable || !phase_.is(Phase::Kind::idle) || framing == this->framing())
+    if (!editable || !phase_.is(Phase::Kind::Idle) || framing == this->framing())
         return;
     auto framings = framings_;
     if (framing == Framing())
@@ -219,35 +219,23 @@ void AppModel::applyFraming() {
 // Effects.
 
 void AppModel::setCostume(std::optional<Costume> costume) {
-    if (costume_ == costume)
-        return;
-    costume_ = costume;
-    emit effectsChanged();
-    applyEffects();
+    if (publish(costume_, costume, &AppModel::effectsChanged))
+        applyEffects();
 }
 
 void AppModel::setWalker(std::optional<Walker> walker) {
-    if (walker_ == walker)
-        return;
-    walker_ = walker;
-    emit effectsChanged();
-    applyEffects();
+    if (publish(walker_, walker, &AppModel::effectsChanged))
+        applyEffects();
 }
 
 void AppModel::setVanish(std::optional<Vanish> vanish) {
-    if (vanish_ == vanish)
-        return;
-    vanish_ = vanish;
-    emit effectsChanged();
-    applyEffects();
+    if (publish(vanish_, vanish, &AppModel::effectsChanged))
+        applyEffects();
 }
 
 void AppModel::setLooks(std::set<Look> looks) {
-    if (looks_ == looks)
-        return;
-    looks_ = std::move(looks);
-    emit effectsChanged();
-    applyEffects();
+    if (publish(looks_, std::move(looks), &AppModel::effectsChanged))
+        applyEffects();
 }
 
 void AppModel::applyEffects() {

@@ -26,7 +26,7 @@ void AppModel::updateCamera() {
         camera.stop();
         return;
     }
-    const bool idle = phase_.is(Phase::Kind::idle);
+    const bool idle = phase_.is(Phase::Kind::Idle);
     if (mode_ == SourceMode::live || !idle || cameraStandby_) {
         camera.setStandby(mode_ == SourceMode::loop && idle);
         camera.start(cameraID_.toStdString(),
@@ -63,12 +63,12 @@ void AppModel::refreshCameras() {
         candidate = QString::fromStdString(cameras_.front().uid);
 
     if (wasListed && !hasCamera(cameraID_)) {
-        if (phase_.is(Phase::Kind::recording)) {
+        if (phase_.is(Phase::Kind::Recording)) {
             if (elapsed_ >= ClipLimits::minSeconds)
                 finishRecording();
             else
                 discardRecording();
-        } else if (phase_.is(Phase::Kind::countdown)) {
+        } else if (phase_.is(Phase::Kind::Countdown)) {
             // A recording started without its camera would never receive a frame, so never end.
             discardRecording();
         }
@@ -130,15 +130,15 @@ AppModel::QuitAnswer AppModel::endSession() {
 
 std::optional<AppModel::QuitAnswer> AppModel::quitWithoutRecording() {
     switch (phase_.kind()) {
-        case Phase::Kind::idle:
+        case Phase::Kind::Idle:
             return QuitAnswer::now;
-        case Phase::Kind::countdown:
+        case Phase::Kind::Countdown:
             discardRecording();
             return QuitAnswer::now;
-        case Phase::Kind::saving:
+        case Phase::Kind::Saving:
             quitAfterSaving_ = true;
             return QuitAnswer::later;
-        case Phase::Kind::recording:
+        case Phase::Kind::Recording:
             break;
     }
     return std::nullopt;
@@ -161,7 +161,7 @@ AppModel::QuitAnswer AppModel::quitAnswer() {
     const QString& chosen = question.buttons[*answer];
     // The recording went on while the question was open; it may have ended meanwhile.
     if (chosen == save) {
-        if (phase_.is(Phase::Kind::idle))
+        if (phase_.is(Phase::Kind::Idle))
             return QuitAnswer::now;
         quitAfterSaving_ = true;
         finishRecording();

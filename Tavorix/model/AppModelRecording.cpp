@@ -55,7 +55,7 @@ void AppModel::openWorkFolder() {
 // Recording.
 
 void AppModel::startRecording() {
-    if (!phase_.is(Phase::Kind::idle) || cameraDenied_ || cameras_.empty())
+    if (!phase_.is(Phase::Kind::Idle) || cameraDenied_ || cameras_.empty())
         return;
     setPhase(Phase::countdown(3));
     setElapsed(0);
@@ -95,7 +95,7 @@ void AppModel::beginRecording() {
 }
 
 void AppModel::finishRecording() {
-    if (!phase_.is(Phase::Kind::recording) || elapsed_ < ClipLimits::minSeconds)
+    if (!phase_.is(Phase::Kind::Recording) || elapsed_ < ClipLimits::minSeconds)
         return;
     setPhase(Phase::saving());
     engine_->camera().finishRecording();

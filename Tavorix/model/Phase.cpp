@@ -4,13 +4,13 @@ namespace tavorix {
 
 QString Phase::toString() const {
     switch (kind_) {
-        case Kind::idle:
+        case Kind::Idle:
             return "idle";
-        case Kind::countdown:
+        case Kind::Countdown:
             return QString("countdown(%1)").arg(number_);
-        case Kind::recording:
+        case Kind::Recording:
             return "recording";
-        case Kind::saving:
+        case Kind::Saving:
             return "saving";
     }
     return {};

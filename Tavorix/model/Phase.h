@@ -14,14 +14,15 @@ class Phase {
     Q_PROPERTY(Kind kind READ kind CONSTANT)
     Q_PROPERTY(int number READ number CONSTANT)
 public:
-    enum class Kind { idle, countdown, recording, saving };
+    // Capitalised, as QML reads enumerators: Phase.Idle, Phase.Countdown, …
+    enum class Kind { Idle, Countdown, Recording, Saving };
     Q_ENUM(Kind)
 
     Phase() = default;
     static Phase idle() { return {}; }
-    static Phase countdown(int number) { return Phase(Kind::countdown, number); }
-    static Phase recording() { return Phase(Kind::recording, 0); }
-    static Phase saving() { return Phase(Kind::saving, 0); }
+    static Phase countdown(int number) { return Phase(Kind::Countdown, number); }
+    static Phase recording() { return Phase(Kind::Recording, 0); }
+    static Phase saving() { return Phase(Kind::Saving, 0); }
 
     Kind kind() const { return kind_; }
     // The countdown's number; 0 for the other kinds.
@@ -36,7 +37,7 @@ public:
 private:
     Phase(Kind kind, int number) : kind_(kind), number_(number) {}
 
-    Kind kind_ = Kind::idle;
+    Kind kind_ = Kind::Idle;
     int number_ = 0;
 };
 

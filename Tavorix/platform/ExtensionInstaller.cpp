@@ -110,30 +110,29 @@ void ExtensionInstaller::install() {
         finish(completed);
         return;
     }
-    QString reason;
-    steps_ = plan(module, reason);
-    if (steps_.empty()) {
-        fail(reason);
+    auto steps = plan(module);
+    if (!steps) {
+        fail(steps.error());
         return;
     }
+    steps_ = std::move(steps).value();
     runStep(0);
 }
 
-std::vector<ExtensionInstaller::Step> ExtensionInstaller::plan(const LoopbackModule& module,
-                                                               QString& reason) const {
+Result<std::vector<ExtensionInstaller::Step>, QString> ExtensionInstaller::plan(
+    const LoopbackModule& module) const {
     if (programs_.pkexec.isEmpty()) {
-        reason = QStringLiteral("a pkexec nem található (a polkit csomag része)");
-        return {};
+        return QStringLiteral("a pkexec nem található (a polkit csomag része)");
     }
     if (module.offersDynamicDevices() && !programs_.loopbackCtl.isEmpty()) {
-        return {{StepKind::add, {programs_.loopbackCtl, "add", "-n", ownLabel(), "-x", "1"}}};
+        return std::vector<Step>{
+            {StepKind::add, {programs_.loopbackCtl, "add", "-n", ownLabel(), "-x", "1"}}};
     }
     if (programs_.modprobe.isEmpty()) {
-        reason = QStringLiteral("a modprobe nem található");
-        return {};
+        return QStringLiteral("a modprobe nem található");
     }
     if (!module.loaded) {
-        return {
+        return std::vector<Step>{
             {StepKind::load,
              {programs_.modprobe, "v4l2loopback", "card_label=" + ownLabel(), "exclusive_caps=1"}}};
     }
@@ -141,9 +140,8 @@ std::vector<ExtensionInstaller::Step> ExtensionInstaller::plan(const LoopbackMod
     QStringList numbers, labels, caps;
     for (const auto& device : module.devices) {
         if (!isPlainLabel(device.label)) {
-            reason =
-                QStringLiteral("a(z) „%1” virtuális kamera neve nem vihető át").arg(device.label);
-            return {};
+            return QStringLiteral("a(z) „%1” virtuális kamera neve nem vihető át")
+                .arg(device.label);
         }
         numbers << QString::number(device.number);
         labels << device.label;
@@ -152,7 +150,7 @@ std::vector<ExtensionInstaller::Step> ExtensionInstaller::plan(const LoopbackMod
     numbers << "-1";
     labels << ownLabel();
     caps << "1";
-    return {
+    return std::vector<Step>{
         {StepKind::unload, {programs_.modprobe, "-r", "v4l2loopback"}},
         {StepKind::load,
          {programs_.modprobe, "v4l2loopback",

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Result.h"
 #include "platform/LoopbackModule.h"
 #include "platform/ProcessRunner.h"
 
@@ -80,8 +81,8 @@ private:
     // The module was refused for its signature: a restart finishes it only with a key enrolment
     // pending.
     void checkEnrolment(std::size_t index);
-    // The steps that make the device exist; a failure reason instead when there are none.
-    std::vector<Step> plan(const LoopbackModule& module, QString& reason) const;
+    // The steps that make the device exist, or why there are none.
+    Result<std::vector<Step>, QString> plan(const LoopbackModule& module) const;
 
     std::unique_ptr<ProcessRunner> runner_;
     std::function<LoopbackModule()> probe_;

@@ -80,7 +80,7 @@ TEST_F(AppDelegateTest, TheSessionsEndDuringTheCountdownOrIdleQuitsAtOnce) {
     EXPECT_EQ(quits_, 1);
     model().startRecording();
     rig_.advance(1);
-    ASSERT_TRUE(model().phase().is(Phase::Kind::countdown));
+    ASSERT_TRUE(model().phase().is(Phase::Kind::Countdown));
     delegate_->endSession();
     EXPECT_EQ(quits_, 2);
     EXPECT_EQ(model().phase(), Phase::idle());

@@ -110,14 +110,14 @@ TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
     checkLayoutAndSave("main-live.png");
 
     model.startRecording();
-    ASSERT_TRUE(waitFor([&] { return model.phase().is(Phase::Kind::countdown); }));
+    ASSERT_TRUE(waitFor([&] { return model.phase().is(Phase::Kind::Countdown); }));
     EXPECT_EQ(badge().toStdString(), "Felkészülés");
     EXPECT_TRUE(item("countdown")->isVisible());
     EXPECT_TRUE(item("recordingControls")->isVisible());
     checkLayoutAndSave("main-countdown.png");
 
     ASSERT_TRUE(
-        waitFor([&] { return model.phase().is(Phase::Kind::recording) && model.elapsed() >= 1; }));
+        waitFor([&] { return model.phase().is(Phase::Kind::Recording) && model.elapsed() >= 1; }));
     EXPECT_TRUE(badge().endsWith(QStringLiteral(" / 0:30"))) << badge().toStdString();
     EXPECT_FALSE(item("countdown")->isVisible());
     EXPECT_FALSE(item("saveButton")->isEnabled());

@@ -113,6 +113,8 @@ bool DesktopSession::start(const Options& options) {
     environment_.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
     environment_.insert("TMPDIR", root.filePath("tmp"));
     environment_.insert("LANG", "C.UTF-8");
+    // The demo's libraries stay in the test's folder after the program ends.
+    environment_.insert("TAVORIX_DEMO_KEEP", "1");
     if (!options.desktop.isEmpty())
         environment_.insert("XDG_CURRENT_DESKTOP", options.desktop);
     // Without backends the portal offers no file chooser, as on a desktop without one.

@@ -21,18 +21,11 @@ TEST_F(SessionTest, TheSessionsEndDuringARecordingKeepsTheClip) {
     recorded.start();
     ASSERT_TRUE(waitUntil([&] { return recorded.elapsed() >= 1000 && saveEnabled(); }));
     session->program().terminate();
-    // The demo's library goes with the program: the clip is counted while it runs.
-    int stored = clips;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            stored = std::max(stored, session->clipCount());
-            return !session->programRunning();
-        },
-        40000))
+    ASSERT_TRUE(waitUntil([&] { return !session->programRunning(); }, 40000))
         << "the program did not end on SIGTERM";
     EXPECT_EQ(session->program().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(session->program().exitCode(), 0);
-    EXPECT_EQ(stored, clips + 1) << session->programLog().toStdString();
+    EXPECT_EQ(session->clipCount(), clips + 1) << session->programLog().toStdString();
 }
 
 }  // namespace

@@ -209,12 +209,21 @@ TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
 }
 
 TEST_F(ModelTest, ALibraryFolderThatCannotBeOpenedIsAlertedAndNothingStarts) {
+    const Trash trash = Trash::inFolder(rig.trashDirectory());
     struct Library {
         const char* name;
         QString folder;
+        // Why the library itself refuses the folder.
+        std::function<QString()> reason;
     };
-    const Library libraries[] = {{"clips", rig.clipDirectory()},
-                                 {"backgrounds", rig.backgroundDirectory()}};
+    const Library libraries[] = {
+        {"clips", rig.clipDirectory(),
+         [&] { return ClipStore::open(rig.clipDirectory(), trash).error().description; }},
+        {"backgrounds", rig.backgroundDirectory(), [&] {
+             return BackgroundStore::open(rig.backgroundDirectory(), trash, rig.workDirectory())
+                 .error()
+                 .description;
+         }}};
     for (const Library& library : libraries) {
         SCOPED_TRACE(library.name);
         // A file where the library's folder should be.
@@ -227,6 +236,7 @@ TEST_F(ModelTest, ALibraryFolderThatCannotBeOpenedIsAlertedAndNothingStarts) {
         EXPECT_EQ(rig.failure->message, QString::fromUtf8("A klipkönyvtár nem nyitható meg"));
         EXPECT_TRUE(rig.failure->details.startsWith(library.folder + "\n\n"))
             << rig.failure->details.toStdString();
+        EXPECT_EQ(rig.failure->details, library.folder + "\n\n" + library.reason());
         ASSERT_EQ(rig.desktop->alerts.size(), 1u);
         EXPECT_EQ(rig.desktop->alerts[0].first, rig.failure->message);
         EXPECT_EQ(rig.desktop->alerts[0].second, rig.failure->details);

@@ -26,7 +26,11 @@ inline const QByteArray contentScene = R"(
             property string phaseText: "idle"
             property int countdown: 0
             property var phase: ({ number: fakeModel.countdown,
-                                   toString: function() { return fakeModel.phaseText } })
+                                   // phaseText as the model's phase.toString() reads
+                                   kind: fakeModel.phaseText.startsWith("countdown")
+                                             ? Phase.Countdown
+                                             : ({ idle: Phase.Idle, recording: Phase.Recording,
+                                                  saving: Phase.Saving })[fakeModel.phaseText] })
             property real elapsed: 0
             property real seconds: 30
             property bool broadcasting: true

@@ -10,9 +10,9 @@ Item {
     id: strip
 
     required property var model
-    required property string phase
+    required property int phase
 
-    readonly property bool canAdd: !model.isAddingVideo && phase === "idle"
+    readonly property bool canAdd: !model.isAddingVideo && phase === Phase.Idle
     readonly property var droppable: /\.(jpe?g|png|heic|webp|bmp|gif|tiff?|mov|mp4|m4v|mkv|webm|avi)$/i
 
     implicitHeight: 45

@@ -5,26 +5,26 @@ import Tavorix.Ui
 Rectangle {
     id: badge
 
-    // "idle", "countdown", "recording" or "saving".
-    required property string phase
+    // A Phase kind (Phase.Idle, Phase.Countdown, Phase.Recording, Phase.Saving).
+    required property int phase
     required property string mode
     required property real elapsed
     required property real seconds
 
     readonly property string text: {
         switch (phase) {
-        case "countdown": return "Felkészülés"
-        case "recording": return ViewTexts.clock(elapsed) + " / " + ViewTexts.clock(seconds)
-        case "saving": return "Mentés…"
+        case Phase.Countdown: return "Felkészülés"
+        case Phase.Recording: return ViewTexts.clock(elapsed) + " / " + ViewTexts.clock(seconds)
+        case Phase.Saving: return "Mentés…"
         default: return mode === "loop" ? "Loop" : "Élő"
         }
     }
     readonly property color stateColour: {
         switch (phase) {
-        case "countdown":
-        case "saving":
+        case Phase.Countdown:
+        case Phase.Saving:
             return Theme.amber
-        case "recording":
+        case Phase.Recording:
             return Theme.coral
         default:
             return mode === "loop" ? Theme.mint : Theme.coral

@@ -16,11 +16,8 @@ Item {
     // A press on an empty part of the window: the window follows the pointer.
     signal moveWindow()
 
-    // "idle", "countdown", "recording" or "saving".
-    readonly property string phase: {
-        const text = model.phase.toString()
-        return text.startsWith("countdown") ? "countdown" : text
-    }
+    // The recording phase's kind: Phase.Idle, Phase.Countdown, Phase.Recording or Phase.Saving.
+    readonly property int phase: model.phase.kind
     // The clip whose rename dialog is open, and the name being typed there.
     property var renaming: null
     property string newName
@@ -79,7 +76,7 @@ Item {
                 Item { Layout.fillHeight: true }
                 IdleControls {
                     objectName: "idleControls"
-                    visible: root.phase === "idle"
+                    visible: root.phase === Phase.Idle
                     Layout.fillWidth: true
                     model: root.model
                     statusText: previewArea.statusText
@@ -91,7 +88,7 @@ Item {
                 }
                 RecordingControls {
                     objectName: "recordingControls"
-                    visible: root.phase !== "idle"
+                    visible: root.phase !== Phase.Idle
                     Layout.fillWidth: true
                     model: root.model
                     phase: root.phase

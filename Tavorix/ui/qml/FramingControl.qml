@@ -10,7 +10,7 @@ Item {
     id: control
 
     required property var model
-    required property string phase
+    required property int phase
 
     readonly property bool editable: model.editableBackground !== ""
     readonly property bool atDefault:
@@ -25,7 +25,7 @@ Item {
         objectName: "framingRow"
         anchors.fill: parent
         spacing: 8
-        enabled: control.editable && control.phase === "idle"
+        enabled: control.editable && control.phase === Phase.Idle
 
         Icon {
             Layout.preferredWidth: 20

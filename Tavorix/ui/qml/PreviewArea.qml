@@ -11,12 +11,12 @@ Item {
     id: area
 
     required property var model
-    required property string phase
+    required property int phase
     property PreviewFeed feed: null
     // The statement of what to do about a refused camera.
     signal permissionAsked()
 
-    readonly property bool framable: phase === "idle" && model.editableBackground !== ""
+    readonly property bool framable: phase === Phase.Idle && model.editableBackground !== ""
     readonly property string statusText:
         ViewTexts.statusText(model.broadcasting, model.target.uid === undefined ? "" : model.target.uid,
                              model.target.name === undefined ? "" : model.target.name)
@@ -94,7 +94,7 @@ Item {
     Text {
         id: numeral
         objectName: "countdown"
-        visible: area.phase === "countdown"
+        visible: area.phase === Phase.Countdown
         anchors.centerIn: parent
         text: area.model.phase.number
         color: "white"
@@ -115,7 +115,7 @@ Item {
     }
     Button {
         objectName: "permissionButton"
-        visible: area.phase !== "countdown" && area.model.cameraDenied && area.model.mode === "live"
+        visible: area.phase !== Phase.Countdown && area.model.cameraDenied && area.model.mode === "live"
         anchors.centerIn: parent
         text: "Kamera engedélyezése…"
         onClicked: area.permissionAsked()

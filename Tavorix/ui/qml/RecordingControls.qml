@@ -9,9 +9,9 @@ ColumnLayout {
     id: controls
 
     required property var model
-    required property string phase
+    required property int phase
 
-    readonly property bool savable: phase === "recording" && model.elapsed >= 5
+    readonly property bool savable: phase === Phase.Recording && model.elapsed >= 5
 
     spacing: 8
 
@@ -53,7 +53,7 @@ ColumnLayout {
             fill: Theme.surface
             foreground: Theme.text
             expands: true
-            enabled: controls.phase !== "saving"
+            enabled: controls.phase !== Phase.Saving
             onClicked: controls.model.discardRecording()
         }
         FlatButton {

@@ -9,9 +9,9 @@ Item {
     id: control
 
     required property var model
-    required property string phase
+    required property int phase
 
-    readonly property bool adjustable: phase === "idle"
+    readonly property bool adjustable: phase === Phase.Idle
     readonly property string tip: adjustable ? "Közelítés" : "Felvétel közben nem állítható"
 
     implicitWidth: row.implicitWidth
