@@ -1,9 +1,11 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
 #include <QTimer>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,9 +24,12 @@ Q_IMPORT_QML_PLUGIN(Tavorix_UiPlugin)
 
 namespace {
 
+// True when argv holds the long option `name`, alone or as `name=VALUE`.
 bool hasOption(int argc, char** argv, const char* name) {
+    const std::size_t length = std::strlen(name);
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0)
+        if (std::strncmp(argv[i], name, length) == 0 &&
+            (argv[i][length] == '\0' || argv[i][length] == '='))
             return true;
     }
     return false;
@@ -45,12 +50,70 @@ bool saveScreenshot(tavorix::TavorixApp& app, const QString& path) {
     return true;
 }
 
+struct Options {
+    QCommandLineOption demo{QStringLiteral("demo"),
+                            QStringLiteral("Run on a demo camera and libraries.")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Save the main window to FILE and quit."),
+                                  QStringLiteral("FILE")};
+    QCommandLineOption after{
+        QStringLiteral("after-ms"),
+        QStringLiteral("Milliseconds to run before the screenshot (default 2000)."),
+        QStringLiteral("N"), QStringLiteral("2000")};
+    QCommandLineOption script{QStringLiteral("script"),
+                              QStringLiteral("Run the model commands in FILE first."),
+                              QStringLiteral("FILE")};
+
+    explicit Options(QCommandLineParser& parser) {
+        parser.setApplicationDescription(
+            QStringLiteral("Tavorix: live picture and seamless loop for video meetings."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+#ifndef TAVORIX_DEMO
+        // Accepted, to say that this build has none, but not offered.
+        demo.setFlags(QCommandLineOption::HiddenFromHelp);
+#endif
+        parser.addOptions({demo, screenshot, after, script});
+    }
+};
+
+// --help and --version need no window: they are answered before any display is opened.
+void answerHelpOrVersion(int argc, char** argv) {
+    bool asked = false;
+    for (const char* name : {"--help", "--help-all", "-h", "-?", "--version", "-v"})
+        asked = asked || hasOption(argc, argv, name);
+    if (!asked)
+        return;
+    QCoreApplication core(argc, argv);
+    QCommandLineParser parser;
+    const Options options(parser);
+    parser.process(core);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    tavorix::FrameMemory::configure();
+    QCoreApplication::setApplicationName(QStringLiteral("tavorix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVORIX_VERSION));
+    answerHelpOrVersion(argc, argv);
+#ifndef TAVORIX_DEMO
+    if (hasOption(argc, argv, "--demo")) {
+        std::fprintf(stderr, "tavorix: this build has no demo\n");
+        return 2;
+    }
+#endif
     // A screenshot needs no display: the window is drawn off-screen, by the software renderer.
     const bool screenshot = hasOption(argc, argv, "--screenshot");
+    if (!screenshot && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasOption(argc, argv, "-platform") &&
+        !hasOption(argc, argv, "--platform")) {
+        std::fprintf(stderr,
+                     "tavorix: there is no display to show the window on "
+                     "(DISPLAY and WAYLAND_DISPLAY are not set)\n");
+        return 1;
+    }
+    tavorix::FrameMemory::configure();
     if (screenshot) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,33 +127,19 @@ int main(int argc, char** argv) {
     tavorix::QtTranslations::install();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tavorix"));
-    parser.addHelpOption();
-    const QCommandLineOption demoOption(QStringLiteral("demo"),
-                                        QStringLiteral("Run on a demo camera and libraries."));
-    const QCommandLineOption screenshotOption(
-        QStringLiteral("screenshot"), QStringLiteral("Save the main window to FILE and quit."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption afterOption(
-        QStringLiteral("after-ms"),
-        QStringLiteral("Milliseconds to run before the screenshot (default 2000)."),
-        QStringLiteral("N"), QStringLiteral("2000"));
-    const QCommandLineOption scriptOption(QStringLiteral("script"),
-                                          QStringLiteral("Run the model commands in FILE first."),
-                                          QStringLiteral("FILE"));
-    parser.addOptions({demoOption, screenshotOption, afterOption, scriptOption});
+    const Options options(parser);
     parser.process(application);
 
     bool validDelay = false;
-    const int afterMs = parser.value(afterOption).toInt(&validDelay);
+    const int afterMs = parser.value(options.after).toInt(&validDelay);
     if (!validDelay || afterMs < 0) {
         std::fprintf(stderr, "tavorix: --after-ms needs a whole number of milliseconds\n");
         return 2;
     }
     QStringList script;
-    if (parser.isSet(scriptOption)) {
+    if (parser.isSet(options.script)) {
         QString error;
-        script = tavorix::ModelScript::read(parser.value(scriptOption), error);
+        script = tavorix::ModelScript::read(parser.value(options.script), error);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "tavorix: %s\n", qPrintable(error));
             return 2;
@@ -98,13 +147,7 @@ int main(int argc, char** argv) {
     }
 
     // The window first, then the slow work (the segmentation model, the demo's library).
-    const bool demoRun = parser.isSet(demoOption);
-#ifndef TAVORIX_DEMO
-    if (demoRun) {
-        std::fprintf(stderr, "tavorix: this build has no demo\n");
-        return 2;
-    }
-#endif
+    const bool demoRun = parser.isSet(options.demo);
 #ifdef TAVORIX_DEMO
     // Made after the window, but it must outlive the model made from its parts.
     std::unique_ptr<tavorix::fakes::DemoSetup> demo;
@@ -153,7 +196,7 @@ int main(int argc, char** argv) {
         runner = std::make_unique<tavorix::ModelScript>(app.model(), script);
         runner->setClicker([&app](const QString& name) { return app.click(name); });
         if (screenshot) {
-            const QString path = parser.value(screenshotOption);
+            const QString path = parser.value(options.screenshot);
             runner->start([&, path](const QString& error) {
                 if (!error.isEmpty()) {
                     std::fprintf(stderr, "tavorix: script %s\n", qPrintable(error));

@@ -20,8 +20,12 @@ std::vector<std::filesystem::path> ModelLocator::folders() {
         result.push_back(here / "models");
         result.push_back(here / ".." / "share" / "tavorix" / "models");
     }
-    result.emplace_back(TAVORIX_MODELS_DIR);
+    result.push_back(dataFolder());
     return result;
+}
+
+std::filesystem::path ModelLocator::dataFolder() {
+    return TAVORIX_DATA_MODELS_DIR;
 }
 
 Result<std::filesystem::path, std::string> ModelLocator::find(

@@ -10,7 +10,7 @@ namespace tavorix {
 
 // Finds the model files at run time. The folders, in order: the TAVORIX_MODELS_DIR
 // environment variable, next to the executable (<exe dir>/../models, <exe dir>/models,
-// <exe dir>/../share/tavorix/models), and the folder the build was configured with.
+// <exe dir>/../share/tavorix/models), and the installed program's data folder.
 class ModelLocator {
 public:
     static constexpr const char* segmentationModel = "selfie_segmentation_landscape.tflite";
@@ -18,6 +18,8 @@ public:
 
     // The folders searched, in order.
     static std::vector<std::filesystem::path> folders();
+    // The installed program's data folder (<prefix>/share/tavorix/models), searched last.
+    static std::filesystem::path dataFolder();
     // The first of `folders` that holds `fileName`; an error naming the file otherwise.
     static Result<std::filesystem::path, std::string> find(
         const std::string& fileName,

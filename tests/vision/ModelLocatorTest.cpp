@@ -36,14 +36,16 @@ TEST_F(ModelLocatorTest, MissingFileIsAnErrorNamingItAndTheFolders) {
     EXPECT_NE(found.error().find((root / "second").string()), std::string::npos);
 }
 
-TEST_F(ModelLocatorTest, EnvironmentFolderComesFirstAndBuildFolderLast) {
+TEST_F(ModelLocatorTest, EnvironmentFolderComesFirstAndDataFolderLast) {
     const char* before = std::getenv("TAVORIX_MODELS_DIR");
     const std::string saved = before ? before : "";
     ::setenv("TAVORIX_MODELS_DIR", (root / "first").c_str(), 1);
     const auto folders = ModelLocator::folders();
     ASSERT_GE(folders.size(), 2u);
     EXPECT_EQ(folders.front(), root / "first");
-    EXPECT_EQ(folders.back(), std::filesystem::path(TAVORIX_MODELS_DIR));
+    EXPECT_EQ(folders.back(), ModelLocator::dataFolder());
+    EXPECT_EQ(ModelLocator::dataFolder().filename(), "models");
+    EXPECT_EQ(ModelLocator::dataFolder().parent_path().filename(), "tavorix");
     ::unsetenv("TAVORIX_MODELS_DIR");
     EXPECT_NE(ModelLocator::folders().front(), root / "first");
     if (before)
