@@ -39,7 +39,7 @@ void convertScalar(const uint8_t* top, const uint8_t* bottom, int from, int to, 
 }
 
 // Four pixels of a row (16-bit B, G, R, A in two registers) to four luma bytes.
-__attribute__((target("ssse3"))) int lumaOfFour(__m128i low, __m128i high) {
+int lumaOfFour(__m128i low, __m128i high) {
     const __m128i weights = _mm_setr_epi16(yb, yg, yr, 0, yb, yg, yr, 0);
     __m128i sums = _mm_hadd_epi32(_mm_madd_epi16(low, weights), _mm_madd_epi16(high, weights));
     sums = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(lumaBias)), shift);
@@ -47,10 +47,10 @@ __attribute__((target("ssse3"))) int lumaOfFour(__m128i low, __m128i high) {
     return _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
 }
 
-// The columns that fill whole groups of four pixels.
-__attribute__((target("ssse3"))) int convertVector(const uint8_t* top, const uint8_t* bottom,
-                                                   int width, uint8_t* y0, uint8_t* y1, uint8_t* u,
-                                                   uint8_t* v) {
+// The columns that fill whole groups of four pixels, in SSSE3, which every processor of the
+// baseline build has.
+int convertVector(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* y0, uint8_t* y1,
+                  uint8_t* u, uint8_t* v) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i uWeights = _mm_setr_epi16(ub, ug, ur, 0, ub, ug, ur, 0);
     const __m128i vWeights = _mm_setr_epi16(vb, vg, vr, 0, vb, vg, vr, 0);
@@ -90,7 +90,6 @@ __attribute__((target("ssse3"))) int convertVector(const uint8_t* top, const uin
 
 void convertBgraToYuv420(const PixelBuffer& source, uint8_t* const planes[3],
                          const int strides[3]) {
-    static const bool vector = __builtin_cpu_supports("ssse3");
     const int width = source.width();
     for (int y = 0; y + 1 < source.height(); y += 2) {
         const uint8_t* top = source.row(y);
@@ -99,7 +98,7 @@ void convertBgraToYuv420(const PixelBuffer& source, uint8_t* const planes[3],
         uint8_t* y1 = y0 + strides[0];
         uint8_t* u = planes[1] + std::ptrdiff_t(y / 2) * strides[1];
         uint8_t* v = planes[2] + std::ptrdiff_t(y / 2) * strides[2];
-        const int done = vector ? convertVector(top, bottom, width, y0, y1, u, v) : 0;
+        const int done = convertVector(top, bottom, width, y0, y1, u, v);
         convertScalar(top, bottom, done, width, y0, y1, u, v);
     }
 }
