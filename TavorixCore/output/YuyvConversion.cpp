@@ -6,9 +6,24 @@
 
 namespace tavorix {
 
+// SSE4.1, which every processor of the baseline build (x86-64-v2) has; the target is for the
+// sanitizer builds, made for any x86-64.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse4.1"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("sse4.1")
+#endif
+
 #define TAVORIX_YUYV_BYTES 16
 #include "output/YuyvConversionBody.inl"
 #undef TAVORIX_YUYV_BYTES
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 namespace {
 

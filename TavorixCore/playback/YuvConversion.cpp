@@ -39,7 +39,7 @@ void convertScalar(const uint8_t* top, const uint8_t* bottom, int from, int to, 
 }
 
 // Four pixels of a row (16-bit B, G, R, A in two registers) to four luma bytes.
-int lumaOfFour(__m128i low, __m128i high) {
+__attribute__((target("ssse3"))) int lumaOfFour(__m128i low, __m128i high) {
     const __m128i weights = _mm_setr_epi16(yb, yg, yr, 0, yb, yg, yr, 0);
     __m128i sums = _mm_hadd_epi32(_mm_madd_epi16(low, weights), _mm_madd_epi16(high, weights));
     sums = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(lumaBias)), shift);
@@ -48,9 +48,10 @@ int lumaOfFour(__m128i low, __m128i high) {
 }
 
 // The columns that fill whole groups of four pixels, in SSSE3, which every processor of the
-// baseline build has.
-int convertVector(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* y0, uint8_t* y1,
-                  uint8_t* u, uint8_t* v) {
+// baseline build (x86-64-v2) has; the attribute is for the sanitizer builds, made for any x86-64.
+__attribute__((target("ssse3"))) int convertVector(const uint8_t* top, const uint8_t* bottom,
+                                                   int width, uint8_t* y0, uint8_t* y1, uint8_t* u,
+                                                   uint8_t* v) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i uWeights = _mm_setr_epi16(ub, ug, ur, 0, ub, ug, ur, 0);
     const __m128i vWeights = _mm_setr_epi16(vb, vg, vr, 0, vb, vg, vr, 0);
