@@ -1,10 +1,9 @@
 // The row kernels for processors with AVX2 and FMA, eight lanes (two RGBA pixels) a vector: the
 // shared body, then the kernels this set does its own way (byte shuffles, gathers, skipping runs
-// the mask covers wholly, the recursive sections' own order of operations, and the enlarging,
-// whose shared form ran slower at this width). Everything below the target pragma must not be
-// reached on a processor without them: only plain functions of internal linkage here (no
-// templates or inline functions of shared headers, whose out-of-line copies could be taken by
-// the rest of the program).
+// the mask covers wholly, the recursive sections' own order of operations). Everything below the
+// target pragma must not be reached on a processor without them: only plain functions of
+// internal linkage here (no templates or inline functions of shared headers, whose out-of-line
+// copies could be taken by the rest of the program).
 #include <immintrin.h>
 
 #include <cstddef>
@@ -447,29 +446,6 @@ void boxSum(const float* source, int pixels, int k, float w, float* out) {
         if (j < k)
             sum = _mm_add_ps(sum, _mm_loadu_ps(s + j * 4));
         _mm_storeu_ps(out + i * 4, _mm_mul_ps(sum, vw));
-    }
-}
-
-void enlarge4(const float* source, const float* w0, const float* w1, int pixels, float* out) {
-    // Phases 0 and 1 in one register, 2 and 3 in another.
-    const __m256 a01 = _mm256_setr_ps(w0[0], w0[0], w0[0], w0[0], w0[1], w0[1], w0[1], w0[1]);
-    const __m256 b01 = _mm256_setr_ps(w1[0], w1[0], w1[0], w1[0], w1[1], w1[1], w1[1], w1[1]);
-    const __m256 a23 = _mm256_setr_ps(w0[2], w0[2], w0[2], w0[2], w0[3], w0[3], w0[3], w0[3]);
-    const __m256 b23 = _mm256_setr_ps(w1[2], w1[2], w1[2], w1[2], w1[3], w1[3], w1[3], w1[3]);
-    int k = 0;
-    for (; k + 4 <= pixels; k += 4) {
-        const __m128* s = reinterpret_cast<const __m128*>(source + k);
-        const __m256 p0 = _mm256_broadcast_ps(s), p1 = _mm256_broadcast_ps(s + 1),
-                     p2 = _mm256_broadcast_ps(s + 2);
-        _mm256_storeu_ps(out + k * 4, _mm256_fmadd_ps(p0, a01, _mm256_mul_ps(p1, b01)));
-        _mm256_storeu_ps(out + k * 4 + 8, _mm256_fmadd_ps(p1, a23, _mm256_mul_ps(p2, b23)));
-    }
-    for (; k < pixels; ++k) {
-        const int r = k % 4;
-        const float* s = source + (k / 4 + (r >= 2 ? 1 : 0)) * 4;
-        _mm_storeu_ps(out + k * 4,
-                      _mm_fmadd_ps(_mm_loadu_ps(s), _mm_set1_ps(w0[r]),
-                                   _mm_mul_ps(_mm_loadu_ps(s + 4), _mm_set1_ps(w1[r]))));
     }
 }
 

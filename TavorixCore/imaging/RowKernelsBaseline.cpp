@@ -27,15 +27,6 @@ void boxSum(const float* source, int pixels, int k, float w, float* out) {
     }
 }
 
-void enlarge4(const float* source, const float* w0, const float* w1, int pixels, float* out) {
-    for (int k = 0; k < pixels; ++k) {
-        const int r = k % 4;
-        const float* s = source + (k / 4 + (r >= 2 ? 1 : 0)) * 4;
-        _mm_storeu_ps(out + k * 4, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(s), _mm_set1_ps(w0[r])),
-                                              _mm_mul_ps(_mm_loadu_ps(s + 4), _mm_set1_ps(w1[r]))));
-    }
-}
-
 void resample1(const float* source, int, const int* first, const int* second, const float* w0,
                const float* w1, int pixels, float* out) {
     for (int k = 0; k < pixels; ++k)

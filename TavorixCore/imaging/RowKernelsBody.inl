@@ -16,30 +16,24 @@ typedef int I __attribute__((vector_size(lanes * 4)));
 // One RGBA pixel.
 typedef float F4 __attribute__((vector_size(16)));
 
-#if TAVORIX_ROW_LANES == 8
 inline F load(const float* p) {
-    return (F)_mm256_loadu_ps(p);
+    F v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
 }
 
 inline void store(float* p, F v) {
-    _mm256_storeu_ps(p, (__m256)v);
+    __builtin_memcpy(p, &v, sizeof v);
 }
-#else
-inline F load(const float* p) {
-    return (F)_mm_loadu_ps(p);
-}
-
-inline void store(float* p, F v) {
-    _mm_storeu_ps(p, (__m128)v);
-}
-#endif
 
 inline F4 load4(const float* p) {
-    return (F4)_mm_loadu_ps(p);
+    F4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
 }
 
 inline void store4(float* p, F4 v) {
-    _mm_storeu_ps(p, (__m128)v);
+    __builtin_memcpy(p, &v, sizeof v);
 }
 
 inline F splat(float v) {
@@ -51,6 +45,10 @@ inline F splat(float v) {
 
 inline F4 splat4(float v) {
     return F4{v, v, v, v};
+}
+
+inline F select(I m, F a, F b) {
+    return (F)((m & (I)a) | (~m & (I)b));
 }
 
 #if defined(TAVORIX_ROW_FUSED)
@@ -69,45 +67,42 @@ inline F4 madd4(F4 a, F4 b, F4 c) {
 }
 #endif
 
-// Lane permutations of whole pixels, and min and max as the processor's instructions take them
-// (the second operand where the comparison fails), per width.
+// As the processor's min and max take them: the second operand where the comparison fails.
+inline F vmin(F a, F b) {
+    return select(a < b, a, b);
+}
+
+inline F vmax(F a, F b) {
+    return select(a > b, a, b);
+}
+
+// Lane permutations of whole pixels, per width.
 #if TAVORIX_ROW_LANES == 8
 // Channel c of each pixel over all four lanes of that pixel.
 template <int c>
 inline F channel(F v) {
-    return (F)_mm256_permute_ps((__m256)v, c * 0x55);
+    return __builtin_shufflevector(v, v, c, c, c, c, c + 4, c + 4, c + 4, c + 4);
 }
 // Pixels p and q in one vector.
 inline F gathered(const float* p, const float* q) {
-    return (F)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(q), 1);
+    return __builtin_shufflevector(load4(p), load4(q), 0, 1, 2, 3, 4, 5, 6, 7);
 }
 // One pixel in every pixel of the vector.
 inline F repeated(const float* p) {
-    return (F)_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p));
+    const F4 v = load4(p);
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3);
 }
-// Four values, one a pixel, each over its pixel's lanes: the vectors of four pixels.
-inline void spread4(const float* values, F* out) {
-    const __m256 v = _mm256_castps128_ps256(_mm_loadu_ps(values));
-    out[0] = (F)_mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
-    out[1] = (F)_mm256_permutevar8x32_ps(v, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
+// mask[0] over the first pixel's lanes, mask[1] over the second's.
+inline F spread(const float* mask) {
+    return F{mask[0], mask[0], mask[0], mask[0], mask[1], mask[1], mask[1], mask[1]};
 }
-inline I alphaLanes() {
-    return I{0, 0, 0, -1, 0, 0, 0, -1};
-}
-inline F vmin(F a, F b) {
-    return (F)_mm256_min_ps((__m256)a, (__m256)b);
-}
-inline F vmax(F a, F b) {
-    return (F)_mm256_max_ps((__m256)a, (__m256)b);
-}
-// a in the lanes of m, b in the others, m's lanes all ones or all zeros.
-inline F select(I m, F a, F b) {
-    return (F)_mm256_blendv_ps((__m256)b, (__m256)a, (__m256)m);
+inline F alphaLanes() {
+    return (F)(I{0, 0, 0, -1, 0, 0, 0, -1});
 }
 #else
 template <int c>
 inline F channel(F v) {
-    return (F)_mm_shuffle_ps((__m128)v, (__m128)v, c * 0x55);
+    return __builtin_shufflevector(v, v, c, c, c, c);
 }
 inline F gathered(const float* p, const float*) {
     return load4(p);
@@ -115,21 +110,11 @@ inline F gathered(const float* p, const float*) {
 inline F repeated(const float* p) {
     return load4(p);
 }
-inline void spread4(const float* values, F* out) {
-    for (int v = 0; v < 4; ++v)
-        out[v] = splat(values[v]);
+inline F spread(const float* mask) {
+    return splat(mask[0]);
 }
-inline I alphaLanes() {
-    return I{0, 0, 0, -1};
-}
-inline F vmin(F a, F b) {
-    return (F)_mm_min_ps((__m128)a, (__m128)b);
-}
-inline F vmax(F a, F b) {
-    return (F)_mm_max_ps((__m128)a, (__m128)b);
-}
-inline F select(I m, F a, F b) {
-    return (F)((m & (I)a) | (~m & (I)b));
+inline F alphaLanes() {
+    return (F)(I{0, 0, 0, -1});
 }
 #endif
 
@@ -138,7 +123,7 @@ inline F select(I m, F a, F b) {
 inline F unpremultiplied(F v) {
     const F alpha = channel<3>(v);
     const F inverse = (F)((I)(alpha > splat(0)) & (I)(splat(1) / alpha));
-    return select(alphaLanes(), v, v * inverse);
+    return select((I)alphaLanes(), v, v * inverse);
 }
 
 // `pixel` over RGBA pixels a vector at a time, a last part vector through a padded one.
@@ -157,23 +142,11 @@ void eachVector(const float* in, int pixelCount, float* out, Pixels pixel) {
     }
 }
 
-// The vectors of four pixels a step.
-constexpr int quadVectors = 4 / pixelsPerVector;
-
 void redMaskBlend(const float* in, const float* bg, const float* mask, int pixelCount, float* out) {
     int i = 0;
-    for (; i + 4 <= pixelCount; i += 4) {
-        // Every load before the first store, which might otherwise alias them.
-        F m[quadVectors], b[quadVectors], s[quadVectors];
-        spread4(mask + i, m);
-#pragma GCC unroll 4
-        for (int v = 0; v < quadVectors; ++v) {
-            b[v] = load(bg + i * 4 + v * lanes);
-            s[v] = load(in + i * 4 + v * lanes);
-        }
-#pragma GCC unroll 4
-        for (int v = 0; v < quadVectors; ++v)
-            store(out + i * 4 + v * lanes, madd(s[v] - b[v], m[v], b[v]));
+    for (; i + pixelsPerVector <= pixelCount; i += pixelsPerVector) {
+        const F b = load(bg + i * 4);
+        store(out + i * 4, madd(load(in + i * 4) - b, spread(mask + i), b));
     }
     for (; i < pixelCount; ++i) {
         const F4 b = load4(bg + i * 4);
@@ -190,7 +163,7 @@ void sourceOver(const float* in, const float* bg, int pixelCount, float* out) {
     }
     for (; i < pixelCount; ++i) {
         const F4 s = load4(in + i * 4);
-        const F4 k = splat4(1) - (F4)_mm_shuffle_ps((__m128)s, (__m128)s, 0xFF);
+        const F4 k = splat4(1) - __builtin_shufflevector(s, s, 3, 3, 3, 3);
         store4(out + i * 4, madd4(load4(bg + i * 4), k, s));
     }
 }
@@ -245,11 +218,38 @@ void resample4(const float* source, const int* first, const int* second, const f
     }
 }
 
+void enlarge4(const float* source, const float* w0, const float* w1, int pixelCount, float* out) {
+    // The phases' weights a vector at a time; a vector's phases all take the same two inputs.
+    constexpr int vectors = 4 / pixelsPerVector;
+    F a[vectors], b[vectors];
+    for (int v = 0; v < vectors; ++v) {
+        for (int j = 0; j < lanes; ++j) {
+            a[v][j] = w0[v * pixelsPerVector + j / 4];
+            b[v][j] = w1[v * pixelsPerVector + j / 4];
+        }
+    }
+    int k = 0;
+    for (; k + 4 <= pixelCount; k += 4) {
+        // Source pixels k / 4, k / 4 + 1 and k / 4 + 2.
+        const float* s = source + k;
+        for (int v = 0; v < vectors; ++v) {
+            const float* p = s + (v * pixelsPerVector >= 2 ? 4 : 0);
+            store(out + (k + v * pixelsPerVector) * 4,
+                  madd(repeated(p), a[v], repeated(p + 4) * b[v]));
+        }
+    }
+    for (; k < pixelCount; ++k) {
+        const int r = k % 4;
+        const float* s = source + (k / 4 + (r >= 2 ? 1 : 0)) * 4;
+        store4(out + k * 4, madd4(load4(s), splat4(w0[r]), load4(s + 4) * splat4(w1[r])));
+    }
+}
+
 void colorMatrix(const float* in, const float* m, int pixelCount, float* out) {
     const F r = repeated(m), g = repeated(m + 4), b = repeated(m + 8), a = repeated(m + 12),
             bias = repeated(m + 16);
     const F zero = splat(0), one = splat(1);
-    const I alphaLane = alphaLanes();
+    const I alphaLane = (I)alphaLanes();
     eachVector(in, pixelCount, out, [&](F v) {
         const F c = unpremultiplied(v);
         F o = madd(r, channel<0>(c), bias);
@@ -263,7 +263,7 @@ void colorMatrix(const float* in, const float* m, int pixelCount, float* out) {
 
 void colorClamp(const float* in, const float* low, const float* high, int pixelCount, float* out) {
     const F lo = repeated(low), hi = repeated(high);
-    const I alphaLane = alphaLanes();
+    const I alphaLane = (I)alphaLanes();
     eachVector(in, pixelCount, out, [&](F v) {
         const F c = vmin(vmax(unpremultiplied(v), lo), hi);
         return select(alphaLane, c, c * channel<3>(c));
