@@ -13,8 +13,8 @@ struct RowMix {
 };
 
 // The innermost loops of rendering, over rows of float RGBA pixels (1 = 255) or plain float
-// runs, in the instruction set `processorInstructionSet` names (AVX2 with FMA where present, else
-// the baseline build). Chosen once per process.
+// runs, in the best instruction set of the processor (AVX2 with FMA where present, else
+// SSE2). Chosen once per process.
 struct RowKernels {
     // Stored 8-bit BGRA → float RGBA, and back (clamped to 0…1, rounded halves up).
     void (*bgraToFloat)(const std::uint8_t* bgra, int pixels, float* rgba);
@@ -95,7 +95,7 @@ struct RowKernels {
     static const RowKernels& best();
 };
 
-RowKernels baselineRowKernels();
+RowKernels sse2RowKernels();
 // Only to be called when the processor has AVX2 and FMA.
 RowKernels avx2RowKernels();
 

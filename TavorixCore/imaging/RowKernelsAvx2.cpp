@@ -1,8 +1,6 @@
-// The row kernels for processors with AVX2 and FMA, eight lanes (two RGBA pixels) a vector: the
-// shared body, then the kernels this set does its own way (byte shuffles, gathers, skipping runs
-// the mask covers wholly, the recursive sections' own order of operations). Everything below the
-// target pragma must not be reached on a processor without them: only plain functions of
-// internal linkage here (no templates or inline functions of shared headers, whose out-of-line
+// AVX2 + FMA versions of the row kernels. Everything below the target pragma is compiled for
+// that instruction set and must not be reached on a processor without it: only plain
+// functions here (no templates or inline functions of shared headers, whose out-of-line
 // copies could be taken by the rest of the program).
 #include <immintrin.h>
 
@@ -19,12 +17,6 @@
 #endif
 
 namespace tavorix {
-
-#define TAVORIX_ROW_LANES 8
-#define TAVORIX_ROW_FUSED 1
-#include "imaging/RowKernelsBody.inl"
-#undef TAVORIX_ROW_FUSED
-#undef TAVORIX_ROW_LANES
 
 namespace {
 
@@ -75,6 +67,61 @@ void floatToBgra(const float* s, int pixels, std::uint8_t* d) {
         d[i * 4 + 2] = toByte(s[i * 4 + 0]);
         d[i * 4 + 3] = toByte(s[i * 4 + 3]);
     }
+}
+
+// Two RGBA pixels with their colour divided by their alpha (0 where alpha is 0), alpha kept.
+__m256 unpremultiplied(__m256 v) {
+    const __m256 alpha = _mm256_permute_ps(v, 0xFF);
+    const __m256 inverse = _mm256_and_ps(_mm256_cmp_ps(alpha, _mm256_setzero_ps(), _CMP_GT_OQ),
+                                         _mm256_div_ps(_mm256_set1_ps(1), alpha));
+    const __m256 alphaLane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+    return _mm256_blendv_ps(_mm256_mul_ps(v, inverse), v, alphaLane);
+}
+
+// `pixel2` over RGBA pixels two at a time, an odd last one through a padded pair.
+template <typename Pixel2>
+void eachPair(const float* in, int pixels, float* out, Pixel2 pixel2) {
+    int i = 0;
+    for (; i + 2 <= pixels; i += 2)
+        _mm256_storeu_ps(out + i * 4, pixel2(_mm256_loadu_ps(in + i * 4)));
+    if (i < pixels) {
+        float pair[8] = {};
+        for (int c = 0; c < 4; ++c)
+            pair[c] = in[i * 4 + c];
+        _mm256_storeu_ps(pair, pixel2(_mm256_loadu_ps(pair)));
+        for (int c = 0; c < 4; ++c)
+            out[i * 4 + c] = pair[c];
+    }
+}
+
+void colorMatrix(const float* in, const float* m, int pixels, float* out) {
+    const auto column = [&](int k) {
+        return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m + k * 4));
+    };
+    const __m256 r = column(0), g = column(1), b = column(2), a = column(3), bias = column(4);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+    const __m256 alphaLane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+    const auto pixel2 = [&](__m256 v) {
+        const __m256 c = unpremultiplied(v);
+        __m256 o = _mm256_fmadd_ps(r, _mm256_permute_ps(c, 0x00), bias);
+        o = _mm256_fmadd_ps(g, _mm256_permute_ps(c, 0x55), o);
+        o = _mm256_fmadd_ps(b, _mm256_permute_ps(c, 0xAA), o);
+        o = _mm256_fmadd_ps(a, _mm256_permute_ps(c, 0xFF), o);
+        const __m256 oa = _mm256_min_ps(_mm256_max_ps(_mm256_permute_ps(o, 0xFF), zero), one);
+        return _mm256_blendv_ps(_mm256_mul_ps(o, oa), oa, alphaLane);
+    };
+    eachPair(in, pixels, out, pixel2);
+}
+
+void colorClamp(const float* in, const float* low, const float* high, int pixels, float* out) {
+    const __m256 lo = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(low));
+    const __m256 hi = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(high));
+    const __m256 alphaLane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+    const auto pixel2 = [&](__m256 v) {
+        const __m256 c = _mm256_min_ps(_mm256_max_ps(unpremultiplied(v), lo), hi);
+        return _mm256_blendv_ps(_mm256_mul_ps(c, _mm256_permute_ps(c, 0xFF)), c, alphaLane);
+    };
+    eachPair(in, pixels, out, pixel2);
 }
 
 // Four stored BGRA pixels as two registers of two float RGBA pixels each.
@@ -434,6 +481,73 @@ void blendColorOverStoredBoxSums(const float* in, const std::uint8_t* bg, const 
     }
 }
 
+void redMaskBlend(const float* in, const float* bg, const float* mask, int pixels, float* out) {
+    const __m256i first = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i second = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m256 m = _mm256_castps128_ps256(_mm_loadu_ps(mask + i));
+        const __m256 m01 = _mm256_permutevar8x32_ps(m, first);
+        const __m256 m23 = _mm256_permutevar8x32_ps(m, second);
+        const __m256 b0 = _mm256_loadu_ps(bg + i * 4), b1 = _mm256_loadu_ps(bg + i * 4 + 8);
+        const __m256 s0 = _mm256_loadu_ps(in + i * 4), s1 = _mm256_loadu_ps(in + i * 4 + 8);
+        _mm256_storeu_ps(out + i * 4, _mm256_fmadd_ps(_mm256_sub_ps(s0, b0), m01, b0));
+        _mm256_storeu_ps(out + i * 4 + 8, _mm256_fmadd_ps(_mm256_sub_ps(s1, b1), m23, b1));
+    }
+    for (; i < pixels; ++i) {
+        const __m128 b = _mm_loadu_ps(bg + i * 4);
+        const __m128 s = _mm_loadu_ps(in + i * 4);
+        _mm_storeu_ps(out + i * 4, _mm_fmadd_ps(_mm_sub_ps(s, b), _mm_set1_ps(mask[i]), b));
+    }
+}
+
+void sourceOver(const float* in, const float* bg, int pixels, float* out) {
+    const __m256 one = _mm256_set1_ps(1);
+    int i = 0;
+    for (; i + 2 <= pixels; i += 2) {
+        const __m256 s = _mm256_loadu_ps(in + i * 4);
+        const __m256 k = _mm256_sub_ps(one, _mm256_permute_ps(s, 0xFF));
+        _mm256_storeu_ps(out + i * 4, _mm256_fmadd_ps(_mm256_loadu_ps(bg + i * 4), k, s));
+    }
+    if (i < pixels) {
+        const __m128 s = _mm_loadu_ps(in + i * 4);
+        const __m128 k = _mm_sub_ps(_mm256_castps256_ps128(one), _mm_permute_ps(s, 0xFF));
+        _mm_storeu_ps(out + i * 4, _mm_fmadd_ps(_mm_loadu_ps(bg + i * 4), k, s));
+    }
+}
+
+void mix(const float* a, float wa, const float* b, float wb, int floats, float* out) {
+    const __m256 va = _mm256_set1_ps(wa), vb = _mm256_set1_ps(wb);
+    int i = 0;
+    for (; i + 8 <= floats; i += 8) {
+        _mm256_storeu_ps(out + i, _mm256_fmadd_ps(_mm256_loadu_ps(a + i), va,
+                                                  _mm256_mul_ps(_mm256_loadu_ps(b + i), vb)));
+    }
+    for (; i < floats; ++i)
+        out[i] = a[i] * wa + b[i] * wb;
+}
+
+void weightedSum(const float* const* rows, const float* w, int taps, int floats, float* out) {
+    int i = 0;
+    for (; i + 16 <= floats; i += 16) {
+        __m256 a = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + i), _mm256_broadcast_ss(w));
+        __m256 b = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + i + 8), _mm256_broadcast_ss(w));
+        for (int k = 1; k < taps; ++k) {
+            const __m256 vw = _mm256_broadcast_ss(w + k);
+            a = _mm256_fmadd_ps(_mm256_loadu_ps(rows[k] + i), vw, a);
+            b = _mm256_fmadd_ps(_mm256_loadu_ps(rows[k] + i + 8), vw, b);
+        }
+        _mm256_storeu_ps(out + i, a);
+        _mm256_storeu_ps(out + i + 8, b);
+    }
+    for (; i < floats; ++i) {
+        float acc = rows[0][i] * w[0];
+        for (int k = 1; k < taps; ++k)
+            acc += rows[k][i] * w[k];
+        out[i] = acc;
+    }
+}
+
 void boxSum(const float* source, int pixels, int k, float w, float* out) {
     const __m128 vw = _mm_set1_ps(w);
     for (int i = 0; i < pixels; ++i) {
@@ -446,6 +560,51 @@ void boxSum(const float* source, int pixels, int k, float w, float* out) {
         if (j < k)
             sum = _mm_add_ps(sum, _mm_loadu_ps(s + j * 4));
         _mm_storeu_ps(out + i * 4, _mm_mul_ps(sum, vw));
+    }
+}
+
+void resample4(const float* source, const int* first, const int* second, const float* w0,
+               const float* w1, int pixels, float* out) {
+    int k = 0;
+    for (; k + 2 <= pixels; k += 2) {
+        const __m256 a =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(source + first[k] * 4)),
+                                 _mm_loadu_ps(source + first[k + 1] * 4), 1);
+        const __m256 b =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(source + second[k] * 4)),
+                                 _mm_loadu_ps(source + second[k + 1] * 4), 1);
+        _mm256_storeu_ps(out + k * 4,
+                         _mm256_fmadd_ps(a, _mm256_loadu_ps(w0 + k * 4),
+                                         _mm256_mul_ps(b, _mm256_loadu_ps(w1 + k * 4))));
+    }
+    for (; k < pixels; ++k) {
+        const __m128 a = _mm_loadu_ps(source + first[k] * 4);
+        const __m128 b = _mm_loadu_ps(source + second[k] * 4);
+        _mm_storeu_ps(out + k * 4, _mm_fmadd_ps(a, _mm_loadu_ps(w0 + k * 4),
+                                                _mm_mul_ps(b, _mm_loadu_ps(w1 + k * 4))));
+    }
+}
+
+void enlarge4(const float* source, const float* w0, const float* w1, int pixels, float* out) {
+    // Phases 0 and 1 in one register, 2 and 3 in another.
+    const __m256 a01 = _mm256_setr_ps(w0[0], w0[0], w0[0], w0[0], w0[1], w0[1], w0[1], w0[1]);
+    const __m256 b01 = _mm256_setr_ps(w1[0], w1[0], w1[0], w1[0], w1[1], w1[1], w1[1], w1[1]);
+    const __m256 a23 = _mm256_setr_ps(w0[2], w0[2], w0[2], w0[2], w0[3], w0[3], w0[3], w0[3]);
+    const __m256 b23 = _mm256_setr_ps(w1[2], w1[2], w1[2], w1[2], w1[3], w1[3], w1[3], w1[3]);
+    int k = 0;
+    for (; k + 4 <= pixels; k += 4) {
+        const __m128* s = reinterpret_cast<const __m128*>(source + k);
+        const __m256 p0 = _mm256_broadcast_ps(s), p1 = _mm256_broadcast_ps(s + 1),
+                     p2 = _mm256_broadcast_ps(s + 2);
+        _mm256_storeu_ps(out + k * 4, _mm256_fmadd_ps(p0, a01, _mm256_mul_ps(p1, b01)));
+        _mm256_storeu_ps(out + k * 4 + 8, _mm256_fmadd_ps(p1, a23, _mm256_mul_ps(p2, b23)));
+    }
+    for (; k < pixels; ++k) {
+        const int r = k % 4;
+        const float* s = source + (k / 4 + (r >= 2 ? 1 : 0)) * 4;
+        _mm_storeu_ps(out + k * 4,
+                      _mm_fmadd_ps(_mm_loadu_ps(s), _mm_set1_ps(w0[r]),
+                                   _mm_mul_ps(_mm_loadu_ps(s + 4), _mm_set1_ps(w1[r]))));
     }
 }
 

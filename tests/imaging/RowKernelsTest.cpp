@@ -1,5 +1,5 @@
-// The baseline and the AVX2 row kernels compute the same thing; where the processor has AVX2 the
-// baseline ones would otherwise never run in a test.
+// The SSE2 and the AVX2 row kernels compute the same thing; where the processor has AVX2 the
+// SSE2 ones would otherwise never run in a test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +64,7 @@ protected:
         return v;
     }
 
-    const RowKernels baseline = baselineRowKernels();
+    const RowKernels sse2 = sse2RowKernels();
     const RowKernels avx2 = avx2RowKernels();
     std::mt19937 random_{11};
 };
@@ -88,12 +88,12 @@ TEST_F(RowKernelsTest, ConversionsAgree) {
     for (int n : lengths) {
         const auto stored = bytes(n * 4);
         std::vector<float> a(std::size_t(n) * 4), b(a.size());
-        baseline.bgraToFloat(stored.data(), n, a.data());
+        sse2.bgraToFloat(stored.data(), n, a.data());
         avx2.bgraToFloat(stored.data(), n, b.data());
         expectNear(a, b);
         const auto rgba = pixels(n);
         std::vector<std::uint8_t> x(std::size_t(n) * 4), y(x.size());
-        baseline.floatToBgra(rgba.data(), n, x.data());
+        sse2.floatToBgra(rgba.data(), n, x.data());
         avx2.floatToBgra(rgba.data(), n, y.data());
         expectWithinOne(x, y);
     }
@@ -104,32 +104,32 @@ TEST_F(RowKernelsTest, BlendsMixesAndSumsAgree) {
         const auto in = pixels(n), bg = pixels(n);
         const auto mask = floats(n * 4);
         std::vector<float> a(std::size_t(n) * 4), b(a.size());
-        baseline.redMaskBlend(in.data(), bg.data(), mask.data(), n, a.data());
+        sse2.redMaskBlend(in.data(), bg.data(), mask.data(), n, a.data());
         avx2.redMaskBlend(in.data(), bg.data(), mask.data(), n, b.data());
         expectNear(a, b);
-        baseline.sourceOver(in.data(), bg.data(), n, a.data());
+        sse2.sourceOver(in.data(), bg.data(), n, a.data());
         avx2.sourceOver(in.data(), bg.data(), n, b.data());
         expectNear(a, b);
-        baseline.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, a.data());
+        sse2.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, a.data());
         avx2.mix(in.data(), 0.3f, bg.data(), 0.7f, n * 4, b.data());
         expectNear(a, b);
         const auto matrix = floats(20);
-        baseline.colorMatrix(in.data(), matrix.data(), n, a.data());
+        sse2.colorMatrix(in.data(), matrix.data(), n, a.data());
         avx2.colorMatrix(in.data(), matrix.data(), n, b.data());
         expectNear(a, b);
         const float low[4] = {0.1f, 0, 0.2f, 0.3f}, high[4] = {0.8f, 1, 0.5f, 0.9f};
-        baseline.colorClamp(in.data(), low, high, n, a.data());
+        sse2.colorClamp(in.data(), low, high, n, a.data());
         avx2.colorClamp(in.data(), low, high, n, b.data());
         expectNear(a, b);
         const auto third = pixels(n), weights = floats(3);
         const float* rows[3] = {in.data(), bg.data(), third.data()};
-        baseline.weightedSum(rows, weights.data(), 3, n * 4, a.data());
+        sse2.weightedSum(rows, weights.data(), 3, n * 4, a.data());
         avx2.weightedSum(rows, weights.data(), 3, n * 4, b.data());
         expectNear(a, b);
         for (int k : {1, 3, 4}) {
             const auto wide = pixels(n * k);
             std::vector<float> c(std::size_t(n) * 4), d(c.size());
-            baseline.boxSum(wide.data(), n, k, 1.0f / float(k), c.data());
+            sse2.boxSum(wide.data(), n, k, 1.0f / float(k), c.data());
             avx2.boxSum(wide.data(), n, k, 1.0f / float(k), d.data());
             expectNear(c, d);
         }
@@ -155,14 +155,14 @@ TEST_F(RowKernelsTest, ResamplingAgrees) {
                 w04.push_back(w0[std::size_t(k / 4)]);
                 w14.push_back(w1[std::size_t(k / 4)]);
             }
-            baseline.resample4(source4.data(), first.data(), second.data(), w04.data(), w14.data(),
-                               n, a.data());
+            sse2.resample4(source4.data(), first.data(), second.data(), w04.data(), w14.data(), n,
+                           a.data());
             avx2.resample4(source4.data(), first.data(), second.data(), w04.data(), w14.data(), n,
                            b.data());
             expectNear(a, b);
             std::vector<float> c(static_cast<std::size_t>(n)), d(c.size());
-            baseline.resample1(source1.data(), size, first.data(), second.data(), w0.data(),
-                               w1.data(), n, c.data());
+            sse2.resample1(source1.data(), size, first.data(), second.data(), w0.data(), w1.data(),
+                           n, c.data());
             avx2.resample1(source1.data(), size, first.data(), second.data(), w0.data(), w1.data(),
                            n, d.data());
             expectNear(c, d);
@@ -187,9 +187,9 @@ TEST_F(RowKernelsTest, FourfoldEnlargingAgreesWithResampling) {
             }
         }
         std::vector<float> expected(std::size_t(n) * 4), a(expected.size()), b(expected.size());
-        baseline.resample4(source.data(), first.data(), second.data(), w04.data(), w14.data(), n,
-                           expected.data());
-        baseline.enlarge4(source.data(), w0, w1, n, a.data());
+        sse2.resample4(source.data(), first.data(), second.data(), w04.data(), w14.data(), n,
+                       expected.data());
+        sse2.enlarge4(source.data(), w0, w1, n, a.data());
         avx2.enlarge4(source.data(), w0, w1, n, b.data());
         expectNear(a, expected);
         expectNear(b, expected);
@@ -203,11 +203,11 @@ TEST_F(RowKernelsTest, FusedRowsAgree) {
         const float color[4] = {0.1f, 0.2f, 0.3f, 0.5f};
         std::vector<float> x(std::size_t(n) * 4), y(x.size());
         std::vector<std::uint8_t> p(std::size_t(n) * 4), q(p.size());
-        baseline.mixToBgra(a.data(), 0.25f, b.data(), 0.75f, n, p.data());
+        sse2.mixToBgra(a.data(), 0.25f, b.data(), 0.75f, n, p.data());
         avx2.mixToBgra(a.data(), 0.25f, b.data(), 0.75f, n, q.data());
         expectWithinOne(p, q);
-        baseline.blendStoredOverMix(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
-                                    x.data());
+        sse2.blendStoredOverMix(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
+                                x.data());
         avx2.blendStoredOverMix(stored.data(), a.data(), 0.6f, b.data(), 0.4f, mask.data(), n,
                                 y.data());
         expectNear(x, y);
@@ -216,7 +216,7 @@ TEST_F(RowKernelsTest, FusedRowsAgree) {
         const RowMix bg{a.data(), 0.6f, b.data(), 0.4f};
         for (const RowMix& m : {RowMix{mask.data(), 1, mask.data(), 0},
                                 RowMix{mask.data(), 0.3f, otherMask.data(), 0.7f}}) {
-            baseline.blendStoredOverMixToBgra(stored.data(), bg, m, n, p.data());
+            sse2.blendStoredOverMixToBgra(stored.data(), bg, m, n, p.data());
             avx2.blendStoredOverMixToBgra(stored.data(), bg, m, n, q.data());
             expectWithinOne(p, q);
             for (int k : {1, 2, 4, 5}) {
@@ -224,13 +224,12 @@ TEST_F(RowKernelsTest, FusedRowsAgree) {
                 if (runs == 0)
                     continue;
                 std::vector<float> s(std::size_t(runs) * 4), t(s.size());
-                baseline.blendColorOverStoredBoxSums(color, stored.data(), m, k, 0.5f, runs,
-                                                     s.data());
+                sse2.blendColorOverStoredBoxSums(color, stored.data(), m, k, 0.5f, runs, s.data());
                 avx2.blendColorOverStoredBoxSums(color, stored.data(), m, k, 0.5f, runs, t.data());
                 expectNear(s, t);
             }
         }
-        baseline.blendColorOverStored(color, stored.data(), mask.data(), n, x.data());
+        sse2.blendColorOverStored(color, stored.data(), mask.data(), n, x.data());
         avx2.blendColorOverStored(color, stored.data(), mask.data(), n, y.data());
         expectNear(x, y);
     }
@@ -248,7 +247,7 @@ TEST_F(RowKernelsTest, StoredOverStoredIsTheBlendOverTheConvertedBackground) {
             std::vector<std::uint8_t> expected(std::size_t(n) * 4), p(expected.size()),
                 q(expected.size());
             avx2.blendStoredOverMixToBgra(in.data(), background, m, n, expected.data());
-            baseline.blendStoredOverStoredToBgra(in.data(), bg.data(), m, n, p.data());
+            sse2.blendStoredOverStoredToBgra(in.data(), bg.data(), m, n, p.data());
             avx2.blendStoredOverStoredToBgra(in.data(), bg.data(), m, n, q.data());
             ASSERT_EQ(q, expected) << n;
             expectWithinOne(p, q);
@@ -297,10 +296,10 @@ TEST_F(RowKernelsTest, FixedPointResamplingAgreesAndStaysWithinALevelOfTheFloats
             const RowTaps t = rowTaps(n, step, sourcePixels);
             const auto rowA = bytes(sourcePixels * 4), rowB = bytes(sourcePixels * 4);
             std::vector<std::int16_t> a(std::size_t(n) * 4), b(a.size()), x(a.size()), y(a.size());
-            baseline.resampleBgra(rowA.data(), sourcePixels, t.first.data(), t.second.data(),
-                                  t.fixed0.data(), t.fixed1.data(), n, a.data());
-            baseline.resampleBgra(rowB.data(), sourcePixels, t.first.data(), t.second.data(),
-                                  t.fixed0.data(), t.fixed1.data(), n, b.data());
+            sse2.resampleBgra(rowA.data(), sourcePixels, t.first.data(), t.second.data(),
+                              t.fixed0.data(), t.fixed1.data(), n, a.data());
+            sse2.resampleBgra(rowB.data(), sourcePixels, t.first.data(), t.second.data(),
+                              t.fixed0.data(), t.fixed1.data(), n, b.data());
             avx2.resampleBgra(rowA.data(), sourcePixels, t.first.data(), t.second.data(),
                               t.fixed0.data(), t.fixed1.data(), n, x.data());
             avx2.resampleBgra(rowB.data(), sourcePixels, t.first.data(), t.second.data(),
@@ -310,20 +309,20 @@ TEST_F(RowKernelsTest, FixedPointResamplingAgreesAndStaysWithinALevelOfTheFloats
             // The same through float rows.
             std::vector<float> fa(std::size_t(sourcePixels) * 4), fb(fa.size());
             std::vector<float> ra(std::size_t(n) * 4), rb(ra.size());
-            baseline.bgraToFloat(rowA.data(), sourcePixels, fa.data());
-            baseline.bgraToFloat(rowB.data(), sourcePixels, fb.data());
-            baseline.resample4(fa.data(), t.first.data(), t.second.data(), t.w0.data(), t.w1.data(),
-                               n, ra.data());
-            baseline.resample4(fb.data(), t.first.data(), t.second.data(), t.w0.data(), t.w1.data(),
-                               n, rb.data());
+            sse2.bgraToFloat(rowA.data(), sourcePixels, fa.data());
+            sse2.bgraToFloat(rowB.data(), sourcePixels, fb.data());
+            sse2.resample4(fa.data(), t.first.data(), t.second.data(), t.w0.data(), t.w1.data(), n,
+                           ra.data());
+            sse2.resample4(fb.data(), t.first.data(), t.second.data(), t.w0.data(), t.w1.data(), n,
+                           rb.data());
             for (const auto& [wa, wb] : {std::pair{0.25f, 0.75f}, std::pair{1.0f, 0.0f},
                                          std::pair{0.0f, 0.6f}, std::pair{0.5f, 0.5f}}) {
                 const int fwb = int(std::lround(wb * 16384));
                 const int fwa = wa == 0 ? 0 : wb == 0 ? int(std::lround(wa * 16384)) : 16384 - fwb;
                 std::vector<std::uint8_t> p(std::size_t(n) * 4), q(p.size()), r(p.size());
-                baseline.mixFixedToBgra(a.data(), fwa, b.data(), fwb, n, p.data());
+                sse2.mixFixedToBgra(a.data(), fwa, b.data(), fwb, n, p.data());
                 avx2.mixFixedToBgra(a.data(), fwa, b.data(), fwb, n, q.data());
-                baseline.mixToBgra(ra.data(), wa, rb.data(), wb, n, r.data());
+                sse2.mixToBgra(ra.data(), wa, rb.data(), wb, n, r.data());
                 ASSERT_EQ(p, q) << n << " " << step << " " << wa;
                 expectWithinOne(p, r);
             }
@@ -337,7 +336,7 @@ TEST_F(RowKernelsTest, QuarterShrinkAgreesAndRoundsTheMean) {
                                                    bytes(n * 16)};
         const std::uint8_t* r[4] = {rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data()};
         std::vector<std::uint8_t> a(std::size_t(n) * 4), b(a.size());
-        baseline.quarterBgra(r, n, a.data());
+        sse2.quarterBgra(r, n, a.data());
         avx2.quarterBgra(r, n, b.data());
         ASSERT_EQ(a, b);
         for (int i = 0; i < n * 4; ++i) {
@@ -367,7 +366,7 @@ TEST_F(RowKernelsTest, RecursiveSectionsAgree) {
             pb.push_back(k % 3 == 1 ? nullptr : ob[std::size_t(k)].data());
         }
         for (bool add : {false, true}) {
-            baseline.sectionsRun(x.data(), pa.data(), steps, add, c, sa.data(), lanes);
+            sse2.sectionsRun(x.data(), pa.data(), steps, add, c, sa.data(), lanes);
             avx2.sectionsRun(x.data(), pb.data(), steps, add, c, sb.data(), lanes);
             expectNear(sa, sb);
             for (int k = 0; k < steps; ++k)
