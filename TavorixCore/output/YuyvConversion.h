@@ -13,8 +13,9 @@ namespace tavorix {
 // Stateless and thread-safe; rows may be converted on several threads at once.
 class YuyvConversion {
 public:
-    // The instruction sets a conversion can run on; `best()` is the fastest this processor has.
-    enum class Path { scalar, sse41, avx2 };
+    // The ways a conversion can run: plain code, and the vector code of each instruction set
+    // (`processorInstructionSet`); `best()` is the fastest this processor has.
+    enum class Path { scalar, baseline, avx2 };
     static Path best();
     static std::vector<Path> supported();
 
@@ -22,5 +23,10 @@ public:
     static void convert(const uint8_t* bgra, std::size_t bgraStride, uint8_t* yuyv,
                         std::size_t yuyvStride, int width, int rows, Path path = best());
 };
+
+// The vector conversion for processors with AVX2; only to be called where
+// `processorInstructionSet` names it.
+void convertYuyvAvx2(const uint8_t* bgra, std::size_t bgraStride, uint8_t* yuyv,
+                     std::size_t yuyvStride, int width, int rows);
 
 }  // namespace tavorix

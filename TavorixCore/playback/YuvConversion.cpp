@@ -47,7 +47,8 @@ __attribute__((target("ssse3"))) int lumaOfFour(__m128i low, __m128i high) {
     return _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
 }
 
-// The columns that fill whole groups of four pixels.
+// The columns that fill whole groups of four pixels, in SSSE3, which every processor of the
+// baseline build (x86-64-v2) has; the attribute is for the sanitizer builds, made for any x86-64.
 __attribute__((target("ssse3"))) int convertVector(const uint8_t* top, const uint8_t* bottom,
                                                    int width, uint8_t* y0, uint8_t* y1, uint8_t* u,
                                                    uint8_t* v) {
@@ -90,7 +91,6 @@ __attribute__((target("ssse3"))) int convertVector(const uint8_t* top, const uin
 
 void convertBgraToYuv420(const PixelBuffer& source, uint8_t* const planes[3],
                          const int strides[3]) {
-    static const bool vector = __builtin_cpu_supports("ssse3");
     const int width = source.width();
     for (int y = 0; y + 1 < source.height(); y += 2) {
         const uint8_t* top = source.row(y);
@@ -99,7 +99,7 @@ void convertBgraToYuv420(const PixelBuffer& source, uint8_t* const planes[3],
         uint8_t* y1 = y0 + strides[0];
         uint8_t* u = planes[1] + std::ptrdiff_t(y / 2) * strides[1];
         uint8_t* v = planes[2] + std::ptrdiff_t(y / 2) * strides[2];
-        const int done = vector ? convertVector(top, bottom, width, y0, y1, u, v) : 0;
+        const int done = convertVector(top, bottom, width, y0, y1, u, v);
         convertScalar(top, bottom, done, width, y0, y1, u, v);
     }
 }

@@ -14,8 +14,8 @@ std::string nameOf(YuyvConversion::Path path) {
     switch (path) {
         case YuyvConversion::Path::scalar:
             return "scalar";
-        case YuyvConversion::Path::sse41:
-            return "sse41";
+        case YuyvConversion::Path::baseline:
+            return "baseline";
         case YuyvConversion::Path::avx2:
             return "avx2";
     }
