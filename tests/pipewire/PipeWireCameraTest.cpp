@@ -292,17 +292,17 @@ TEST_F(PipeWireCameraTest, AConsumerThatStopsReadingCostsFramesNotTicks) {
     const Engine::Counters before = engine->counters();
     const long loopbackBefore = loopback.frames;
     gst->process().signal(SIGSTOP);
-    // Were a send to wait for a buffer, the ticks would stop with the consumer; they go on, and
-    // the frames that find no free buffer are counted as dropped. (PipeWire goes on with the
-    // graph without the stopped consumer and reuses most of its buffers, so only some frames
-    // find none.)
-    const bool dropping = PrivatePipeWire::waitFor(
-        [&] { return engine->counters().pipeWireDropped >= before.pipeWireDropped + 10; });
+    // Were a send to wait for a buffer, the ticks would stop with the consumer; they go on for
+    // three seconds' worth. How many frames find no free buffer is PipeWire's to decide (it
+    // goes on with the graph without the stopped consumer and reuses most of its buffers), so
+    // the drops are reported, and their counting is held by the engine's delivery tests.
+    const bool ticking = PrivatePipeWire::waitFor([&] {
+        return engine->counters().ticks >= before.ticks + 90 &&
+               loopback.frames >= loopbackBefore + 90;
+    });
     const Engine::Counters after = engine->counters();
     gst->process().signal(SIGCONT);
-    ASSERT_TRUE(dropping);
-    EXPECT_GE(after.ticks, before.ticks + 30);
-    EXPECT_GE(loopback.frames, loopbackBefore + 30);
+    ASSERT_TRUE(ticking) << "the engine stalled with its PipeWire consumer";
     std::printf(
         "stopped consumer: %llu ticks, %llu frames dropped, %llu ticks skipped, longest "
         "interval at the loopback stand-in %.1f ms\n",
