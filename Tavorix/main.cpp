@@ -188,7 +188,18 @@ int main(int argc, char** argv) {
             }
             parts = std::move(made).value();
         }
-        // A library that cannot be opened has been alerted in the window.
+        // A library that cannot be opened is alerted in the window. Off-screen nobody answers
+        // the alert, so the window is saved with it and the program ends.
+        QTimer unanswered;
+        if (screenshot) {
+            const QString path = parser.value(options.screenshot);
+            unanswered.setSingleShot(true);
+            QObject::connect(&unanswered, &QTimer::timeout, &app, [&app, path] {
+                saveScreenshot(app, path);
+                QCoreApplication::quit();
+            });
+            unanswered.start(afterMs);
+        }
         if (app.start(std::move(parts))) {
             fail();
             return;
