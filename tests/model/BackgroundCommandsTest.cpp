@@ -10,6 +10,13 @@
 namespace tavorix::testing {
 namespace {
 
+// A small yellow picture at `path`, for the desktop to hand out when asked for a file.
+bool writePicture(const QString& path) {
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    return picture.save(path);
+}
+
 TEST_F(ModelTest, ACancelledVideoImportAddsNothingAndTheNextOneIsAdded) {
     startWithCamera();
     const QString longer = rig.directory.filePath("long.mov");
@@ -127,9 +134,7 @@ TEST_F(ModelTest, DeletingAPathOutsideTheLibraryIsRefusedAndChangesNothing) {
 
 TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {
     const QString picked = rig.directory.filePath("kép.png");
-    QImage picture(64, 36, QImage::Format_RGB32);
-    picture.fill(Qt::yellow);
-    ASSERT_TRUE(picture.save(picked));
+    ASSERT_TRUE(writePicture(picked));
     rig.desktop->files.push_back(picked);
     startWithCamera();
     model().addBackground();
@@ -153,9 +158,7 @@ TEST_F(ModelTest, TheFileRequestStartsInPicturesThenInTheLastFolderUsed) {
     const QString elsewhere = rig.directory.filePath("máshol");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     const QString picked = elsewhere + "/kép.png";
-    QImage picture(64, 36, QImage::Format_RGB32);
-    picture.fill(Qt::yellow);
-    ASSERT_TRUE(picture.save(picked));
+    ASSERT_TRUE(writePicture(picked));
     rig.desktop->files.push_back(picked);
     startWithCamera();
     model().addBackground();
