@@ -89,9 +89,7 @@ void Engine::stop() {
     }
     if (output_)
         output_->disconnect();
-    if (pipeWire_)
-        pipeWire_->disconnect();
-    reportPipeWire();
+    unpublish();
 }
 
 template <typename Callback>
@@ -129,9 +127,7 @@ void Engine::setBroadcasting(bool on) {
         if (!on) {
             if (output_)
                 output_->disconnect();
-            if (pipeWire_)
-                pipeWire_->disconnect();
-            reportPipeWire();
+            unpublish();
             if (auto onTarget = onTarget_)
                 onTarget(std::nullopt);
         }
@@ -142,10 +138,8 @@ void Engine::setPublishesPipeWire(bool on) {
     queue_.post([this, on] {
         publishesPipeWire_ = on;
         lastPublishAttempt_ = 0;
-        if (!on && pipeWire_) {
-            pipeWire_->disconnect();
-            reportPipeWire();
-        }
+        if (!on)
+            unpublish();
     });
 }
 
@@ -361,6 +355,12 @@ void Engine::publishIfNeeded(double now) {
         lastPublishAttempt_ = now;
         pipeWire_->connect();
     }
+    reportPipeWire();
+}
+
+void Engine::unpublish() {
+    if (pipeWire_)
+        pipeWire_->disconnect();
     reportPipeWire();
 }
 

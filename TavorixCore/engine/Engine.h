@@ -144,6 +144,8 @@ private:
     void connectIfNeeded(double now);
     void publishIfNeeded(double now);
     bool publishing() const { return pipeWire_ && broadcasting_ && publishesPipeWire_; }
+    // Disconnects the PipeWire camera and says it is gone if it was told as published.
+    void unpublish();
     // Tells onPipeWire when what is published differs from what it was last told.
     void reportPipeWire();
     void send(const SampleBuffer& sample);

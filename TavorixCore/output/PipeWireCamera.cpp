@@ -372,12 +372,8 @@ void PipeWireCamera::deliver() {
     pw_buffer* buffer = pw_stream_dequeue_buffer(loop.stream);
     if (!buffer)
         return;  // the frame waits; the next one sent takes its place
-    const auto frame = takePending();
-    if (!frame) {
-        pw_stream_queue_buffer(loop.stream, buffer);
-        return;
-    }
-    loop.fill(buffer, *frame);
+    // Only this thread empties the slot, so it still holds that frame or a newer one.
+    loop.fill(buffer, takePending());
     pw_stream_queue_buffer(loop.stream, buffer);
     if (pw_stream_is_driving(loop.stream))
         pw_stream_trigger_process(loop.stream);
@@ -388,9 +384,9 @@ bool PipeWireCamera::hasPending() {
     return pending_.has_value();
 }
 
-std::optional<PipeWireCamera::Pending> PipeWireCamera::takePending() {
+PipeWireCamera::Pending PipeWireCamera::takePending() {
     MutexLock lock(pendingMutex_);
-    auto frame = std::move(pending_);
+    Pending frame = std::move(*pending_);
     pending_.reset();
     return frame;
 }

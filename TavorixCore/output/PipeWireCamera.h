@@ -65,7 +65,8 @@ private:
 
     // On the PipeWire thread: puts the waiting frame into a free buffer, if there is one.
     void deliver();
-    std::optional<Pending> takePending();
+    // Empties the slot, which must hold a frame.
+    Pending takePending();
     bool hasPending();
 
     std::unique_ptr<Loop> loop_;  // while connected

@@ -27,7 +27,7 @@ constexpr int width = 1920;
 constexpr int height = 1080;
 constexpr qint64 yuyvFrameSize = qint64(width) * height * 2;
 
-// The synthetic camera's seven bars (B, G, R) and the YUYV our conversion makes of each.
+// The YUYV our conversion makes of one colour (B, G, R).
 struct Yuv {
     int y, u, v;
 };
@@ -38,46 +38,57 @@ Yuv yuvOf(uint8_t b, uint8_t g, uint8_t r) {
     return {yuyv[0], yuyv[1], yuyv[3]};
 }
 
-// How one YUYV picture of the synthetic camera reads back: in the middle row, each bar's colour
-// at three columns across it, of which the bright sweep can cover at most one, and the sweep.
-struct PatternCheck {
-    int barsSeen = 0;     // bars whose colour is at two of their three columns, of 7
-    int sweepPixels = 0;  // pixels of the middle row as bright as the sweep
-};
-PatternCheck checkPattern(const QByteArray& frame) {
+// The synthetic camera's seven bars (B, G, R), and how many of them a picture shows: a bar is
+// seen when `shows(x, yuv)` holds at two of three columns across it, of which the bright sweep
+// can cover at most one.
+template <typename Shows>
+int barsSeen(const Shows& shows) {
     static constexpr uint8_t bars[7][3] = {{192, 192, 192}, {0, 192, 192}, {192, 192, 0},
                                            {0, 192, 0},     {192, 0, 192}, {0, 0, 192},
                                            {192, 0, 0}};
-    PatternCheck check;
-    if (frame.size() < yuyvFrameSize)
-        return check;
-    const auto* row =
-        reinterpret_cast<const uint8_t*>(frame.constData()) + (height / 2) * width * 2;
-    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+    int seen = 0;
     for (int bar = 0; bar < 7; ++bar) {
         const Yuv expected = yuvOf(bars[bar][0], bars[bar][1], bars[bar][2]);
         int matches = 0;
         for (int k = 1; k <= 3; ++k) {
             const int x = (bar * width / 7 + k * (width / 7) / 4) & ~1;
-            const uint8_t* pair = row + 2 * x;
-            if (near(pair[0], expected.y) && near(pair[2], expected.y) &&
-                near(pair[1], expected.u) && near(pair[3], expected.v))
+            if (shows(x, expected))
                 ++matches;
         }
         if (matches >= 2)
-            ++check.barsSeen;
+            ++seen;
     }
+    return seen;
+}
+
+bool near(int a, int b) {
+    return std::abs(a - b) <= 3;
+}
+
+// How one YUYV picture of the synthetic camera reads back in its middle row: the bars, and the
+// sweep.
+struct PatternCheck {
+    int barsSeen = 0;     // of 7
+    int sweepPixels = 0;  // pixels of the middle row as bright as the sweep
+};
+PatternCheck checkPattern(const QByteArray& frame) {
+    PatternCheck check;
+    if (frame.size() < yuyvFrameSize)
+        return check;
+    const auto* row =
+        reinterpret_cast<const uint8_t*>(frame.constData()) + (height / 2) * width * 2;
+    check.barsSeen = barsSeen([row](int x, const Yuv& expected) {
+        const uint8_t* pair = row + 2 * x;
+        return near(pair[0], expected.y) && near(pair[2], expected.y) &&
+               near(pair[1], expected.u) && near(pair[3], expected.v);
+    });
     for (int x = 0; x < width; ++x)
         check.sweepPixels += row[2 * x] >= 230 ? 1 : 0;
     return check;
 }
 
-// The same for a 4:2:0 picture of that layout: the bars at the middle rows of the luma and the
-// chroma planes.
+// The bars of a 4:2:0 picture of that layout, at the middle rows of its luma and chroma planes.
 int planarBarsSeen(const QByteArray& frame, const std::string& format) {
-    static constexpr uint8_t bars[7][3] = {{192, 192, 192}, {0, 192, 192}, {192, 192, 0},
-                                           {0, 192, 0},     {192, 0, 192}, {0, 0, 192},
-                                           {192, 0, 0}};
     if (frame.size() < qint64(width) * height * 3 / 2)
         return 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(frame.constData());
@@ -93,21 +104,10 @@ int planarBarsSeen(const QByteArray& frame, const std::string& format) {
         const uint8_t* v = chroma + (width / 2) * (height / 2) + chromaRow * (width / 2);
         return {u[x / 2], v[x / 2]};
     };
-    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
-    int seen = 0;
-    for (int bar = 0; bar < 7; ++bar) {
-        const Yuv expected = yuvOf(bars[bar][0], bars[bar][1], bars[bar][2]);
-        int matches = 0;
-        for (int k = 1; k <= 3; ++k) {
-            const int x = (bar * width / 7 + k * (width / 7) / 4) & ~1;
-            const auto [u, v] = chromaAt(x);
-            if (near(luma[x], expected.y) && near(u, expected.u) && near(v, expected.v))
-                ++matches;
-        }
-        if (matches >= 2)
-            ++seen;
-    }
-    return seen;
+    return barsSeen([&](int x, const Yuv& expected) {
+        const auto [u, v] = chromaAt(x);
+        return near(luma[x], expected.y) && near(u, expected.u) && near(v, expected.v);
+    });
 }
 
 QByteArray readBytes(const std::string& path, qint64 offset, qint64 size) {
@@ -115,13 +115,6 @@ QByteArray readBytes(const std::string& path, qint64 offset, qint64 size) {
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
         return {};
     return file.read(size);
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -227,7 +220,7 @@ TEST_F(PipeWireCameraTest, GStreamerReceivesTheSyntheticPictureAt1080p) {
         std::printf(
             "gstreamer consumer: %zu frames, %.2f fps, latency median %.2f ms, p95 %.2f "
             "ms, max %.2f ms\n",
-            arrivals.size(), double(arrivals.size() - 1) / span, median(latencies_ms),
+            arrivals.size(), double(arrivals.size() - 1) / span, percentile(latencies_ms, 0.5),
             percentile(latencies_ms, 0.95), percentile(latencies_ms, 1.0));
     }
     EXPECT_EQ(latencies_ms.size(), arrivals.size());
