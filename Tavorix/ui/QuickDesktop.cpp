@@ -116,17 +116,9 @@ std::optional<QString> QuickDesktop::chooseFile(const FileRequest& request) {
           QUrl::fromLocalFile(request.folder.isEmpty() ? QDir::homePath() : request.folder)}});
     if (!dialog)
         return std::nullopt;
-    auto* chooser = qobject_cast<QWindow*>(dialog.data());
-    if (chooser != nullptr) {
+    if (auto* chooser = qobject_cast<QWindow*>(dialog.data()))
         chooser->setTransientParent(window);
-        chooser->show();
-        chooser->raise();
-        chooser->requestActivate();
-    }
-    QEventLoop loop;
-    QObject::connect(dialog, SIGNAL(done()), &loop, SLOT(quit()));
-    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
+    runUntil(dialog, SIGNAL(done()));
     QString path;
     if (dialog) {
         const QUrl selected = dialog->property("selectedFile").toUrl();
