@@ -59,7 +59,6 @@ Item {
                 Repeater {
                     model: ZoomStops.values
                     delegate: PlainButton {
-                        id: stop
                         required property real modelData
                         objectName: "zoomStop-" + modelData
                         width: 36
