@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
 
     // The window first, then the slow work (the segmentation model, the demo's library).
     const bool demoRun = parser.isSet(options.demo);
+    const QString screenshotPath = parser.value(options.screenshot);
 #ifdef TAVORIX_DEMO
     // Made after the window, but it must outlive the model made from its parts.
     std::unique_ptr<tavorix::fakes::DemoSetup> demo;
@@ -192,10 +193,9 @@ int main(int argc, char** argv) {
         // the alert, so the window is saved with it and the program ends.
         QTimer unanswered;
         if (screenshot) {
-            const QString path = parser.value(options.screenshot);
             unanswered.setSingleShot(true);
-            QObject::connect(&unanswered, &QTimer::timeout, &app, [&app, path] {
-                saveScreenshot(app, path);
+            QObject::connect(&unanswered, &QTimer::timeout, &app, [&] {
+                saveScreenshot(app, screenshotPath);
                 QCoreApplication::quit();
             });
             unanswered.start(afterMs);
@@ -207,15 +207,14 @@ int main(int argc, char** argv) {
         runner = std::make_unique<tavorix::ModelScript>(app.model(), script);
         runner->setClicker([&app](const QString& name) { return app.click(name); });
         if (screenshot) {
-            const QString path = parser.value(options.screenshot);
-            runner->start([&, path](const QString& error) {
+            runner->start([&](const QString& error) {
                 if (!error.isEmpty()) {
                     std::fprintf(stderr, "tavorix: script %s\n", qPrintable(error));
                     fail();
                     return;
                 }
-                QTimer::singleShot(afterMs, &app, [&, path] {
-                    if (!saveScreenshot(app, path))
+                QTimer::singleShot(afterMs, &app, [&] {
+                    if (!saveScreenshot(app, screenshotPath))
                         status = 1;
                     QCoreApplication::quit();
                 });

@@ -119,9 +119,9 @@ void AppModel::addBackground() {
     request.message =
         QString::fromUtf8("Válassz képet vagy videót (a videóból legfeljebb 3 perc kerül be)");
     request.button = QString::fromUtf8("Hozzáadás");
-    request.nameFilters = {QString::fromUtf8(
-        "Képek és videók (*.jpg *.jpeg *.png *.heic *.webp *.bmp *.gif *.tif *.tiff *.mov *.mp4 "
-        "*.m4v *.mkv *.webm *.avi)")};
+    request.filterName = QString::fromUtf8("Képek és videók");
+    request.patterns = {"*.jpg",  "*.jpeg", "*.png", "*.heic", "*.webp", "*.bmp",  "*.gif", "*.tif",
+                        "*.tiff", "*.mov",  "*.mp4", "*.m4v",  "*.mkv",  "*.webm", "*.avi"};
     request.folder = backgroundFolder();
     const auto file = desktop_->chooseFile(request);
     if (!file || file->isEmpty())

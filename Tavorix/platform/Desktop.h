@@ -17,8 +17,9 @@ public:
     struct FileRequest {
         QString message;
         QString button;
-        QStringList nameFilters;  // "Képek és videók (*.jpg *.png …)"
-        QString folder;           // where the choice starts; empty: the desktop's choice
+        QString filterName;    // "Képek és videók"
+        QStringList patterns;  // "*.jpg", "*.png", …; none: any file
+        QString folder;        // where the choice starts; empty: the desktop's choice
     };
     // A modal question; the answer is the index of the chosen button, none when dismissed.
     struct Question {

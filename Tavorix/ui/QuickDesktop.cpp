@@ -82,21 +82,8 @@ std::optional<QString> QuickDesktop::chooseFile(const FileRequest& request) {
     QQuickWindow* window = frontWindow();
     if (window == nullptr || !engine_)
         return std::nullopt;
-    // "Képek és videók (*.jpg *.png)": the name before the brackets, the patterns inside.
-    QString filterName;
-    QStringList patterns;
-    if (!request.nameFilters.isEmpty()) {
-        const QString& filter = request.nameFilters.front();
-        const qsizetype open = filter.indexOf(QLatin1Char('('));
-        const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
-        filterName = filter.left(open < 0 ? filter.size() : open).trimmed();
-        if (open >= 0 && close > open)
-            patterns =
-                filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-
-    PortalFileChooser::Request asked{request.message, request.button, filterName,
-                                     patterns,        request.folder, {}};
+    PortalFileChooser::Request asked{request.message,  request.button, request.filterName,
+                                     request.patterns, request.folder, {}};
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         asked.parentWindow = QStringLiteral("x11:%1").arg(window->winId(), 0, 16);
     const PortalFileChooser::Answer answer = PortalFileChooser::open(asked);
@@ -110,23 +97,15 @@ std::optional<QString> QuickDesktop::chooseFile(const FileRequest& request) {
         *engine_, "FileChooserWindow",
         {{"title", request.message},
          {"acceptLabel", request.button},
-         {"filterName", filterName},
-         {"patterns", patterns},
+         {"filterName", request.filterName},
+         {"patterns", request.patterns},
          {"folder",
           QUrl::fromLocalFile(request.folder.isEmpty() ? QDir::homePath() : request.folder)}});
     if (!dialog)
         return std::nullopt;
-    auto* chooser = qobject_cast<QWindow*>(dialog.data());
-    if (chooser != nullptr) {
+    if (auto* chooser = qobject_cast<QWindow*>(dialog.data()))
         chooser->setTransientParent(window);
-        chooser->show();
-        chooser->raise();
-        chooser->requestActivate();
-    }
-    QEventLoop loop;
-    QObject::connect(dialog, SIGNAL(done()), &loop, SLOT(quit()));
-    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
+    runUntil(dialog, SIGNAL(done()));
     QString path;
     if (dialog) {
         const QUrl selected = dialog->property("selectedFile").toUrl();

@@ -86,7 +86,7 @@ Item {
                 }
             }
         }
-        AbstractButton {
+        PlainButton {
             id: add
             objectName: "addBackground"
             Layout.preferredWidth: 24
@@ -99,12 +99,6 @@ Item {
                 ? "Videó előkészítése…" : "Saját kép vagy videó hozzáadása…"
             ToolTip.text: tip
             Accessible.name: tip.replace("…", "")
-            background: Item {}
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            FocusRing {
-                control: add
-            }
             contentItem: Item {
                 BusyIndicator {
                     objectName: "addSpinner"

@@ -21,6 +21,12 @@ Window {
     property int result: 0
     signal done()
 
+    // Shows the window in front, as a dialog opens.
+    function open() {
+        show()
+        raise()
+        requestActivate()
+    }
     function finish(chosen) {
         if (chosen.toString() !== "") {
             selectedFile = chosen

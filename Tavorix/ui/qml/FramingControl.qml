@@ -66,7 +66,7 @@ Item {
             color: Theme.text
             font: Theme.font
         }
-        AbstractButton {
+        PlainButton {
             id: reset
             objectName: "framingReset"
             Layout.preferredWidth: 20
@@ -77,12 +77,6 @@ Item {
             ToolTip.visible: hovered
             ToolTip.text: "Háttér alaphelyzetbe"
             Accessible.name: "Háttér alaphelyzetbe"
-            background: Item {}
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            FocusRing {
-                control: reset
-            }
             contentItem: Icon {
                 symbol: "arrow-counterclockwise"
                 color: reset.enabled ? Theme.mint : Theme.secondary

@@ -42,7 +42,7 @@ Rectangle {
         y: 3
         Repeater {
             model: root.segments
-            delegate: AbstractButton {
+            delegate: PlainButton {
                 id: segment
                 required property var modelData
                 required property int index
@@ -60,15 +60,8 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                background: Item {}
+                focusRadius: 7
                 onClicked: root.model.setMode(modelData.mode)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-
-                FocusRing {
-                    control: segment
-                    cornerRadius: 7
-                }
 
                 // A disabled segment gets no hover of its own, so the tooltip watches from here.
                 MouseArea {

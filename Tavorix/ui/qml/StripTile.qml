@@ -4,7 +4,7 @@ import Tavorix.Ui
 
 // A tile of the clip or background strip: 80 × 45, a plain button whose name is its tooltip
 // and accessible name, with the selection mark on top. A right click opens `contextMenu` where it happened.
-AbstractButton {
+PlainButton {
     id: tile
 
     property string name
@@ -14,6 +14,7 @@ AbstractButton {
 
     implicitWidth: 80
     implicitHeight: 45
+    focusRadius: 7
     hoverEnabled: true
     ToolTip.visible: hovered && name !== ""
     ToolTip.text: name
@@ -29,9 +30,6 @@ AbstractButton {
             selected: tile.selected
         }
     }
-    background: null
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     // A tile reached with the keyboard is scrolled into the strip's view.
     onActiveFocusChanged: {
         let scroller = parent
@@ -45,11 +43,6 @@ AbstractButton {
             scroller.contentX = left
         else if (right > scroller.contentX + scroller.width)
             scroller.contentX = right - scroller.width
-    }
-
-    FocusRing {
-        control: tile
-        cornerRadius: 7
     }
 
     TapHandler {

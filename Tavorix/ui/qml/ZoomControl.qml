@@ -58,21 +58,14 @@ Item {
                 Layout.preferredHeight: 14
                 Repeater {
                     model: ZoomStops.values
-                    delegate: AbstractButton {
-                        id: stop
+                    delegate: PlainButton {
                         required property real modelData
                         objectName: "zoomStop-" + modelData
                         width: 36
                         height: 14
                         x: (modelData - 1) * (stops.width - 16) + 8 - width / 2
                         y: 0
-                        background: Item {}
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
-                        FocusRing {
-                            control: stop
-                            cornerRadius: 4
-                        }
+                        focusRadius: 4
                         contentItem: Text {
                             text: ViewTexts.zoomText(modelData)
                             horizontalAlignment: Text.AlignHCenter
