@@ -1,5 +1,5 @@
 # Sourced by the scripts: `require TOOL…` stops the calling script with a message naming every
-# tool that is not on the PATH and the step that installs it.
+# tool that is not on the PATH (or, named by its path, not there) and the step that installs it.
 require() {
   local tool missing=()
   for tool in "$@"; do

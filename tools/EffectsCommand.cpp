@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QImage>
 #include <QString>
 #include <cmath>
@@ -118,19 +117,10 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
     return 0;
 }
 
-// A failed movie leaves no file behind.
-int failMovie(const std::string& out) {
-    QFile::remove(QString::fromStdString(out));
-    return 1;
-}
-
 int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::string& in,
                double seconds, const std::string& out) {
-    if (isPictureName(QString::fromStdString(out))) {
-        std::fprintf(stderr, "A(z) %s film, ezért a kimenet is film legyen, nem %s\n", in.c_str(),
-                     out.c_str());
+    if (!isMovieName(in, out))
         return 2;
-    }
     auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
     if (!reader) {
         std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. %s\n", in.c_str(),
@@ -159,7 +149,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
         if (auto failed = writer->append(*frame, MediaTime::make(i, 30))) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          failed->description.toUtf8().constData());
-            return failMovie(out);
+            return discardMovie(out);
         }
         ++written;
         end = i + 1;
@@ -168,12 +158,12 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
         const auto failure = (*reader)->failure();
         std::fprintf(stderr, "A(z) %s egyetlen képkockája sem használható%s%s\n", in.c_str(),
                      failure ? ": " : "", failure ? failure->description.toUtf8().constData() : "");
-        return failMovie(out);
+        return discardMovie(out);
     }
     if (auto failed = writer->finish(MediaTime::make(end, 30))) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      failed->description.toUtf8().constData());
-        return failMovie(out);
+        return discardMovie(out);
     }
     std::printf("frames=%ld dropped=%ld\n", written, dropped);
     return 0;

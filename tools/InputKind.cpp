@@ -1,9 +1,7 @@
 #include "InputKind.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <vector>
 
 extern "C" {
@@ -36,11 +34,6 @@ InputKind inputKind(const QString& path) {
     const AVInputFormat* format = av_probe_input_format3(&probe, 1, &score);
     return format != nullptr && score > AVPROBE_SCORE_EXTENSION ? InputKind::movie
                                                                 : InputKind::unknown;
-}
-
-bool isPictureName(const QString& path) {
-    return QImageWriter::supportedImageFormats().contains(
-        QFileInfo(path).suffix().toLower().toUtf8());
 }
 
 }  // namespace tavorix::tool

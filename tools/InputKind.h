@@ -12,7 +12,5 @@ enum class InputKind {
 };
 
 InputKind inputKind(const QString& path);
-// Whether a file of this name would be taken for a picture (its suffix is a picture format's).
-bool isPictureName(const QString& path);
 
 }  // namespace tavorix::tool

@@ -162,18 +162,16 @@ private:
     }
 
     void quit() {
-        const AppModel::QuitAnswer answer = rig_->model().shouldQuit();
-        const char* names[] = {"cancel", "now", "later"};
-        std::printf("quit=%s\n", names[int(answer)]);
+        answered(rig_->model().shouldQuit());
         for (const auto& question : rig_->desktop->questions)
             std::printf("asked=%s\n", qPrintable(question.buttons.join(" | ")));
         rig_->desktop->questions.clear();
-        quit_ = answer == AppModel::QuitAnswer::now;
     }
 
     // The session ends, as on SIGTERM: nobody is asked.
-    void terminate() {
-        const AppModel::QuitAnswer answer = rig_->model().endSession();
+    void terminate() { answered(rig_->model().endSession()); }
+
+    void answered(AppModel::QuitAnswer answer) {
         const char* names[] = {"cancel", "now", "later"};
         std::printf("quit=%s\n", names[int(answer)]);
         quit_ = answer == AppModel::QuitAnswer::now;

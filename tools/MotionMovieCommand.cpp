@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "OutputMovie.h"
 #include "TestMotion.h"
@@ -82,10 +81,18 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
     // The photo's travel is centred in the frame.
     const double start = (outputSize.width - side_px - motion->offset(TestMotion::seconds)) / 2;
     Noise noise(*sigma);
+    // Each frame is painted straight into one buffer (premultiplied ARGB32 is B, G, R, A in
+    // memory here); the writer has encoded it before the next frame is painted.
+    const auto pixels = PixelBuffer::create(int(outputSize.width), int(outputSize.height),
+                                            PixelBuffer::Format::BGRA8);
+    if (!pixels) {
+        std::fprintf(stderr, "Elfogyott a memória.\n");
+        return 1;
+    }
+    QImage frame(pixels->data(), pixels->width(), pixels->height(),
+                 qsizetype(pixels->bytesPerRow()), QImage::Format_ARGB32_Premultiplied);
     const int frames = int(TestMotion::seconds * 30);
     for (int i = 0; i < frames; ++i) {
-        QImage frame(int(outputSize.width), int(outputSize.height),
-                     QImage::Format_ARGB32_Premultiplied);
         frame.fill(wall);
         {
             QPainter painter(&frame);
@@ -94,14 +101,6 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
                               photo);
         }
         noise.addTo(frame);
-        auto pixels = PixelBuffer::create(int(outputSize.width), int(outputSize.height),
-                                          PixelBuffer::Format::BGRA8);
-        if (!pixels) {
-            std::fprintf(stderr, "Elfogyott a memória.\n");
-            return 1;
-        }
-        for (int y = 0; y < frame.height(); ++y)
-            std::memcpy(pixels->row(y), frame.constScanLine(y), std::size_t(frame.width()) * 4);
         if (auto failed = writer->append(*pixels, MediaTime::make(i, 30))) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", files[1].c_str(),
                          failed->description.toUtf8().constData());

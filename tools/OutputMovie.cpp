@@ -1,5 +1,8 @@
 #include "OutputMovie.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QString>
 #include <cstdio>
 
@@ -21,6 +24,21 @@ std::unique_ptr<MovieWriter> createOutputMovie(const std::string& path, Size siz
         return nullptr;
     }
     return std::move(writer).value();
+}
+
+bool isMovieName(const std::string& in, const std::string& out) {
+    const bool picture = QImageWriter::supportedImageFormats().contains(
+        QFileInfo(QString::fromStdString(out)).suffix().toLower().toUtf8());
+    if (picture) {
+        std::fprintf(stderr, "A(z) %s film, ezért a kimenet is film legyen, nem %s\n", in.c_str(),
+                     out.c_str());
+    }
+    return !picture;
+}
+
+int discardMovie(const std::string& path) {
+    QFile::remove(QString::fromStdString(path));
+    return 1;
 }
 
 }  // namespace tavorix::tool

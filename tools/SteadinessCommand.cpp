@@ -166,11 +166,11 @@ int runSteadiness(const std::vector<std::string>& arguments) {
             const Spread centre = fromSmoothPath(centres, first, end);
             const Spread nosePath = fromSmoothPath(noses, first, end);
             const Spread hat = fromSmoothPath(hats, first, end);
+            const Spread fromTruth = fromMean(truth, first, end);
             std::printf(
                 "moving: centre %.2f px RMS, nose %.2f px RMS, hat tip %.2f px RMS (max %.1f) "
                 "from a smooth path; centre %.2f px RMS (max %.1f) from the true path\n",
-                centre.rms, nosePath.rms, hat.rms, hat.max, fromMean(truth, first, end).rms,
-                fromMean(truth, first, end).max);
+                centre.rms, nosePath.rms, hat.rms, hat.max, fromTruth.rms, fromTruth.max);
             break;
         }
         case TestMotion::Kind::still: {

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <chrono>
@@ -45,15 +44,8 @@ std::optional<PixelBuffer> loadFrame(const std::string& path) {
 // one segmenter for the whole sequence (so the temporal smoothing is on), each mask stretched
 // to the frame as grey.
 int segmentMovie(const std::string& in, const std::string& out) {
-    const auto fail = [&] {
-        QFile::remove(QString::fromStdString(out));
-        return 1;
-    };
-    if (isPictureName(QString::fromStdString(out))) {
-        std::fprintf(stderr, "A(z) %s film, ezért a kimenet is film legyen, nem %s\n", in.c_str(),
-                     out.c_str());
+    if (!isMovieName(in, out))
         return 2;
-    }
     auto reader = FFmpegMovieReader::open(QString::fromStdString(in), {});
     if (!reader) {
         std::fprintf(stderr, "Nem sikerült beolvasni a fájlt: %s. %s\n", in.c_str(),
@@ -100,7 +92,7 @@ int segmentMovie(const std::string& in, const std::string& out) {
         if (auto error = writer->append(*grey, MediaTime::fromSeconds(input->time, 600))) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
                          error->description.toUtf8().constData());
-            return fail();
+            return discardMovie(out);
         }
         end = input->time + 1.0 / 30;
         ++count;
@@ -110,12 +102,12 @@ int segmentMovie(const std::string& in, const std::string& out) {
         std::fprintf(stderr, "A(z) %s egyetlen képkockájából sem sikerült kivágni a személyt%s%s\n",
                      in.c_str(), failure ? ": " : "",
                      failure ? failure->description.toUtf8().constData() : "");
-        return fail();
+        return discardMovie(out);
     }
     if (auto error = writer->finish(MediaTime::fromSeconds(end, 600))) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
                      error->description.toUtf8().constData());
-        return fail();
+        return discardMovie(out);
     }
     std::printf("frames=%ld failed=%ld flicker=%.3f\n", count, failed,
                 compared ? change / double(compared) : 0.0);
