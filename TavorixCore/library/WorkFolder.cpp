@@ -112,8 +112,8 @@ WorkFolder::~WorkFolder() {
         ::close(lock_);
 }
 
-QString WorkFolder::newFile(const QString& prefix, const QString& suffix) const {
-    return QDir(path_).filePath(
+QString WorkFolder::newFile(const QString& folder, const QString& prefix, const QString& suffix) {
+    return QDir(folder).filePath(
         prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix);
 }
 
