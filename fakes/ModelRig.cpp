@@ -168,7 +168,6 @@ void ModelRig::settle() {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::processEvents();
         if (model_) {
-            model_->engine().camera().queue().sync([] {});
             model_->engine().camera().syncRecording();
             model_->engine().sync([] {});
         }

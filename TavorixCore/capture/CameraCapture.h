@@ -93,7 +93,8 @@ public:
     void finishRecording();
     // The recorder goes at once; its file is deleted and it reports nothing.
     void cancelRecording();
-    // Waits until the running recorder has written every frame handed to it so far.
+    // Waits for the capture queue's work so far, then until the running recorder has written
+    // every frame handed to it.
     void syncRecording();
 
     void setBackground(Background background);

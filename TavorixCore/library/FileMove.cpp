@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "library/Descriptor.h"
 #include "library/DurableFile.h"
 #include "library/PrivateFolder.h"
 
@@ -21,28 +22,6 @@ const QString moveAction = QStringLiteral("áthelyezni a fájlt");
 std::error_code lastError() {
     return {errno, std::generic_category()};
 }
-
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting the error that close may give for buffered writes.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 std::error_code copySynced(const QByteArray& from, const QByteArray& to) {
     Descriptor source(::open(from.constData(), O_RDONLY | O_CLOEXEC));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <cerrno>
 
+#include "library/Descriptor.h"
+
 namespace tavorix {
 
 namespace {
@@ -18,39 +20,30 @@ std::error_code lastError() {
 }  // namespace
 
 Result<RegularFile, std::error_code> RegularFile::read(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
         if (errno == ENOENT)
             return RegularFile{};
         return lastError();
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const std::error_code error = lastError();
-        ::close(fd);
-        return error;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &status) != 0)
+        return lastError();
+    if (!S_ISREG(status.st_mode))
         return RegularFile{Kind::other, {}};
-    }
     RegularFile file{Kind::regular, {}};
     char chunk[64 * 1024];
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const std::error_code error = lastError();
-            ::close(fd);
-            return error;
-        }
+        if (got < 0)
+            return lastError();
         if (got == 0)
             break;
         file.bytes.append(chunk, qsizetype(got));
     }
-    ::close(fd);
     return file;
 }
 

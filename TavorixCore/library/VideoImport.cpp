@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -11,6 +10,7 @@
 #include "imaging/FrameRenderer.h"
 #include "library/FileMove.h"
 #include "library/MovieStill.h"
+#include "library/WorkFolder.h"
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieReader.h"
 #include "playback/FFmpegMovieWriter.h"
@@ -154,9 +154,8 @@ Result<QString, LibraryError> importVideo(const QString& source, const QString& 
                                           std::stop_token stop) {
     ProgressSteps progress(report);
     progress(0);
-    const TemporaryFile exported(QDir(work).filePath(
-        QStringLiteral("hatter-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-        QStringLiteral(".mov")));
+    const TemporaryFile exported(
+        WorkFolder::newFile(work, QStringLiteral("hatter-"), WorkFolder::movieSuffix));
     const auto opened = FFmpegMovie::open(source);
     if (!opened)
         return LibraryError::fromMovie(opened.error());

@@ -35,7 +35,11 @@ public:
 
     const QString& path() const { return path_; }
     // A path for a new file: `prefix`, a fresh UUID and `suffix`. Nothing is made there yet.
-    QString newFile(const QString& prefix, const QString& suffix) const;
+    QString newFile(const QString& prefix, const QString& suffix) const {
+        return newFile(path_, prefix, suffix);
+    }
+    // The same in the folder `folder`.
+    static QString newFile(const QString& folder, const QString& prefix, const QString& suffix);
 
     // Whether this run holds the lock: no other run is using the folder.
     bool isOwned() const { return lock_ >= 0; }

@@ -11,12 +11,8 @@ namespace tavorix {
 
 namespace {
 
-std::optional<QDateTime> creationTime(const AVFormatContext& input) {
-    const AVDictionaryEntry* entry = av_dict_get(input.metadata, "creation_time", nullptr, 0);
-    if (entry == nullptr)
-        return std::nullopt;
-    const QDateTime time =
-        QDateTime::fromString(QString::fromUtf8(entry->value), Qt::ISODateWithMs);
+std::optional<QDateTime> creationTime(const char* value) {
+    const QDateTime time = QDateTime::fromString(QString::fromUtf8(value), Qt::ISODateWithMs);
     return time.isValid() ? std::optional(time) : std::nullopt;
 }
 
@@ -72,9 +68,10 @@ Result<RemuxedMovie, MovieError> copy(const QString& from, const QString& to,
     if (const int copied = copySideData(track, *stream); copied < 0)
         return MovieError::fromCode(copied);
     RemuxedMovie remuxed;
-    remuxed.created = creationTime(*input);
-    if (const AVDictionaryEntry* made = av_dict_get(input->metadata, "creation_time", nullptr, 0))
+    if (const AVDictionaryEntry* made = av_dict_get(input->metadata, "creation_time", nullptr, 0)) {
+        remuxed.created = creationTime(made->value);
         av_dict_set(&output->metadata, "creation_time", made->value, 0);
+    }
     if (const int started = avformat_write_header(output.get(), nullptr); started < 0)
         return MovieError::fromCode(started);
 
