@@ -15,7 +15,6 @@
 #include <system_error>
 
 #include "base/AppIdentity.h"
-#include "library/PrivateFolder.h"
 
 namespace tavorix {
 
@@ -41,6 +40,18 @@ std::optional<dev_t> deviceOf(QString path) {
     }
 }
 
+// Makes each missing folder of `path` with mode 0700.
+std::error_code makeFolders(const QString& path) {
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path && !QFileInfo::exists(parent)) {
+        if (const std::error_code error = makeFolders(parent))
+            return error;
+    }
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return lastError();
+    return {};
+}
+
 }  // namespace
 
 QString WorkFolder::defaultPath(const QString& library) {
@@ -57,7 +68,7 @@ namespace {
 
 // The folder made or tightened to 0700, opened; −1 with the reason when it cannot be.
 int openPrivate(const QString& path, std::error_code& refused) {
-    if ((refused = PrivateFolder::make(path)))
+    if ((refused = makeFolders(path)))
         return -1;
     const QByteArray folder = QFile::encodeName(path);
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -70,8 +81,7 @@ int openPrivate(const QString& path, std::error_code& refused) {
         refused = lastError();
     else if (info.st_uid != ::geteuid())
         refused = std::make_error_code(std::errc::permission_denied);
-    else if ((info.st_mode & 0777) != PrivateFolder::folderMode &&
-             ::fchmod(fd, PrivateFolder::folderMode) != 0)
+    else if ((info.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0)
         refused = lastError();
     if (refused) {
         ::close(fd);
