@@ -2,17 +2,16 @@
 #include "playback/MovieOutputFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 
 #include "fakes/NumberedMovie.h"
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieWriter.h"
 #include "playback/MovieRemux.h"
+#include "support/FileSizeLimit.h"
 
 namespace tavorix {
 namespace {
@@ -132,27 +131,6 @@ TEST_F(MovieOutputFileTest, AFragmentedMovieIsPlayableWhileWrittenAndPlainOnceFi
     EXPECT_EQ(expected, 90);
 }
 
-// A file that may not grow past a size, as a full disk gives: the write that meets the limit
-// fails, not the finish.
-class SizeLimit {
-public:
-    explicit SizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &before_);
-        signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = before_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~SizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, signal_);
-    }
-
-private:
-    rlimit before_{};
-    void (*signal_)(int) = nullptr;
-};
-
 TEST_F(MovieOutputFileTest, AWriteThatFailsIsReportedByTheAppendThatMeetsIt) {
     for (const auto layout :
          {MovieWriter::Settings::Layout::plain, MovieWriter::Settings::Layout::fragmented}) {
@@ -162,7 +140,7 @@ TEST_F(MovieOutputFileTest, AWriteThatFailsIsReportedByTheAppendThatMeetsIt) {
         ASSERT_TRUE(writer);
         std::optional<int> failedAt;
         {
-            const SizeLimit limit(100'000);
+            const testing::FileSizeLimit limit(100'000);
             for (int i = 0; i < 3000 && !failedAt; ++i) {
                 if ((*writer)->append(fakes::numberedFrame(320, 180, i % 1000),
                                       MediaTime::make(i, 30)))
