@@ -12,6 +12,7 @@
 #include "playback/FFmpegMovieWriter.h"
 #include "playback/MovieRemux.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 
 namespace tavorix {
 namespace {
@@ -21,14 +22,9 @@ int modeOf(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The four-letter names of the file's top-level boxes, in order.
 QStringList topBoxes(const QString& path) {
-    const QByteArray bytes = contents(path);
+    const QByteArray bytes = testing::readFile(path);
     QStringList boxes;
     for (qsizetype at = 0; at + 8 <= bytes.size();) {
         const auto byte = [&](qsizetype i) { return quint64(quint8(bytes[at + i])); };
@@ -72,11 +68,7 @@ TEST_F(MovieOutputFileTest, APrivateFileIsNewWithMode0600AndNeverFollowsALink) {
     } cases[] = {
         {"nothing there", [](const QString&) {}, true},
         {"a file there",
-         [](const QString& at) {
-             QFile file(at);
-             file.open(QIODevice::WriteOnly);
-             file.write("earlier");
-         },
+         [](const QString& at) { testing::writeFile(at, "earlier"); },
          false},
         {"a link planted there", [this](const QString& at) { QFile::link(path("target"), at); },
          false},
@@ -84,20 +76,17 @@ TEST_F(MovieOutputFileTest, APrivateFileIsNewWithMode0600AndNeverFollowsALink) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile target(path("target"));
-        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-        target.write("target");
-        target.close();
+        ASSERT_NO_FATAL_FAILURE(testing::writeFile(path("target"), "target"));
         const QString at = path(QString("movie%1.mov").arg(n++));
         c.before(at);
-        const QByteArray before = contents(at);
+        const QByteArray before = testing::readFile(at);
         auto writer = FFmpegMovieWriter::create(at, small(MovieWriter::Settings::Layout::plain));
         ASSERT_EQ(bool(writer), c.made);
         if (c.made)
             EXPECT_EQ(modeOf(at), 0600);
         else
-            EXPECT_EQ(contents(at), before);
-        EXPECT_EQ(contents(path("target")), QByteArray("target"));
+            EXPECT_EQ(testing::readFile(at), before);
+        EXPECT_EQ(testing::readFile(path("target")), QByteArray("target"));
     }
 }
 
