@@ -2,7 +2,6 @@
 #include "playback/MovieOutputFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,11 +15,6 @@
 
 namespace tavorix {
 namespace {
-
-int modeOf(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
 
 // The four-letter names of the file's top-level boxes, in order.
 QStringList topBoxes(const QString& path) {
@@ -67,9 +61,7 @@ TEST_F(MovieOutputFileTest, APrivateFileIsNewWithMode0600AndNeverFollowsALink) {
         bool made;
     } cases[] = {
         {"nothing there", [](const QString&) {}, true},
-        {"a file there",
-         [](const QString& at) { testing::writeFile(at, "earlier"); },
-         false},
+        {"a file there", [](const QString& at) { testing::writeFile(at, "earlier"); }, false},
         {"a link planted there", [this](const QString& at) { QFile::link(path("target"), at); },
          false},
     };
@@ -83,7 +75,7 @@ TEST_F(MovieOutputFileTest, APrivateFileIsNewWithMode0600AndNeverFollowsALink) {
         auto writer = FFmpegMovieWriter::create(at, small(MovieWriter::Settings::Layout::plain));
         ASSERT_EQ(bool(writer), c.made);
         if (c.made)
-            EXPECT_EQ(modeOf(at), 0600);
+            EXPECT_EQ(testing::modeOf(at), 0600);
         else
             EXPECT_EQ(testing::readFile(at), before);
         EXPECT_EQ(testing::readFile(path("target")), QByteArray("target"));
@@ -108,7 +100,7 @@ TEST_F(MovieOutputFileTest, AFragmentedMovieIsPlayableWhileWrittenAndPlainOnceFi
     writer->reset();
     EXPECT_EQ(topBoxes(file).filter("moof"), QStringList());
     EXPECT_TRUE(topBoxes(file).contains("moov"));
-    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(testing::modeOf(file), 0600);
     EXPECT_FALSE(QFile::exists(path(".recording.mov.plain")));
     auto movie = FFmpegMovie::open(file);
     ASSERT_TRUE(movie);
