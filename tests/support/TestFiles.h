@@ -9,12 +9,12 @@
 
 namespace tavorix::testing {
 
-// Writes `bytes` to `path`, replacing what was there; a file that cannot be opened fails the
-// test.
+// Writes `bytes` to `path`, replacing what was there; a file that cannot be opened or written
+// fails the test.
 inline void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
+    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
 }
 
 // The bytes of `path`; empty when it cannot be read.
