@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "support/TestFiles.h"
+
 namespace tavorix::testing {
 
 namespace {
@@ -196,8 +198,7 @@ bool DesktopSession::startProgram(const QStringList& extraArguments) {
 }
 
 QString DesktopSession::programLog() const {
-    QFile log(folder_.filePath("program.log"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    return QString::fromUtf8(readFile(folder_.filePath("program.log")));
 }
 
 bool DesktopSession::programRunning() const {
@@ -331,10 +332,9 @@ QString DesktopSession::backgroundFolder() const {
 
 int DesktopSession::clipCount() const {
     const QString clips = clipFolder();
-    QFile index(clips + "/index.json");
-    if (clips.isEmpty() || !index.open(QIODevice::ReadOnly))
+    if (clips.isEmpty())
         return -1;
-    const QJsonDocument document = QJsonDocument::fromJson(index.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(readFile(clips + "/index.json"));
     return document.isArray() ? int(document.array().size()) : -1;
 }
 

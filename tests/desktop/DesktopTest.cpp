@@ -40,12 +40,21 @@ QRect DesktopTest::recordButton() const {
     return ScreenColours::boundsOf(window(), controlColumn(), ScreenColours::coral, 6);
 }
 
-bool DesktopTest::saveEnabled() const {
-    const QImage picture = window();
+QRect DesktopTest::gearBeside(const QRect& record) const {
+    return QRect(record.right() + int(9 * scale_), record.top(),
+                 int(604 * scale_) - record.right() - int(9 * scale_), record.height());
+}
+
+QRect DesktopTest::recordingControls() const {
     QRect lower = controlColumn();
     lower.setTop(int(100 * scale_));
+    return lower;
+}
+
+bool DesktopTest::saveEnabled() const {
     // The disabled button is drawn at 40 %: its mint is far darker.
-    return ScreenColours::countOf(picture, lower, ScreenColours::mint, 8) > 400 * scale_ * scale_;
+    return ScreenColours::countOf(window(), recordingControls(), ScreenColours::mint, 8) >
+           400 * scale_ * scale_;
 }
 
 bool DesktopTest::tabUntilRingAround(const QRect& control, int limit) {

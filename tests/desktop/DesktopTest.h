@@ -34,6 +34,10 @@ protected:
     double scale() const { return scale_; }
     // The record button's fill in window pixels; empty while it is not shown.
     QRect recordButton() const;
+    // The settings gear right of `record` (the record button's fill) in window pixels.
+    QRect gearBeside(const QRect& record) const;
+    // The lower part of the control column, where the recording controls are, in window pixels.
+    QRect recordingControls() const;
     // Whether the recording controls' save button is enabled (fully opaque mint).
     bool saveEnabled() const;
     // Presses Tab (at most `limit` times) until `control` (window pixels) shows the focus ring.

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -7,6 +6,7 @@
 #include "ScreenColours.h"
 #include "fakes/TestMovies.h"
 #include "fakes/TestPictures.h"
+#include "support/TestFiles.h"
 
 namespace tavorix::testing {
 
@@ -32,9 +32,7 @@ protected:
             return fakes::bufferOf(frame);
         };
         ASSERT_TRUE(movie.write(pictures + "/mozi.mov"));
-        QFile broken(pictures + "/hibas.jpg");
-        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-        broken.write("ez nem kép, csak szöveg");
+        writeFile(pictures + "/hibas.jpg", "ez nem kép, csak szöveg");
     }
     int backgroundFiles(const char* suffix) const {
         return int(QDir(session->backgroundFolder())

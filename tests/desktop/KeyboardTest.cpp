@@ -1,5 +1,6 @@
 #include "DesktopTest.h"
 #include "ScreenColours.h"
+#include "support/TestFiles.h"
 
 namespace tavorix::testing {
 
@@ -18,8 +19,7 @@ TEST_F(KeyboardTest, ARecordingIsStartedAndSavedFromTheKeyboard) {
     window("desktop-focus-record");
 
     // The gear beside it, then the first clip tile.
-    const QRect gear(record.right() + int(9 * scale()), record.top(),
-                     int(604 * scale()) - record.right() - int(9 * scale()), record.height());
+    const QRect gear = gearBeside(record);
     ASSERT_TRUE(tabUntilRingAround(gear, 1))
         << "Tab after the record button did not reach the gear";
     window("desktop-focus-settings");
@@ -40,9 +40,8 @@ TEST_F(KeyboardTest, ARecordingIsStartedAndSavedFromTheKeyboard) {
 
     // The countdown, then five seconds of recording until "Mentés" can save.
     ASSERT_TRUE(waitUntil([&] { return saveEnabled(); }, 40000));
-    QRect lower = controlColumn();
-    lower.setTop(int(100 * scale()));
-    const QRect save = ScreenColours::boundsOf(window(), lower, ScreenColours::mint, 8);
+    const QRect save =
+        ScreenColours::boundsOf(window(), recordingControls(), ScreenColours::mint, 8);
     ASSERT_TRUE(tabUntilRingAround(save)) << "no focus ring reached the save button";
     session->key("space");
     ASSERT_TRUE(waitUntil([&] { return session->clipCount() == clips + 1; }, 40000))
@@ -83,9 +82,8 @@ TEST_F(KeyboardTest, AClipIsRenamedFromTheKeyboard) {
     session->type("Reggeli klip");
     session->key("Return");
     ASSERT_TRUE(waitUntil([&] {
-        QFile index(session->clipFolder() + "/index.json");
-        return index.open(QIODevice::ReadOnly) &&
-               QString::fromUtf8(index.readAll()).contains(QString::fromUtf8("\"Reggeli klip\""));
+        return QString::fromUtf8(readFile(session->clipFolder() + "/index.json"))
+            .contains(QString::fromUtf8("\"Reggeli klip\""));
     })) << "the clip was not renamed";
     EXPECT_TRUE(session->programRunning());
 }

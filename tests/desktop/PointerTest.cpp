@@ -50,8 +50,7 @@ TEST_F(PointerTest, ADragOnThePreviewFramesThePictureAndOneOnTheBackgroundMovesT
 TEST_F(PointerTest, TheSettingsMenuOpensClearOfThePointer) {
     startDesktop();
     const QRect record = recordButton();
-    const QRect gear(record.right() + int(9 * scale()), record.top(),
-                     int(604 * scale()) - record.right() - int(9 * scale()), record.height());
+    const QRect gear = gearBeside(record);
     const QImage before = window();
     session->click(session->windowRect().topLeft() + gear.center());
     // The menu shows: a large panel of the surface colour left of the gear.

@@ -12,29 +12,28 @@ namespace {
 class TrayTest : public DesktopTest {
 protected:
     QDBusConnection bus() const { return QDBusConnection(session->busAddress()); }
-    // A property of the tray's StatusNotifierItem.
-    QVariant itemProperty(const QString& name) const {
-        QDBusMessage get = QDBusMessage::createMethodCall(service_, path_,
-                                                          "org.freedesktop.DBus.Properties", "Get");
-        get << QString("org.kde.StatusNotifierItem") << name;
+    // A property of a bus object; invalid when it cannot be read.
+    QVariant propertyOf(const QString& service, const QString& path, const QString& interface,
+                        const QString& name) const {
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+        get << interface << name;
         const QDBusMessage reply = bus().call(get);
         return reply.arguments().isEmpty()
                    ? QVariant()
                    : reply.arguments().front().value<QDBusVariant>().variant();
     }
+    // A property of the tray's StatusNotifierItem.
+    QVariant itemProperty(const QString& name) const {
+        return propertyOf(service_, path_, "org.kde.StatusNotifierItem", name);
+    }
     // Finds the program's item among those the host's watcher has.
     bool findItem() {
         return waitUntil([&] {
-            QDBusMessage get = QDBusMessage::createMethodCall(
-                "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                "org.freedesktop.DBus.Properties", "Get");
-            get << QString("org.kde.StatusNotifierWatcher")
-                << QString("RegisteredStatusNotifierItems");
-            const QDBusMessage reply = bus().call(get);
-            if (reply.arguments().isEmpty())
-                return false;
             const QStringList items =
-                reply.arguments().front().value<QDBusVariant>().variant().toStringList();
+                propertyOf("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+                    .toStringList();
             if (items.isEmpty())
                 return false;
             // "service/path" or only the service, whose item sits at the usual path.

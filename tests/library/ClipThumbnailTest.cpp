@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +10,7 @@
 #include "fakes/TestPictures.h"
 #include "library/ClipStore.h"
 #include "library/QtPrinting.h"
+#include "support/FileSizeLimit.h"
 
 namespace tavorix {
 namespace {
@@ -93,29 +91,6 @@ TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
     EXPECT_EQ(fakes::readNumber(fakes::bufferOf(thumbnail)), 15);
 }
 
-// While an instance lives, no file of the process can grow beyond `bytes`: writes fail half-way,
-// as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(ClipThumbnailTest, AWriteThatFailsHalfWayKeepsTheOlderThumbnailWhole) {
     const Clip clip = addClip(fakes::NumberedMovie::regular(30, 10), 3);
     ASSERT_FALSE(store_->makeThumbnail(clip).result());
@@ -127,7 +102,7 @@ TEST_F(ClipThumbnailTest, AWriteThatFailsHalfWayKeepsTheOlderThumbnailWhole) {
 
     std::optional<LibraryError> error;
     {
-        const FileSizeLimit full(512);
+        const testing::FileSizeLimit full(512);
         error = store_->makeThumbnail(clip).result();
     }
     EXPECT_TRUE(error);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "fakes/NumberedMovie.h"
 #include "library/BackgroundStore.h"
@@ -16,6 +17,7 @@
 #include "library/DurableFile.h"
 #include "library/QtPrinting.h"
 #include "library/Trash.h"
+#include "support/ScopedVariable.h"
 #include "support/TestFiles.h"
 
 namespace tavorix {
@@ -42,7 +44,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         // The trash lives under the data home; keep it inside the test's folder.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath("data")));
+        dataHome_.emplace("XDG_DATA_HOME", QFile::encodeName(root_.filePath("data")));
         // A umask that would leave group and others their reading.
         previousMask_ = ::umask(022);
     }
@@ -54,6 +56,7 @@ protected:
     }
 
     QTemporaryDir root_;
+    std::optional<testing::ScopedVariable> dataHome_;
     mode_t previousMask_ = 0;
 };
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 #include "fakes/NumberedMovie.h"
 #include "library/ClipName.h"
@@ -17,14 +19,12 @@
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieWriter.h"
 #include "playback/LoopPlayer.h"
+#include "support/TestFiles.h"
 
 namespace tavorix {
 namespace {
 
-int modeOf(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
+using testing::modeOf;
 
 class WorkFolderTest : public ::testing::Test {
 protected:
@@ -120,42 +120,28 @@ void writeRecording(const QString& file, int frames, bool finished) {
 }
 
 TEST_F(WorkFolderTest, WhatAKilledRunLeftBecomesClipsOrGoes) {
+    using Leave = std::function<void(const WorkFolder&)>;
+    const auto recording = [](int frames, bool finished) -> Leave {
+        return [=](const WorkFolder& work) {
+            writeRecording(work.newFile(WorkFolder::recordingPrefix, ".mov"), frames, finished);
+        };
+    };
+    const auto partial = [](std::vector<const char*> prefixes) -> Leave {
+        return [=](const WorkFolder& work) {
+            for (const char* prefix : prefixes)
+                testing::writeFile(work.newFile(prefix, ".mov"), "partial");
+        };
+    };
     const struct {
         const char* name;
-        std::function<void(const WorkFolder&)> leave;
+        Leave leave;
         std::optional<double> clipSeconds;  // at least, when it becomes a clip
     } cases[] = {
-        {"killed after 6 s",
-         [](const WorkFolder& work) {
-             writeRecording(work.newFile(WorkFolder::recordingPrefix, ".mov"), 180, false);
-         },
-         5.4},
-        {"killed after 3 s",
-         [](const WorkFolder& work) {
-             writeRecording(work.newFile(WorkFolder::recordingPrefix, ".mov"), 90, false);
-         },
-         std::nullopt},
-        {"finished but never moved",
-         [](const WorkFolder& work) {
-             writeRecording(work.newFile(WorkFolder::recordingPrefix, ".mov"), 210, true);
-         },
-         7.0},
-        {"not a movie",
-         [](const WorkFolder& work) {
-             QFile file(work.newFile(WorkFolder::recordingPrefix, ".mov"));
-             file.open(QIODevice::WriteOnly);
-             file.write("partial");
-         },
-         std::nullopt},
-        {"an import and a rewrite cut short",
-         [](const WorkFolder& work) {
-             for (const char* prefix : {"hatter-", ".plain-"}) {
-                 QFile file(work.newFile(prefix, ".mov"));
-                 file.open(QIODevice::WriteOnly);
-                 file.write("partial");
-             }
-         },
-         std::nullopt},
+        {"killed after 6 s", recording(180, false), 5.4},
+        {"killed after 3 s", recording(90, false), std::nullopt},
+        {"finished but never moved", recording(210, true), 7.0},
+        {"not a movie", partial({WorkFolder::recordingPrefix}), std::nullopt},
+        {"an import and a rewrite cut short", partial({"hatter-", ".plain-"}), std::nullopt},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 
 #include "ModelFixture.h"
 #include "fakes/NumberedMovie.h"
+#include "support/TestFiles.h"
 
 namespace tavorix::testing {
 namespace {
@@ -154,11 +155,6 @@ TEST_F(ModelTest, ObsIsFoundThroughTheDesktopByItsDesktopEntry) {
     EXPECT_EQ(model().obsAppURL(), "/usr/share/applications/obs.desktop");
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
     const QString id = "6F1C2A4E-9B3D-4C5E-8A7F-0123456789AB";
     const QString index = QDir(rig.clipDirectory()).filePath("index.json");
@@ -168,16 +164,16 @@ TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
     };
     struct Damage {
         const char* name;
-        std::function<bool()> make;
+        std::function<void()> make;
     };
     const Damage damages[] = {
-        {"truncated", [&] { return writeBytes(index, withDuration("6").left(30)); }},
-        {"empty", [&] { return writeBytes(index, ""); }},
-        {"an empty object", [&] { return writeBytes(index, "{}"); }},
-        {"a word for the duration", [&] { return writeBytes(index, withDuration(R"("seven")")); }},
-        {"a duration of 1e300", [&] { return writeBytes(index, withDuration("1e300")); }},
-        {"a negative duration", [&] { return writeBytes(index, withDuration("-6")); }},
-        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(index).constData(), 0600) == 0; }},
+        {"truncated", [&] { writeFile(index, withDuration("6").left(30)); }},
+        {"empty", [&] { writeFile(index, ""); }},
+        {"an empty object", [&] { writeFile(index, "{}"); }},
+        {"a word for the duration", [&] { writeFile(index, withDuration(R"("seven")")); }},
+        {"a duration of 1e300", [&] { writeFile(index, withDuration("1e300")); }},
+        {"a negative duration", [&] { writeFile(index, withDuration("-6")); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(index).constData(), 0600), 0); }},
     };
     ASSERT_TRUE(
         fakes::NumberedMovie::regular(30).write(QDir(rig.clipDirectory()).filePath(id + ".mov")));
@@ -185,7 +181,7 @@ TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
         QFile::remove(index);
-        ASSERT_TRUE(damage.make());
+        ASSERT_NO_FATAL_FAILURE(damage.make());
         rig.start();
         ASSERT_TRUE(rig.started()) << rig.failure->details.toStdString();
         ASSERT_EQ(model().clips().size(), 1u);
@@ -228,7 +224,7 @@ TEST_F(ModelTest, ALibraryFolderThatCannotBeOpenedIsAlertedAndNothingStarts) {
         SCOPED_TRACE(library.name);
         // A file where the library's folder should be.
         ASSERT_TRUE(QDir(library.folder).removeRecursively());
-        ASSERT_TRUE(writeBytes(library.folder, "not a folder"));
+        ASSERT_NO_FATAL_FAILURE(writeFile(library.folder, "not a folder"));
         rig.desktop->alerts.clear();
         rig.start();
         EXPECT_FALSE(rig.started());

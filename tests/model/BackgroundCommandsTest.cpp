@@ -6,6 +6,7 @@
 
 #include "ModelFixture.h"
 #include "fakes/NumberedMovie.h"
+#include "support/ScopedVariable.h"
 
 namespace tavorix::testing {
 namespace {
@@ -149,10 +150,8 @@ TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {
 
 TEST_F(ModelTest, TheFileRequestStartsInPicturesThenInTheLastFolderUsed) {
     // The user's folders are those of a home of this test's own.
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", rig.directory.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", rig.directory.filePath("config").toUtf8());
+    const ScopedVariable home("HOME", rig.directory.path().toUtf8());
+    const ScopedVariable config("XDG_CONFIG_HOME", rig.directory.filePath("config").toUtf8());
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_TRUE(QDir().mkpath(pictures));
     const QString elsewhere = rig.directory.filePath("máshol");
@@ -173,11 +172,6 @@ TEST_F(ModelTest, TheFileRequestStartsInPicturesThenInTheLastFolderUsed) {
     model().addBackground();
     ASSERT_EQ(rig.desktop->fileRequests.size(), 3u);
     EXPECT_EQ(rig.desktop->fileRequests[2].folder, pictures);
-    qputenv("HOME", home);
-    if (config.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", config);
 }
 
 TEST_F(ModelTest, AddingSomethingThatIsNotAnImageIsReported) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "ModelFixture.h"
+#include "support/ScopedVariable.h"
 
 namespace tavorix::testing {
 namespace {
@@ -87,14 +88,14 @@ TEST_F(ClipCommandsTest, DeletingTheSelectedClipWhileLoopingGoesLiveAndSelectsTh
 
 TEST_F(ClipCommandsTest, ADeletedClipGoesToTheTrashTheModelWasGiven) {
     const QString userTrash = rig.directory.filePath("data/Trash");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(rig.directory.filePath("data")));
+    const ScopedVariable dataHome("XDG_DATA_HOME",
+                                  QFile::encodeName(rig.directory.filePath("data")));
     startWithCamera();
     model().deleteClip(older.idText());
     EXPECT_TRUE(model().error().isEmpty()) << model().error().toStdString();
     EXPECT_TRUE(
         QFileInfo::exists(QDir(rig.trashDirectory()).filePath("files/" + older.idText() + ".mov")));
     EXPECT_FALSE(QFileInfo::exists(userTrash));
-    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(ClipCommandsTest, DeletingAnotherClipKeepsTheLoop) {

@@ -2,7 +2,6 @@
 // a write that fails, a library the take cannot be moved into. What was recorded stays, is
 // said to be where it is, and joins the library at the next start.
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,16 +12,12 @@
 #include "ModelFixture.h"
 #include "library/ClipName.h"
 #include "library/ClipStore.h"
+#include "support/TestFiles.h"
 
 namespace tavorix::testing {
 namespace {
 
 using fakes::ModelRig;
-
-int modeOf(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
 
 // The files in the work folder besides its lock.
 QStringList workFiles(const ModelRig& rig) {

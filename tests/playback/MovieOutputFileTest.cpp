@@ -2,34 +2,23 @@
 #include "playback/MovieOutputFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 
 #include "fakes/NumberedMovie.h"
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieWriter.h"
 #include "playback/MovieRemux.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 
 namespace tavorix {
 namespace {
 
-int modeOf(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The four-letter names of the file's top-level boxes, in order.
 QStringList topBoxes(const QString& path) {
-    const QByteArray bytes = contents(path);
+    const QByteArray bytes = testing::readFile(path);
     QStringList boxes;
     for (qsizetype at = 0; at + 8 <= bytes.size();) {
         const auto byte = [&](qsizetype i) { return quint64(quint8(bytes[at + i])); };
@@ -72,33 +61,24 @@ TEST_F(MovieOutputFileTest, APrivateFileIsNewWithMode0600AndNeverFollowsALink) {
         bool made;
     } cases[] = {
         {"nothing there", [](const QString&) {}, true},
-        {"a file there",
-         [](const QString& at) {
-             QFile file(at);
-             file.open(QIODevice::WriteOnly);
-             file.write("earlier");
-         },
-         false},
+        {"a file there", [](const QString& at) { testing::writeFile(at, "earlier"); }, false},
         {"a link planted there", [this](const QString& at) { QFile::link(path("target"), at); },
          false},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile target(path("target"));
-        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-        target.write("target");
-        target.close();
+        ASSERT_NO_FATAL_FAILURE(testing::writeFile(path("target"), "target"));
         const QString at = path(QString("movie%1.mov").arg(n++));
         c.before(at);
-        const QByteArray before = contents(at);
+        const QByteArray before = testing::readFile(at);
         auto writer = FFmpegMovieWriter::create(at, small(MovieWriter::Settings::Layout::plain));
         ASSERT_EQ(bool(writer), c.made);
         if (c.made)
-            EXPECT_EQ(modeOf(at), 0600);
+            EXPECT_EQ(testing::modeOf(at), 0600);
         else
-            EXPECT_EQ(contents(at), before);
-        EXPECT_EQ(contents(path("target")), QByteArray("target"));
+            EXPECT_EQ(testing::readFile(at), before);
+        EXPECT_EQ(testing::readFile(path("target")), QByteArray("target"));
     }
 }
 
@@ -120,7 +100,7 @@ TEST_F(MovieOutputFileTest, AFragmentedMovieIsPlayableWhileWrittenAndPlainOnceFi
     writer->reset();
     EXPECT_EQ(topBoxes(file).filter("moof"), QStringList());
     EXPECT_TRUE(topBoxes(file).contains("moov"));
-    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(testing::modeOf(file), 0600);
     EXPECT_FALSE(QFile::exists(path(".recording.mov.plain")));
     auto movie = FFmpegMovie::open(file);
     ASSERT_TRUE(movie);
@@ -132,27 +112,6 @@ TEST_F(MovieOutputFileTest, AFragmentedMovieIsPlayableWhileWrittenAndPlainOnceFi
     EXPECT_EQ(expected, 90);
 }
 
-// A file that may not grow past a size, as a full disk gives: the write that meets the limit
-// fails, not the finish.
-class SizeLimit {
-public:
-    explicit SizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &before_);
-        signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = before_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~SizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, signal_);
-    }
-
-private:
-    rlimit before_{};
-    void (*signal_)(int) = nullptr;
-};
-
 TEST_F(MovieOutputFileTest, AWriteThatFailsIsReportedByTheAppendThatMeetsIt) {
     for (const auto layout :
          {MovieWriter::Settings::Layout::plain, MovieWriter::Settings::Layout::fragmented}) {
@@ -162,7 +121,7 @@ TEST_F(MovieOutputFileTest, AWriteThatFailsIsReportedByTheAppendThatMeetsIt) {
         ASSERT_TRUE(writer);
         std::optional<int> failedAt;
         {
-            const SizeLimit limit(100'000);
+            const testing::FileSizeLimit limit(100'000);
             for (int i = 0; i < 3000 && !failedAt; ++i) {
                 if ((*writer)->append(fakes::numberedFrame(320, 180, i % 1000),
                                       MediaTime::make(i, 30)))

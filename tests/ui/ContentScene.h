@@ -115,6 +115,12 @@ inline const QByteArray contentScene = R"(
         ContentView { id: content; model: fakeModel; installer: fakeInstaller }
     })";
 
+// A clip as the model lists it, for the stand-in model's "clips".
+inline QVariantMap clipEntry(const char* id, const char* name, double duration,
+                             const QString& thumbnail = {}) {
+    return {{"id", id}, {"name", name}, {"duration", duration}, {"thumbnail", thumbnail}};
+}
+
 // A scene of the content view with helpers to set the stand-in model and read the view.
 class ContentSceneTest : public ::testing::Test {
 protected:

@@ -11,10 +11,6 @@ namespace {
 
 using KeyboardFocusTest = ContentSceneTest;
 
-QVariantMap clip(const char* id, const char* name) {
-    return {{"id", id}, {"name", name}, {"duration", 12.0}, {"thumbnail", ""}};
-}
-
 // The name of the item with the keyboard focus, or of the nearest named item around it.
 QString focusName(QQuickWindow* window) {
     for (QQuickItem* item = window->activeFocusItem(); item != nullptr; item = item->parentItem()) {
@@ -28,7 +24,7 @@ QString focusName(QQuickWindow* window) {
 // the gear, the strips, the effect menus, then the sliders and buttons under them. Every stop
 // shows the mint ring, and Return presses a focused button as Space does.
 TEST_F(KeyboardFocusTest, TabFollowsTheLayoutAndEachStopShowsItsRing) {
-    set("clips", QVariantList{clip("a", "Reggel"), clip("b", "Este")});
+    set("clips", QVariantList{clipEntry("a", "Reggel", 12), clipEntry("b", "Este", 12)});
     set("mode", "loop");
     set("backgroundID", "none");
     settle();

@@ -41,6 +41,18 @@ protected:
         QMetaObject::invokeMethod(button, "clicked");
     }
 
+    // Presses `key` on the open question. A key that does nothing would leave it open: close it,
+    // and say so.
+    static void answerWithKey(QQuickWindow& window, Qt::Key key) {
+        QTest::keyClick(&window, key);
+        QObject* question = window.contentItem()->findChild<QObject*>("question");
+        ASSERT_NE(question, nullptr);
+        if (!QTest::qWaitFor([&] { return !question->property("visible").toBool(); })) {
+            ADD_FAILURE() << "the key did not answer the question";
+            QMetaObject::invokeMethod(question, "close");
+        }
+    }
+
     QQmlEngine engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QuickDesktop> desktop_;
@@ -73,28 +85,14 @@ TEST_F(QuickDesktopTest, ReturnChoosesTheDefaultAnswerAndEscapeCancels) {
     whenAsked([](QQuickWindow& window) {
         window.requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_Return);
-        // A key that does nothing would leave the question open: close it, and say so.
-        QObject* question = window.contentItem()->findChild<QObject*>("question");
-        ASSERT_NE(question, nullptr);
-        if (!QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 2000)) {
-            ADD_FAILURE() << "the key did not answer the question";
-            QMetaObject::invokeMethod(question, "close");
-        }
+        answerWithKey(window, Qt::Key_Return);
     });
     const auto chosen = desktop_->ask(question);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, 0);
     whenAsked([](QQuickWindow& window) {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_Escape);
-        // A key that does nothing would leave the question open: close it, and say so.
-        QObject* question = window.contentItem()->findChild<QObject*>("question");
-        ASSERT_NE(question, nullptr);
-        if (!QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 2000)) {
-            ADD_FAILURE() << "the key did not answer the question";
-            QMetaObject::invokeMethod(question, "close");
-        }
+        answerWithKey(window, Qt::Key_Escape);
     });
     EXPECT_FALSE(desktop_->ask(question));
 }

@@ -9,10 +9,6 @@ namespace tavorix::testing {
 
 namespace {
 
-QVariantMap clip(const char* id, const char* name, double duration, const QString& thumbnail = {}) {
-    return {{"id", id}, {"name", name}, {"duration", duration}, {"thumbnail", thumbnail}};
-}
-
 using StripsTest = ContentSceneTest;
 
 TEST_F(StripsTest, WithoutClipsTheStripSaysSo) {
@@ -22,8 +18,8 @@ TEST_F(StripsTest, WithoutClipsTheStripSaysSo) {
 }
 
 TEST_F(StripsTest, ClipTilesFollowTheModelsOrderAndShowTheirLength) {
-    set("clips",
-        QVariantList{clip("a", "Reggel", 75.4), clip("b", "Délután", 12), clip("c", "Este", 180)});
+    set("clips", QVariantList{clipEntry("a", "Reggel", 75.4), clipEntry("b", "Délután", 12),
+                              clipEntry("c", "Este", 180)});
     settle();
     EXPECT_FALSE(scene_.item("noClips")->isVisible());
     const char* names[] = {"Reggel", "Délután", "Este"};
@@ -47,7 +43,7 @@ TEST_F(StripsTest, ClipTilesFollowTheModelsOrderAndShowTheirLength) {
 TEST_F(StripsTest, AThumbnailShowsOnceItsFileExists) {
     QTemporaryDir folder;
     const QString thumbnail = QDir(folder.path()).filePath("a.jpg");
-    set("clips", QVariantList{clip("a", "Reggel", 10, thumbnail)});
+    set("clips", QVariantList{clipEntry("a", "Reggel", 10, thumbnail)});
     QQuickItem* before = scene_.item("clipTile-0");
     ASSERT_NE(before, nullptr);
     EXPECT_FALSE(before->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
@@ -62,7 +58,7 @@ TEST_F(StripsTest, AThumbnailShowsOnceItsFileExists) {
 }
 
 TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
-    set("clips", QVariantList{clip("a", "Reggel", 10), clip("b", "Este", 20)});
+    set("clips", QVariantList{clipEntry("a", "Reggel", 10), clipEntry("b", "Este", 20)});
     set("selectedClipID", "a");
     settle();
     QQuickItem* first = scene_.item("clipTile-0");
@@ -87,7 +83,7 @@ TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
 }
 
 TEST_F(StripsTest, TheClipMenuRenamesRevealsAndDeletes) {
-    set("clips", QVariantList{clip("a", "Reggel", 10), clip("b", "Este", 20)});
+    set("clips", QVariantList{clipEntry("a", "Reggel", 10), clipEntry("b", "Este", 20)});
     settle();
     click(scene_.item("clipTile-1"), Qt::RightButton);
     clickWhenShown("renameItem");
