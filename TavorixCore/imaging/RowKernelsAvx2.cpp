@@ -7,14 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/InstructionSetTarget.h"
 #include "imaging/RowKernels.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+TAVORIX_TARGET_BEGIN("avx2,fma")
 
 namespace tavorix {
 
@@ -775,8 +771,4 @@ RowKernels avx2RowKernels() {
 
 }  // namespace tavorix
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVORIX_TARGET_END

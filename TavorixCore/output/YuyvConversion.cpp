@@ -3,27 +3,19 @@
 #include <immintrin.h>
 
 #include "base/InstructionSet.h"
+#include "base/InstructionSetTarget.h"
 
 namespace tavorix {
 
 // SSE4.1, which every processor of the baseline build (x86-64-v2) has; the target is for the
 // sanitizer builds, made for any x86-64.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("sse4.1"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("sse4.1")
-#endif
+TAVORIX_TARGET_BEGIN("sse4.1")
 
 #define TAVORIX_YUYV_BYTES 16
 #include "output/YuyvConversionBody.inl"
 #undef TAVORIX_YUYV_BYTES
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVORIX_TARGET_END
 
 namespace {
 

@@ -6,14 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/InstructionSetTarget.h"
 #include "output/YuyvConversion.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+TAVORIX_TARGET_BEGIN("avx2")
 
 namespace tavorix {
 
@@ -28,8 +24,4 @@ void convertYuyvAvx2(const uint8_t* bgra, std::size_t bgraStride, uint8_t* yuyv,
 
 }  // namespace tavorix
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVORIX_TARGET_END

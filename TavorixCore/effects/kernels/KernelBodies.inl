@@ -401,14 +401,12 @@ void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, 
         return values;
     };
     // Per noise the span's blends at the row's two lattice rows and the smoothed weight
-    // between them, made on first use; with no memory for them the noises are read one by one.
+    // between them, made on first use.
     const float* top[fireNoises];
     const float* bottom[fireNoises];
     F fy[fireNoises];
     bool ready = false;
-    const auto rowNoiseAt = [&](int j, int x, F u) {
-        if (rows == nullptr)
-            return noise(u, splat(ys[j]));
+    const auto rowNoiseAt = [&](int j, int x) {
         return mix(load(top[j] + (x - x0)), load(bottom[j] + (x - x0)), fy[j]);
     };
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
@@ -418,7 +416,7 @@ void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, 
         // Fully inside the person the light is not used; with no soft mask in reach there is
         // no heat, and without heat v is 0 (tongue stays below 1).
         if (!all(inside == 1.0f) && windowAt(workspace, grid, x, y) > 0) {
-            if (!ready && rows != nullptr) {
+            if (!ready) {
                 for (int j = 0; j < fireNoises; ++j) {
                     const F along = splat(ys[j]);
                     const F iy = vfloor(along);
@@ -430,7 +428,7 @@ void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, 
                 ready = true;
             }
             F heat = splat(0);
-            const F swing = rowNoiseAt(0, x, px / 70.0f) - 0.5f;
+            const F swing = rowNoiseAt(0, x) - 0.5f;
             for (int i = 0; i < 14; ++i) {
                 const float h = float(i) / 14.0f;
                 // No later sample can raise the heat above 1 − h.
@@ -441,11 +439,10 @@ void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, 
             }
             if (any(heat > 0)) {
                 // fbm's sum over the tongue's octaves.
-                F tongue = splat(0), u = px / 46.0f;
+                F tongue = splat(0);
                 float a = 0.5f;
                 for (int j = 1; j < fireNoises; ++j) {
-                    tongue = tongue + rowNoiseAt(j, x, u) * a;
-                    u = nextOctave(u);
+                    tongue = tongue + rowNoiseAt(j, x) * a;
                     a = a * 0.5f;
                 }
                 v = clamp(1.8f * heat - 1.1f * (1.0f - tongue / 0.94f), 0, 1);
@@ -585,8 +582,8 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, float* thr
     float* const rows = kept.rows;
     const auto made = reinterpret_cast<LatticeRowKey(*)[2]>(kept.made);
     const std::size_t rowFloats = std::size_t(columns.columns);
-    // A row too wide for the tables, or with no memory for them, reads the noises one by one.
-    const bool tabled = total <= rowTableFloats && rows != nullptr;
+    // A row too wide for the tables reads the noises one by one.
+    const bool tabled = total <= rowTableFloats;
     // Noise n of bolt k at lattice row iy, made on first use.
     const auto latticeRow = [&](int k, int n, float iy) -> const float* {
         const int at = k * boltNoises + n;

@@ -11,15 +11,11 @@
 
 #include <cstddef>
 
+#include "base/InstructionSetTarget.h"
 #include "effects/kernels/KernelRows.h"
 #include "imaging/KernelPlanes.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+TAVORIX_TARGET_BEGIN("avx2,fma")
 
 namespace tavorix {
 
@@ -35,8 +31,4 @@ KernelRows avx2KernelRows() {
 
 }  // namespace tavorix
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVORIX_TARGET_END

@@ -3,14 +3,10 @@
 // (the .inl file), so nothing of it can stand in for a function of the rest of the program.
 #include <immintrin.h>
 
+#include "base/InstructionSetTarget.h"
 #include "effects/vanish/BurnColour.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+TAVORIX_TARGET_BEGIN("avx2")
 
 namespace tavorix {
 
@@ -24,8 +20,4 @@ BurnColour avx2BurnColour() {
 
 }  // namespace tavorix
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVORIX_TARGET_END
