@@ -1,5 +1,4 @@
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -83,11 +82,8 @@ void AppModel::beginRecording() {
     const bool still = backgroundImage_ && !backgroundVideo_ &&
                        QFileInfo(backgroundID_).suffix().toLower() != "mov";
     recordedImage_ = still ? std::optional(backgroundID_) : std::nullopt;
-    const QString movie =
-        QDir(recordingDirectory_)
-            .filePath(WorkFolder::recordingPrefix +
-                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                      WorkFolder::movieSuffix);
+    const QString movie = WorkFolder::newFile(recordingDirectory_, WorkFolder::recordingPrefix,
+                                              WorkFolder::movieSuffix);
     engine_->camera().record(movie, seconds_,
                              hop_.wrap<ClipRecorder::Result>([this](ClipRecorder::Result result) {
                                  recordingFinished(result);
