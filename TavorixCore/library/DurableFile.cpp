@@ -76,8 +76,8 @@ std::error_code syncDirectory(const QString& path) {
     return syncPath(path, O_RDONLY | O_DIRECTORY);
 }
 
-std::optional<LibraryError> place(const QString& partial, const QString& target,
-                                  const QString& action) {
+Result<void, LibraryError> place(const QString& partial, const QString& target,
+                                 const QString& action) {
     std::error_code error = syncFile(partial);
     if (!error && std::rename(QFile::encodeName(partial).constData(),
                               QFile::encodeName(target).constData()) != 0) {
@@ -89,11 +89,11 @@ std::optional<LibraryError> place(const QString& partial, const QString& target,
     }
     if (const std::error_code synced = syncDirectory(QFileInfo(target).absolutePath()))
         return LibraryError::fileSystem(action, target, synced);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<LibraryError> write(const QString& target, const QByteArray& bytes,
-                                  const QString& action) {
+Result<void, LibraryError> write(const QString& target, const QByteArray& bytes,
+                                 const QString& action) {
     const QString partial = partialPath(target);
     if (const std::error_code error = writeAll(partial, bytes)) {
         QFile::remove(partial);

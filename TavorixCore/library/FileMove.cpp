@@ -68,7 +68,7 @@ std::error_code ownAndSync(const QByteArray& path) {
 
 }  // namespace
 
-std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
+Result<void, LibraryError> moveFile(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     const QString folder = QFileInfo(to).absolutePath();
@@ -81,7 +81,7 @@ std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
             std::rename(target.constData(), source.constData());
             return LibraryError::fileSystem(moveAction, from, error);
         }
-        return std::nullopt;
+        return {};
     }
     if (errno != EXDEV)
         return LibraryError::fileSystem(moveAction, from, lastError());
@@ -104,7 +104,7 @@ std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
         return LibraryError::fileSystem(moveAction, from, error);
     }
     ::unlink(source.constData());
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tavorix

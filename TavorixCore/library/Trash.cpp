@@ -39,7 +39,7 @@ Trash Trash::inFolder(QString folder) {
     return Trash(std::move(folder));
 }
 
-std::optional<LibraryError> Trash::take(const QString& path) const {
+Result<void, LibraryError> Trash::take(const QString& path) const {
     if (folder_.isEmpty())
         return moveToTrash(path);
     const QFileInfo source(path);
@@ -72,7 +72,7 @@ std::optional<LibraryError> Trash::take(const QString& path) const {
         if (written && !QFileInfo::exists(target) &&
             std::rename(QFile::encodeName(path).constData(),
                         QFile::encodeName(target).constData()) == 0) {
-            return std::nullopt;
+            return {};
         }
         const std::error_code error(written ? errno : EIO, std::generic_category());
         QFile::remove(notePath);

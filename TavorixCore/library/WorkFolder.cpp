@@ -92,13 +92,13 @@ int openPrivate(const QString& path, std::error_code& refused) {
 
 }  // namespace
 
-std::optional<LibraryError> WorkFolder::make(const QString& path) {
+Result<void, LibraryError> WorkFolder::make(const QString& path) {
     std::error_code refused;
     const int fd = openPrivate(path, refused);
     if (fd < 0)
         return LibraryError::fileSystem(makeAction, path, refused);
     ::close(fd);
-    return std::nullopt;
+    return {};
 }
 
 Result<std::unique_ptr<WorkFolder>, LibraryError> WorkFolder::open(const QString& path) {
