@@ -85,8 +85,8 @@ void ClipRecorder::append(const SampleBuffer& sample) {
     ++pending_;
     queue_.post([this, pixels = sample.pixelBuffer(), t] {
         if (!abandoned_.load() && !writerFailure()) {
-            if (auto error = writer_->append(pixels, t))
-                writerFailed(*error);
+            if (auto appended = writer_->append(pixels, t); !appended)
+                writerFailed(appended.error());
         }
         --pending_;
     });
@@ -139,8 +139,8 @@ void ClipRecorder::finish() {
     queue_.post([this, end, seconds] {
         std::optional<QString> problem = writerFailure();
         if (!problem) {
-            if (auto error = writer_->finish(end))
-                problem = error->description;
+            if (auto finished = writer_->finish(end); !finished)
+                problem = finished.error().description;
         }
         writer_.reset();
         bool discarded = false;

@@ -135,14 +135,14 @@ Result<void, LibraryError> convert(const QString& source, const VideoTrack& trac
             if (!rendered)
                 return LibraryError::fromMovie(MovieError::fromCode(AVERROR(ENOMEM)));
         }
-        if (auto error = writer.append(*rendered, MediaTime::make(i, framesPerSecond))) {
-            return LibraryError::fromMovie(*error);
+        if (auto appended = writer.append(*rendered, MediaTime::make(i, framesPerSecond));
+            !appended) {
+            return LibraryError::fromMovie(appended.error());
         }
         progress(0.98 * (i + 1) / frames);
     }
-    if (auto error = writer.finish(MediaTime::fromSeconds(length, 600))) {
-        return LibraryError::fromMovie(*error);
-    }
+    if (auto finished = writer.finish(MediaTime::fromSeconds(length, 600)); !finished)
+        return LibraryError::fromMovie(finished.error());
     return {};
 }
 
