@@ -60,10 +60,11 @@ void ClipRecorder::append(const SampleBuffer& sample) {
         return;
     const MediaTime t = sample.presentationTime();
     if (!firstPTS_) {
-        if (auto message = begin(sample.pixelBuffer().width(), sample.pixelBuffer().height(), t)) {
+        if (auto begun = begin(sample.pixelBuffer().width(), sample.pixelBuffer().height(), t);
+            !begun) {
             cancel();
             if (completion_)
-                completion_(Failure::writer(*message));
+                completion_(Failure::writer(begun.error()));
             return;
         }
     }
@@ -92,7 +93,7 @@ void ClipRecorder::append(const SampleBuffer& sample) {
     });
 }
 
-std::optional<QString> ClipRecorder::begin(int width, int height, MediaTime at) {
+Result<void, QString> ClipRecorder::begin(int width, int height, MediaTime at) {
     MovieWriter::Settings settings;
     settings.width = width;
     settings.height = height;
@@ -116,7 +117,7 @@ std::optional<QString> ClipRecorder::begin(int width, int height, MediaTime at) 
     writer_ = std::move(*made);
     started_ = true;
     firstPTS_ = at;
-    return std::nullopt;
+    return {};
 }
 
 void ClipRecorder::finish() {
