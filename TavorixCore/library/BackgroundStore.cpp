@@ -74,8 +74,8 @@ QString BackgroundStore::defaultDirectory() {
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
     const std::optional<QString>& directory, Trash trash, const std::optional<QString>& work) {
     const QString path = directory.value_or(defaultDirectory());
-    if (const std::error_code error = PrivateFolder::make(path))
-        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
+    if (auto made = PrivateFolder::make(path); !made)
+        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, made.error());
     DurableFile::removeLeftovers(path);
     const QString workPath = work.value_or(WorkFolder::defaultPath(path));
     if (auto made = WorkFolder::make(workPath); !made)

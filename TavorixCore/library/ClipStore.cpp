@@ -100,8 +100,10 @@ Result<QString, LibraryError> setAside(const QString& index) {
 
 Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory,
                                                                  Trash trash) {
-    if (const std::error_code error = PrivateFolder::make(directory))
-        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), directory, error);
+    if (auto made = PrivateFolder::make(directory); !made) {
+        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), directory,
+                                        made.error());
+    }
 
     const QString index = QDir(directory).filePath(QStringLiteral("index.json"));
     const auto read = RegularFile::read(index);

@@ -21,8 +21,8 @@ QString partialPath(const QString& target);
 bool isPartialName(const QString& fileName);
 
 // Syncs the file at `path` (never through a symbolic link), or the folder at `path`, to disk.
-std::error_code syncFile(const QString& path);
-std::error_code syncDirectory(const QString& path);
+Result<void, std::error_code> syncFile(const QString& path);
+Result<void, std::error_code> syncDirectory(const QString& path);
 
 // Syncs `partial`, renames it to `target` and syncs the folder. On failure `partial` is removed
 // and the error describes `action` on `target`.

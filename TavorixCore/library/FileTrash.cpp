@@ -16,7 +16,7 @@ Result<void, LibraryError> moveToTrash(const QString& path) {
     // directory instead and reports success, so the home trash must exist first.
     const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/Trash");
-    if (PrivateFolder::make(home)) {
+    if (!PrivateFolder::make(home)) {
         return LibraryError::fileSystem(action, path, QStringLiteral("a Kuka nem érhető el"));
     }
     struct stat info {};

@@ -47,7 +47,7 @@ Result<void, LibraryError> Trash::take(const QString& path) const {
         return LibraryError::fileSystem(action, path, QStringLiteral("a fájl nem található"));
     const QDir files(QDir(folder_).filePath(QStringLiteral("files")));
     const QDir info(QDir(folder_).filePath(QStringLiteral("info")));
-    if (PrivateFolder::make(files.path()) || PrivateFolder::make(info.path()))
+    if (!PrivateFolder::make(files.path()) || !PrivateFolder::make(info.path()))
         return LibraryError::fileSystem(action, path, QStringLiteral("a Kuka nem érhető el"));
     const QByteArray note = QByteArrayLiteral("[Trash Info]\nPath=") +
                             QUrl::toPercentEncoding(source.absoluteFilePath(), "/") +
