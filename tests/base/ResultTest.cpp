@@ -77,8 +77,11 @@ TEST(ResultTest, AValuelessResultSucceedsOrHoldsItsError) {
     const auto failed = checked(-2);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().code, -2);
-    const Result<void, std::string> made;
+    Result<void, std::string> made;
     EXPECT_TRUE(made);
+    made = std::string("betelt a lemez");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), "betelt a lemez");
 }
 
 TEST(ResultTest, AValuelessFailureCarriesOnAsAnotherResultsError) {
