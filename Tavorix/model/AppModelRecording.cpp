@@ -45,7 +45,7 @@ void AppModel::openWorkFolder() {
     const RecoveredRecordings recovered = recoverRecordings(*workFolder_, *store_);
     for (const Clip& clip : recovered.clips) {
         store_->makeThumbnail(clip).then(
-            this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
+            this, [this](Result<void, LibraryError>) { emit clipsChanged(); });
     }
     if (recovered.failure)
         tell(keptAt(recovered.failure->description, recovered.kept.front()));
@@ -137,7 +137,7 @@ void AppModel::recordingFinished(const ClipRecorder::Result& result) {
             if (mode_ == SourceMode::live)
                 select(added->id);
             store_->makeThumbnail(*added).then(
-                this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
+                this, [this](Result<void, LibraryError>) { emit clipsChanged(); });
         }
     }
     if (quitAfterSaving_) {
@@ -221,8 +221,8 @@ void AppModel::rename(const QString& id, const QString& name) {
     const auto chosen = clip(id);
     if (trimmed.isEmpty() || !chosen)
         return;
-    if (const auto failure = store_->rename(chosen->id, trimmed))
-        reportLibraryError(*failure);
+    if (const auto renamed = store_->rename(chosen->id, trimmed); !renamed)
+        reportLibraryError(renamed.error());
     setClips(store_->clips());
 }
 
@@ -231,8 +231,8 @@ void AppModel::deleteClip(const QString& id) {
     if (!chosen)
         return;
     const bool wasSelected = selectedClipID_ == chosen->id;
-    if (const auto failure = store_->trash(*chosen))
-        reportLibraryError(*failure);
+    if (const auto trashed = store_->trash(*chosen); !trashed)
+        reportLibraryError(trashed.error());
     setClips(store_->clips());
     if (wasSelected && !selectedClip()) {
         setModeValue(SourceMode::live);
