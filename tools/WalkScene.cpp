@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/OutputSize.h"
@@ -9,10 +10,13 @@
 namespace tavorix::tool {
 namespace {
 
-// The photo is shown 1000 px square, its bottom 60 px below the frame (a portrait's body
-// goes on past the bottom edge), its path centred in the frame.
-constexpr double side_px = 1000;
-constexpr double sink_px = 60;
+// Only the top 64 % of the photo walks, head and shoulders of a portrait: what a sitter holds
+// in front of the body lower down is left out, as the segmenter of the movie's frames does not
+// always take it for the person. It is shown 1400 px wide, its cut edge 20 px below the frame
+// (the body goes on past the bottom edge), its path centred in the frame.
+constexpr double kept = 0.64;
+constexpr double width_px = 1400;
+constexpr double sink_px = 20;
 // The segmenter's soft edge, 192…250, becomes the cut-out's 0…255: no faint halo of the photo's
 // own background (the flag, the table) is carried into the room.
 constexpr int edgeLow = 192;
@@ -52,23 +56,26 @@ std::optional<WalkScene> WalkScene::create(const QImage& person, const QImage& r
     QImage small(mask->width(), mask->height(), QImage::Format_Grayscale8);
     for (int y = 0; y < mask->height(); ++y)
         std::memcpy(small.scanLine(y), mask->row(y), std::size_t(mask->width()));
-    const QImage alpha = small.scaled(person.size(), Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation);
+    const QImage alpha =
+        small.scaled(person.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage cutOut = person.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < cutOut.height(); ++y) {
         const uchar* a = alpha.constScanLine(y);
         uchar* p = cutOut.scanLine(y);
         for (int x = 0; x < cutOut.width(); ++x)
-            p[4 * x + 3] = uchar(
-                std::clamp((int(a[x]) - edgeLow) * 255 / (edgeHigh - edgeLow), 0, 255));
+            p[4 * x + 3] =
+                uchar(std::clamp((int(a[x]) - edgeLow) * 255 / (edgeHigh - edgeLow), 0, 255));
     }
-    return WalkScene(cutOut.convertToFormat(QImage::Format_ARGB32_Premultiplied), framed(room));
+    return WalkScene(cutOut.copy(0, 0, cutOut.width(), int(std::lround(kept * cutOut.height())))
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     framed(room));
 }
 
 QRectF WalkScene::place(const TestMotion& motion, double t) const {
-    const double start = (outputWidth - side_px - motion.offset(motion.seconds())) / 2;
-    return {start + motion.offset(t), outputHeight + sink_px - side_px - motion.lift(t), side_px,
-            side_px};
+    const double start = (outputWidth - width_px - motion.offset(motion.seconds())) / 2;
+    const double height_px = width_px * cutOut_.height() / cutOut_.width();
+    return {start + motion.offset(t), outputHeight + sink_px - height_px - motion.lift(t), width_px,
+            height_px};
 }
 
 void WalkScene::paint(QImage& frame, const TestMotion& motion, double t) const {
