@@ -16,7 +16,8 @@ const char* const usage =
     "usage: tavorix-tool room-check OUT.mov ROOM.png SEEN.png [--from S]\n"
     "  OUT.mov: the effects of a walk motion-movie with a vanish; ROOM.png, SEEN.png: its true\n"
     "  room and seen map; S: the first second measured (once the person is gone).\n"
-    "  seen: the mean level difference to the room where it was seen before; never-seen: the\n"
+    "  seen: the mean level difference to the room where it was seen before (in-view: the same\n"
+    "  where the room is in view at the end, the floor of noise and coding); never-seen: the\n"
     "  largest channel's mean off the room's within 30 px around that part; flat: the share of\n"
     "  the two whose 9 x 9 luma spreads by less than 2 levels (room-flat: the room's own)\n";
 
@@ -154,8 +155,9 @@ QImage readPicture(const std::string& path, QImage::Format format) {
 }
 
 // What a vanish shows where the person of a walk movie stood, against the true room: where the
-// room was seen before, the mean level difference; where it never was, how far the mean of
-// what is shown lies from the room around it; over all of it, how much is flat.
+// room was seen before, the mean level difference (and, for comparison, where it is in view); where
+// it never was, how far the mean of what is shown lies from the room around it; over all of it, how
+// much is flat.
 int runRoomCheck(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
     const auto from = numberOption(arguments, "from", 0);
@@ -173,6 +175,7 @@ int runRoomCheck(const std::vector<std::string>& arguments) {
     }
     const Area seen = areaOf(map, SeenMap::Part::seenBefore);
     const Area never = areaOf(map, SeenMap::Part::neverSeen);
+    const Area inView = areaOf(map, SeenMap::Part::inView);
     Area revealed = seen;
     for (std::size_t i = 0; i < revealed.set.size(); ++i)
         revealed.set[i] = seen.set[i] || never.set[i];
@@ -181,7 +184,7 @@ int runRoomCheck(const std::vector<std::string>& arguments) {
     if (!reader)
         return 1;
     long frames = 0, flat = 0;
-    double seenDifference = 0;
+    double seenDifference = 0, inViewDifference = 0;
     Means neverSums{};
     while (const auto frame = reader->next()) {
         if (frame->time < *from - 1e-6)
@@ -196,9 +199,10 @@ int runRoomCheck(const std::vector<std::string>& arguments) {
             const uint8_t* p = pixels.row(y);
             const uchar* r = room.constScanLine(y);
             for (int x = 0; x < room.width(); ++x) {
-                if (seen.at(x, y)) {
+                if (seen.at(x, y) || inView.at(x, y)) {
+                    double& difference = seen.at(x, y) ? seenDifference : inViewDifference;
                     for (int c = 0; c < 3; ++c)
-                        seenDifference += std::abs(int(p[4 * x + c]) - int(r[4 * x + c]));
+                        difference += std::abs(int(p[4 * x + c]) - int(r[4 * x + c]));
                 } else if (never.at(x, y)) {
                     for (int c = 0; c < 3; ++c)
                         neverSums[std::size_t(c)] += p[4 * x + c];
@@ -213,11 +217,14 @@ int runRoomCheck(const std::vector<std::string>& arguments) {
                      files[0].c_str(), *from);
         return 1;
     }
-    const long seenCount = seen.count(), neverCount = never.count(),
+    const long seenCount = seen.count(), neverCount = never.count(), inViewCount = inView.count(),
                revealedCount = revealed.count();
     std::printf("frames=%ld", frames);
     if (seenCount > 0)
         std::printf(" seen=%.2f", seenDifference / (3.0 * double(seenCount) * double(frames)));
+    if (inViewCount > 0)
+        std::printf(" in-view=%.2f",
+                    inViewDifference / (3.0 * double(inViewCount) * double(frames)));
     if (neverCount > 0) {
         double off = 0;
         for (std::size_t c = 0; c < 3; ++c)

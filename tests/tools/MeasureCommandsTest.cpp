@@ -154,6 +154,7 @@ TEST_F(MeasureCommandsTest, RoomCheckMeasuresWhatIsShownWhereThePersonStoodAgain
         const std::string output = run.output.toStdString();
         EXPECT_EQ(figure(run.output, "frames"), std::optional(2.0)) << output;
         EXPECT_NEAR(figure(run.output, "seen").value_or(-1), shown.seen, 0.01) << output;
+        EXPECT_NEAR(figure(run.output, "in-view").value_or(-1), 0, 0.01) << output;
         EXPECT_NEAR(figure(run.output, "never-seen").value_or(-1), shown.neverSeen, 0.01) << output;
         EXPECT_NEAR(figure(run.output, "flat").value_or(-1), shown.flat, 0.01) << output;
         EXPECT_NEAR(figure(run.output, "room-flat").value_or(-1), 0, 0.01) << output;
