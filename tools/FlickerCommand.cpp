@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "InputMovie.h"
 #include "ToolCommand.h"
@@ -42,7 +44,8 @@ int runFlicker(const std::vector<std::string>& arguments) {
     if (!reader)
         return 1;
     std::optional<PixelBuffer> previous;
-    long pairs = 0, flickering = 0;
+    std::vector<double> shares;  // of the pixels changed, one a pair
+    long flickering = 0;
     while (const auto frame = reader->next()) {
         if (previous) {
             if (previous->width() != frame->pixels.width() ||
@@ -52,9 +55,9 @@ int runFlicker(const std::vector<std::string>& arguments) {
                 return 1;
             }
             const double pixels = double(frame->pixels.width()) * frame->pixels.height();
-            if (double(changedPixels(*previous, frame->pixels)) > flickerShare * pixels)
+            shares.push_back(double(changedPixels(*previous, frame->pixels)) / pixels);
+            if (shares.back() > flickerShare)
                 ++flickering;
-            ++pairs;
         }
         previous = frame->pixels;
     }
@@ -64,10 +67,16 @@ int runFlicker(const std::vector<std::string>& arguments) {
                      failure ? ": " : "", failure ? failure->description.toUtf8().constData() : "");
         return 1;
     }
+    double median = 0;
+    if (!shares.empty()) {
+        const auto middle = shares.begin() + std::ptrdiff_t(shares.size() / 2);
+        std::nth_element(shares.begin(), middle, shares.end());
+        median = *middle;
+    }
     std::printf(
-        "flickering=%ld pairs=%ld (frame pairs with more than 1 %% of the pixels changed "
-        "by more than %d levels)\n",
-        flickering, pairs, changeLevels);
+        "flickering=%ld pairs=%zu median=%.2f%% (frame pairs with more than 1 %% of the "
+        "pixels changed by more than %d levels; the median share changed)\n",
+        flickering, shares.size(), 100 * median, changeLevels);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "ToolRun.h"
 #include "base/PixelBuffer.h"
 #include "fakes/NumberedMovie.h"
+#include "playback/FFmpegMovieReader.h"
 
 namespace tavorix {
 namespace {
@@ -83,6 +84,8 @@ TEST_F(MeasureCommandsTest, FlickerCountsThePairsWithMoreThanOnePercentChangedBy
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_EQ(figure(run.output, "flickering"), std::optional(4.0)) << run.output.toStdString();
     EXPECT_EQ(figure(run.output, "pairs"), std::optional(11.0)) << run.output.toStdString();
+    // Five pairs change nothing (two of them only by 8 levels), two 1 %, two 1.01 %, two 2 %.
+    EXPECT_EQ(figure(run.output, "median"), std::optional(1.0)) << run.output.toStdString();
 }
 
 // The room-check's scene, 200 × 120: a room checkered in 2 px cells of two colours (means B, G,
@@ -173,6 +176,70 @@ TEST_F(MeasureCommandsTest, RoomCheckRefusesAMovieOfAnotherSizeThanTheRoom) {
     const ToolRun run =
         runTool({"room-check", path("small.nut"), path("room.png"), path("seen.png")});
     EXPECT_EQ(run.status, 1) << run.output.toStdString();
+}
+
+TEST_F(MeasureCommandsTest, TheWalkMoviesSeenMapTellsWhereItsFramesShowTheRoom) {
+    // Without noise and without loss, a frame shows the room to within the map's hiding
+    // threshold (8 levels, and one of rounding) wherever the person hides less than that.
+    const QString data = QStringLiteral(TAVORIX_TEST_DATA_DIR);
+    const ToolRun run = runTool({"motion-movie", data + "/astronaut.png", path("walk.mkv"),
+                                 "--motion", "walk", "--room", data + "/garage.png", "--true-room",
+                                 path("room.png"), "--seen", path("seen.png"), "--noise", "0"});
+    ASSERT_EQ(run.status, 0) << run.output.toStdString();
+    const QImage room = QImage(path("room.png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage seen = QImage(path("seen.png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(room.size(), QSize(1920, 1080));
+    ASSERT_EQ(seen.size(), room.size());
+    auto reader = FFmpegMovieReader::open(path("walk.mkv"), {});
+    ASSERT_TRUE(reader);
+    // Per pixel, the largest channel's difference to the room: its least over the frames, and
+    // in the last frame.
+    const std::size_t pixels = std::size_t(room.width()) * std::size_t(room.height());
+    std::vector<uint8_t> least(pixels, 255), last(pixels, 255);
+    int frames = 0;
+    while (const auto frame = (*reader)->next()) {
+        ASSERT_EQ(frame->pixels.width(), room.width());
+        for (int y = 0; y < room.height(); ++y) {
+            const uint8_t* p = frame->pixels.row(y);
+            const uchar* r = room.constScanLine(y);
+            for (int x = 0; x < room.width(); ++x) {
+                int difference = 0;
+                for (int c = 0; c < 3; ++c)
+                    difference = std::max(difference, std::abs(p[4 * x + c] - r[4 * x + c]));
+                const std::size_t i = std::size_t(y) * std::size_t(room.width()) + x;
+                last[i] = uint8_t(difference);
+                least[i] = std::min(least[i], uint8_t(difference));
+            }
+        }
+        ++frames;
+    }
+    EXPECT_EQ(frames, 240);
+    long inView = 0, inViewOff = 0, seenBefore = 0, seenBeforeNever = 0, hidden = 0;
+    double hiddenDifference = 0;
+    for (int y = 0; y < room.height(); ++y) {
+        for (int x = 0; x < room.width(); ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(room.width()) + x;
+            const int level = seen.constScanLine(y)[x];
+            if (level >= 192) {
+                ++inView;
+                inViewOff += last[i] > 9;
+                continue;
+            }
+            if (level >= 64) {
+                ++seenBefore;
+                seenBeforeNever += least[i] > 9;
+            }
+            ++hidden;
+            hiddenDifference += last[i];
+        }
+    }
+    EXPECT_EQ(inViewOff, 0) << "of " << inView << " pixels in view at the end";
+    EXPECT_GT(seenBefore, 0);
+    EXPECT_EQ(seenBeforeNever, 0) << "of " << seenBefore << " pixels seen before the end";
+    // Some of the room stays hidden all along; where the person stands, the last frame shows
+    // them, not the room.
+    EXPECT_GT(hidden - seenBefore, 0);
+    EXPECT_GT(hiddenDifference / double(std::max(hidden, 1L)), 20);
 }
 
 }  // namespace
