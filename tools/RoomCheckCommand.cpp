@@ -50,35 +50,34 @@ Area areaOf(const QImage& map, SeenMap::Part part) {
     return area;
 }
 
+// The flags dilated by `reach` along one direction: set where a flag within `reach` either way
+// is; `lines` lines of `length` flags, `step` apart along a line and `lineStep` between lines.
+std::vector<uint8_t> dilated(const std::vector<uint8_t>& in, int reach, int lines, int length,
+                             std::size_t step, std::size_t lineStep) {
+    std::vector<uint8_t> out(in.size());
+    for (int line = 0; line < lines; ++line) {
+        const auto at = [&](int i) { return std::size_t(line) * lineStep + std::size_t(i) * step; };
+        int count = 0;  // of the flags set from i − reach to i + reach
+        for (int i = -reach; i < length; ++i) {
+            if (i + reach < length && in[at(i + reach)])
+                ++count;
+            if (i - reach - 1 >= 0 && in[at(i - reach - 1)])
+                --count;
+            if (i >= 0)
+                out[at(i)] = count > 0;
+        }
+    }
+    return out;
+}
+
 // The pixels within `reach` (either way, in x and in y) of the area, outside it.
 Area bandAround(const Area& area, int reach) {
-    // A square dilation, done as one along the rows and one along the columns.
-    const auto dilated = [reach](const std::vector<uint8_t>& in, int length, int lines,
-                                 std::size_t step, std::size_t lineStep) {
-        std::vector<uint8_t> out(in.size());
-        for (int line = 0; line < lines; ++line) {
-            int last = -1 - reach;  // where the area was last met along this line
-            std::vector<int> next(std::size_t(length), length + reach);
-            for (int i = length - 1, seen = length + reach; i >= 0; --i) {
-                if (in[std::size_t(line) * lineStep + std::size_t(i) * step])
-                    seen = i;
-                next[std::size_t(i)] = seen;
-            }
-            for (int i = 0; i < length; ++i) {
-                if (in[std::size_t(line) * lineStep + std::size_t(i) * step])
-                    last = i;
-                out[std::size_t(line) * lineStep + std::size_t(i) * step] =
-                    i - last <= reach || next[std::size_t(i)] - i <= reach;
-            }
-        }
-        return out;
-    };
     const std::size_t w = std::size_t(area.width);
-    const auto rows = dilated(area.set, area.width, area.height, 1, w);
-    auto both = dilated(rows, area.height, area.width, w, 1);
-    for (std::size_t i = 0; i < both.size(); ++i)
-        both[i] = both[i] && !area.set[i];
-    return {area.width, area.height, std::move(both)};
+    const auto rows = dilated(area.set, reach, area.height, area.width, 1, w);
+    auto band = dilated(rows, reach, area.width, area.height, w, 1);
+    for (std::size_t i = 0; i < band.size(); ++i)
+        band[i] = band[i] && !area.set[i];
+    return {area.width, area.height, std::move(band)};
 }
 
 using Means = std::array<double, 3>;  // blue, green, red

@@ -18,7 +18,7 @@ constexpr double kept = 0.64;
 constexpr double width_px = 1400;
 constexpr double sink_px = 20;
 // The segmenter's soft edge, 192…250, becomes the cut-out's 0…255: no faint halo of the photo's
-// own background (the flag, the table) is carried into the room.
+// own background (a flag or a table behind the sitter) is carried into the room.
 constexpr int edgeLow = 192;
 constexpr int edgeHigh = 250;
 
