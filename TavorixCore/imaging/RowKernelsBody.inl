@@ -346,14 +346,6 @@ void blendColorOverStored(const float* in, const std::uint8_t* bg, const float* 
     }
 }
 
-// The channel sums (R, G, B, A) of the runs of four stored BGRA pixels of a vector's bytes, in
-// whole levels: bytes of one channel side by side, added in pairs and the pairs in pairs.
-TAVORIX_ROW_HOT F storedRunSums(const std::uint8_t* b) {
-    const I order = laneBytes(2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15);
-    const I pairs = pairProducts8(shuffleBytes(loadBytes(b), order), splat8(1));
-    return toFloats(pairProducts16(pairs, splat16(1)));
-}
-
 // Runs of four: two runs (eight pixels) a step, every step independent of the last.
 int blendColorOverStoredBoxSums4(F s, const std::uint8_t* bg, const RowMix& mask, float w,
                                  int pixels, float* out) {
@@ -364,6 +356,14 @@ int blendColorOverStoredBoxSums4(F s, const std::uint8_t* bg, const RowMix& mask
     const F stored = splat(w / 255.0f);
     // Runs all input: four times the colour each.
     const F allInput = s * splat(4 * w);
+    // The channel sums (R, G, B, A) of the runs of four stored BGRA pixels of a vector's bytes,
+    // in whole levels: bytes of one channel side by side, added in pairs and the pairs in pairs.
+    const I order = laneBytes(2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15);
+    const I ones8 = splat8(1), ones16 = splat16(1);
+    const auto storedRunSums = [&](const std::uint8_t* p) {
+        const I pairs = pairProducts8(shuffleBytes(loadBytes(p), order), ones8);
+        return toFloats(pairProducts16(pairs, ones16));
+    };
     int i = 0;
     for (; i + 2 <= pixels; i += 2) {
         const std::uint8_t* b = bg + i * 16;
