@@ -370,6 +370,7 @@ TAVORIX_ROW_HOT F perPixel(const float* values) {
 }
 
 TAVORIX_ROW_HOT void spread4(const float* values, F* out) {
+#pragma GCC unroll 4
     for (int p = 0; p < 4; ++p)
         out[p] = _mm_set1_ps(values[p]);
 }
@@ -413,6 +414,7 @@ TAVORIX_ROW_HOT void storeBgra4(const F* v, std::uint8_t* d) {
     const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
     const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     __m128i p[4];
+#pragma GCC unroll 4
     for (int q = 0; q < 4; ++q)
         p[q] = _mm_cvttps_epi32(madd(v[q], scale, half));
     const __m128i p8 = _mm_packus_epi16(_mm_packs_epi32(p[0], p[1]), _mm_packs_epi32(p[2], p[3]));
