@@ -123,7 +123,7 @@ TAVORIX_ROW_HOT F select(F m, F a, F b) {
     return _mm256_blendv_ps(b, a, m);
 }
 
-// v where v > 0, else 0 (also for NaN).
+// v where test > 0, else 0 (also where test is NaN).
 TAVORIX_ROW_HOT F wherePositive(F test, F v) {
     return _mm256_and_ps(_mm256_cmp_ps(test, _mm256_setzero_ps(), _CMP_GT_OQ), v);
 }
