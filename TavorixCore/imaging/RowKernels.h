@@ -13,8 +13,9 @@ struct RowMix {
 };
 
 // The innermost loops of rendering, over rows of float RGBA pixels (1 = 255) or plain float
-// runs, in the best instruction set of the processor (AVX2 with FMA where present, else
-// SSE2). Chosen once per process.
+// runs, in the best instruction set of the processor as `processorInstructionSet` finds it
+// (AVX2 with FMA where present, else the baseline set). Both tables are one body written over a
+// vector width (RowKernelsBody.inl).
 struct RowKernels {
     // Stored 8-bit BGRA → float RGBA, and back (clamped to 0…1, rounded halves up).
     void (*bgraToFloat)(const std::uint8_t* bgra, int pixels, float* rgba);
@@ -95,6 +96,7 @@ struct RowKernels {
     static const RowKernels& best();
 };
 
+// The baseline set's table (x86-64-v2, up to SSE4.2).
 RowKernels sse2RowKernels();
 // Only to be called when the processor has AVX2 and FMA.
 RowKernels avx2RowKernels();
