@@ -10,6 +10,7 @@
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelConversion.h"
+#include "imaging/Planner.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -86,7 +87,7 @@ bool renderInto(const Image& image, const PixelRect& region, const Destination& 
     try {
         if (copyStored(root, region, to))
             return true;
-        Evaluator evaluator(root, region);
+        Evaluator evaluator(Planner::plan(root, region));
         if (to.layout == Destination::Layout::bgra && root.writesBgra() &&
             PixelRect::covering(root.extent()).contains(region)) {
             evaluator.materialiseInputs();

@@ -1,0 +1,56 @@
+#include "imaging/Planner.h"
+
+#include <utility>
+
+namespace tavorix {
+
+namespace {
+
+void collect(const ImageNode& node, std::vector<Plan::Node>& nodes,
+             std::unordered_map<const ImageNode*, std::size_t>& index) {
+    if (auto found = index.find(&node); found != index.end()) {
+        ++nodes[found->second].consumers;
+        return;
+    }
+    for (const auto& input : node.inputs())
+        collect(*input, nodes, index);
+    Plan::Node planned;
+    planned.node = &node;
+    planned.consumers = 1;
+    index.emplace(&node, nodes.size());
+    nodes.push_back(planned);
+}
+
+}  // namespace
+
+Plan Planner::plan(const ImageNode& root, const PixelRect& region) {
+    Plan plan;
+    std::vector<Plan::Node>& nodes = plan.nodes_;
+    collect(root, nodes, plan.index_);
+    // Consumers follow their inputs; walk backwards so that every consumer's region is complete
+    // before it is passed on.
+    nodes.back().region = region;
+    nodes.back().consumers = 1;
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        Plan::Node& planned = nodes[i];
+        const ImageNode& node = *planned.node;
+        if (node.evaluation() == ImageNode::Evaluation::whole)
+            planned.kept = true;
+        if (planned.consumers > 1 && node.cost() != ImageNode::Cost::cheap)
+            planned.kept = true;
+        const PixelRect inner = planned.region.intersected(PixelRect::covering(node.extent()));
+        if (inner.isEmpty())
+            continue;
+        for (std::size_t k = 0; k < node.inputs().size(); ++k) {
+            Plan::Node& input = nodes[plan.index_.at(node.inputs()[k].get())];
+            input.region = input.region.united(node.inputRegion(k, inner));
+            if (node.needsWholeInputs())
+                input.kept = true;
+            if (node.rereadsInputs() && input.node->cost() != ImageNode::Cost::cheap)
+                input.kept = true;
+        }
+    }
+    return plan;
+}
+
+}  // namespace tavorix
