@@ -26,7 +26,8 @@ inline __m128 alphaOf(__m128 v) {
 // tile, or as rows streamed into its consumer.
 class PointwiseNode : public ImageNode {
 public:
-    PointwiseNode(Rect extent, std::vector<Ptr> inputs) : ImageNode(extent, std::move(inputs)) {}
+    PointwiseNode(Operation operation, Rect extent, std::vector<Ptr> inputs)
+        : ImageNode(operation, extent, std::move(inputs)) {}
 
     PixelRect inputRegion(std::size_t index, const PixelRect& region) const override {
         return region.intersected(pixelsOf(*inputs()[index]));
@@ -103,7 +104,8 @@ RowSource::Ptr PointwiseNode::makeRows(const PixelRect& region, const Evaluator&
 class BlendNode final : public PointwiseNode {
 public:
     BlendNode(BlendMode mode, Ptr input, Ptr background)
-        : PointwiseNode(input->extent().united(background->extent()), {input, background}),
+        : PointwiseNode(Operation::blend, input->extent().united(background->extent()),
+                        {input, background}),
           mode_(mode) {}
 
     void combine(const float* const* in, int n, float* d) const override {
@@ -143,7 +145,8 @@ private:
 class RedMaskBlendNode final : public PointwiseNode {
 public:
     RedMaskBlendNode(Ptr input, Ptr background, Ptr mask)
-        : PointwiseNode(input->extent().united(background->extent()), {input, background, mask}) {}
+        : PointwiseNode(Operation::redMaskBlend, input->extent().united(background->extent()),
+                        {input, background, mask}) {}
 
     int inputChannels(std::size_t index) const override { return index == 2 ? 1 : 4; }
 
@@ -234,7 +237,9 @@ RowSource::Ptr RedMaskBlendNode::makeRows(const PixelRect& region,
 class DissolveNode final : public PointwiseNode {
 public:
     DissolveNode(Ptr input, Ptr target, float t)
-        : PointwiseNode(input->extent().united(target->extent()), {input, target}), t_(t) {}
+        : PointwiseNode(Operation::dissolve, input->extent().united(target->extent()),
+                        {input, target}),
+          t_(t) {}
 
     void combine(const float* const* in, int n, float* d) const override {
         const float* s = in[0];
@@ -250,7 +255,8 @@ private:
 class ColorMatrixNode final : public PointwiseNode {
 public:
     ColorMatrixNode(Ptr input, Vec4 r, Vec4 g, Vec4 b, Vec4 a, Vec4 bias)
-        : PointwiseNode(bias.w > 0 ? Rect::infinite() : input->extent(), {input}),
+        : PointwiseNode(Operation::colorMatrix, bias.w > 0 ? Rect::infinite() : input->extent(),
+                        {input}),
           // Columns of the matrix: what each un-premultiplied channel adds to (R, G, B, A).
           columns_{r.x, g.x, b.x, a.x, r.y, g.y, b.y,    a.y,    r.z,    g.z,
                    b.z, a.z, r.w, g.w, b.w, a.w, bias.x, bias.y, bias.z, bias.w} {}
@@ -266,7 +272,8 @@ private:
 class ColorClampNode final : public PointwiseNode {
 public:
     ColorClampNode(Ptr input, Vec4 min, Vec4 max)
-        : PointwiseNode(min.w > 0 ? Rect::infinite() : input->extent(), {input}),
+        : PointwiseNode(Operation::colorClamp, min.w > 0 ? Rect::infinite() : input->extent(),
+                        {input}),
           min_{min.x, min.y, min.z, min.w},
           max_{max.x, max.y, max.z, max.w} {}
 

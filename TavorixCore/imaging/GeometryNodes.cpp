@@ -21,12 +21,27 @@ PixelRect pixelsOf(const ImageNode& node) {
     return PixelRect::covering(node.extent());
 }
 
+// A node that only moves or cuts its input's pixels: as costly as its input.
+ImageNode::Facts asCostlyAs(const ImageNode& input) {
+    ImageNode::Facts facts;
+    facts.cost = input.cost();
+    return facts;
+}
+
+// A tiled node that samples its inputs anywhere.
+ImageNode::Facts wholeInputs() {
+    ImageNode::Facts facts;
+    facts.needsWholeInputs = true;
+    return facts;
+}
+
 class TransformNode final : public ImageNode {
 public:
     TransformNode(Ptr input, const AffineTransform& transform)
         : ImageNode(
+              Operation::transform,
               input->extent().isInfinite() ? Rect::infinite() : transform.apply(input->extent()),
-              {input}),
+              {input}, factsOf(*input, transform.inverted())),
           inverse_(transform.inverted()) {}
 
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
@@ -35,13 +50,6 @@ public:
         if (input.extent().isInfinite())
             return reach;
         return reach.intersected(pixelsOf(input).outset(1, 1));
-    }
-
-    Cost cost() const override { return inputs()[0]->cost(); }
-
-    bool rereadsInputs() const override {
-        const AffineTransform& m = inverse_;
-        return std::hypot(m.a, m.b) < 1 || std::hypot(m.c, m.d) < 1;
     }
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
@@ -87,6 +95,14 @@ public:
     }
 
 private:
+    // As costly as its input; an enlarging map reads its input's pixels again and again.
+    static Facts factsOf(const ImageNode& input, const AffineTransform& m) {
+        Facts facts;
+        facts.cost = input.cost();
+        facts.rereadsInputs = std::hypot(m.a, m.b) < 1 || std::hypot(m.c, m.d) < 1;
+        return facts;
+    }
+
     bool axisAligned() const { return inverse_.b == 0 && inverse_.c == 0; }
 
     const AffineTransform inverse_;
@@ -116,14 +132,13 @@ private:
 class TranslateNode final : public ImageNode {
 public:
     TranslateNode(Ptr input, int dx, int dy)
-        : ImageNode(input->extent().isInfinite()
+        : ImageNode(Operation::translate,
+                    input->extent().isInfinite()
                         ? Rect::infinite()
                         : AffineTransform::translation(dx, dy).apply(input->extent()),
-                    {input}),
+                    {input}, asCostlyAs(*input)),
           dx_(dx),
           dy_(dy) {}
-
-    Cost cost() const override { return inputs()[0]->cost(); }
 
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
         return region.shifted(-dx_, -dy_);
@@ -210,7 +225,8 @@ struct AreaTaps {
 class AreaScaleNode final : public ImageNode {
 public:
     AreaScaleNode(Ptr input, double sx, double tx, double sy, double ty)
-        : ImageNode(AffineTransform{sx, 0, 0, sy, tx, ty}.apply(input->extent()), {input}),
+        : ImageNode(Operation::areaScale,
+                    AffineTransform{sx, 0, 0, sy, tx, ty}.apply(input->extent()), {input}),
           sx_(sx),
           tx_(tx),
           sy_(sy),
@@ -311,9 +327,10 @@ PixelRect centresInside(const Rect& r) {
 class CropNode final : public ImageNode {
 public:
     CropNode(Ptr input, const Rect& rect)
-        : ImageNode(input->extent().intersected(rect), {input}), kept_(centresInside(rect)) {}
+        : ImageNode(Operation::crop, input->extent().intersected(rect), {input},
+                    asCostlyAs(*input)),
+          kept_(centresInside(rect)) {}
 
-    Cost cost() const override { return inputs()[0]->cost(); }
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
         return region.intersected(kept_);
     }
@@ -414,11 +431,8 @@ private:
 class ClampNode final : public ImageNode {
 public:
     explicit ClampNode(Ptr input)
-        : ImageNode(Rect::infinite(), {input}), source_(pixelsOf(*input)) {}
-
-    const PixelRect* repeatedEdges() const override { return &source_; }
-
-    Cost cost() const override { return inputs()[0]->cost(); }
+        : ImageNode(Operation::clamp, Rect::infinite(), {input}, factsOf(*input)),
+          source_(pixelsOf(*input)) {}
 
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
         const int x0 = clampX(region.x), x1 = clampX(region.maxX() - 1) + 1;
@@ -480,6 +494,12 @@ public:
     }
 
 private:
+    static Facts factsOf(const ImageNode& input) {
+        Facts facts = asCostlyAs(input);
+        facts.repeatedEdges = pixelsOf(input);
+        return facts;
+    }
+
     int clampX(int x) const { return std::clamp(x, source_.x, source_.maxX() - 1); }
     int clampY(int y) const { return std::clamp(y, source_.y, source_.maxY() - 1); }
 
@@ -489,11 +509,9 @@ private:
 class AffineTileNode final : public ImageNode {
 public:
     AffineTileNode(Ptr input, const AffineTransform& transform)
-        : ImageNode(Rect::infinite(), {input}),
+        : ImageNode(Operation::affineTile, Rect::infinite(), {input}, wholeInputs()),
           inverse_(transform.inverted()),
           source_(pixelsOf(*input)) {}
-
-    bool needsWholeInputs() const override { return true; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return source_; }
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,

@@ -22,6 +22,30 @@ class ImageNode {
 public:
     using Ptr = std::shared_ptr<const ImageNode>;
 
+    // What the node computes.
+    enum class Operation {
+        pixelBuffer,
+        bitmap,
+        constant,
+        linearGradient,
+        transform,
+        translate,
+        areaScale,
+        crop,
+        clamp,
+        affineTile,
+        blend,
+        redMaskBlend,
+        dissolve,
+        colorMatrix,
+        colorClamp,
+        gaussian,
+        morphologyMaximum,
+        motionBlur,
+        kernel,
+        planeKernel,
+        rowPass,
+    };
     // How a render treats the node.
     enum class Evaluation {
         // Computed tile by tile, fused into its consumer's tiles unless shared.
@@ -38,21 +62,44 @@ public:
         // Kept once per render when several consumers need it.
         normal,
     };
+    // What the planner knows of a node, fixed when it is made.
+    struct Facts {
+        Evaluation evaluation = Evaluation::tiled;
+        Cost cost = Cost::normal;
+        // Every input must be kept whole for this node (it samples them anywhere).
+        bool needsWholeInputs = false;
+        // The node reads every pixel of its inputs for several of its own (it enlarges them):
+        // inputs that are not cheap are then computed once and kept.
+        bool rereadsInputs = false;
+        // For a node that repeats the edge pixels of a rectangle outward forever: that
+        // rectangle (else empty).
+        PixelRect repeatedEdges;
 
-    ImageNode(Rect extent, std::vector<Ptr> inputs) : extent_(extent), inputs_(std::move(inputs)) {}
+        // Computed once per render over its whole region, from inputs kept whole.
+        static Facts whole() { return {Evaluation::whole, Cost::normal, true, false, {}}; }
+        static Facts cheap() { return {Evaluation::tiled, Cost::cheap, false, false, {}}; }
+    };
+
+    ImageNode(Operation operation, Rect extent, std::vector<Ptr> inputs, Facts facts)
+        : operation_(operation),
+          extent_(extent),
+          inputs_(std::move(inputs)),
+          facts_(std::move(facts)) {}
+    ImageNode(Operation operation, Rect extent, std::vector<Ptr> inputs)
+        : ImageNode(operation, extent, std::move(inputs), Facts()) {}
     virtual ~ImageNode() = default;
 
+    Operation operation() const { return operation_; }
     const Rect& extent() const { return extent_; }
     const std::vector<Ptr>& inputs() const { return inputs_; }
-
-    virtual Evaluation evaluation() const { return Evaluation::tiled; }
-    virtual Cost cost() const { return Cost::normal; }
-    // True when every input must be kept whole for this node (it samples them anywhere).
-    virtual bool needsWholeInputs() const { return evaluation() == Evaluation::whole; }
-
-    // True when the node reads every pixel of its inputs for several of its own (it enlarges
-    // them): inputs that are not cheap are then computed once and kept.
-    virtual bool rereadsInputs() const { return false; }
+    const Facts& facts() const { return facts_; }
+    Evaluation evaluation() const { return facts_.evaluation; }
+    Cost cost() const { return facts_.cost; }
+    bool needsWholeInputs() const { return facts_.needsWholeInputs; }
+    bool rereadsInputs() const { return facts_.rereadsInputs; }
+    const PixelRect* repeatedEdges() const {
+        return facts_.repeatedEdges.isEmpty() ? nullptr : &facts_.repeatedEdges;
+    }
 
     // The pixels of input `index` that computing `region` of this node reads.
     virtual PixelRect inputRegion(std::size_t index, const PixelRect& region) const = 0;
@@ -92,9 +139,6 @@ public:
         (void)bytesPerRow;
     }
 
-    // For a node that repeats the edge pixels of a rectangle outward forever: that rectangle.
-    virtual const PixelRect* repeatedEdges() const { return nullptr; }
-
     // Where the node's pixels over `region` are exactly those of a stored 8-bit buffer, that
     // buffer and the region in the buffer's own (y-up) pixel grid.
     struct StoredPixels {
@@ -108,8 +152,10 @@ public:
     }
 
 private:
+    const Operation operation_;
     const Rect extent_;
     const std::vector<Ptr> inputs_;
+    const Facts facts_;
 };
 
 }  // namespace tavorix

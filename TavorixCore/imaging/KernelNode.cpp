@@ -42,9 +42,9 @@ class KernelNode final : public ImageNode {
 public:
     KernelNode(Image::KernelFunction function, const Rect& extent, std::vector<Ptr> inputs,
                std::vector<float> numbers)
-        : ImageNode(extent, std::move(inputs)), function_(function), numbers_(std::move(numbers)) {}
-
-    bool needsWholeInputs() const override { return true; }
+        : ImageNode(Operation::kernel, extent, std::move(inputs), wholeInputs()),
+          function_(function),
+          numbers_(std::move(numbers)) {}
 
     PixelRect inputRegion(std::size_t index, const PixelRect&) const override {
         const Rect& e = inputs()[index]->extent();
@@ -73,6 +73,12 @@ public:
     }
 
 private:
+    static Facts wholeInputs() {
+        Facts facts;
+        facts.needsWholeInputs = true;
+        return facts;
+    }
+
     const Image::KernelFunction function_;
     const std::vector<float> numbers_;
 };

@@ -77,14 +77,10 @@ class PlaneKernelNode final : public ImageNode {
 public:
     PlaneKernelNode(const PlaneKernel& kernel, const Rect& extent, std::vector<Ptr> inputs,
                     std::vector<PlaneKernel::Input> kinds, std::vector<float> numbers)
-        : ImageNode(extent, std::move(inputs)),
+        : ImageNode(Operation::planeKernel, extent, std::move(inputs), wholeOfItsOwn()),
           kernel_(kernel),
           kinds_(std::move(kinds)),
           numbers_(std::move(numbers)) {}
-
-    // Computed once per render; the inputs are read band by band into planes of its own.
-    Evaluation evaluation() const override { return Evaluation::whole; }
-    bool needsWholeInputs() const override { return false; }
 
     PixelRect inputRegion(std::size_t, const PixelRect&) const override {
         return PixelRect::covering(extent());
@@ -121,6 +117,13 @@ public:
     }
 
 private:
+    // Computed once per render; the inputs are read band by band into planes of its own.
+    static Facts wholeOfItsOwn() {
+        Facts facts = Facts::whole();
+        facts.needsWholeInputs = false;
+        return facts;
+    }
+
     // Computes rows y0 … y1 − 1 of the band, row y from rgba + (y − y0)·stride.
     using Rows = std::function<void(int y0, int y1, float* rgba, std::ptrdiff_t stride)>;
 

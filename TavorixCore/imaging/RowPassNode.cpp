@@ -40,7 +40,7 @@ private:
 class RowPassNode final : public ImageNode {
 public:
     RowPassNode(std::shared_ptr<const RowPass> pass, const Rect& extent, std::vector<Ptr> inputs)
-        : ImageNode(extent, std::move(inputs)), pass_(std::move(pass)) {}
+        : ImageNode(Operation::rowPass, extent, std::move(inputs)), pass_(std::move(pass)) {}
 
     PixelRect inputRegion(std::size_t index, const PixelRect& region) const override {
         return pass_->inputRegion(index, region);

@@ -67,9 +67,10 @@ private:
 class PixelBufferNode final : public ImageNode {
 public:
     explicit PixelBufferNode(const PixelBuffer& buffer)
-        : ImageNode({0, 0, double(buffer.width()), double(buffer.height())}, {}), buffer_(buffer) {}
+        : ImageNode(Operation::pixelBuffer, {0, 0, double(buffer.width()), double(buffer.height())},
+                    {}, Facts::cheap()),
+          buffer_(buffer) {}
 
-    Cost cost() const override { return Cost::cheap; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
     Tile evaluate(const PixelRect& region, const Evaluator&,
@@ -122,9 +123,10 @@ private:
 class BitmapNode final : public ImageNode {
 public:
     explicit BitmapNode(const QImage& bitmap)
-        : ImageNode({0, 0, double(bitmap.width()), double(bitmap.height())}, {}), bitmap_(bitmap) {}
+        : ImageNode(Operation::bitmap, {0, 0, double(bitmap.width()), double(bitmap.height())}, {},
+                    Facts::cheap()),
+          bitmap_(bitmap) {}
 
-    Cost cost() const override { return Cost::cheap; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
     Tile evaluate(const PixelRect& region, const Evaluator&,
@@ -144,9 +146,9 @@ private:
 
 class ConstantNode final : public ImageNode {
 public:
-    explicit ConstantNode(Color color) : ImageNode(Rect::infinite(), {}), color_(color) {}
+    explicit ConstantNode(Color color)
+        : ImageNode(Operation::constant, Rect::infinite(), {}, Facts::cheap()), color_(color) {}
 
-    Cost cost() const override { return Cost::cheap; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
     Tile evaluate(const PixelRect& region, const Evaluator&,
@@ -184,7 +186,10 @@ private:
 class LinearGradientNode final : public ImageNode {
 public:
     LinearGradientNode(Point p0, Color c0, Point p1, Color c1)
-        : ImageNode(Rect::infinite(), {}), p0_(p0), c0_(c0), c1_(c1) {
+        : ImageNode(Operation::linearGradient, Rect::infinite(), {}, Facts::cheap()),
+          p0_(p0),
+          c0_(c0),
+          c1_(c1) {
         const double dx = p1.x - p0.x;
         const double dy = p1.y - p0.y;
         const double length2 = dx * dx + dy * dy;
@@ -192,7 +197,6 @@ public:
         uy_ = length2 > 0 ? dy / length2 : 0;
     }
 
-    Cost cost() const override { return Cost::cheap; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
     Tile evaluate(const PixelRect& region, const Evaluator&,
