@@ -177,20 +177,44 @@ void Evaluator::compute(std::size_t index) {
     if (node.evaluation() == ImageNode::Evaluation::whole) {
         ScratchArena::Scope scope;
         const Tile destination = state.pixels.sub(inner);
-        node.evaluate(inner, *this, &destination);
+        computeTile(planned, inner, &destination);
         return;
     }
     const Tile pixels = state.pixels;
     forEachTile(inner, [&](const PixelRect& tile) {
         const Tile destination = pixels.sub(tile);
-        node.evaluate(tile, *this, &destination);
+        computeTile(planned, tile, &destination);
     });
+}
+
+Tile Evaluator::computeTile(const Plan::Node& planned, const PixelRect& region,
+                            const Tile* destination) const {
+    if (planned.tile != nullptr)
+        return planned.tile->tile(*planned.node, region, *this, destination);
+    return planned.node->evaluate(region, *this, destination);
+}
+
+Plane Evaluator::computeRed(const Plan::Node& planned, const PixelRect& region,
+                            const Plane* destination) const {
+    if (planned.red != nullptr)
+        return planned.red->red(*planned.node, region, *this, destination);
+    // All four channels, the red kept.
+    const Tile pixels = computeTile(planned, region, nullptr);
+    const Plane out = output(region, destination);
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const float* s = pixels.row(y);
+        float* d = out.row(y);
+        for (int i = 0; i < region.width; ++i)
+            d[i] = s[i * 4];
+    }
+    return out;
 }
 
 Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     const std::size_t index = plan_.indexOf(node);
     const NodeState& state = states_[index];
-    if (plan_.nodes()[index].kept) {
+    const Plan::Node& planned = plan_.nodes()[index];
+    if (planned.kept) {
         if (state.pixels.rect.contains(region))
             return state.pixels.sub(region);
         const Tile tile = allocate(region);
@@ -200,20 +224,21 @@ Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     }
     const PixelRect inner = region.intersected(pixelsOf(node));
     if (inner == region)
-        return node.evaluate(region, *this, nullptr);
+        return computeTile(planned, region, nullptr);
     const Tile tile = allocate(region);
     clearOutside(tile, inner);
     if (!inner.isEmpty()) {
         const Tile destination = tile.sub(inner);
-        node.evaluate(inner, *this, &destination);
+        computeTile(planned, inner, &destination);
     }
     return tile;
 }
 
 void Evaluator::fetchInto(const ImageNode& node, const PixelRect& region,
                           const Tile& destination) const {
-    if (!plan_.of(node).kept && pixelsOf(node).contains(region)) {
-        node.evaluate(region, *this, &destination);
+    const Plan::Node& planned = plan_.of(node);
+    if (!planned.kept && pixelsOf(node).contains(region)) {
+        computeTile(planned, region, &destination);
         return;
     }
     destination.copyFrom(fetch(node, region));
@@ -222,20 +247,25 @@ void Evaluator::fetchInto(const ImageNode& node, const PixelRect& region,
 RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, int channels) const {
     const std::size_t index = plan_.indexOf(node);
     const NodeState& state = states_[index];
-    if (plan_.nodes()[index].kept) {
+    const Plan::Node& planned = plan_.nodes()[index];
+    if (planned.kept) {
         if (state.pixels.rect.contains(region))
             return RowSource::ofTile(state.pixels.sub(region), channels);
     } else if (pixelsOf(node).contains(region)) {
-        if (RowSource::Ptr own = node.rows(region, channels, *this))
-            return own;
+        if (planned.rows != nullptr) {
+            if (RowSource::Ptr own = planned.rows->rows(node, region, channels, *this))
+                return own;
+        }
     } else {
         const PixelRect inner = region.intersected(pixelsOf(node));
         if (inner.isEmpty()) {
             const float clear[4] = {0, 0, 0, 0};
             return RowSource::uniform(clear, region, channels);
         }
-        if (RowSource::Ptr own = node.rows(inner, channels, *this))
-            return RowSource::padded(std::move(own), inner, region, channels);
+        if (planned.rows != nullptr) {
+            if (RowSource::Ptr own = planned.rows->rows(node, inner, channels, *this))
+                return RowSource::padded(std::move(own), inner, region, channels);
+        }
     }
     if (channels == 1)
         return RowSource::ofPlane(fetchRed(node, region));
@@ -245,7 +275,8 @@ RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, i
 Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const {
     const std::size_t index = plan_.indexOf(node);
     const NodeState& state = states_[index];
-    if (plan_.nodes()[index].kept) {
+    const Plan::Node& planned = plan_.nodes()[index];
+    if (planned.kept) {
         const Plane plane = allocatePlane(region);
         plane.clear();
         const PixelRect r = region.intersected(state.pixels.rect);
@@ -259,12 +290,12 @@ Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const 
     }
     const PixelRect inner = region.intersected(pixelsOf(node));
     if (inner == region)
-        return node.evaluateRed(region, *this, nullptr);
+        return computeRed(planned, region, nullptr);
     const Plane plane = allocatePlane(region);
     plane.clear();
     if (!inner.isEmpty()) {
         const Plane destination = plane.sub(inner);
-        node.evaluateRed(inner, *this, &destination);
+        computeRed(planned, inner, &destination);
     }
     return plane;
 }

@@ -11,6 +11,7 @@
 #include "imaging/RenderScratch.h"
 #include "imaging/RowSource.h"
 #include "imaging/ScratchArena.h"
+#include "imaging/StoredPixels.h"
 #include "imaging/Tile.h"
 
 namespace tavorix {
@@ -61,6 +62,14 @@ public:
         return rows(*node.inputs()[index], region, channels);
     }
 
+    // Where the node's pixels over region are exactly stored 8-bit pixels (under the plan's
+    // rules): those.
+    bool storedPixels(const ImageNode& node, const PixelRect& region, StoredPixels& out) const {
+        return plan_.rules().storedPixels(node, region, out);
+    }
+
+    const Plan& plan() const { return plan_; }
+
     // What the code of this render keeps beside its pixels: each thread's state and the
     // objects its row sources share.
     const RenderScratch& scratch() const { return scratch_; }
@@ -95,6 +104,11 @@ private:
     // Materialises the first `count` nodes (inputs first) that are to be.
     void materialiseAll(std::size_t count);
     void compute(std::size_t index);
+    // Region of a node that is not kept (inside its extent's pixels), in its planned forms.
+    Tile computeTile(const Plan::Node& planned, const PixelRect& region,
+                     const Tile* destination) const;
+    Plane computeRed(const Plan::Node& planned, const PixelRect& region,
+                     const Plane* destination) const;
     // One consumer of the node will not read it again.
     void consumed(std::size_t index);
     static void release(NodeState& state);

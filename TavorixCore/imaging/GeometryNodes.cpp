@@ -10,6 +10,7 @@
 #include "imaging/Evaluator.h"
 #include "imaging/Resampling.h"
 #include "imaging/RowKernels.h"
+#include "imaging/RuleTable.h"
 #include "imaging/ScratchArena.h"
 #include "imaging/TileSampling.h"
 
@@ -72,27 +73,9 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                      const Plane* destination) const override {
-        if (!axisAligned())
-            return ImageNode::evaluateRed(region, evaluator, destination);
-        const Plane source = evaluator.inputRed(*this, 0, inputRegion(0, region));
-        const Plane out = Evaluator::output(region, destination);
-        const AffineTransform& m = inverse_;
-        resampleSeparable(source, out, m.a, m.tx, m.d, m.ty);
-        return out;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        if (!axisAligned())
-            return nullptr;
-        const ImageNode& input = *inputs()[0];
-        const AffineTransform& m = inverse_;
-        return resampledRows(evaluator, *this, input,
-                             inputRegion(0, region).intersected(pixelsOf(input)), region, channels,
-                             m.a, m.tx, m.d, m.ty);
-    }
+    // The map from output to input points.
+    const AffineTransform& inverse() const { return inverse_; }
+    bool axisAligned() const { return inverse_.b == 0 && inverse_.c == 0; }
 
 private:
     // As costly as its input; an enlarging map reads its input's pixels again and again.
@@ -102,8 +85,6 @@ private:
         facts.rereadsInputs = std::hypot(m.a, m.b) < 1 || std::hypot(m.c, m.d) < 1;
         return facts;
     }
-
-    bool axisAligned() const { return inverse_.b == 0 && inverse_.c == 0; }
 
     const AffineTransform inverse_;
 };
@@ -153,26 +134,8 @@ public:
         return *destination;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                      const Plane* destination) const override {
-        const Plane source =
-            evaluator.inputRed(*this, 0, region.shifted(-dx_, -dy_)).relabelled(dx_, dy_);
-        if (destination == nullptr)
-            return source;
-        destination->copyFrom(source);
-        return *destination;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        return std::make_unique<ShiftedRows>(
-            evaluator.inputRows(*this, 0, region.shifted(-dx_, -dy_), channels), region, channels,
-            dy_);
-    }
-
-    bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
-        return inputs()[0]->storedPixels(region.shifted(-dx_, -dy_), out);
-    }
+    int dx() const { return dx_; }
+    int dy() const { return dy_; }
 
 private:
     const int dx_, dy_;
@@ -351,33 +314,8 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                      const Plane* destination) const override {
-        if (kept_.contains(region)) {
-            const Plane source = evaluator.inputRed(*this, 0, region);
-            if (destination == nullptr)
-                return source;
-            destination->copyFrom(source);
-            return *destination;
-        }
-        const Plane out = Evaluator::output(region, destination);
-        out.clear();
-        const PixelRect inner = region.intersected(kept_);
-        if (!inner.isEmpty())
-            out.copyFrom(evaluator.inputRed(*this, 0, inner));
-        return out;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        if (!kept_.contains(region))
-            return nullptr;
-        return evaluator.inputRows(*this, 0, region, channels);
-    }
-
-    bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
-        return kept_.contains(region) && inputs()[0]->storedPixels(region, out);
-    }
+    // The pixels it keeps of its input.
+    const PixelRect& kept() const { return kept_; }
 
 private:
     const PixelRect kept_;
@@ -470,28 +408,8 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                      const Plane* destination) const override {
-        const PixelRect need = inputRegion(0, region);
-        const Plane source = evaluator.inputRed(*this, 0, need);
-        if (need == region && destination == nullptr)
-            return source;
-        const Plane out = Evaluator::output(region, destination);
-        for (int y = region.y; y < region.maxY(); ++y) {
-            const float* s = source.row(clampY(y));
-            float* d = out.row(y);
-            for (int x = region.x; x < region.maxX(); ++x)
-                d[x - region.x] = s[clampX(x) - need.x];
-        }
-        return out;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        const PixelRect need = inputRegion(0, region);
-        return std::make_unique<ClampedRows>(evaluator.inputRows(*this, 0, need, channels), need,
-                                             region, channels);
-    }
+    int clampX(int x) const { return std::clamp(x, source_.x, source_.maxX() - 1); }
+    int clampY(int y) const { return std::clamp(y, source_.y, source_.maxY() - 1); }
 
 private:
     static Facts factsOf(const ImageNode& input) {
@@ -499,9 +417,6 @@ private:
         facts.repeatedEdges = pixelsOf(input);
         return facts;
     }
-
-    int clampX(int x) const { return std::clamp(x, source_.x, source_.maxX() - 1); }
-    int clampY(int y) const { return std::clamp(y, source_.y, source_.maxY() - 1); }
 
     const PixelRect source_;
 };
@@ -599,7 +514,193 @@ private:
     const PixelRect source_;
 };
 
+bool isAxisAlignedTransform(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::transform &&
+           static_cast<const TransformNode&>(node).axisAligned();
+}
+
+// Whether node's rows are streamed straight from stored bytes (where they lie inside the buffer).
+bool streamsStoredBytes(const ImageNode& node) {
+    switch (node.operation()) {
+        case ImageNode::Operation::pixelBuffer:
+            return true;
+        case ImageNode::Operation::translate:
+        case ImageNode::Operation::crop:
+            return streamsStoredBytes(*node.inputs()[0]);
+        default:
+            return false;
+    }
+}
+
+bool isAxisAlignedTransformOfStoredBytes(const ImageNode& node) {
+    return isAxisAlignedTransform(node) && streamsStoredBytes(*node.inputs()[0]);
+}
+
+Plane resampledRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                   const Plane* destination) {
+    const Plane source = evaluator.inputRed(node, 0, node.inputRegion(0, region));
+    const Plane out = Evaluator::output(region, destination);
+    const AffineTransform& m = static_cast<const TransformNode&>(node).inverse();
+    resampleSeparable(source, out, m.a, m.tx, m.d, m.ty);
+    return out;
+}
+
+RowSource::Ptr resampled(const ImageNode& node, const PixelRect& region, int channels,
+                         const Evaluator& evaluator, bool fromBytes) {
+    const ImageNode& input = *node.inputs()[0];
+    const AffineTransform& m = static_cast<const TransformNode&>(node).inverse();
+    return resampledRows(evaluator, node, input,
+                         node.inputRegion(0, region).intersected(pixelsOf(input)), region, channels,
+                         m.a, m.tx, m.d, m.ty, fromBytes);
+}
+
+RowSource::Ptr resampledFromFloats(const ImageNode& node, const PixelRect& region, int channels,
+                                   const Evaluator& evaluator) {
+    return resampled(node, region, channels, evaluator, false);
+}
+
+RowSource::Ptr resampledFromBytes(const ImageNode& node, const PixelRect& region, int channels,
+                                  const Evaluator& evaluator) {
+    return resampled(node, region, channels, evaluator, true);
+}
+
+const TranslateNode& translateOf(const ImageNode& node) {
+    return static_cast<const TranslateNode&>(node);
+}
+
+bool isTranslate(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::translate;
+}
+
+Plane translatedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                    const Plane* destination) {
+    const TranslateNode& t = translateOf(node);
+    const Plane source =
+        evaluator.inputRed(node, 0, region.shifted(-t.dx(), -t.dy())).relabelled(t.dx(), t.dy());
+    if (destination == nullptr)
+        return source;
+    destination->copyFrom(source);
+    return *destination;
+}
+
+RowSource::Ptr translatedRows(const ImageNode& node, const PixelRect& region, int channels,
+                              const Evaluator& evaluator) {
+    const TranslateNode& t = translateOf(node);
+    return std::make_unique<ShiftedRows>(
+        evaluator.inputRows(node, 0, region.shifted(-t.dx(), -t.dy()), channels), region, channels,
+        t.dy());
+}
+
+bool translatedStored(const ImageNode& node, const PixelRect& region, const RuleTable& rules,
+                      StoredPixels& out) {
+    const TranslateNode& t = translateOf(node);
+    return rules.storedPixels(*node.inputs()[0], region.shifted(-t.dx(), -t.dy()), out);
+}
+
+bool isCrop(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::crop;
+}
+
+const PixelRect& keptOf(const ImageNode& node) {
+    return static_cast<const CropNode&>(node).kept();
+}
+
+Plane croppedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                 const Plane* destination) {
+    const PixelRect& kept = keptOf(node);
+    if (kept.contains(region)) {
+        const Plane source = evaluator.inputRed(node, 0, region);
+        if (destination == nullptr)
+            return source;
+        destination->copyFrom(source);
+        return *destination;
+    }
+    const Plane out = Evaluator::output(region, destination);
+    out.clear();
+    const PixelRect inner = region.intersected(kept);
+    if (!inner.isEmpty())
+        out.copyFrom(evaluator.inputRed(node, 0, inner));
+    return out;
+}
+
+RowSource::Ptr croppedRows(const ImageNode& node, const PixelRect& region, int channels,
+                           const Evaluator& evaluator) {
+    if (!keptOf(node).contains(region))
+        return nullptr;
+    return evaluator.inputRows(node, 0, region, channels);
+}
+
+bool croppedStored(const ImageNode& node, const PixelRect& region, const RuleTable& rules,
+                   StoredPixels& out) {
+    return keptOf(node).contains(region) && rules.storedPixels(*node.inputs()[0], region, out);
+}
+
+bool isClamp(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::clamp;
+}
+
+Plane clampedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                 const Plane* destination) {
+    const ClampNode& clamp = static_cast<const ClampNode&>(node);
+    const PixelRect need = node.inputRegion(0, region);
+    const Plane source = evaluator.inputRed(node, 0, need);
+    if (need == region && destination == nullptr)
+        return source;
+    const Plane out = Evaluator::output(region, destination);
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const float* s = source.row(clamp.clampY(y));
+        float* d = out.row(y);
+        for (int x = region.x; x < region.maxX(); ++x)
+            d[x - region.x] = s[clamp.clampX(x) - need.x];
+    }
+    return out;
+}
+
+RowSource::Ptr clampedRows(const ImageNode& node, const PixelRect& region, int channels,
+                           const Evaluator& evaluator) {
+    const PixelRect need = node.inputRegion(0, region);
+    return std::make_unique<ClampedRows>(evaluator.inputRows(node, 0, need, channels), need, region,
+                                         channels);
+}
+
 }  // namespace
+
+const RewriteRule storedResampleRule{
+    .name = "stored resample",
+    .matches = isAxisAlignedTransformOfStoredBytes,
+    .red = resampledRed,
+    .rows = resampledFromBytes,
+};
+
+const RewriteRule resampleRule{
+    .name = "resample",
+    .matches = isAxisAlignedTransform,
+    .red = resampledRed,
+    .rows = resampledFromFloats,
+};
+
+const RewriteRule translateRule{
+    .name = "translate",
+    .matches = isTranslate,
+    .red = translatedRed,
+    .rows = translatedRows,
+    .stored = translatedStored,
+};
+
+const RewriteRule cropRule{
+    .name = "crop",
+    .matches = isCrop,
+    .red = croppedRed,
+    .rows = croppedRows,
+    .stored = croppedStored,
+};
+
+const RewriteRule clampRule{
+    .name = "clamp",
+    .matches = isClamp,
+    .red = clampedRed,
+    .rows = clampedRows,
+};
 
 ImageNode::Ptr makeTransformNode(ImageNode::Ptr input, const AffineTransform& transform) {
     return std::make_shared<TransformNode>(std::move(input), transform);

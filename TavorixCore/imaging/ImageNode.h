@@ -1,23 +1,22 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "base/PixelBuffer.h"
 #include "imaging/PixelRect.h"
-#include "imaging/Plane.h"
 #include "imaging/Rect.h"
-#include "imaging/RowSource.h"
 #include "imaging/Tile.h"
 
 namespace tavorix {
 
 class Evaluator;
 
-// One operation of an image recipe. Nodes are immutable and shared between recipes and
-// threads; everything a render needs to remember lives in its Evaluator.
+// One operation of an image recipe: what it computes, its inputs, its extent and the facts its
+// planning needs, with one plain reference evaluation. How a render runs it (kept, streamed,
+// fused, in which form) the Planner decides, with the rewrite rules of its table. Nodes are
+// immutable and shared between recipes and threads; everything a render needs to remember
+// lives in its Evaluator.
 class ImageNode {
 public:
     using Ptr = std::shared_ptr<const ImageNode>;
@@ -104,52 +103,12 @@ public:
     // The pixels of input `index` that computing `region` of this node reads.
     virtual PixelRect inputRegion(std::size_t index, const PixelRect& region) const = 0;
 
-    // Computes `region` (inside the pixels of the extent). With a destination (a view of
-    // exactly `region`) the result is written there and the destination is returned; without,
-    // the node returns a tile of its own making (scratch memory or a view of an input).
+    // The reference evaluation: computes `region` (inside the pixels of the extent), reading the
+    // inputs through the evaluator. With a destination (a view of exactly `region`) the result
+    // is written there and the destination is returned; without, the node returns a tile of its
+    // own making (scratch memory or a view of an input).
     virtual Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                           const Tile* destination) const = 0;
-
-    // The red channel alone over `region`, as evaluate gives it (the default computes all four
-    // channels and keeps the red); nodes that masks pass through do less.
-    virtual Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                              const Plane* destination) const;
-
-    // The rows of `region` (inside the pixels of the extent) one at a time, `channels` (4 or
-    // 1) floats a pixel, for a node that makes them without a tile of the whole region; none
-    // otherwise (the evaluator then computes a tile).
-    virtual RowSource::Ptr rows(const PixelRect& region, int channels,
-                                const Evaluator& evaluator) const {
-        (void)region;
-        (void)channels;
-        (void)evaluator;
-        return nullptr;
-    }
-
-    // For a node computed whole that can write its pixels straight as 8-bit BGRA, skipping the
-    // float pixels of its own: evaluateBgra writes `region` (inside its extent's pixels) into
-    // rows of bytesPerRow bytes, the top row at `top`, reading its inputs through an evaluator
-    // that has materialised all but this node.
-    virtual bool writesBgra() const { return false; }
-    virtual void evaluateBgra(const PixelRect& region, const Evaluator& evaluator,
-                              std::uint8_t* top, std::size_t bytesPerRow) const {
-        (void)region;
-        (void)evaluator;
-        (void)top;
-        (void)bytesPerRow;
-    }
-
-    // Where the node's pixels over `region` are exactly those of a stored 8-bit buffer, that
-    // buffer and the region in the buffer's own (y-up) pixel grid.
-    struct StoredPixels {
-        PixelBuffer buffer;
-        PixelRect region;
-    };
-    virtual bool storedPixels(const PixelRect& region, StoredPixels& out) const {
-        (void)region;
-        (void)out;
-        return false;
-    }
 
 private:
     const Operation operation_;

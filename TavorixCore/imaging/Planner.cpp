@@ -23,8 +23,9 @@ void collect(const ImageNode& node, std::vector<Plan::Node>& nodes,
 
 }  // namespace
 
-Plan Planner::plan(const ImageNode& root, const PixelRect& region) {
+Plan Planner::plan(const ImageNode& root, const PixelRect& region, const RuleTable& rules) {
     Plan plan;
+    plan.rules_ = &rules;
     std::vector<Plan::Node>& nodes = plan.nodes_;
     collect(root, nodes, plan.index_);
     // Consumers follow their inputs; walk backwards so that every consumer's region is complete
@@ -34,6 +35,10 @@ Plan Planner::plan(const ImageNode& root, const PixelRect& region) {
     for (std::size_t i = nodes.size(); i-- > 0;) {
         Plan::Node& planned = nodes[i];
         const ImageNode& node = *planned.node;
+        planned.tile = rules.find(node, &RewriteRule::tile);
+        planned.red = rules.find(node, &RewriteRule::red);
+        planned.rows = rules.find(node, &RewriteRule::rows);
+        planned.bgra = rules.find(node, &RewriteRule::bgra);
         if (node.evaluation() == ImageNode::Evaluation::whole)
             planned.kept = true;
         if (planned.consumers > 1 && node.cost() != ImageNode::Cost::cheap)
