@@ -41,7 +41,6 @@ public:
         gaussian,
         morphologyMaximum,
         motionBlur,
-        kernel,
         planeKernel,
         rowPass,
     };

@@ -72,8 +72,7 @@ const float* planeRow(const KernelPlanes& planes, int y) {
 }
 
 // Grey from the mask input's plane.
-void greyRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1,
-             float* rgba) {
+void greyRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1, float* rgba) {
     const float* m = planeRow(planes, y);
     for (int x = x0; x < x1; ++x, rgba += 4) {
         rgba[0] = rgba[1] = rgba[2] = m[x];
@@ -179,9 +178,9 @@ TEST_P(RewriteRuleTest, MatchesTheReferenceEvaluation) {
     const RuleCase& c = GetParam();
     const Image recipe = c.recipe(fixtures());
     ASSERT_TRUE(runsRule(recipe, *c.rule));
-    EXPECT_LE(maxDifference(renderBgra(recipe, builtInRules()),
-                            renderBgra(recipe, RuleTable::none())),
-              c.tolerance);
+    EXPECT_LE(
+        maxDifference(renderBgra(recipe, builtInRules()), renderBgra(recipe, RuleTable::none())),
+        c.tolerance);
     EXPECT_LE(maxDifference(RenderContext::renderBitmap(recipe, frameRect, builtInRules()),
                             RenderContext::renderBitmap(recipe, frameRect, RuleTable::none())),
               c.tolerance);
@@ -202,9 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         RuleCase{"Constant", &constantRule,
                  [](const Fixtures& f) {
-                     return Image::constant(grey).cropped({5, 7, 150, 100}).composited(
-                         maskOf(Image::constant(grey).cropped({0, 0, 120, 90})).dissolve(f.frame,
-                                                                                         0.25));
+                     return Image::constant(grey)
+                         .cropped({5, 7, 150, 100})
+                         .composited(maskOf(Image::constant(grey).cropped({0, 0, 120, 90}))
+                                         .dissolve(f.frame, 0.25));
                  },
                  0},
         RuleCase{"GradientRed", &gradientRedRule,
@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                          .screenBlended(f.frame)
                          .additionComposited(f.other)
                          .colorClamped()
-                         .colorMatrix({1, 0, 0, 0}, {0, 0.5f, 0.5f, 0}, {0, 0, 1, 0},
-                                      {0, 0, 0, 1}, {0.1f, 0, 0, 0})
+                         .colorMatrix({1, 0, 0, 0}, {0, 0.5f, 0.5f, 0}, {0, 0, 1, 0}, {0, 0, 0, 1},
+                                      {0.1f, 0, 0, 0})
                          .dissolve(f.other, 0.3);
                  },
                  0},
@@ -287,10 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RewriteRuleTable, EveryBuiltInRuleHasAnEquivalenceCase) {
     // The cases above name each rule of the table.
-    const RewriteRule* tested[] = {&storedSourceRule, &constantRule,     &gradientRedRule,
-                                   &translateRule,    &cropRule,         &clampRule,
-                                   &storedResampleRule, &resampleRule,   &redMaskBlendRule,
-                                   &pointwiseRule,    &rowPassRule,      &planeKernelBgraRule};
+    const RewriteRule* tested[] = {&storedSourceRule,   &constantRule, &gradientRedRule,
+                                   &translateRule,      &cropRule,     &clampRule,
+                                   &storedResampleRule, &resampleRule, &redMaskBlendRule,
+                                   &pointwiseRule,      &rowPassRule,  &planeKernelBgraRule};
     for (const RewriteRule* rule : builtInRules().rules())
         EXPECT_NE(std::find(std::begin(tested), std::end(tested), rule), std::end(tested))
             << rule->name;
