@@ -1,5 +1,10 @@
 #include "imaging/BuiltInRules.h"
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "base/Mutex.h"
 #include "imaging/CompositeNodes.h"
 #include "imaging/GeometryNodes.h"
 #include "imaging/PlaneKernelNode.h"
@@ -8,23 +13,45 @@
 
 namespace tavorix {
 
+namespace {
+
+// Where two rules match the same node, the first gives each form it has.
+const std::vector<const RewriteRule*>& libraryRules() {
+    static const std::vector<const RewriteRule*> rules{
+        &storedSourceRule, &constantRule,  &gradientRedRule,    &translateRule,
+        &cropRule,         &clampRule,     &storedResampleRule, &resampleRule,
+        &redMaskBlendRule, &pointwiseRule, &rowPassRule,        &planeKernelBgraRule,
+    };
+    return rules;
+}
+
+// The current table. Each registration makes a new one; the earlier ones stay, for the renders
+// that still use them.
+struct Tables {
+    Mutex lock;
+    std::atomic<const RuleTable*> current{new RuleTable(libraryRules())};
+};
+
+Tables& tables() {
+    static Tables* const t = new Tables;
+    return *t;
+}
+
+}  // namespace
+
 const RuleTable& builtInRules() {
-    // Where two rules match the same node, the first gives each form it has.
-    static const RuleTable* const table = new RuleTable({
-        &storedSourceRule,
-        &constantRule,
-        &gradientRedRule,
-        &translateRule,
-        &cropRule,
-        &clampRule,
-        &storedResampleRule,
-        &resampleRule,
-        &redMaskBlendRule,
-        &pointwiseRule,
-        &rowPassRule,
-        &planeKernelBgraRule,
-    });
-    return *table;
+    return *tables().current.load(std::memory_order_acquire);
+}
+
+void registerRule(const RewriteRule& rule) {
+    Tables& t = tables();
+    const MutexLock lock(t.lock);
+    const std::vector<const RewriteRule*>& rules = t.current.load()->rules();
+    if (std::find(rules.begin(), rules.end(), &rule) != rules.end())
+        return;
+    std::vector<const RewriteRule*> more{&rule};
+    more.insert(more.end(), rules.begin(), rules.end());
+    t.current.store(new RuleTable(std::move(more)), std::memory_order_release);
 }
 
 }  // namespace tavorix

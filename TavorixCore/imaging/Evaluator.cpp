@@ -253,7 +253,7 @@ RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, i
             return RowSource::ofTile(state.pixels.sub(region), channels);
     } else if (pixelsOf(node).contains(region)) {
         if (planned.rows != nullptr) {
-            if (RowSource::Ptr own = planned.rows->rows(node, region, channels, *this))
+            if (RowSource::Ptr own = planned.rows->rows(*planned.node, region, channels, *this))
                 return own;
         }
     } else {
@@ -263,7 +263,7 @@ RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, i
             return RowSource::uniform(clear, region, channels);
         }
         if (planned.rows != nullptr) {
-            if (RowSource::Ptr own = planned.rows->rows(node, inner, channels, *this))
+            if (RowSource::Ptr own = planned.rows->rows(*planned.node, inner, channels, *this))
                 return RowSource::padded(std::move(own), inner, region, channels);
         }
     }

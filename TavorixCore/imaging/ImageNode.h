@@ -43,6 +43,8 @@ public:
         motionBlur,
         planeKernel,
         rowPass,
+        // A named fragment of a higher layer (FragmentNode).
+        fragment,
     };
     // How a render treats the node.
     enum class Evaluation {

@@ -41,7 +41,9 @@ private:
     friend class Planner;
 
     std::vector<Node> nodes_;
+    // A node replaced by a rule is found at its replacement.
     std::unordered_map<const ImageNode*, std::size_t> index_;
+    std::vector<ImageNode::Ptr> replacements_;
     const RuleTable* rules_ = nullptr;
 };
 

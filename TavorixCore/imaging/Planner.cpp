@@ -6,14 +6,22 @@ namespace tavorix {
 
 namespace {
 
-void collect(const ImageNode& node, std::vector<Plan::Node>& nodes,
-             std::unordered_map<const ImageNode*, std::size_t>& index) {
+void collect(const ImageNode& node, const RuleTable& rules, std::vector<Plan::Node>& nodes,
+             std::unordered_map<const ImageNode*, std::size_t>& index,
+             std::vector<ImageNode::Ptr>& replacements) {
     if (auto found = index.find(&node); found != index.end()) {
         ++nodes[found->second].consumers;
         return;
     }
+    if (const RewriteRule* rule = rules.find(node, &RewriteRule::replace)) {
+        ImageNode::Ptr replacement = rule->replace(node);
+        collect(*replacement, rules, nodes, index, replacements);
+        index.emplace(&node, index.at(replacement.get()));
+        replacements.push_back(std::move(replacement));
+        return;
+    }
     for (const auto& input : node.inputs())
-        collect(*input, nodes, index);
+        collect(*input, rules, nodes, index, replacements);
     Plan::Node planned;
     planned.node = &node;
     planned.consumers = 1;
@@ -27,7 +35,7 @@ Plan Planner::plan(const ImageNode& root, const PixelRect& region, const RuleTab
     Plan plan;
     plan.rules_ = &rules;
     std::vector<Plan::Node>& nodes = plan.nodes_;
-    collect(root, nodes, plan.index_);
+    collect(root, rules, nodes, plan.index_, plan.replacements_);
     // Consumers follow their inputs; walk backwards so that every consumer's region is complete
     // before it is passed on.
     nodes.back().region = region;

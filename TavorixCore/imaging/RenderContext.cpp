@@ -90,11 +90,12 @@ bool renderInto(const Image& image, const PixelRect& region, const Destination& 
         if (copyStored(root, region, to, rules))
             return true;
         Evaluator evaluator(Planner::plan(root, region, rules));
-        const RewriteRule* bgra = evaluator.plan().root().bgra;
-        if (to.layout == Destination::Layout::bgra && bgra != nullptr &&
+        // The root as planned (a rule may have put another node in its place).
+        const Plan::Node& top = evaluator.plan().root();
+        if (to.layout == Destination::Layout::bgra && top.bgra != nullptr &&
             PixelRect::covering(root.extent()).contains(region)) {
             evaluator.materialiseInputs();
-            bgra->bgra(root, region, evaluator, to.data, to.bytesPerRow);
+            top.bgra->bgra(*top.node, region, evaluator, to.data, to.bytesPerRow);
             return true;
         }
         evaluator.materialise();

@@ -46,6 +46,9 @@ struct RewriteRule {
     // inputs looked up in rules).
     bool (*stored)(const ImageNode& node, const PixelRect& region, const RuleTable& rules,
                    StoredPixels& out) = nullptr;
+    // A recipe of the same extent computing the same as the fragment rooted at node (a fused
+    // pass of a higher layer), planned in its place.
+    ImageNode::Ptr (*replace)(const ImageNode& node) = nullptr;
 };
 
 }  // namespace tavorix
