@@ -31,7 +31,7 @@ public:
 
     // Computes the materialised nodes. Call once, before fetching.
     void materialise();
-    // The same but for the root, which writes its pixels itself (ImageNode::writesBgra).
+    // The same but for the root, which writes its pixels itself (RewriteRule::bgra).
     void materialiseInputs();
 
     // The node's pixels over `region`, transparent outside its extent: a view of its
@@ -55,7 +55,7 @@ public:
     }
 
     // The node's rows over `region`, transparent outside its extent, `channels` (4 or 1) floats
-    // a pixel: streamed through the node's own rows where it has them, else from a tile.
+    // a pixel: streamed through the rows form the plan gives it, else from a tile.
     RowSource::Ptr rows(const ImageNode& node, const PixelRect& region, int channels) const;
     RowSource::Ptr inputRows(const ImageNode& node, std::size_t index, const PixelRect& region,
                              int channels) const {
