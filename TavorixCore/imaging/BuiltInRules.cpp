@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "base/Mutex.h"
@@ -28,8 +29,14 @@ const std::vector<const RewriteRule*>& libraryRules() {
 // The current table. Each registration makes a new one; the earlier ones stay, for the renders
 // that still use them.
 struct Tables {
+    Tables() {
+        made.push_back(std::make_unique<const RuleTable>(libraryRules()));
+        current.store(made.back().get());
+    }
+
     Mutex lock;
-    std::atomic<const RuleTable*> current{new RuleTable(libraryRules())};
+    std::vector<std::unique_ptr<const RuleTable>> made TAVORIX_GUARDED_BY(lock);
+    std::atomic<const RuleTable*> current;
 };
 
 Tables& tables() {
@@ -51,7 +58,8 @@ void registerRule(const RewriteRule& rule) {
         return;
     std::vector<const RewriteRule*> more{&rule};
     more.insert(more.end(), rules.begin(), rules.end());
-    t.current.store(new RuleTable(std::move(more)), std::memory_order_release);
+    t.made.push_back(std::make_unique<const RuleTable>(std::move(more)));
+    t.current.store(t.made.back().get(), std::memory_order_release);
 }
 
 }  // namespace tavorix
