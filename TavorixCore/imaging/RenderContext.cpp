@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "imaging/BuiltInRules.h"
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelConversion.h"
@@ -123,6 +124,10 @@ bool wholePixels(const Rect& bounds) {
 
 }  // namespace
 
+bool RenderContext::render(const Image& image, const Rect& bounds, const PixelBuffer& target) {
+    return render(image, bounds, target, builtInRules());
+}
+
 bool RenderContext::render(const Image& image, const Rect& bounds, const PixelBuffer& target,
                            const RuleTable& rules) {
     if (!target || !wholePixels(bounds) || int(bounds.width) != target.width() ||
@@ -133,6 +138,10 @@ bool RenderContext::render(const Image& image, const Rect& bounds, const PixelBu
                          target.format() == PixelBuffer::Format::BGRA8 ? Destination::Layout::bgra
                                                                        : Destination::Layout::red};
     return renderInto(image, PixelRect::covering(bounds), to, rules);
+}
+
+QImage RenderContext::renderBitmap(const Image& image, const Rect& bounds) {
+    return renderBitmap(image, bounds, builtInRules());
 }
 
 QImage RenderContext::renderBitmap(const Image& image, const Rect& bounds, const RuleTable& rules) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/PixelBuffer.h"
-#include "imaging/BuiltInRules.h"
 #include "imaging/Image.h"
 #include "imaging/RenderContext.h"
+#include "imaging/RuleTable.h"
 
 namespace tavorix::testing {
 
@@ -47,7 +47,9 @@ inline PixelBuffer makeMask(int width, int height, const std::function<int(int, 
 // relative to the bounds' origin.
 class Pixels {
 public:
-    Pixels(const Image& image, const Rect& bounds, const RuleTable& rules = builtInRules())
+    Pixels(const Image& image, const Rect& bounds)
+        : bitmap_(RenderContext::renderBitmap(image, bounds)) {}
+    Pixels(const Image& image, const Rect& bounds, const RuleTable& rules)
         : bitmap_(RenderContext::renderBitmap(image, bounds, rules)) {}
 
     int width() const { return bitmap_.width(); }
