@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "ImagingTestSupport.h"
 #include "imaging/BuiltInRules.h"
 #include "imaging/CompositeNodes.h"
+#include "imaging/FragmentNode.h"
 #include "imaging/GeometryNodes.h"
 #include "imaging/PlaneKernelNode.h"
 #include "imaging/Planner.h"
@@ -284,6 +286,54 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PlaneKernelIntoBgra", &planeKernelBgraRule,
                  [](const Fixtures& f) { return maskOf(f.frame.dissolve(f.other, 0.5)); }, 0}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+// A fragment whose recipe is the frame darkened; its rule plans the frame lightened in its
+// place, so that a render shows which of the two ran.
+class Darkened final : public FragmentNode {
+public:
+    explicit Darkened(const Image& frame)
+        : FragmentNode(frame.multiplyComposited(Image::constant(grey)).node()), frame_(frame) {}
+
+    const Image& frame() const { return frame_; }
+
+private:
+    const Image frame_;
+};
+
+bool isDarkened(const ImageNode& node) {
+    return dynamic_cast<const Darkened*>(&node) != nullptr;
+}
+
+ImageNode::Ptr lightened(const ImageNode& node) {
+    return static_cast<const Darkened&>(node).frame().screenBlended(Image::constant(grey)).node();
+}
+
+const RewriteRule lightenedRule{.name = "lightened", .matches = isDarkened, .replace = lightened};
+
+TEST(RewriteRuleTable, AReplacedFragmentRunsItsReplacementAndItsRecipeWithoutRules) {
+    const Fixtures& f = fixtures();
+    const Image fragment(std::make_shared<const Darkened>(f.frame));
+    std::vector<const RewriteRule*> rules{&lightenedRule};
+    rules.insert(rules.end(), builtInRules().rules().begin(), builtInRules().rules().end());
+    const RuleTable table(rules);
+    const Image light = f.frame.screenBlended(Image::constant(grey));
+    const Image dark = f.frame.multiplyComposited(Image::constant(grey));
+    // At the root, and read by two consumers (so kept) that stream it.
+    Image (*const shapes[])(const Image&) = {
+        [](const Image& i) { return i; },
+        [](const Image& i) {
+            return i.dissolve(i.transformed(AffineTransform::translation(2, 1)), 0.5);
+        }};
+    for (const auto shape : shapes) {
+        const Image recipe = shape(fragment);
+        EXPECT_EQ(maxDifference(renderBgra(recipe, table), renderBgra(shape(light), table)), 0);
+        EXPECT_EQ(maxDifference(renderBgra(recipe, RuleTable::none()),
+                                renderBgra(shape(dark), RuleTable::none())),
+                  0);
+        EXPECT_GT(maxDifference(renderBgra(recipe, table), renderBgra(recipe, RuleTable::none())),
+                  10);
+    }
+}
 
 TEST(RewriteRuleTable, EveryBuiltInRuleHasAnEquivalenceCase) {
     // The cases above name each rule of the table.
