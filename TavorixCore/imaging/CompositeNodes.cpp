@@ -23,10 +23,11 @@ inline __m128 alphaOf(__m128 v) {
 }
 
 // A node computed pixel by pixel from its inputs at the same pixel, one row at a time: as a
-// tile, or as rows streamed into its consumer.
+// tile, or (by its rule) as rows streamed into its consumer.
 class PointwiseNode : public ImageNode {
 public:
-    PointwiseNode(Rect extent, std::vector<Ptr> inputs) : ImageNode(extent, std::move(inputs)) {}
+    PointwiseNode(Operation operation, Rect extent, std::vector<Ptr> inputs)
+        : ImageNode(operation, extent, std::move(inputs)) {}
 
     PixelRect inputRegion(std::size_t index, const PixelRect& region) const override {
         return region.intersected(pixelsOf(*inputs()[index]));
@@ -42,12 +43,6 @@ public:
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
                   const Tile* destination) const override;
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override;
-
-protected:
-    // The node's rows over region, four channels.
-    virtual RowSource::Ptr makeRows(const PixelRect& region, const Evaluator& evaluator) const;
 };
 
 class PointwiseRows final : public RowSource {
@@ -80,30 +75,25 @@ private:
     float* row_ = nullptr;
 };
 
-Tile PointwiseNode::evaluate(const PixelRect& region, const Evaluator& evaluator,
-                             const Tile* destination) const {
-    const RowSource::Ptr rows = makeRows(region, evaluator);
+// The rows of a region written into a tile.
+Tile tileOf(RowSource& rows, const PixelRect& region, const Tile* destination) {
     const Tile out = Evaluator::output(region, destination);
     for (int y = region.y; y < region.maxY(); ++y)
-        rows->rowInto(y, out.row(y));
+        rows.rowInto(y, out.row(y));
     return out;
 }
 
-RowSource::Ptr PointwiseNode::rows(const PixelRect& region, int channels,
-                                   const Evaluator& evaluator) const {
-    if (channels != 4)
-        return nullptr;
-    return makeRows(region, evaluator);
-}
-
-RowSource::Ptr PointwiseNode::makeRows(const PixelRect& region, const Evaluator& evaluator) const {
-    return std::make_unique<PointwiseRows>(*this, region, evaluator);
+Tile PointwiseNode::evaluate(const PixelRect& region, const Evaluator& evaluator,
+                             const Tile* destination) const {
+    PointwiseRows rows(*this, region, evaluator);
+    return tileOf(rows, region, destination);
 }
 
 class BlendNode final : public PointwiseNode {
 public:
     BlendNode(BlendMode mode, Ptr input, Ptr background)
-        : PointwiseNode(input->extent().united(background->extent()), {input, background}),
+        : PointwiseNode(Operation::blend, input->extent().united(background->extent()),
+                        {input, background}),
           mode_(mode) {}
 
     void combine(const float* const* in, int n, float* d) const override {
@@ -143,16 +133,14 @@ private:
 class RedMaskBlendNode final : public PointwiseNode {
 public:
     RedMaskBlendNode(Ptr input, Ptr background, Ptr mask)
-        : PointwiseNode(input->extent().united(background->extent()), {input, background, mask}) {}
+        : PointwiseNode(Operation::redMaskBlend, input->extent().united(background->extent()),
+                        {input, background, mask}) {}
 
     int inputChannels(std::size_t index) const override { return index == 2 ? 1 : 4; }
 
     void combine(const float* const* in, int n, float* out) const override {
         RowKernels::best().redMaskBlend(in[0], in[1], in[2], n, out);
     }
-
-protected:
-    RowSource::Ptr makeRows(const PixelRect& region, const Evaluator& evaluator) const override;
 };
 
 // Rows of a red-mask blend. A stored input over any background, and one colour over a stored
@@ -226,15 +214,12 @@ private:
     float* const row_;
 };
 
-RowSource::Ptr RedMaskBlendNode::makeRows(const PixelRect& region,
-                                          const Evaluator& evaluator) const {
-    return std::make_unique<RedMaskBlendRows>(*this, region, evaluator);
-}
-
 class DissolveNode final : public PointwiseNode {
 public:
     DissolveNode(Ptr input, Ptr target, float t)
-        : PointwiseNode(input->extent().united(target->extent()), {input, target}), t_(t) {}
+        : PointwiseNode(Operation::dissolve, input->extent().united(target->extent()),
+                        {input, target}),
+          t_(t) {}
 
     void combine(const float* const* in, int n, float* d) const override {
         const float* s = in[0];
@@ -250,7 +235,8 @@ private:
 class ColorMatrixNode final : public PointwiseNode {
 public:
     ColorMatrixNode(Ptr input, Vec4 r, Vec4 g, Vec4 b, Vec4 a, Vec4 bias)
-        : PointwiseNode(bias.w > 0 ? Rect::infinite() : input->extent(), {input}),
+        : PointwiseNode(Operation::colorMatrix, bias.w > 0 ? Rect::infinite() : input->extent(),
+                        {input}),
           // Columns of the matrix: what each un-premultiplied channel adds to (R, G, B, A).
           columns_{r.x, g.x, b.x, a.x, r.y, g.y, b.y,    a.y,    r.z,    g.z,
                    b.z, a.z, r.w, g.w, b.w, a.w, bias.x, bias.y, bias.z, bias.w} {}
@@ -266,7 +252,8 @@ private:
 class ColorClampNode final : public PointwiseNode {
 public:
     ColorClampNode(Ptr input, Vec4 min, Vec4 max)
-        : PointwiseNode(min.w > 0 ? Rect::infinite() : input->extent(), {input}),
+        : PointwiseNode(Operation::colorClamp, min.w > 0 ? Rect::infinite() : input->extent(),
+                        {input}),
           min_{min.x, min.y, min.z, min.w},
           max_{max.x, max.y, max.z, max.w} {}
 
@@ -279,7 +266,59 @@ private:
     const float max_[4];
 };
 
+bool isPointwise(const ImageNode& node) {
+    switch (node.operation()) {
+        case ImageNode::Operation::blend:
+        case ImageNode::Operation::redMaskBlend:
+        case ImageNode::Operation::dissolve:
+        case ImageNode::Operation::colorMatrix:
+        case ImageNode::Operation::colorClamp:
+            return true;
+        default:
+            return false;
+    }
+}
+
+RowSource::Ptr pointwiseRows(const ImageNode& node, const PixelRect& region, int channels,
+                             const Evaluator& evaluator) {
+    if (channels != 4)
+        return nullptr;
+    return std::make_unique<PointwiseRows>(static_cast<const PointwiseNode&>(node), region,
+                                           evaluator);
+}
+
+bool isRedMaskBlend(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::redMaskBlend;
+}
+
+Tile redMaskBlendTile(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                      const Tile* destination) {
+    RedMaskBlendRows rows(static_cast<const RedMaskBlendNode&>(node), region, evaluator);
+    return tileOf(rows, region, destination);
+}
+
+RowSource::Ptr redMaskBlendRows(const ImageNode& node, const PixelRect& region, int channels,
+                                const Evaluator& evaluator) {
+    if (channels != 4)
+        return nullptr;
+    return std::make_unique<RedMaskBlendRows>(static_cast<const RedMaskBlendNode&>(node), region,
+                                              evaluator);
+}
+
 }  // namespace
+
+const RewriteRule redMaskBlendRule{
+    .name = "red-mask blend over stored pictures",
+    .matches = isRedMaskBlend,
+    .tile = redMaskBlendTile,
+    .rows = redMaskBlendRows,
+};
+
+const RewriteRule pointwiseRule{
+    .name = "pointwise rows",
+    .matches = isPointwise,
+    .rows = pointwiseRows,
+};
 
 ImageNode::Ptr makeBlendNode(BlendMode mode, ImageNode::Ptr input, ImageNode::Ptr background) {
     return std::make_shared<BlendNode>(mode, std::move(input), std::move(background));

@@ -111,33 +111,7 @@ void clearOutside(const Tile& tile, const PixelRect& inner) {
 
 }  // namespace
 
-Evaluator::Evaluator(const ImageNode& root, const PixelRect& region) {
-    collect(root);
-    // Consumers follow their inputs in states_; walk backwards so that every consumer's region
-    // is complete before it is passed on.
-    states_.back().region = region;
-    states_.back().consumers = 1;
-    for (std::size_t i = states_.size(); i-- > 0;) {
-        NodeState& state = states_[i];
-        const ImageNode& node = *state.node;
-        if (node.evaluation() == ImageNode::Evaluation::whole)
-            state.materialised = true;
-        if (state.consumers > 1 && node.cost() != ImageNode::Cost::cheap) {
-            state.materialised = true;
-        }
-        const PixelRect inner = state.region.intersected(pixelsOf(node));
-        if (inner.isEmpty())
-            continue;
-        for (std::size_t k = 0; k < node.inputs().size(); ++k) {
-            NodeState& input = states_[index_.at(node.inputs()[k].get())];
-            input.region = input.region.united(node.inputRegion(k, inner));
-            if (node.needsWholeInputs())
-                input.materialised = true;
-            if (node.rereadsInputs() && input.node->cost() != ImageNode::Cost::cheap)
-                input.materialised = true;
-        }
-    }
-}
+Evaluator::Evaluator(Plan plan) : plan_(std::move(plan)), states_(plan_.nodes().size()) {}
 
 Evaluator::~Evaluator() {
     for (NodeState& state : states_)
@@ -152,20 +126,6 @@ void Evaluator::release(NodeState& state) {
     state.pixels = Tile{};
 }
 
-void Evaluator::collect(const ImageNode& node) {
-    if (auto found = index_.find(&node); found != index_.end()) {
-        ++states_[found->second].consumers;
-        return;
-    }
-    for (const auto& input : node.inputs())
-        collect(*input);
-    NodeState state;
-    state.node = &node;
-    state.consumers = 1;
-    index_.emplace(&node, states_.size());
-    states_.push_back(std::move(state));
-}
-
 void Evaluator::materialise() {
     materialiseAll(states_.size());
 }
@@ -175,57 +135,86 @@ void Evaluator::materialiseInputs() {
 }
 
 void Evaluator::materialiseAll(std::size_t count) {
-    for (NodeState& state : states_)
-        state.pending = state.consumers;
+    const std::vector<Plan::Node>& nodes = plan_.nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        states_[i].pending = nodes[i].consumers;
     for (std::size_t i = 0; i < count; ++i) {
-        NodeState& state = states_[i];
-        if (!state.materialised)
+        if (!nodes[i].kept)
             continue;
-        if (!state.region.isEmpty())
-            compute(state);
+        if (!nodes[i].region.isEmpty())
+            compute(i);
         // A materialised node never reads its inputs again.
-        for (const auto& input : state.node->inputs())
-            consumed(states_[index_.at(input.get())]);
+        for (const auto& input : nodes[i].node->inputs())
+            consumed(plan_.indexOf(*input));
     }
 }
 
-void Evaluator::consumed(NodeState& state) {
+void Evaluator::consumed(std::size_t index) {
+    NodeState& state = states_[index];
     if (--state.pending > 0)
         return;
     // No consumer will read it again: neither will it read its own inputs.
     release(state);
-    if (!state.materialised) {
-        for (const auto& input : state.node->inputs())
-            consumed(states_[index_.at(input.get())]);
+    const Plan::Node& planned = plan_.nodes()[index];
+    if (!planned.kept) {
+        for (const auto& input : planned.node->inputs())
+            consumed(plan_.indexOf(*input));
     }
 }
 
-void Evaluator::compute(NodeState& state) {
-    const PixelRect& region = state.region;
+void Evaluator::compute(std::size_t index) {
+    NodeState& state = states_[index];
+    const Plan::Node& planned = plan_.nodes()[index];
+    const PixelRect& region = planned.region;
     const std::size_t floats = std::size_t(region.width) * std::size_t(region.height) * 4;
     state.memory = takeBlock(floats, state.capacity);
     state.pixels = Tile{region, state.memory, std::ptrdiff_t(region.width) * 4};
-    const PixelRect inner = region.intersected(pixelsOf(*state.node));
+    const ImageNode& node = *planned.node;
+    const PixelRect inner = region.intersected(pixelsOf(node));
     clearOutside(state.pixels, inner);
     if (inner.isEmpty())
         return;
-    const ImageNode& node = *state.node;
     if (node.evaluation() == ImageNode::Evaluation::whole) {
         ScratchArena::Scope scope;
         const Tile destination = state.pixels.sub(inner);
-        node.evaluate(inner, *this, &destination);
+        computeTile(planned, inner, &destination);
         return;
     }
     const Tile pixels = state.pixels;
     forEachTile(inner, [&](const PixelRect& tile) {
         const Tile destination = pixels.sub(tile);
-        node.evaluate(tile, *this, &destination);
+        computeTile(planned, tile, &destination);
     });
 }
 
+Tile Evaluator::computeTile(const Plan::Node& planned, const PixelRect& region,
+                            const Tile* destination) const {
+    if (planned.tile != nullptr)
+        return planned.tile->tile(*planned.node, region, *this, destination);
+    return planned.node->evaluate(region, *this, destination);
+}
+
+Plane Evaluator::computeRed(const Plan::Node& planned, const PixelRect& region,
+                            const Plane* destination) const {
+    if (planned.red != nullptr)
+        return planned.red->red(*planned.node, region, *this, destination);
+    // All four channels, the red kept.
+    const Tile pixels = computeTile(planned, region, nullptr);
+    const Plane out = output(region, destination);
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const float* s = pixels.row(y);
+        float* d = out.row(y);
+        for (int i = 0; i < region.width; ++i)
+            d[i] = s[i * 4];
+    }
+    return out;
+}
+
 Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
-    const NodeState& state = states_[index_.at(&node)];
-    if (state.materialised) {
+    const std::size_t index = plan_.indexOf(node);
+    const NodeState& state = states_[index];
+    const Plan::Node& planned = plan_.nodes()[index];
+    if (planned.kept) {
         if (state.pixels.rect.contains(region))
             return state.pixels.sub(region);
         const Tile tile = allocate(region);
@@ -235,42 +224,48 @@ Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     }
     const PixelRect inner = region.intersected(pixelsOf(node));
     if (inner == region)
-        return node.evaluate(region, *this, nullptr);
+        return computeTile(planned, region, nullptr);
     const Tile tile = allocate(region);
     clearOutside(tile, inner);
     if (!inner.isEmpty()) {
         const Tile destination = tile.sub(inner);
-        node.evaluate(inner, *this, &destination);
+        computeTile(planned, inner, &destination);
     }
     return tile;
 }
 
 void Evaluator::fetchInto(const ImageNode& node, const PixelRect& region,
                           const Tile& destination) const {
-    const NodeState& state = states_[index_.at(&node)];
-    if (!state.materialised && pixelsOf(node).contains(region)) {
-        node.evaluate(region, *this, &destination);
+    const Plan::Node& planned = plan_.of(node);
+    if (!planned.kept && pixelsOf(node).contains(region)) {
+        computeTile(planned, region, &destination);
         return;
     }
     destination.copyFrom(fetch(node, region));
 }
 
 RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, int channels) const {
-    const NodeState& state = states_[index_.at(&node)];
-    if (state.materialised) {
+    const std::size_t index = plan_.indexOf(node);
+    const NodeState& state = states_[index];
+    const Plan::Node& planned = plan_.nodes()[index];
+    if (planned.kept) {
         if (state.pixels.rect.contains(region))
             return RowSource::ofTile(state.pixels.sub(region), channels);
     } else if (pixelsOf(node).contains(region)) {
-        if (RowSource::Ptr own = node.rows(region, channels, *this))
-            return own;
+        if (planned.rows != nullptr) {
+            if (RowSource::Ptr own = planned.rows->rows(*planned.node, region, channels, *this))
+                return own;
+        }
     } else {
         const PixelRect inner = region.intersected(pixelsOf(node));
         if (inner.isEmpty()) {
             const float clear[4] = {0, 0, 0, 0};
             return RowSource::uniform(clear, region, channels);
         }
-        if (RowSource::Ptr own = node.rows(inner, channels, *this))
-            return RowSource::padded(std::move(own), inner, region, channels);
+        if (planned.rows != nullptr) {
+            if (RowSource::Ptr own = planned.rows->rows(*planned.node, inner, channels, *this))
+                return RowSource::padded(std::move(own), inner, region, channels);
+        }
     }
     if (channels == 1)
         return RowSource::ofPlane(fetchRed(node, region));
@@ -278,8 +273,10 @@ RowSource::Ptr Evaluator::rows(const ImageNode& node, const PixelRect& region, i
 }
 
 Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const {
-    const NodeState& state = states_[index_.at(&node)];
-    if (state.materialised) {
+    const std::size_t index = plan_.indexOf(node);
+    const NodeState& state = states_[index];
+    const Plan::Node& planned = plan_.nodes()[index];
+    if (planned.kept) {
         const Plane plane = allocatePlane(region);
         plane.clear();
         const PixelRect r = region.intersected(state.pixels.rect);
@@ -293,12 +290,12 @@ Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const 
     }
     const PixelRect inner = region.intersected(pixelsOf(node));
     if (inner == region)
-        return node.evaluateRed(region, *this, nullptr);
+        return computeRed(planned, region, nullptr);
     const Plane plane = allocatePlane(region);
     plane.clear();
     if (!inner.isEmpty()) {
         const Plane destination = plane.sub(inner);
-        node.evaluateRed(inner, *this, &destination);
+        computeRed(planned, inner, &destination);
     }
     return plane;
 }

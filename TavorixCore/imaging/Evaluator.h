@@ -3,38 +3,35 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "imaging/ImageNode.h"
 #include "imaging/PixelRect.h"
+#include "imaging/Plan.h"
 #include "imaging/RenderScratch.h"
 #include "imaging/RowSource.h"
 #include "imaging/ScratchArena.h"
+#include "imaging/StoredPixels.h"
 #include "imaging/Tile.h"
 
 namespace tavorix {
 
-// One render of one recipe over one region. Planning walks the graph once: it counts the
-// consumers of every node and gathers, inputs after consumers, the region each node must
-// deliver. Nodes that are shared (and not cheap), that compute whole regions, whose consumer
-// samples them anywhere, or that an enlarging consumer reads again and again are materialised
-// once, inputs first, each split into tiles across all cores; every other node is computed
-// inside its consumer's tiles or streamed row by row into its consumer's rows, in scratch
-// memory.
+// Carries out one render's Plan: the kept nodes are materialised once, inputs first, each split
+// into tiles across all cores; every other node is computed inside its consumer's tiles or
+// streamed row by row into its consumer's rows, in scratch memory.
 // Thread safety: after `materialise`, `fetch`, `fetchInto`, `fetchRed` and `rows` may be called
 // from any number of threads.
 class Evaluator {
 public:
     // Made, materialised and destroyed on one thread.
-    Evaluator(const ImageNode& root, const PixelRect& region);
+    explicit Evaluator(Plan plan);
     ~Evaluator();
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
 
     // Computes the materialised nodes. Call once, before fetching.
     void materialise();
-    // The same but for the root, which writes its pixels itself (ImageNode::writesBgra).
+    // The same but for the root, which writes its pixels itself (RewriteRule::bgra).
     void materialiseInputs();
 
     // The node's pixels over `region`, transparent outside its extent: a view of its
@@ -58,12 +55,20 @@ public:
     }
 
     // The node's rows over `region`, transparent outside its extent, `channels` (4 or 1) floats
-    // a pixel: streamed through the node's own rows where it has them, else from a tile.
+    // a pixel: streamed through the rows form the plan gives it, else from a tile.
     RowSource::Ptr rows(const ImageNode& node, const PixelRect& region, int channels) const;
     RowSource::Ptr inputRows(const ImageNode& node, std::size_t index, const PixelRect& region,
                              int channels) const {
         return rows(*node.inputs()[index], region, channels);
     }
+
+    // Where the node's pixels over region are exactly stored 8-bit pixels (under the plan's
+    // rules): those.
+    bool storedPixels(const ImageNode& node, const PixelRect& region, StoredPixels& out) const {
+        return plan_.rules().storedPixels(node, region, out);
+    }
+
+    const Plan& plan() const { return plan_; }
 
     // What the code of this render keeps beside its pixels: each thread's state and the
     // objects its row sources share.
@@ -88,31 +93,32 @@ public:
                              const std::function<void(int, int)>& body);
 
 private:
+    // What the render holds of a node of the plan (at the same index).
     struct NodeState {
-        const ImageNode* node = nullptr;
-        PixelRect region;  // everything any consumer asks of it
-        int consumers = 0;
-        bool materialised = false;
         int pending = 0;  // consumers not yet materialised
         Tile pixels;
         float* memory = nullptr;   // of the pixels, from the shared pool
         std::size_t capacity = 0;  // floats
     };
 
-    void collect(const ImageNode& node);
     // Materialises the first `count` nodes (inputs first) that are to be.
     void materialiseAll(std::size_t count);
-    void compute(NodeState& state);
+    void compute(std::size_t index);
+    // Region of a node that is not kept (inside its extent's pixels), in its planned forms.
+    Tile computeTile(const Plan::Node& planned, const PixelRect& region,
+                     const Tile* destination) const;
+    Plane computeRed(const Plan::Node& planned, const PixelRect& region,
+                     const Plane* destination) const;
     // One consumer of the node will not read it again.
-    void consumed(NodeState& state);
+    void consumed(std::size_t index);
     static void release(NodeState& state);
 
     // Materialised pixels come from a pool shared by all renders (so that the same memory
     // serves render after render) and go back to it when their node's last consumer has been
     // materialised, or when the evaluator goes. The scratch arena serves everything else.
     ScratchArena::Scope scope_;
-    std::vector<NodeState> states_;  // inputs before their consumers
-    std::unordered_map<const ImageNode*, std::size_t> index_;
+    const Plan plan_;
+    std::vector<NodeState> states_;  // as plan_.nodes()
     RenderScratch scratch_;
 };
 

@@ -23,12 +23,11 @@ Rect grown(const Rect& r, double dx, double dy) {
 class GaussianNode final : public ImageNode {
 public:
     GaussianNode(Ptr input, double sigma, bool coarse)
-        : ImageNode(grown(input->extent(), 3 * sigma, 3 * sigma), {input}),
+        : ImageNode(Operation::gaussian, grown(input->extent(), 3 * sigma, 3 * sigma), {input},
+                    Facts::whole()),
           sigma_(sigma),
           reach_(int(std::ceil(3 * sigma))),
           coarse_(coarse) {}
-
-    Evaluation evaluation() const override { return Evaluation::whole; }
 
     // What the blur reads: its reach around the region; of an image that repeats its edges,
     // only the part inside them (the filter continues the edges itself).
@@ -62,7 +61,7 @@ private:
 class MorphologyMaximumNode final : public ImageNode {
 public:
     MorphologyMaximumNode(Ptr input, double radius)
-        : ImageNode(grown(input->extent(), radius, radius), {input}),
+        : ImageNode(Operation::morphologyMaximum, grown(input->extent(), radius, radius), {input}),
           reach_(int(std::floor(radius))) {
         for (int dy = -reach_; dy <= reach_; ++dy) {
             halfWidths_.push_back(
@@ -155,19 +154,14 @@ void slideRow(float* sum, const float* enter, const float* leave, int n) {
 class MotionBlurNode final : public ImageNode {
 public:
     MotionBlurNode(Ptr input, double radius, double angle)
-        : ImageNode(grown(input->extent(), std::abs(radius * std::cos(angle)),
+        : ImageNode(Operation::motionBlur,
+                    grown(input->extent(), std::abs(radius * std::cos(angle)),
                           std::abs(radius * std::sin(angle))),
-                    {input}),
+                    {input}, axisOf(radius, angle) == Axis::none ? Facts{} : Facts::whole()),
           steps_(int(std::ceil(radius))),
           dx_(radius * std::cos(angle) / steps_),
           dy_(radius * std::sin(angle) / steps_),
-          axis_(wholeSteps(dx_, dy_)   ? Axis::x
-                : wholeSteps(dy_, dx_) ? Axis::y
-                                       : Axis::none) {}
-
-    Evaluation evaluation() const override {
-        return axis_ == Axis::none ? Evaluation::tiled : Evaluation::whole;
-    }
+          axis_(axisOf(radius, angle)) {}
 
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
         if (axis_ == Axis::x)
@@ -213,6 +207,14 @@ private:
 
     static bool wholeSteps(double along, double across) {
         return std::abs(std::abs(along) - 1) < 1e-9 && std::abs(across) < 1e-9;
+    }
+
+    // Along an axis with whole-pixel steps, the mean runs as a sliding sum over the whole region.
+    static Axis axisOf(double radius, double angle) {
+        const int steps = int(std::ceil(radius));
+        const double dx = radius * std::cos(angle) / steps;
+        const double dy = radius * std::sin(angle) / steps;
+        return wholeSteps(dx, dy) ? Axis::x : wholeSteps(dy, dx) ? Axis::y : Axis::none;
     }
 
     // Columns in parallel chunks; each output row is the running sum of 2n + 1 input rows.

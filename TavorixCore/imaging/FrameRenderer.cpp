@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "imaging/BuiltInRules.h"
 #include "imaging/ImageNode.h"
 #include "imaging/RenderArena.h"
 #include "imaging/RenderContext.h"
@@ -37,9 +38,9 @@ std::optional<PixelBuffer> FrameRenderer::render(const Image& image) {
 
 std::optional<PixelBuffer> FrameRenderer::pixels(const Image& image) {
     const PixelRect whole{0, 0, int(size_.width), int(size_.height)};
-    ImageNode::StoredPixels stored;
+    StoredPixels stored;
     if (image.node() && image.extent() == whole.rect() &&
-        image.node()->storedPixels(whole, stored) && stored.region == whole &&
+        builtInRules().storedPixels(*image.node(), whole, stored) && stored.region == whole &&
         stored.buffer.format() == PixelBuffer::Format::BGRA8 &&
         stored.buffer.width() == whole.width && stored.buffer.height() == whole.height) {
         return stored.buffer;

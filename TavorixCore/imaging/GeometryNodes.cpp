@@ -10,6 +10,7 @@
 #include "imaging/Evaluator.h"
 #include "imaging/Resampling.h"
 #include "imaging/RowKernels.h"
+#include "imaging/RuleTable.h"
 #include "imaging/ScratchArena.h"
 #include "imaging/TileSampling.h"
 
@@ -21,12 +22,27 @@ PixelRect pixelsOf(const ImageNode& node) {
     return PixelRect::covering(node.extent());
 }
 
+// A node that only moves or cuts its input's pixels: as costly as its input.
+ImageNode::Facts asCostlyAs(const ImageNode& input) {
+    ImageNode::Facts facts;
+    facts.cost = input.cost();
+    return facts;
+}
+
+// A tiled node that samples its inputs anywhere.
+ImageNode::Facts wholeInputs() {
+    ImageNode::Facts facts;
+    facts.needsWholeInputs = true;
+    return facts;
+}
+
 class TransformNode final : public ImageNode {
 public:
     TransformNode(Ptr input, const AffineTransform& transform)
         : ImageNode(
+              Operation::transform,
               input->extent().isInfinite() ? Rect::infinite() : transform.apply(input->extent()),
-              {input}),
+              {input}, factsOf(*input, transform.inverted())),
           inverse_(transform.inverted()) {}
 
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
@@ -35,13 +51,6 @@ public:
         if (input.extent().isInfinite())
             return reach;
         return reach.intersected(pixelsOf(input).outset(1, 1));
-    }
-
-    Cost cost() const override { return inputs()[0]->cost(); }
-
-    bool rereadsInputs() const override {
-        const AffineTransform& m = inverse_;
-        return std::hypot(m.a, m.b) < 1 || std::hypot(m.c, m.d) < 1;
     }
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
@@ -64,30 +73,18 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                      const Plane* destination) const override {
-        if (!axisAligned())
-            return ImageNode::evaluateRed(region, evaluator, destination);
-        const Plane source = evaluator.inputRed(*this, 0, inputRegion(0, region));
-        const Plane out = Evaluator::output(region, destination);
-        const AffineTransform& m = inverse_;
-        resampleSeparable(source, out, m.a, m.tx, m.d, m.ty);
-        return out;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        if (!axisAligned())
-            return nullptr;
-        const ImageNode& input = *inputs()[0];
-        const AffineTransform& m = inverse_;
-        return resampledRows(evaluator, *this, input,
-                             inputRegion(0, region).intersected(pixelsOf(input)), region, channels,
-                             m.a, m.tx, m.d, m.ty);
-    }
+    // The map from output to input points.
+    const AffineTransform& inverse() const { return inverse_; }
+    bool axisAligned() const { return inverse_.b == 0 && inverse_.c == 0; }
 
 private:
-    bool axisAligned() const { return inverse_.b == 0 && inverse_.c == 0; }
+    // As costly as its input; an enlarging map reads its input's pixels again and again.
+    static Facts factsOf(const ImageNode& input, const AffineTransform& m) {
+        Facts facts;
+        facts.cost = input.cost();
+        facts.rereadsInputs = std::hypot(m.a, m.b) < 1 || std::hypot(m.c, m.d) < 1;
+        return facts;
+    }
 
     const AffineTransform inverse_;
 };
@@ -116,14 +113,13 @@ private:
 class TranslateNode final : public ImageNode {
 public:
     TranslateNode(Ptr input, int dx, int dy)
-        : ImageNode(input->extent().isInfinite()
+        : ImageNode(Operation::translate,
+                    input->extent().isInfinite()
                         ? Rect::infinite()
                         : AffineTransform::translation(dx, dy).apply(input->extent()),
-                    {input}),
+                    {input}, asCostlyAs(*input)),
           dx_(dx),
           dy_(dy) {}
-
-    Cost cost() const override { return inputs()[0]->cost(); }
 
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
         return region.shifted(-dx_, -dy_);
@@ -138,26 +134,8 @@ public:
         return *destination;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                      const Plane* destination) const override {
-        const Plane source =
-            evaluator.inputRed(*this, 0, region.shifted(-dx_, -dy_)).relabelled(dx_, dy_);
-        if (destination == nullptr)
-            return source;
-        destination->copyFrom(source);
-        return *destination;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        return std::make_unique<ShiftedRows>(
-            evaluator.inputRows(*this, 0, region.shifted(-dx_, -dy_), channels), region, channels,
-            dy_);
-    }
-
-    bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
-        return inputs()[0]->storedPixels(region.shifted(-dx_, -dy_), out);
-    }
+    int dx() const { return dx_; }
+    int dy() const { return dy_; }
 
 private:
     const int dx_, dy_;
@@ -210,7 +188,8 @@ struct AreaTaps {
 class AreaScaleNode final : public ImageNode {
 public:
     AreaScaleNode(Ptr input, double sx, double tx, double sy, double ty)
-        : ImageNode(AffineTransform{sx, 0, 0, sy, tx, ty}.apply(input->extent()), {input}),
+        : ImageNode(Operation::areaScale,
+                    AffineTransform{sx, 0, 0, sy, tx, ty}.apply(input->extent()), {input}),
           sx_(sx),
           tx_(tx),
           sy_(sy),
@@ -311,9 +290,10 @@ PixelRect centresInside(const Rect& r) {
 class CropNode final : public ImageNode {
 public:
     CropNode(Ptr input, const Rect& rect)
-        : ImageNode(input->extent().intersected(rect), {input}), kept_(centresInside(rect)) {}
+        : ImageNode(Operation::crop, input->extent().intersected(rect), {input},
+                    asCostlyAs(*input)),
+          kept_(centresInside(rect)) {}
 
-    Cost cost() const override { return inputs()[0]->cost(); }
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
         return region.intersected(kept_);
     }
@@ -334,33 +314,8 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                      const Plane* destination) const override {
-        if (kept_.contains(region)) {
-            const Plane source = evaluator.inputRed(*this, 0, region);
-            if (destination == nullptr)
-                return source;
-            destination->copyFrom(source);
-            return *destination;
-        }
-        const Plane out = Evaluator::output(region, destination);
-        out.clear();
-        const PixelRect inner = region.intersected(kept_);
-        if (!inner.isEmpty())
-            out.copyFrom(evaluator.inputRed(*this, 0, inner));
-        return out;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        if (!kept_.contains(region))
-            return nullptr;
-        return evaluator.inputRows(*this, 0, region, channels);
-    }
-
-    bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
-        return kept_.contains(region) && inputs()[0]->storedPixels(region, out);
-    }
+    // The pixels it keeps of its input.
+    const PixelRect& kept() const { return kept_; }
 
 private:
     const PixelRect kept_;
@@ -414,11 +369,8 @@ private:
 class ClampNode final : public ImageNode {
 public:
     explicit ClampNode(Ptr input)
-        : ImageNode(Rect::infinite(), {input}), source_(pixelsOf(*input)) {}
-
-    const PixelRect* repeatedEdges() const override { return &source_; }
-
-    Cost cost() const override { return inputs()[0]->cost(); }
+        : ImageNode(Operation::clamp, Rect::infinite(), {input}, factsOf(*input)),
+          source_(pixelsOf(*input)) {}
 
     PixelRect inputRegion(std::size_t, const PixelRect& region) const override {
         const int x0 = clampX(region.x), x1 = clampX(region.maxX() - 1) + 1;
@@ -456,32 +408,15 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator& evaluator,
-                      const Plane* destination) const override {
-        const PixelRect need = inputRegion(0, region);
-        const Plane source = evaluator.inputRed(*this, 0, need);
-        if (need == region && destination == nullptr)
-            return source;
-        const Plane out = Evaluator::output(region, destination);
-        for (int y = region.y; y < region.maxY(); ++y) {
-            const float* s = source.row(clampY(y));
-            float* d = out.row(y);
-            for (int x = region.x; x < region.maxX(); ++x)
-                d[x - region.x] = s[clampX(x) - need.x];
-        }
-        return out;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        const PixelRect need = inputRegion(0, region);
-        return std::make_unique<ClampedRows>(evaluator.inputRows(*this, 0, need, channels), need,
-                                             region, channels);
-    }
-
-private:
     int clampX(int x) const { return std::clamp(x, source_.x, source_.maxX() - 1); }
     int clampY(int y) const { return std::clamp(y, source_.y, source_.maxY() - 1); }
+
+private:
+    static Facts factsOf(const ImageNode& input) {
+        Facts facts = asCostlyAs(input);
+        facts.repeatedEdges = pixelsOf(input);
+        return facts;
+    }
 
     const PixelRect source_;
 };
@@ -489,11 +424,9 @@ private:
 class AffineTileNode final : public ImageNode {
 public:
     AffineTileNode(Ptr input, const AffineTransform& transform)
-        : ImageNode(Rect::infinite(), {input}),
+        : ImageNode(Operation::affineTile, Rect::infinite(), {input}, wholeInputs()),
           inverse_(transform.inverted()),
           source_(pixelsOf(*input)) {}
-
-    bool needsWholeInputs() const override { return true; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return source_; }
 
     Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
@@ -581,7 +514,193 @@ private:
     const PixelRect source_;
 };
 
+bool isAxisAlignedTransform(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::transform &&
+           static_cast<const TransformNode&>(node).axisAligned();
+}
+
+// Whether node's rows are streamed straight from stored bytes (where they lie inside the buffer).
+bool streamsStoredBytes(const ImageNode& node) {
+    switch (node.operation()) {
+        case ImageNode::Operation::pixelBuffer:
+            return true;
+        case ImageNode::Operation::translate:
+        case ImageNode::Operation::crop:
+            return streamsStoredBytes(*node.inputs()[0]);
+        default:
+            return false;
+    }
+}
+
+bool isAxisAlignedTransformOfStoredBytes(const ImageNode& node) {
+    return isAxisAlignedTransform(node) && streamsStoredBytes(*node.inputs()[0]);
+}
+
+Plane resampledRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                   const Plane* destination) {
+    const Plane source = evaluator.inputRed(node, 0, node.inputRegion(0, region));
+    const Plane out = Evaluator::output(region, destination);
+    const AffineTransform& m = static_cast<const TransformNode&>(node).inverse();
+    resampleSeparable(source, out, m.a, m.tx, m.d, m.ty);
+    return out;
+}
+
+RowSource::Ptr resampled(const ImageNode& node, const PixelRect& region, int channels,
+                         const Evaluator& evaluator, bool fromBytes) {
+    const ImageNode& input = *node.inputs()[0];
+    const AffineTransform& m = static_cast<const TransformNode&>(node).inverse();
+    return resampledRows(evaluator, node, input,
+                         node.inputRegion(0, region).intersected(pixelsOf(input)), region, channels,
+                         m.a, m.tx, m.d, m.ty, fromBytes);
+}
+
+RowSource::Ptr resampledFromFloats(const ImageNode& node, const PixelRect& region, int channels,
+                                   const Evaluator& evaluator) {
+    return resampled(node, region, channels, evaluator, false);
+}
+
+RowSource::Ptr resampledFromBytes(const ImageNode& node, const PixelRect& region, int channels,
+                                  const Evaluator& evaluator) {
+    return resampled(node, region, channels, evaluator, true);
+}
+
+const TranslateNode& translateOf(const ImageNode& node) {
+    return static_cast<const TranslateNode&>(node);
+}
+
+bool isTranslate(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::translate;
+}
+
+Plane translatedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                    const Plane* destination) {
+    const TranslateNode& t = translateOf(node);
+    const Plane source =
+        evaluator.inputRed(node, 0, region.shifted(-t.dx(), -t.dy())).relabelled(t.dx(), t.dy());
+    if (destination == nullptr)
+        return source;
+    destination->copyFrom(source);
+    return *destination;
+}
+
+RowSource::Ptr translatedRows(const ImageNode& node, const PixelRect& region, int channels,
+                              const Evaluator& evaluator) {
+    const TranslateNode& t = translateOf(node);
+    return std::make_unique<ShiftedRows>(
+        evaluator.inputRows(node, 0, region.shifted(-t.dx(), -t.dy()), channels), region, channels,
+        t.dy());
+}
+
+bool translatedStored(const ImageNode& node, const PixelRect& region, const RuleTable& rules,
+                      StoredPixels& out) {
+    const TranslateNode& t = translateOf(node);
+    return rules.storedPixels(*node.inputs()[0], region.shifted(-t.dx(), -t.dy()), out);
+}
+
+bool isCrop(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::crop;
+}
+
+const PixelRect& keptOf(const ImageNode& node) {
+    return static_cast<const CropNode&>(node).kept();
+}
+
+Plane croppedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                 const Plane* destination) {
+    const PixelRect& kept = keptOf(node);
+    if (kept.contains(region)) {
+        const Plane source = evaluator.inputRed(node, 0, region);
+        if (destination == nullptr)
+            return source;
+        destination->copyFrom(source);
+        return *destination;
+    }
+    const Plane out = Evaluator::output(region, destination);
+    out.clear();
+    const PixelRect inner = region.intersected(kept);
+    if (!inner.isEmpty())
+        out.copyFrom(evaluator.inputRed(node, 0, inner));
+    return out;
+}
+
+RowSource::Ptr croppedRows(const ImageNode& node, const PixelRect& region, int channels,
+                           const Evaluator& evaluator) {
+    if (!keptOf(node).contains(region))
+        return nullptr;
+    return evaluator.inputRows(node, 0, region, channels);
+}
+
+bool croppedStored(const ImageNode& node, const PixelRect& region, const RuleTable& rules,
+                   StoredPixels& out) {
+    return keptOf(node).contains(region) && rules.storedPixels(*node.inputs()[0], region, out);
+}
+
+bool isClamp(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::clamp;
+}
+
+Plane clampedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                 const Plane* destination) {
+    const ClampNode& clamp = static_cast<const ClampNode&>(node);
+    const PixelRect need = node.inputRegion(0, region);
+    const Plane source = evaluator.inputRed(node, 0, need);
+    if (need == region && destination == nullptr)
+        return source;
+    const Plane out = Evaluator::output(region, destination);
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const float* s = source.row(clamp.clampY(y));
+        float* d = out.row(y);
+        for (int x = region.x; x < region.maxX(); ++x)
+            d[x - region.x] = s[clamp.clampX(x) - need.x];
+    }
+    return out;
+}
+
+RowSource::Ptr clampedRows(const ImageNode& node, const PixelRect& region, int channels,
+                           const Evaluator& evaluator) {
+    const PixelRect need = node.inputRegion(0, region);
+    return std::make_unique<ClampedRows>(evaluator.inputRows(node, 0, need, channels), need, region,
+                                         channels);
+}
+
 }  // namespace
+
+const RewriteRule storedResampleRule{
+    .name = "stored resample",
+    .matches = isAxisAlignedTransformOfStoredBytes,
+    .red = resampledRed,
+    .rows = resampledFromBytes,
+};
+
+const RewriteRule resampleRule{
+    .name = "resample",
+    .matches = isAxisAlignedTransform,
+    .red = resampledRed,
+    .rows = resampledFromFloats,
+};
+
+const RewriteRule translateRule{
+    .name = "translate",
+    .matches = isTranslate,
+    .red = translatedRed,
+    .rows = translatedRows,
+    .stored = translatedStored,
+};
+
+const RewriteRule cropRule{
+    .name = "crop",
+    .matches = isCrop,
+    .red = croppedRed,
+    .rows = croppedRows,
+    .stored = croppedStored,
+};
+
+const RewriteRule clampRule{
+    .name = "clamp",
+    .matches = isClamp,
+    .red = clampedRed,
+    .rows = clampedRows,
+};
 
 ImageNode::Ptr makeTransformNode(ImageNode::Ptr input, const AffineTransform& transform) {
     return std::make_shared<TransformNode>(std::move(input), transform);

@@ -7,7 +7,6 @@
 #include "imaging/CompositeNodes.h"
 #include "imaging/FilterNodes.h"
 #include "imaging/GeometryNodes.h"
-#include "imaging/KernelNode.h"
 #include "imaging/SourceNodes.h"
 
 namespace tavorix {
@@ -177,17 +176,6 @@ Image Image::affineTiled(const AffineTransform& t) const {
     if (e.isInfinite())
         return transformed(t);
     return Image(makeAffineTileNode(node_, t));
-}
-
-Image Image::kernel(KernelFunction function, const Rect& extent, std::vector<Image> inputs,
-                    std::vector<float> numbers) {
-    if (function == nullptr || extent.isEmpty())
-        return Image();
-    std::vector<ImageNode::Ptr> nodes;
-    nodes.reserve(inputs.size());
-    for (const Image& input : inputs)
-        nodes.push_back(nodeOf(input));
-    return Image(makeKernelNode(function, extent, std::move(nodes), std::move(numbers)));
 }
 
 Image Image::aspectFill(Size size) const {

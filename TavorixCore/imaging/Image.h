@@ -4,7 +4,6 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "base/PixelBuffer.h"
 #include "imaging/AffineTransform.h"
@@ -16,7 +15,6 @@
 namespace tavorix {
 
 class ImageNode;
-class KernelArguments;
 
 // An image recipe: an immutable, cheaply copied handle to a node of a lazily evaluated graph.
 // Nothing is computed until a recipe is rendered (RenderContext, FrameRenderer).
@@ -85,14 +83,6 @@ public:
     Image motionBlurred(double radius, double angle) const;
     // The image repeated endlessly: the tile is the image's extent mapped by `transform`.
     Image affineTiled(const AffineTransform& transform) const;
-
-    // --- Custom kernels ---
-    // A per-pixel function: given the inputs (each available over its whole extent, to be sampled
-    // anywhere) and the numbers, it computes the colour at working-space point p (a pixel
-    // centre). The result covers `extent`.
-    using KernelFunction = Color (*)(const KernelArguments& arguments, Point p);
-    static Image kernel(KernelFunction function, const Rect& extent, std::vector<Image> inputs,
-                        std::vector<float> numbers);
 
     // --- Frame geometry ---
     // Scaled uniformly to cover size (W × H), centred, overflow cut; an image that already is

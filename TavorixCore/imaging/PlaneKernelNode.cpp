@@ -77,14 +77,10 @@ class PlaneKernelNode final : public ImageNode {
 public:
     PlaneKernelNode(const PlaneKernel& kernel, const Rect& extent, std::vector<Ptr> inputs,
                     std::vector<PlaneKernel::Input> kinds, std::vector<float> numbers)
-        : ImageNode(extent, std::move(inputs)),
+        : ImageNode(Operation::planeKernel, extent, std::move(inputs), wholeOfItsOwn()),
           kernel_(kernel),
           kinds_(std::move(kinds)),
           numbers_(std::move(numbers)) {}
-
-    // Computed once per render; the inputs are read band by band into planes of its own.
-    Evaluation evaluation() const override { return Evaluation::whole; }
-    bool needsWholeInputs() const override { return false; }
 
     PixelRect inputRegion(std::size_t, const PixelRect&) const override {
         return PixelRect::covering(extent());
@@ -99,28 +95,6 @@ public:
         return out;
     }
 
-    // Row by row (a kernel of bands band by band) into float rows of scratch, each converted as
-    // soon as it is made.
-    bool writesBgra() const override { return true; }
-    void evaluateBgra(const PixelRect& region, const Evaluator& evaluator, std::uint8_t* top,
-                      std::size_t bytesPerRow) const override {
-        const auto& convert = RowKernels::best().floatToBgra;
-        run(region, evaluator, [&](const PixelRect& band, const Rows& rows) {
-            const int step = kernel_.band != nullptr ? band.height : 1;
-            const Tile made = Evaluator::allocate({band.x, band.y, band.width, step});
-            for (int y = band.y; y < band.maxY(); y += step) {
-                const int end = std::min(y + step, band.maxY());
-                rows(y, end, made.data, made.stride);
-                for (int r = y; r < end; ++r) {
-                    convert(made.data + (r - y) * made.stride, band.width,
-                            top + std::size_t(region.maxY() - 1 - r) * bytesPerRow +
-                                std::size_t(band.x - region.x) * 4);
-                }
-            }
-        });
-    }
-
-private:
     // Computes rows y0 … y1 − 1 of the band, row y from rgba + (y − y0)·stride.
     using Rows = std::function<void(int y0, int y1, float* rgba, std::ptrdiff_t stride)>;
 
@@ -199,7 +173,16 @@ private:
         });
     }
 
+    bool bandsAtOnce() const { return kernel_.band != nullptr; }
+
 private:
+    // Computed once per render; the inputs are read band by band into planes of its own.
+    static Facts wholeOfItsOwn() {
+        Facts facts = Facts::whole();
+        facts.needsWholeInputs = false;
+        return facts;
+    }
+
     // The first input before `index` that is the same picture read the same way (else index).
     std::size_t sameInputBefore(std::size_t index) const {
         for (std::size_t k = 0; k < index; ++k) {
@@ -228,8 +211,8 @@ private:
         }
         const bool colour = kinds_[i] == PlaneKernel::Input::colour;
         // Stored 8-bit pixels are converted straight into the planes.
-        ImageNode::StoredPixels stored;
-        const bool bytes = inputs()[i]->storedPixels(all, stored);
+        StoredPixels stored;
+        const bool bytes = evaluator.storedPixels(*inputs()[i], all, stored);
         Evaluator::forEachBand(all, [&](const PixelRect& band) {
             const Tile tile = colour && !bytes ? evaluator.input(*this, i, band) : Tile{};
             const Plane plane = !colour && !bytes ? evaluator.inputRed(*this, i, band) : Plane{};
@@ -253,7 +236,7 @@ private:
     }
 
     // Row r (from the bottom) of stored pixels into the planes d (three or one).
-    static void fillStored(const ImageNode::StoredPixels& stored, int r, int width, float* const* d,
+    static void fillStored(const StoredPixels& stored, int r, int width, float* const* d,
                            int count) {
         const PixelBuffer& buffer = stored.buffer;
         const bool bgra = buffer.format() == PixelBuffer::Format::BGRA8;
@@ -274,7 +257,38 @@ private:
     const std::vector<float> numbers_;
 };
 
+bool isPlaneKernel(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::planeKernel;
+}
+
+// Row by row (a kernel of bands band by band) into float rows of scratch, each converted as
+// soon as it is made.
+void planeKernelBgra(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+                     std::uint8_t* top, std::size_t bytesPerRow) {
+    const PlaneKernelNode& kernel = static_cast<const PlaneKernelNode&>(node);
+    const auto& convert = RowKernels::best().floatToBgra;
+    kernel.run(region, evaluator, [&](const PixelRect& band, const PlaneKernelNode::Rows& rows) {
+        const int step = kernel.bandsAtOnce() ? band.height : 1;
+        const Tile made = Evaluator::allocate({band.x, band.y, band.width, step});
+        for (int y = band.y; y < band.maxY(); y += step) {
+            const int end = std::min(y + step, band.maxY());
+            rows(y, end, made.data, made.stride);
+            for (int r = y; r < end; ++r) {
+                convert(made.data + (r - y) * made.stride, band.width,
+                        top + std::size_t(region.maxY() - 1 - r) * bytesPerRow +
+                            std::size_t(band.x - region.x) * 4);
+            }
+        }
+    });
+}
+
 }  // namespace
+
+const RewriteRule planeKernelBgraRule{
+    .name = "plane kernel into BGRA",
+    .matches = isPlaneKernel,
+    .bgra = planeKernelBgra,
+};
 
 Image planeKernelImage(const PlaneKernel& kernel, const Rect& extent,
                        std::vector<std::pair<Image, PlaneKernel::Input>> inputs,

@@ -5,6 +5,7 @@
 
 #include "imaging/Image.h"
 #include "imaging/PlaneKernel.h"
+#include "imaging/RewriteRule.h"
 
 namespace tavorix {
 
@@ -15,5 +16,9 @@ namespace tavorix {
 Image planeKernelImage(const PlaneKernel& kernel, const Rect& extent,
                        std::vector<std::pair<Image, PlaneKernel::Input>> inputs,
                        std::vector<float> numbers);
+
+// Its rewrite rule: a kernel at the root of a render writes its rows straight as BGRA, without
+// float pixels of its own.
+extern const RewriteRule planeKernelBgraRule;
 
 }  // namespace tavorix

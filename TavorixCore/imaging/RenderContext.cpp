@@ -7,9 +7,11 @@
 #include <cstring>
 #include <new>
 
+#include "imaging/BuiltInRules.h"
 #include "imaging/Evaluator.h"
 #include "imaging/ImageNode.h"
 #include "imaging/PixelConversion.h"
+#include "imaging/Planner.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -43,9 +45,10 @@ void writeRow(RowSource& rows, int y, int width, std::uint8_t* d, Destination::L
 }
 
 // Copies stored 8-bit pixels straight across when the recipe is nothing but a view of them.
-bool copyStored(const ImageNode& root, const PixelRect& region, const Destination& to) {
-    ImageNode::StoredPixels stored;
-    if (!root.storedPixels(region, stored))
+bool copyStored(const ImageNode& root, const PixelRect& region, const Destination& to,
+                const RuleTable& rules) {
+    StoredPixels stored;
+    if (!rules.storedPixels(root, region, stored))
         return false;
     const bool bgra = stored.buffer.format() == PixelBuffer::Format::BGRA8;
     if (bgra ? to.layout != Destination::Layout::bgra : to.layout != Destination::Layout::red) {
@@ -66,7 +69,8 @@ bool copyStored(const ImageNode& root, const PixelRect& region, const Destinatio
     return true;
 }
 
-bool renderInto(const Image& image, const PixelRect& region, const Destination& to) {
+bool renderInto(const Image& image, const PixelRect& region, const Destination& to,
+                const RuleTable& rules) {
     if (region.isEmpty())
         return true;
     if (!image.node()) {
@@ -84,13 +88,15 @@ bool renderInto(const Image& image, const PixelRect& region, const Destination& 
     }
     const ImageNode& root = *image.node();
     try {
-        if (copyStored(root, region, to))
+        if (copyStored(root, region, to, rules))
             return true;
-        Evaluator evaluator(root, region);
-        if (to.layout == Destination::Layout::bgra && root.writesBgra() &&
+        Evaluator evaluator(Planner::plan(root, region, rules));
+        // The root as planned (a rule may have put another node in its place).
+        const Plan::Node& top = evaluator.plan().root();
+        if (to.layout == Destination::Layout::bgra && top.bgra != nullptr &&
             PixelRect::covering(root.extent()).contains(region)) {
             evaluator.materialiseInputs();
-            root.evaluateBgra(region, evaluator, to.data, to.bytesPerRow);
+            top.bgra->bgra(*top.node, region, evaluator, to.data, to.bytesPerRow);
             return true;
         }
         evaluator.materialise();
@@ -119,6 +125,11 @@ bool wholePixels(const Rect& bounds) {
 }  // namespace
 
 bool RenderContext::render(const Image& image, const Rect& bounds, const PixelBuffer& target) {
+    return render(image, bounds, target, builtInRules());
+}
+
+bool RenderContext::render(const Image& image, const Rect& bounds, const PixelBuffer& target,
+                           const RuleTable& rules) {
     if (!target || !wholePixels(bounds) || int(bounds.width) != target.width() ||
         int(bounds.height) != target.height()) {
         return false;
@@ -126,10 +137,14 @@ bool RenderContext::render(const Image& image, const Rect& bounds, const PixelBu
     const Destination to{target.data(), target.bytesPerRow(),
                          target.format() == PixelBuffer::Format::BGRA8 ? Destination::Layout::bgra
                                                                        : Destination::Layout::red};
-    return renderInto(image, PixelRect::covering(bounds), to);
+    return renderInto(image, PixelRect::covering(bounds), to, rules);
 }
 
 QImage RenderContext::renderBitmap(const Image& image, const Rect& bounds) {
+    return renderBitmap(image, bounds, builtInRules());
+}
+
+QImage RenderContext::renderBitmap(const Image& image, const Rect& bounds, const RuleTable& rules) {
     if (!wholePixels(bounds) || bounds.isEmpty())
         return {};
     QImage bitmap(int(bounds.width), int(bounds.height), QImage::Format_RGBA8888_Premultiplied);
@@ -137,7 +152,7 @@ QImage RenderContext::renderBitmap(const Image& image, const Rect& bounds) {
         return {};
     const Destination to{bitmap.bits(), std::size_t(bitmap.bytesPerLine()),
                          Destination::Layout::rgba};
-    if (!renderInto(image, PixelRect::covering(bounds), to))
+    if (!renderInto(image, PixelRect::covering(bounds), to, rules))
         return {};
     return bitmap;
 }
@@ -151,7 +166,7 @@ bool RenderContext::writeJPEG(const Image& image, const Rect& bounds, const QStr
         return false;
     const Destination to{bitmap.bits(), std::size_t(bitmap.bytesPerLine()),
                          Destination::Layout::rgbx};
-    if (!renderInto(image, PixelRect::covering(bounds), to))
+    if (!renderInto(image, PixelRect::covering(bounds), to, builtInRules()))
         return false;
     QImageWriter writer(path, "jpeg");
     writer.setQuality(int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));

@@ -182,12 +182,12 @@ struct AcrossTaps {
 // Otherwise each output row first mixes its two input rows, then resamples the mix across.
 // Either way the two input rows in use are kept. Enlarging a stored BGRA input (whose rows are all
 // stored) into BGRA, the input rows are resampled across straight from their bytes and the output
-// rows mixed from them in fixed point, with no float row between.
+// rows mixed from them in fixed point, with no float row between (where fromBytes allows it).
 class ResampledRows final : public RowSource {
 public:
     ResampledRows(RowSource::Ptr input, std::shared_ptr<const AcrossTaps> across,
                   const PixelRect& source, const PixelRect& region, int channels, double sy,
-                  double ty)
+                  double ty, bool fromBytes)
         : RowSource(region, channels),
           input_(std::move(input)),
           sourceY_(source.y),
@@ -196,7 +196,8 @@ public:
           across_(std::move(across)),
           down_(region.y, region.height, sy, ty, source.y, source.height),
           kernels_(RowKernels::best()),
-          fromBytes_(channels == 4 && acrossFirst_ && input_->storedBgra(source.y) != nullptr) {
+          fromBytes_(fromBytes && channels == 4 && acrossFirst_ &&
+                     input_->storedBgra(source.y) != nullptr) {
         ScratchArena& arena = ScratchArena::local();
         const std::size_t slot = std::size_t(acrossFirst_ ? floats() : sourceFloats_);
         for (int s = 0; s < 2; ++s)
@@ -311,7 +312,7 @@ private:
 RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& node,
                              const ImageNode& input, const PixelRect& source,
                              const PixelRect& region, int channels, double sx, double tx, double sy,
-                             double ty) {
+                             double ty, bool fromBytes) {
     if (source.isEmpty()) {
         const float clear[4] = {0, 0, 0, 0};
         return RowSource::uniform(clear, region, channels);
@@ -322,7 +323,8 @@ RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& node,
                                                   source.width, channels);
     });
     return std::make_unique<ResampledRows>(evaluator.rows(input, source, channels),
-                                           std::move(across), source, region, channels, sy, ty);
+                                           std::move(across), source, region, channels, sy, ty,
+                                           fromBytes);
 }
 
 void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx, double sy,

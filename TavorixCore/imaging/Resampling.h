@@ -20,9 +20,10 @@ void resampleSeparable(const Plane& source, const Plane& out, double sx, double 
 // resamples that mixed row across (exact bilinear, in the other order of the two passes).
 // `source` is the part of input's pixels the region reads (pixels beyond it are transparent).
 // `node` (the map's own node) shares the taps across between the row sources of one render.
+// With fromBytes, enlarging rows of stored BGRA into BGRA runs in fixed point from the bytes.
 RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& node,
                              const ImageNode& input, const PixelRect& source,
                              const PixelRect& region, int channels, double sx, double tx, double sy,
-                             double ty);
+                             double ty, bool fromBytes);
 
 }  // namespace tavorix

@@ -40,7 +40,7 @@ private:
 class RowPassNode final : public ImageNode {
 public:
     RowPassNode(std::shared_ptr<const RowPass> pass, const Rect& extent, std::vector<Ptr> inputs)
-        : ImageNode(extent, std::move(inputs)), pass_(std::move(pass)) {}
+        : ImageNode(Operation::rowPass, extent, std::move(inputs)), pass_(std::move(pass)) {}
 
     PixelRect inputRegion(std::size_t index, const PixelRect& region) const override {
         return pass_->inputRegion(index, region);
@@ -55,12 +55,7 @@ public:
         return out;
     }
 
-    RowSource::Ptr rows(const PixelRect& region, int channels,
-                        const Evaluator& evaluator) const override {
-        if (channels != 4)
-            return nullptr;
-        return std::make_unique<PassRows>(*this, *pass_, region, evaluator);
-    }
+    const RowPass& pass() const { return *pass_; }
 
 private:
     const std::shared_ptr<const RowPass> pass_;
@@ -79,7 +74,25 @@ PassRows::PassRows(const RowPassNode& node, const RowPass& pass, const PixelRect
     rows_ = pass.rows(region, *this);
 }
 
+bool isRowPass(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::rowPass;
+}
+
+RowSource::Ptr passRows(const ImageNode& node, const PixelRect& region, int channels,
+                        const Evaluator& evaluator) {
+    if (channels != 4)
+        return nullptr;
+    const RowPassNode& pass = static_cast<const RowPassNode&>(node);
+    return std::make_unique<PassRows>(pass, pass.pass(), region, evaluator);
+}
+
 }  // namespace
+
+const RewriteRule rowPassRule{
+    .name = "row pass rows",
+    .matches = isRowPass,
+    .rows = passRows,
+};
 
 Image rowPassImage(std::shared_ptr<const RowPass> pass, const Rect& extent,
                    std::vector<Image> inputs) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imaging/Image.h"
+#include "imaging/RewriteRule.h"
 #include "imaging/RowPass.h"
 
 namespace tavorix {
@@ -12,5 +13,8 @@ namespace tavorix {
 // the consumer reads rows, else computed tile by tile.
 Image rowPassImage(std::shared_ptr<const RowPass> pass, const Rect& extent,
                    std::vector<Image> inputs);
+
+// Its rewrite rule: the pass's rows streamed into its consumer.
+extern const RewriteRule rowPassRule;
 
 }  // namespace tavorix

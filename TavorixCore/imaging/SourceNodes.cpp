@@ -9,6 +9,7 @@
 #include "imaging/Evaluator.h"
 #include "imaging/PixelConversion.h"
 #include "imaging/RowKernels.h"
+#include "imaging/RuleTable.h"
 #include "imaging/ScratchArena.h"
 
 namespace tavorix {
@@ -67,9 +68,10 @@ private:
 class PixelBufferNode final : public ImageNode {
 public:
     explicit PixelBufferNode(const PixelBuffer& buffer)
-        : ImageNode({0, 0, double(buffer.width()), double(buffer.height())}, {}), buffer_(buffer) {}
+        : ImageNode(Operation::pixelBuffer, {0, 0, double(buffer.width()), double(buffer.height())},
+                    {}, Facts::cheap()),
+          buffer_(buffer) {}
 
-    Cost cost() const override { return Cost::cheap; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
     Tile evaluate(const PixelRect& region, const Evaluator&,
@@ -88,32 +90,7 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator&,
-                      const Plane* destination) const override {
-        const Plane out = Evaluator::output(region, destination);
-        const int height = buffer_.height();
-        const bool bgra = buffer_.format() == PixelBuffer::Format::BGRA8;
-        for (int y = region.y; y < region.maxY(); ++y) {
-            const std::uint8_t* s = buffer_.row(height - 1 - y) + region.x * (bgra ? 4 : 1);
-            if (bgra) {
-                bgraRedToPlane(s, region.width, out.row(y));
-            } else {
-                grayToPlane(s, region.width, out.row(y));
-            }
-        }
-        return out;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels, const Evaluator&) const override {
-        return std::make_unique<StoredRows>(buffer_, region, channels);
-    }
-
-    bool storedPixels(const PixelRect& region, StoredPixels& out) const override {
-        if (!PixelRect{0, 0, buffer_.width(), buffer_.height()}.contains(region))
-            return false;
-        out = {buffer_, region};
-        return true;
-    }
+    const PixelBuffer& buffer() const { return buffer_; }
 
 private:
     const PixelBuffer buffer_;
@@ -122,9 +99,10 @@ private:
 class BitmapNode final : public ImageNode {
 public:
     explicit BitmapNode(const QImage& bitmap)
-        : ImageNode({0, 0, double(bitmap.width()), double(bitmap.height())}, {}), bitmap_(bitmap) {}
+        : ImageNode(Operation::bitmap, {0, 0, double(bitmap.width()), double(bitmap.height())}, {},
+                    Facts::cheap()),
+          bitmap_(bitmap) {}
 
-    Cost cost() const override { return Cost::cheap; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
     Tile evaluate(const PixelRect& region, const Evaluator&,
@@ -144,9 +122,9 @@ private:
 
 class ConstantNode final : public ImageNode {
 public:
-    explicit ConstantNode(Color color) : ImageNode(Rect::infinite(), {}), color_(color) {}
+    explicit ConstantNode(Color color)
+        : ImageNode(Operation::constant, Rect::infinite(), {}, Facts::cheap()), color_(color) {}
 
-    Cost cost() const override { return Cost::cheap; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
     Tile evaluate(const PixelRect& region, const Evaluator&,
@@ -164,18 +142,7 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator&,
-                      const Plane* destination) const override {
-        const Plane out = Evaluator::output(region, destination);
-        for (int y = region.y; y < region.maxY(); ++y)
-            std::fill_n(out.row(y), region.width, color_.r);
-        return out;
-    }
-
-    RowSource::Ptr rows(const PixelRect& region, int channels, const Evaluator&) const override {
-        const float rgba[4] = {color_.r, color_.g, color_.b, color_.a};
-        return RowSource::uniform(rgba, region, channels);
-    }
+    const Color& color() const { return color_; }
 
 private:
     const Color color_;
@@ -184,7 +151,10 @@ private:
 class LinearGradientNode final : public ImageNode {
 public:
     LinearGradientNode(Point p0, Color c0, Point p1, Color c1)
-        : ImageNode(Rect::infinite(), {}), p0_(p0), c0_(c0), c1_(c1) {
+        : ImageNode(Operation::linearGradient, Rect::infinite(), {}, Facts::cheap()),
+          p0_(p0),
+          c0_(c0),
+          c1_(c1) {
         const double dx = p1.x - p0.x;
         const double dy = p1.y - p0.y;
         const double length2 = dx * dx + dy * dy;
@@ -192,7 +162,6 @@ public:
         uy_ = length2 > 0 ? dy / length2 : 0;
     }
 
-    Cost cost() const override { return Cost::cheap; }
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
     Tile evaluate(const PixelRect& region, const Evaluator&,
@@ -213,9 +182,8 @@ public:
         return out;
     }
 
-    Plane evaluateRed(const PixelRect& region, const Evaluator&,
-                      const Plane* destination) const override {
-        const Plane out = Evaluator::output(region, destination);
+    // The red channel alone over region into out.
+    void red(const PixelRect& region, const Plane& out) const {
         const float dr = c1_.r - c0_.r;
         const __m128d half = _mm_set1_pd(0.5), origin = _mm_set1_pd(p0_.x), ux = _mm_set1_pd(ux_),
                       zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
@@ -238,7 +206,6 @@ public:
             for (; x < region.maxX(); ++x)
                 *d++ = c0_.r + dr * at(x, py);
         }
-        return out;
     }
 
 private:
@@ -253,7 +220,98 @@ private:
     double ux_ = 0, uy_ = 0;
 };
 
+const PixelBufferNode& bufferOf(const ImageNode& node) {
+    return static_cast<const PixelBufferNode&>(node);
+}
+
+bool isPixelBuffer(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::pixelBuffer;
+}
+
+Plane storedRed(const ImageNode& node, const PixelRect& region, const Evaluator&,
+                const Plane* destination) {
+    const PixelBuffer& buffer = bufferOf(node).buffer();
+    const Plane out = Evaluator::output(region, destination);
+    const int height = buffer.height();
+    const bool bgra = buffer.format() == PixelBuffer::Format::BGRA8;
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const std::uint8_t* s = buffer.row(height - 1 - y) + region.x * (bgra ? 4 : 1);
+        if (bgra) {
+            bgraRedToPlane(s, region.width, out.row(y));
+        } else {
+            grayToPlane(s, region.width, out.row(y));
+        }
+    }
+    return out;
+}
+
+RowSource::Ptr storedRows(const ImageNode& node, const PixelRect& region, int channels,
+                          const Evaluator&) {
+    return std::make_unique<StoredRows>(bufferOf(node).buffer(), region, channels);
+}
+
+bool storedPixels(const ImageNode& node, const PixelRect& region, const RuleTable&,
+                  StoredPixels& out) {
+    const PixelBuffer& buffer = bufferOf(node).buffer();
+    if (!PixelRect{0, 0, buffer.width(), buffer.height()}.contains(region))
+        return false;
+    out = {buffer, region};
+    return true;
+}
+
+bool isConstant(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::constant;
+}
+
+Plane constantRed(const ImageNode& node, const PixelRect& region, const Evaluator&,
+                  const Plane* destination) {
+    const Plane out = Evaluator::output(region, destination);
+    const float r = static_cast<const ConstantNode&>(node).color().r;
+    for (int y = region.y; y < region.maxY(); ++y)
+        std::fill_n(out.row(y), region.width, r);
+    return out;
+}
+
+RowSource::Ptr constantRows(const ImageNode& node, const PixelRect& region, int channels,
+                            const Evaluator&) {
+    const Color& color = static_cast<const ConstantNode&>(node).color();
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    return RowSource::uniform(rgba, region, channels);
+}
+
+bool isLinearGradient(const ImageNode& node) {
+    return node.operation() == ImageNode::Operation::linearGradient;
+}
+
+Plane gradientRed(const ImageNode& node, const PixelRect& region, const Evaluator&,
+                  const Plane* destination) {
+    const Plane out = Evaluator::output(region, destination);
+    static_cast<const LinearGradientNode&>(node).red(region, out);
+    return out;
+}
+
 }  // namespace
+
+const RewriteRule storedSourceRule{
+    .name = "stored source",
+    .matches = isPixelBuffer,
+    .red = storedRed,
+    .rows = storedRows,
+    .stored = storedPixels,
+};
+
+const RewriteRule constantRule{
+    .name = "constant",
+    .matches = isConstant,
+    .red = constantRed,
+    .rows = constantRows,
+};
+
+const RewriteRule gradientRedRule{
+    .name = "gradient red",
+    .matches = isLinearGradient,
+    .red = gradientRed,
+};
 
 ImageNode::Ptr makePixelBufferNode(const PixelBuffer& buffer) {
     return std::make_shared<PixelBufferNode>(buffer);

@@ -6,6 +6,7 @@
 #include "imaging/Color.h"
 #include "imaging/ImageNode.h"
 #include "imaging/Point.h"
+#include "imaging/RewriteRule.h"
 
 namespace tavorix {
 
@@ -15,5 +16,13 @@ ImageNode::Ptr makePixelBufferNode(const PixelBuffer& buffer);
 ImageNode::Ptr makeBitmapNode(const QImage& bitmap);
 ImageNode::Ptr makeConstantNode(Color color);
 ImageNode::Ptr makeLinearGradientNode(Point point0, Color color0, Point point1, Color color1);
+
+// Their rewrite rules. A stored buffer: rows converted as they are read, the red channel
+// converted alone, and its bytes themselves (stored pixels).
+extern const RewriteRule storedSourceRule;
+// A constant: rows of one colour (which fused kernels see as such), its red alone.
+extern const RewriteRule constantRule;
+// A gradient's red alone, vectorised.
+extern const RewriteRule gradientRedRule;
 
 }  // namespace tavorix

@@ -9,9 +9,11 @@
 
 #include "KernelFixtures.h"
 #include "effects/vanish/BurnColour.h"
+#include "effects/vanish/BurnFragment.h"
 #include "effects/vanish/BurnNoise.h"
 #include "effects/vanish/BurnRecipe.h"
 #include "fakes/TestPictures.h"
+#include "imaging/BuiltInRules.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/RenderContext.h"
 #include "vision/ModelLocator.h"
@@ -269,6 +271,23 @@ TEST(VanishRendererTest, TheBurnDrawsWhatItsRecipeDraws) {
             EXPECT_LT(d.mean, 0.05) << what;
             EXPECT_LE(d.largest, 3) << what;
         }
+    }
+}
+
+TEST(VanishRendererTest, TheBurnRuleDrawsWhatTheBurnsReferenceEvaluationDraws) {
+    const auto scenes = burnScenes();
+    ASSERT_EQ(scenes.size(), 2u) << "missing test photograph or model; run scripts/setup";
+    for (const BurnScene& scene : scenes) {
+        const Image r = Image::fromPixelBuffer(scene.person);
+        const Image q = Image::fromPixelBuffer(scene.room);
+        // Mid-burn, with embers.
+        const Image burn = VanishRenderer::burn(r, q, scene.mask, 0.45, 3.1);
+        ASSERT_EQ(builtInRules().find(*burn.node(), &RewriteRule::replace), &burnRule);
+        const Difference d =
+            difference(RenderContext::renderBitmap(burn, frame),
+                       RenderContext::renderBitmap(burn, frame, RuleTable::none()));
+        EXPECT_LT(d.mean, 0.05) << scene.name;
+        EXPECT_LE(d.largest, 3) << scene.name;
     }
 }
 

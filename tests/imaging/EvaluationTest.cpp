@@ -8,7 +8,7 @@
 #include "capture/BackgroundCompositor.h"
 #include "imaging/FrameRenderer.h"
 #include "imaging/Image.h"
-#include "imaging/KernelArguments.h"
+#include "imaging/RowPassNode.h"
 
 namespace tavorix {
 namespace {
@@ -18,36 +18,61 @@ using testing::makeMask;
 using testing::Pixels;
 using testing::Rgba;
 
-std::atomic<long> kernelCalls{0};
+std::atomic<long> pixelsMade{0};
 
-Color countingGrey(const KernelArguments&, Point p) {
-    kernelCalls.fetch_add(1, std::memory_order_relaxed);
-    const float v = float(p.x / 100);
-    return {v, v, v, 1};
+// Grey rising to the right, x / 100 at a pixel's centre; counts the pixels it makes.
+class CountingGrey final : public RowPass {
+public:
+    int channels(std::size_t) const override { return 4; }
+
+    std::unique_ptr<Rows> rows(const PixelRect& region, Inputs&) const override {
+        return std::make_unique<Grey>(region);
+    }
+
+private:
+    class Grey final : public Rows {
+    public:
+        explicit Grey(const PixelRect& region) : region_(region) {}
+
+        void row(int, float* out) override {
+            pixelsMade.fetch_add(region_.width, std::memory_order_relaxed);
+            for (int x = region_.x; x < region_.maxX(); ++x, out += 4) {
+                out[0] = out[1] = out[2] = float((x + 0.5) / 100);
+                out[3] = 1;
+            }
+        }
+
+    private:
+        const PixelRect region_;
+    };
+};
+
+Image countingGrey(const Rect& extent) {
+    return rowPassImage(std::make_shared<CountingGrey>(), extent, {});
 }
 
 TEST(Evaluation, ASharedNodeIsComputedOncePerRender) {
-    const Image k = Image::kernel(countingGrey, {0, 0, 100, 60}, {}, {});
+    const Image k = countingGrey({0, 0, 100, 60});
     // Three consumers of k, one of them through a blur that reads around every pixel.
     const Image recipe = k.transformed(AffineTransform::translation(3, 0))
                              .composited(k)
                              .blendedWithRedMask(k.gaussianBlurred(2), k);
-    kernelCalls = 0;
+    pixelsMade = 0;
     const Pixels out(recipe, {0, 0, 100, 60});
-    EXPECT_EQ(kernelCalls.load(), 100 * 60);
+    EXPECT_EQ(pixelsMade.load(), 100 * 60);
     EXPECT_EQ(out.width(), 100);
 }
 
 TEST(Evaluation, OnlyTheRegionAskedForIsComputed) {
-    const Image k = Image::kernel(countingGrey, {0, 0, 1000, 1000}, {}, {});
-    kernelCalls = 0;
+    const Image k = countingGrey({0, 0, 1000, 1000});
+    pixelsMade = 0;
     const Pixels out(k.cropped({0, 0, 2000, 2000}), {10, 20, 30, 40});
-    EXPECT_EQ(kernelCalls.load(), 30 * 40);
+    EXPECT_EQ(pixelsMade.load(), 30 * 40);
     EXPECT_EQ(out.at(0, 0).r, int(std::lround(10.5 / 100 * 255)));
 }
 
 // A recipe with every kind of evaluation in it: stored pixels, resampling, a shared node, a
-// whole-region blur, a kernel and compositing.
+// whole-region blur and compositing.
 Image busyRecipe(const PixelBuffer& frame, const PixelBuffer& mask) {
     const Image f = Image::fromPixelBuffer(frame);
     const Image m = Image::fromPixelBuffer(mask).transformed(AffineTransform::scale(4, 4));

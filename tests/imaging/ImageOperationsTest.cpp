@@ -7,7 +7,6 @@
 
 #include "ImagingTestSupport.h"
 #include "imaging/Image.h"
-#include "imaging/KernelArguments.h"
 
 namespace tavorix {
 namespace {
@@ -415,25 +414,6 @@ TEST(MotionBlur, AlongAnAxisMatchesTheSampledAverage) {
         const Pixels sampled(image.motionBlurred(7, angle + 1e-7), {-8, -8, 80, 64});
         EXPECT_LE(testing::maxDifference(fast, sampled), 1) << angle;
     }
-}
-
-Color mirrored(const KernelArguments& arguments, Point p) {
-    // Samples its input at the mirror point and adds the first number to the blue.
-    const Rect e = arguments.inputExtent(0);
-    Color c = arguments.sample(0, {e.maxX() - (p.x - e.minX()), p.y});
-    c.b += arguments.number(0);
-    return c;
-}
-
-TEST(Kernel, SamplesItsInputsAnywhere) {
-    const PixelBuffer ramp = makeBuffer(100, 2, [](int x, int) { return Rgba{x * 2, 0, 0, 255}; });
-    const Image input = Image::fromPixelBuffer(ramp);
-    const Image k = Image::kernel(mirrored, {0, 0, 100, 2}, {input}, {0.5f});
-    EXPECT_EQ(k.extent(), (Rect{0, 0, 100, 2}));
-    // Rendering only a corner still sees the far side of the input.
-    const Pixels corner(k, {0, 0, 3, 2});
-    EXPECT_EQ(corner.at(0, 0), (Rgba{198, 0, 128, 255}));
-    EXPECT_EQ(corner.at(2, 1), (Rgba{194, 0, 128, 255}));
 }
 
 }  // namespace

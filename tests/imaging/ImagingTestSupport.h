@@ -8,6 +8,7 @@
 #include "base/PixelBuffer.h"
 #include "imaging/Image.h"
 #include "imaging/RenderContext.h"
+#include "imaging/RuleTable.h"
 
 namespace tavorix::testing {
 
@@ -42,11 +43,14 @@ inline PixelBuffer makeMask(int width, int height, const std::function<int(int, 
     return buffer;
 }
 
-// Rendered pixels of bounds, read back with y-up coordinates relative to the bounds' origin.
+// Rendered pixels of bounds (with the given rewrite rules), read back with y-up coordinates
+// relative to the bounds' origin.
 class Pixels {
 public:
     Pixels(const Image& image, const Rect& bounds)
         : bitmap_(RenderContext::renderBitmap(image, bounds)) {}
+    Pixels(const Image& image, const Rect& bounds, const RuleTable& rules)
+        : bitmap_(RenderContext::renderBitmap(image, bounds, rules)) {}
 
     int width() const { return bitmap_.width(); }
     int height() const { return bitmap_.height(); }

@@ -1,6 +1,6 @@
 // Rows streamed through fused kernels must give what the same operations give computed one
-// tile at a time. An identity kernel around an image forces the tile path for it: a kernel
-// keeps its inputs whole, so they are computed as tiles, and it reads them as they are.
+// tile at a time: the same recipe rendered without rewrite rules, every node by its reference
+// evaluation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +11,8 @@
 
 #include "ImagingTestSupport.h"
 #include "capture/BackgroundCompositor.h"
+#include "imaging/BuiltInRules.h"
 #include "imaging/Image.h"
-#include "imaging/KernelArguments.h"
 #include "imaging/RenderContext.h"
 
 namespace tavorix {
@@ -21,28 +21,6 @@ namespace {
 using testing::makeBuffer;
 using testing::makeMask;
 using testing::Rgba;
-
-Color passThrough(const KernelArguments& arguments, Point p) {
-    return arguments.sample(0, p);
-}
-
-// image, computed as tiles.
-Image apart(const Image& image) {
-    return Image::kernel(passThrough, image.extent(), {image}, {});
-}
-
-// in, background and mask each computed as tiles, blended pixel by pixel.
-Color redMaskBlendOfSamples(const KernelArguments& arguments, Point p) {
-    const Color s = arguments.sample(0, p), b = arguments.sample(1, p);
-    const float m = arguments.sample(2, p).r;
-    return {b.r + (s.r - b.r) * m, b.g + (s.g - b.g) * m, b.b + (s.b - b.b) * m,
-            b.a + (s.a - b.a) * m};
-}
-
-Image blendApart(const Image& in, const Image& background, const Image& mask) {
-    return Image::kernel(redMaskBlendOfSamples, in.extent().united(background.extent()),
-                         {in, background, mask}, {});
-}
 
 PixelBuffer randomFrame(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
@@ -73,11 +51,17 @@ Image stretched(const PixelBuffer& mask, const Rect& frame) {
         .cropped(frame);
 }
 
-// Renders into BGRA, as a frame renderer does.
-PixelBuffer renderBgra(const Image& image, int width, int height) {
+// Renders into BGRA, as a frame renderer does (with the given rewrite rules).
+PixelBuffer renderBgra(const Image& image, int width, int height,
+                       const RuleTable& rules = builtInRules()) {
     const PixelBuffer out = *PixelBuffer::create(width, height, PixelBuffer::Format::BGRA8);
-    EXPECT_TRUE(RenderContext::render(image, {0, 0, double(width), double(height)}, out));
+    EXPECT_TRUE(RenderContext::render(image, {0, 0, double(width), double(height)}, out, rules));
     return out;
+}
+
+// The same computed tile by tile, every node by its reference evaluation.
+PixelBuffer renderReference(const Image& image, int width, int height) {
+    return renderBgra(image, width, height, RuleTable::none());
 }
 
 int maxDifference(const PixelBuffer& a, const PixelBuffer& b) {
@@ -113,13 +97,13 @@ TEST(RowFusion, StoredFrameOverAnEnlargedPictureMatchesTheBlendOfItsParts) {
         Image::fromPixelBuffer(small).transformed(AffineTransform::scale(4, 4)).cropped(frameRect);
     const Image m = stretched(mask, frameRect);
     const Image fused = in.blendedWithRedMask(back, m);
-    const Image reference = blendApart(in, back, m);
     // Straight to BGRA, and as float rows read by a further operation.
-    EXPECT_LE(maxDifference(renderBgra(fused, width, height), renderBgra(reference, width, height)),
-              1);
+    EXPECT_LE(
+        maxDifference(renderBgra(fused, width, height), renderReference(fused, width, height)), 1);
     const Image black = Image::constant(Color::black()).cropped(frameRect);
-    EXPECT_LE(testing::maxDifference(testing::Pixels(fused.composited(black), frameRect),
-                                     testing::Pixels(reference.composited(black), frameRect)),
+    EXPECT_LE(testing::maxDifference(
+                  testing::Pixels(fused.composited(black), frameRect),
+                  testing::Pixels(fused.composited(black), frameRect, RuleTable::none())),
               1);
 }
 
@@ -133,9 +117,8 @@ TEST(RowFusion, StoredFrameOverAStoredPictureMatchesTheBlendOfItsParts) {
     for (const auto& [w, h] : {std::pair{width, height}, std::pair{width - 30, height - 7}}) {
         const Image back = Image::fromPixelBuffer(randomFrame(w, h, 11));
         const Image fused = in.blendedWithRedMask(back, m);
-        const Image reference = blendApart(in, back, m);
         EXPECT_LE(
-            maxDifference(renderBgra(fused, width, height), renderBgra(reference, width, height)),
+            maxDifference(renderBgra(fused, width, height), renderReference(fused, width, height)),
             1)
             << w;
     }
@@ -148,14 +131,14 @@ TEST(RowFusion, HoleInAStoredFrameMatchesTheBlendOfItsPartsAlsoWhenShrunk) {
     const Image room = Image::fromPixelBuffer(frame);
     const Image m = stretched(mask, frameRect);
     const Image fused = in.blendedWithRedMask(room, m);
-    const Image reference = blendApart(in, room, m);
     EXPECT_LE(testing::maxDifference(testing::Pixels(fused, frameRect),
-                                     testing::Pixels(reference, frameRect)),
+                                     testing::Pixels(fused, frameRect, RuleTable::none())),
               1);
     const AffineTransform quarter = AffineTransform::scale(0.25, 0.25);
     const Rect small{0, 0, width / 4, height / 4};
-    EXPECT_LE(testing::maxDifference(testing::Pixels(fused.transformed(quarter, true), small),
-                                     testing::Pixels(reference.transformed(quarter, true), small)),
+    const Image shrunk = fused.transformed(quarter, true);
+    EXPECT_LE(testing::maxDifference(testing::Pixels(shrunk, small),
+                                     testing::Pixels(shrunk, small, RuleTable::none())),
               1);
 }
 
@@ -165,14 +148,8 @@ TEST(RowFusion, BlurBackgroundCompositeMatchesTheTilePath) {
     BackgroundCompositor compositor(nullptr);
     for (double strength : {0.0, 1.0}) {
         const Image fused = *compositor.composite(frame, Background::blurred(strength), mask);
-        // The same recipe over the frame and the mask computed as tiles.
-        const Image in = apart(Image::fromPixelBuffer(frame));
-        const Image m = apart(stretched(mask, frameRect));
-        const double sigma = BackgroundCompositor::blurSigma(strength);
-        const Image reference =
-            in.blendedWithRedMask(BackgroundCompositor::blurred(in, m, sigma), m);
         EXPECT_LE(
-            maxDifference(renderBgra(fused, width, height), renderBgra(reference, width, height)),
+            maxDifference(renderBgra(fused, width, height), renderReference(fused, width, height)),
             1)
             << strength;
     }
@@ -189,7 +166,7 @@ TEST_P(RowResamplingTest, MatchesTheTilePath) {
     const Image frame = Image::fromPixelBuffer(randomFrame(width, height, 8));
     const Image recipe = GetParam().recipe(frame);
     EXPECT_LE(
-        maxDifference(renderBgra(recipe, width, height), renderBgra(apart(recipe), width, height)),
+        maxDifference(renderBgra(recipe, width, height), renderReference(recipe, width, height)),
         1);
 }
 
@@ -241,7 +218,7 @@ TEST_P(StoredEnlargingTest, StaysWithinALevelOfTheTilePath) {
                 AffineTransform::scale(c.sx, c.sy).then(AffineTransform::translation(c.tx, c.ty)))
             .cropped({0, 0, double(c.outWidth), double(c.outHeight)});
     const PixelBuffer fast = renderBgra(recipe, c.outWidth, c.outHeight);
-    const PixelBuffer reference = renderBgra(apart(recipe), c.outWidth, c.outHeight);
+    const PixelBuffer reference = renderReference(recipe, c.outWidth, c.outHeight);
     EXPECT_LE(maxDifference(fast, reference), 1);
     // Off by one only where the exact value is a half or close to one (a sixth of the values
     // halfway between two input rows at 1.5 times).

@@ -30,12 +30,17 @@ Image blend(const Image& x, const Image& y, const Image& m) {
 
 Image BurnRecipe::image(const Image& r, const Image& q, const PixelBuffer& mask, double p,
                         double time) {
+    return image(r, q, mask, p, time, VanishRenderer::embers(VanishRenderer::front(p), mask, time));
+}
+
+Image BurnRecipe::image(const Image& r, const Image& q, const PixelBuffer& mask, double p,
+                        double time, const std::optional<Image>& sparks) {
     const auto& order = VanishRenderer::field();
     const auto& swirl = VanishRenderer::turbulence();
     if (!order || !swirl)
         return p < 0.5 ? r : q;
     const Rect e = r.extent();
-    const double b = 1.1 * p - 0.12;
+    const double b = VanishRenderer::front(p);
     const Image f = stretched(*order, e);
     const Image m = stretched(Image::fromPixelBuffer(mask), e);
 
@@ -66,7 +71,7 @@ Image BurnRecipe::image(const Image& r, const Image& q, const PixelBuffer& mask,
     const Image light =
         tinted(flames, 2.5, 0.95, 0.18).additionComposited(tinted(glow, 1.1, 0.35, 0.05));
     Image out = light.screenBlended(mixed);
-    if (const auto sparks = VanishRenderer::embers(b, mask, time))
+    if (sparks)
         out = stretched(*sparks, e).screenBlended(out);
     return out.cropped(e);
 }

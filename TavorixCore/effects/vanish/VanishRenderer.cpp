@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "effects/Canvas.h"
+#include "effects/vanish/BurnFragment.h"
 #include "effects/vanish/BurnNoise.h"
 #include "effects/vanish/BurnPass.h"
 #include "effects/vanish/VanishPictures.h"
 #include "effects/vanish/WiperArm.h"
 #include "effects/walkers/Silhouette.h"
+#include "imaging/BuiltInRules.h"
 #include "imaging/RowPassNode.h"
 
 namespace tavorix {
@@ -63,37 +65,6 @@ double fraction(double v) {
 // A pseudo-random number in [0, 1) of the seed s.
 double scatter(double s) {
     return fraction(std::sin(s) * 43758.5453);
-}
-
-// The embers as a bitmap (rows from the top), or nothing.
-std::optional<QImage> emberBitmap(double front, const PixelBuffer& mask, double time) {
-    if (!(front > 0 && front < 1))
-        return std::nullopt;
-    const Size size{BurnNoise::width, BurnNoise::height};
-    Silhouette outline;
-    if (!outline.update(mask, size, nullptr))
-        return std::nullopt;
-    const auto [least, most] =
-        std::minmax_element(outline.points().begin(), outline.points().end(),
-                            [](const Point& a, const Point& b) { return a.x < b.x; });
-    const double x0 = std::max(0.0, least->x);
-    const double x1 = std::min(size.width, most->x);
-    const auto bitmap = Canvas::bitmap(
-        QSize(BurnNoise::width, BurnNoise::height), {0, 0}, std::nullopt, [&](Canvas& canvas) {
-            canvas.painter().fillRect(QRectF(0, 0, size.width, size.height), Qt::black);
-            for (int j = 0; j < emberCount; ++j) {
-                const double s = 12.9898 * j;
-                const double a = scatter(s + 78.233);
-                const double age = fraction(scatter(s + 156.466) + (0.6 + 0.7 * a) * time);
-                const double x =
-                    x0 + scatter(s + 234.699) * (x1 - x0) + 5 * age * std::sin(j + 5 * time);
-                const double y = 243 * (front - 0.05 + 0.12 * scatter(s + 312.932)) + 120 * age;
-                const double d = (1 - 0.6 * age) * (1 + 1.6 * scatter(s + 391.165));
-                const double glow = 1 - age;
-                canvas.ellipse(x, y, d, d, Canvas::srgb(glow, 0.62 * glow, 0.18 * glow));
-            }
-        });
-    return bitmap;
 }
 
 // The rows of the frame `frame` whose embers, stretched over it, are not black: from the lowest
@@ -156,15 +127,27 @@ Image VanishRenderer::wipe(const Image& r, const Image& q, double p) {
     return picture->transformed(placed).composited(wiped).cropped(e);
 }
 
+double VanishRenderer::front(double p) {
+    return 1.1 * p - 0.12;
+}
+
 Image VanishRenderer::burn(const Image& r, const Image& q, const PixelBuffer& mask, double p,
                            double time) {
+    static const bool ruled = (registerRule(burnRule), true);
+    (void)ruled;
+    if (!field() || !turbulence())
+        return p < 0.5 ? r : q;
+    return Image(std::make_shared<const BurnFragment>(r, q, mask, p, time,
+                                                      emberBitmap(front(p), mask, time)));
+}
+
+Image VanishRenderer::burnPass(const Image& r, const Image& q, const PixelBuffer& mask, double p,
+                               double time, const std::optional<QImage>& sparks) {
     const auto& order = field();
     const auto& swirl = turbulence();
-    if (!order || !swirl)
-        return p < 0.5 ? r : q;
     const Rect e = r.extent();
     const PixelRect frame = PixelRect::covering(e);
-    const double b = 1.1 * p - 0.12;
+    const double b = front(p);
     const Image person = Image::fromPixelBuffer(mask);
 
     // The glow: the front's band blurred with sigma 34, worked out on a grid of 4 × 4 pixel
@@ -189,7 +172,7 @@ Image VanishRenderer::burn(const Image& r, const Image& q, const PixelBuffer& ma
     std::vector<Image> inputs{
         r, q, stretched(*order, e), stretched(person, e), stretched(*swirl, e), glow};
     std::pair<int, int> lit{frame.y, frame.y};
-    if (const auto sparks = emberBitmap(b, mask, time)) {
+    if (sparks) {
         inputs.push_back(stretched(Image::fromBitmap(*sparks), e));
         lit = litRows(*sparks, frame);
     }
@@ -200,6 +183,37 @@ Image VanishRenderer::burn(const Image& r, const Image& q, const PixelBuffer& ma
 
 std::optional<Image> VanishRenderer::embers(double front, const PixelBuffer& mask, double time) {
     return imageOf(emberBitmap(front, mask, time));
+}
+
+std::optional<QImage> VanishRenderer::emberBitmap(double front, const PixelBuffer& mask,
+                                                  double time) {
+    if (!(front > 0 && front < 1))
+        return std::nullopt;
+    const Size size{BurnNoise::width, BurnNoise::height};
+    Silhouette outline;
+    if (!outline.update(mask, size, nullptr))
+        return std::nullopt;
+    const auto [least, most] =
+        std::minmax_element(outline.points().begin(), outline.points().end(),
+                            [](const Point& a, const Point& b) { return a.x < b.x; });
+    const double x0 = std::max(0.0, least->x);
+    const double x1 = std::min(size.width, most->x);
+    const auto bitmap = Canvas::bitmap(
+        QSize(BurnNoise::width, BurnNoise::height), {0, 0}, std::nullopt, [&](Canvas& canvas) {
+            canvas.painter().fillRect(QRectF(0, 0, size.width, size.height), Qt::black);
+            for (int j = 0; j < emberCount; ++j) {
+                const double s = 12.9898 * j;
+                const double a = scatter(s + 78.233);
+                const double age = fraction(scatter(s + 156.466) + (0.6 + 0.7 * a) * time);
+                const double x =
+                    x0 + scatter(s + 234.699) * (x1 - x0) + 5 * age * std::sin(j + 5 * time);
+                const double y = 243 * (front - 0.05 + 0.12 * scatter(s + 312.932)) + 120 * age;
+                const double d = (1 - 0.6 * age) * (1 + 1.6 * scatter(s + 391.165));
+                const double glow = 1 - age;
+                canvas.ellipse(x, y, d, d, Canvas::srgb(glow, 0.62 * glow, 0.18 * glow));
+            }
+        });
+    return bitmap;
 }
 
 }  // namespace tavorix

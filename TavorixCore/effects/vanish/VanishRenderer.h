@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <optional>
 
 #include "base/PixelBuffer.h"
@@ -16,14 +17,22 @@ namespace VanishRenderer {
 // picture the room still comes in behind where it would be.
 Image wipe(const Image& r, const Image& q, double p);
 // The person burns away from the bottom up; `mask` is the person mask buffer, `time` the
-// effect time in seconds. BurnRecipe::image fused into one pass (BurnPass), within that
-// recipe's stated tolerance. Without the noise pictures: r while p < 0.5, Q from 0.5 on.
+// effect time in seconds. The burn's recipe node (BurnFragment): BurnRecipe::image, which the
+// burn rule replaces with burnPass. Without the noise pictures: r while p < 0.5, Q from 0.5 on.
 Image burn(const Image& r, const Image& q, const PixelBuffer& mask, double p, double time);
+// The same fused into one pass (BurnPass), within that recipe's stated tolerance, over the
+// embers `sparks` (emberBitmap); needs the noise pictures.
+Image burnPass(const Image& r, const Image& q, const PixelBuffer& mask, double p, double time,
+               const std::optional<QImage>& sparks);
+// Where the burn front stands at progress p, in the order's units.
+double front(double p);
 
 // Sparks rising from the burn front `front` (in the order's units) over the person's width: a
 // 480 × 270 picture of glowing dots on black, or nothing when the front is outside (0, 1) or
 // the mask shows no outline.
 std::optional<Image> embers(double front, const PixelBuffer& mask, double time);
+// The same as a bitmap (rows from the top).
+std::optional<QImage> emberBitmap(double front, const PixelBuffer& mask, double time);
 
 // The wiper arm, pivot at (80, 20), pointing up.
 const std::optional<Image>& arm();
