@@ -14,6 +14,7 @@
 #include "ToolCommand.h"
 #include "fakes/ModelRig.h"
 #include "model/AppModel.h"
+#include "model/ModelObjects.h"
 
 namespace tavorix::tool {
 namespace {
@@ -67,7 +68,7 @@ public:
                          qPrintable(rig_->failure->details));
             return 1;
         }
-        QObject::connect(&rig_->model(), &AppModel::quitAllowed,
+        QObject::connect(rig_->model().recording(), &RecordingModel::quitAllowed,
                          [] { std::printf("quitAllowed\n"); });
         printChanges();
         int line = 0;
@@ -110,13 +111,13 @@ private:
             return true;
         }
         if (verb == "settle")
-            return rig_->waitFor([&] { return model.phase() == Phase::idle(); });
+            return rig_->waitFor([&] { return model.recording()->phase() == Phase::idle(); });
         if (verb == "startRecording")
-            model.startRecording();
+            model.recording()->startRecording();
         else if (verb == "finishRecording")
-            model.finishRecording();
+            model.recording()->finishRecording();
         else if (verb == "discardRecording")
-            model.discardRecording();
+            model.recording()->discardRecording();
         else if (verb == "select")
             model.select(clipID(argument));
         else if (verb == "play")
@@ -142,7 +143,7 @@ private:
         else if (verb == "toggleVanish")
             model.toggleVanish(argument);
         else if (verb == "set" && words.size() == 3)
-            return model.setProperty(qPrintable(words[1]), words[2]);
+            return setProperty(words[1], words[2]);
         else if (verb == "unplug")
             rig_->unplug(cameraPath(argument));
         else if (verb == "plug")
@@ -161,20 +162,25 @@ private:
         return true;
     }
 
+    bool setProperty(const QString& name, const QString& value) {
+        QObject* owner = ModelObjects::withProperty(rig_->model(), qPrintable(name));
+        return owner != nullptr && owner->setProperty(qPrintable(name), value);
+    }
+
     void quit() {
-        answered(rig_->model().shouldQuit());
+        answered(rig_->model().recording()->shouldQuit());
         for (const auto& question : rig_->desktop->questions)
             std::printf("asked=%s\n", qPrintable(question.buttons.join(" | ")));
         rig_->desktop->questions.clear();
     }
 
     // The session ends, as on SIGTERM: nobody is asked.
-    void terminate() { answered(rig_->model().endSession()); }
+    void terminate() { answered(rig_->model().recording()->endSession()); }
 
-    void answered(AppModel::QuitAnswer answer) {
+    void answered(RecordingModel::QuitAnswer answer) {
         const char* names[] = {"cancel", "now", "later"};
         std::printf("quit=%s\n", names[int(answer)]);
-        quit_ = answer == AppModel::QuitAnswer::now;
+        quit_ = answer == RecordingModel::QuitAnswer::now;
     }
 
     // "newest", "oldest", a position in the list, or "none" (the empty id). A position or an end
@@ -237,18 +243,21 @@ private:
     }
 
     void printChanges() {
-        const QMetaObject* meta = rig_->model().metaObject();
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (!property.hasNotifySignal())
-                continue;
-            const QString name = QString::fromLatin1(property.name());
-            const QString value = text(name, property.read(&rig_->model()));
-            auto& last = printed_[name];
-            if (last && *last == value)
-                continue;
-            last = value;
-            std::printf("%s=%s\n", qPrintable(name), qPrintable(value));
+        for (QObject* part : ModelObjects::all(rig_->model())) {
+            const QMetaObject* meta = part->metaObject();
+            for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount();
+                 ++i) {
+                const QMetaProperty property = meta->property(i);
+                if (!property.hasNotifySignal())
+                    continue;
+                const QString name = QString::fromLatin1(property.name());
+                const QString value = text(name, property.read(part));
+                auto& last = printed_[name];
+                if (last && *last == value)
+                    continue;
+                last = value;
+                std::printf("%s=%s\n", qPrintable(name), qPrintable(value));
+            }
         }
         std::fflush(stdout);
     }

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "model/ModelObjects.h"
+
 namespace tavorix {
 
 namespace {
@@ -76,16 +78,19 @@ QString ModelScript::runLine(const QString& line, int& waitMs) {
     }
     if (command == "set") {
         const QString name = rest.section(' ', 0, 0);
-        if (model_.metaObject()->indexOfProperty(name.toUtf8().constData()) < 0)
+        QObject* owner = ModelObjects::withProperty(model_, name.toUtf8().constData());
+        if (owner == nullptr)
             return "no property " + name;
-        if (!model_.setProperty(name.toUtf8().constData(), valueOf(rest.section(' ', 1))))
+        if (!owner->setProperty(name.toUtf8().constData(), valueOf(rest.section(' ', 1))))
             return "cannot set " + name;
         return {};
     }
     const QByteArray name = command.toUtf8();
+    QObject* owner = ModelObjects::withMethod(model_, name.constData());
     const bool ok =
-        rest.isEmpty() ? QMetaObject::invokeMethod(&model_, name.constData())
-                       : QMetaObject::invokeMethod(&model_, name.constData(), Q_ARG(QString, rest));
+        owner != nullptr &&
+        (rest.isEmpty() ? QMetaObject::invokeMethod(owner, name.constData())
+                        : QMetaObject::invokeMethod(owner, name.constData(), Q_ARG(QString, rest)));
     return ok ? QString() : "no command " + command + (rest.isEmpty() ? "" : " taking text");
 }
 

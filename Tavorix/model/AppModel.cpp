@@ -122,6 +122,19 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
       store_(std::move(store)),
       backgroundStore_(std::move(backgroundStore)) {
     started_ = clock_->now();
+    RecordingModel::Hooks recordingHooks;
+    recordingHooks.canRecord = [this] { return !cameraDenied_ && !cameras_.empty(); };
+    recordingHooks.seconds = [this] { return seconds_; };
+    recordingHooks.updateCamera = [this] { updateCamera(); };
+    recordingHooks.noteBackdrop = [this] { return noteBackdrop(); };
+    recordingHooks.keep = [this](const ClipRecorder::Saved& take,
+                                 const RecordingModel::Backdrop& backdrop) {
+        keep(take, backdrop);
+    };
+    recordingHooks.report = [this](const QString& text) { setError(text); };
+    recordingHooks.stopImports = [this] { cancelAddingVideo(); };
+    recording_ = std::make_unique<RecordingModel>(*engine_, *desktop_, *clock_, recordingDirectory_,
+                                                  std::move(recordingHooks));
 
     const PersistedSettings stored = PersistedSettings::read(*settings_);
     seconds_ = stored.seconds;
@@ -155,10 +168,6 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
         [this](const std::optional<VirtualCameraTarget>& target) { updateTarget(target); }));
     engine_->setOnPipeWire(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
         [this](const std::optional<VirtualCameraTarget>& target) { updatePipeWire(target); }));
-    engine_->camera().setOnProgress(hop_.wrap<double>([this](double seconds) {
-        if (phase_.is(Phase::Kind::Recording) || phase_.is(Phase::Kind::Saving))
-            setElapsed(seconds);
-    }));
     engine_->camera().setOnDeviceChange(hop_.wrap<DeviceWatcher::Change, const std::string&>(
         [this](DeviceWatcher::Change, const std::string&) { refreshCameras(); }));
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -174,11 +183,10 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
 
 AppModel::~AppModel() {
     hop_.sever();
+    recording_.reset();
     engine_->camera().setOnDeviceChange(nullptr);
-    engine_->camera().setOnProgress(nullptr);
     engine_->setOnTarget(nullptr);
     engine_->setOnPipeWire(nullptr);
-    Task::cancel(recordTask_);
     Task::cancel(loadTask_);
     Task::cancel(videoTask_);
     engine_->shutdown();
@@ -320,14 +328,6 @@ void AppModel::setSelectedClipID(const std::optional<QUuid>& id) {
 
 void AppModel::setModeValue(SourceMode mode) {
     publish(mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
-}
-
-void AppModel::setPhase(Phase phase) {
-    publish(phase_, phase, &AppModel::phaseChanged);
-}
-
-void AppModel::setElapsed(double seconds) {
-    publish(elapsed_, seconds, &AppModel::elapsedChanged);
 }
 
 void AppModel::setTarget(const std::optional<VirtualCameraTarget>& target) {

@@ -37,6 +37,7 @@
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
 #include "model/Phase.h"
+#include "model/RecordingModel.h"
 #include "model/SettingsStore.h"
 #include "model/Task.h"
 #include "output/VirtualCameraTarget.h"
@@ -62,8 +63,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QString selectedClipID READ selectedClipText NOTIFY selectedClipChanged)
     Q_PROPERTY(QVariantMap selectedClip READ selectedClipMap NOTIFY selectedClipChanged)
     Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
-    Q_PROPERTY(tavorix::Phase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(double elapsed READ elapsed NOTIFY elapsedChanged)
+    Q_PROPERTY(tavorix::RecordingModel* recording READ recording CONSTANT)
     Q_PROPERTY(QVariantMap target READ targetMap NOTIFY targetChanged)
     Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY broadcastingChanged)
     Q_PROPERTY(bool outputMissing READ outputMissing NOTIFY outputMissingChanged)
@@ -106,10 +106,6 @@ public:
     // The OBS Studio desktop entry that `obsAppURL` looks for.
     static constexpr const char* obsDesktopEntry = "com.obsproject.Studio.desktop";
 
-    // What quitting now should do: stay, quit at once, or wait for `quitAllowed`.
-    enum class QuitAnswer { cancel, now, later };
-    Q_ENUM(QuitAnswer)
-
     using ClipResult = Result<std::shared_ptr<PictureSource>, MovieError>;
     // Opens a clip's loop player (fade in seconds).
     using ClipOpener = std::function<QFuture<ClipResult>(const QString& path, double fade)>;
@@ -150,14 +146,13 @@ public:
     Engine& engine() { return *engine_; }
     ClipStore& store() { return *store_; }
     BackgroundStore& backgroundStore() { return *backgroundStore_; }
+    RecordingModel* recording() const { return recording_.get(); }
 
     // Published values.
     const std::vector<Clip>& clips() const { return clips_; }
     std::optional<QUuid> selectedClipID() const { return selectedClipID_; }
     std::optional<Clip> selectedClip() const;
     SourceMode mode() const { return mode_; }
-    Phase phase() const { return phase_; }
-    double elapsed() const { return elapsed_; }
     const std::optional<VirtualCameraTarget>& target() const { return target_; }
     bool broadcasting() const { return broadcasting_; }
     bool outputMissing() const { return outputMissing_; }
@@ -235,12 +230,7 @@ public:
     // The still with the current image blur and the framing stored for `id`.
     Image prepared(const Image& image, const QString& id) const;
 
-    // Recording and clips.
-    Q_INVOKABLE void startRecording();
-    Q_INVOKABLE void finishRecording();
-    // Cancels the recording or its countdown; nothing is stored.
-    Q_INVOKABLE void discardRecording();
-    void recordingFinished(const ClipRecorder::Result& result);
+    // Clips.
     // An empty id clears the selection; an id that is not in the library is ignored.
     Q_INVOKABLE void select(const QString& id);
     void select(const std::optional<QUuid>& id);
@@ -279,12 +269,6 @@ public:
     Q_INVOKABLE void updateCamera();
     // The application is in front again: a refused camera is looked at once more.
     Q_INVOKABLE void applicationBecameActive();
-    // Unless the answer is cancel, a running video import is stopped, so quitting never waits.
-    Q_INVOKABLE tavorix::AppModel::QuitAnswer shouldQuit();
-    // The session ends: nobody is asked. A recording of ClipLimits::minSeconds or more is
-    // finished and stored (later: `quitAllowed` follows), a shorter one or a countdown is
-    // discarded, a running video import is stopped.
-    tavorix::AppModel::QuitAnswer endSession();
     // Opens a web address or a settings location with the desktop's default handler.
     Q_INVOKABLE void openLink(const QUrl& url);
 
@@ -292,8 +276,6 @@ signals:
     void clipsChanged();
     void selectedClipChanged();
     void modeChanged();
-    void phaseChanged();
-    void elapsedChanged();
     void targetChanged();
     void broadcastingChanged();
     void outputMissingChanged();
@@ -319,17 +301,10 @@ signals:
     void clipImageIDChanged();
     void effectsChanged();
     void editingChanged();
-    // A pending quit may go ahead: the recording it waited for has been stored (or failed).
-    void quitAllowed();
 
 private:
     AppModel(Parts parts, std::unique_ptr<ClipStore> store,
              std::unique_ptr<BackgroundStore> backgroundStore, QObject* parent);
-    // What shouldQuit answers, asking about a running recording.
-    QuitAnswer quitAnswer();
-    // The answer of a quit in any phase but recording (a countdown is discarded, a save is
-    // waited for); none while recording.
-    std::optional<QuitAnswer> quitWithoutRecording();
     // Where the open-file request for a background starts: the folder of the last file chosen
     // while it exists, else the user's pictures folder.
     QString backgroundFolder() const;
@@ -360,8 +335,6 @@ private:
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);
     void setModeValue(SourceMode mode);
-    void setPhase(Phase phase);
-    void setElapsed(double seconds);
     void setTarget(const std::optional<VirtualCameraTarget>& target);
     void setBroadcasting(bool on);
     void setOutputMissing(bool on);
@@ -378,8 +351,9 @@ private:
     void reportLibraryError(const LibraryError& error);
 
     // Command steps.
-    void countdown(const std::shared_ptr<Task>& task, int number);
-    void beginRecording();
+    // The recording's view of the background and its kept take.
+    RecordingModel::Backdrop noteBackdrop() const;
+    void keep(const ClipRecorder::Saved& take, const RecordingModel::Backdrop& backdrop);
     // Takes the work folder, turning what a killed run left there into clips.
     void openWorkFolder();
     void applyMode();
@@ -425,8 +399,6 @@ private:
     std::vector<Clip> clips_;
     std::optional<QUuid> selectedClipID_;
     SourceMode mode_ = SourceMode::live;
-    Phase phase_;
-    double elapsed_ = 0;
     std::optional<VirtualCameraTarget> target_;
     std::optional<VirtualCameraTarget> loopbackTarget_;
     std::optional<VirtualCameraTarget> pipeWireTarget_;
@@ -457,21 +429,18 @@ private:
     std::optional<Vanish> vanish_;
     std::set<Look> looks_;
 
-    bool recordedBackground_ = false;
-    std::optional<QString> recordedImage_;
-    double recordedZoom_ = 1;
-    bool quitAfterSaving_ = false;
     bool loadingClip_ = false;
     std::optional<QUuid> loadedClipID_;
     std::optional<Image> clipImage_;
     std::optional<Image> backgroundImage_;
     std::shared_ptr<VideoBackdrop> backgroundVideo_;
     std::shared_ptr<Task> videoTask_;
-    std::shared_ptr<Task> recordTask_;
     std::shared_ptr<Task> loadTask_;
     bool setupShown_ = false;
     double started_ = 0;
     bool switchingCamera_ = false;
+
+    std::unique_ptr<RecordingModel> recording_;
 
     MainThreadHop hop_{this};  // last: severed first
 };

@@ -58,8 +58,7 @@ Framing AppModel::framing() const {
 
 void AppModel::setBackground(const QString& requested) {
     QString id = requested;
-    if (phase_.is(Phase::Kind::Recording) && id != backgroundID_)
-        recordedImage_.reset();
+    recording_->backgroundChosen(backgroundID_, id);
     backgroundImage_.reset();
     backgroundVideo_.reset();
     Task::cancel(videoTask_);
@@ -101,8 +100,6 @@ void AppModel::setBackground(const QString& requested) {
         }
     }
     setBackgroundID(id);
-    if (phase_.is(Phase::Kind::Recording) && id == "none")
-        recordedBackground_ = false;
     settings_->setValue(Key::background, id);
 }
 
@@ -141,7 +138,7 @@ void AppModel::addBackgroundFile(const QString& file) {
                 videoImport_ = std::stop_source(std::nostopstate);
                 if (added) {
                     refreshBackgrounds();
-                    if (phase_.is(Phase::Kind::Idle))
+                    if (recording_->phase().is(Phase::Kind::Idle))
                         setBackground(QFileInfo(*added).fileName());
                 } else if (added.error().kind != LibraryError::Kind::cancelled) {
                     setError(QString::fromUtf8("A videó nem használható: ") +
@@ -189,7 +186,7 @@ void AppModel::setFraming(double zoom, double x, double y) {
 
 void AppModel::setFraming(const Framing& framing) {
     const auto editable = editableBackground();
-    if (!editable || !phase_.is(Phase::Kind::Idle) || framing == this->framing())
+    if (!editable || !recording_->phase().is(Phase::Kind::Idle) || framing == this->framing())
         return;
     auto framings = framings_;
     if (framing == Framing())

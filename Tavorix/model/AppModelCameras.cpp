@@ -26,7 +26,7 @@ void AppModel::updateCamera() {
         camera.stop();
         return;
     }
-    const bool idle = phase_.is(Phase::Kind::Idle);
+    const bool idle = recording_->phase().is(Phase::Kind::Idle);
     if (mode_ == SourceMode::live || !idle || cameraStandby_) {
         camera.setStandby(mode_ == SourceMode::loop && idle);
         camera.start(cameraID_.toStdString(),
@@ -63,14 +63,15 @@ void AppModel::refreshCameras() {
         candidate = QString::fromStdString(cameras_.front().uid);
 
     if (wasListed && !hasCamera(cameraID_)) {
-        if (phase_.is(Phase::Kind::Recording)) {
-            if (elapsed_ >= ClipLimits::minSeconds)
-                finishRecording();
+        const Phase phase = recording_->phase();
+        if (phase.is(Phase::Kind::Recording)) {
+            if (recording_->elapsed() >= ClipLimits::minSeconds)
+                recording_->finishRecording();
             else
-                discardRecording();
-        } else if (phase_.is(Phase::Kind::Countdown)) {
+                recording_->discardRecording();
+        } else if (phase.is(Phase::Kind::Countdown)) {
             // A recording started without its camera would never receive a frame, so never end.
-            discardRecording();
+            recording_->discardRecording();
         }
         if (candidate.isEmpty()) {
             setError(QString::fromUtf8(
@@ -106,72 +107,6 @@ void AppModel::applicationBecameActive() {
             return;
         }
     }
-}
-
-AppModel::QuitAnswer AppModel::shouldQuit() {
-    const QuitAnswer answer = quitAnswer();
-    if (answer != QuitAnswer::cancel)
-        cancelAddingVideo();
-    return answer;
-}
-
-AppModel::QuitAnswer AppModel::endSession() {
-    cancelAddingVideo();
-    if (const auto answer = quitWithoutRecording())
-        return *answer;
-    if (elapsed_ < ClipLimits::minSeconds) {
-        discardRecording();
-        return QuitAnswer::now;
-    }
-    quitAfterSaving_ = true;
-    finishRecording();
-    return QuitAnswer::later;
-}
-
-std::optional<AppModel::QuitAnswer> AppModel::quitWithoutRecording() {
-    switch (phase_.kind()) {
-        case Phase::Kind::Idle:
-            return QuitAnswer::now;
-        case Phase::Kind::Countdown:
-            discardRecording();
-            return QuitAnswer::now;
-        case Phase::Kind::Saving:
-            quitAfterSaving_ = true;
-            return QuitAnswer::later;
-        case Phase::Kind::Recording:
-            break;
-    }
-    return std::nullopt;
-}
-
-AppModel::QuitAnswer AppModel::quitAnswer() {
-    if (const auto answer = quitWithoutRecording())
-        return *answer;
-    const QString save = QString::fromUtf8("Mentés és kilépés");
-    const QString cancel = QString::fromUtf8("Mégse");
-    const QString discard = QString::fromUtf8("Elvetés és kilépés");
-    Desktop::Question question;
-    question.message = QString::fromUtf8("Felvétel folyamatban");
-    question.details = QString::fromUtf8("Mi legyen a felvétellel kilépés előtt?");
-    question.buttons = elapsed_ >= ClipLimits::minSeconds ? QStringList{save, cancel, discard}
-                                                          : QStringList{discard, cancel};
-    const auto answer = desktop_->ask(question);
-    if (!answer || *answer < 0 || *answer >= question.buttons.size())
-        return QuitAnswer::cancel;
-    const QString& chosen = question.buttons[*answer];
-    // The recording went on while the question was open; it may have ended meanwhile.
-    if (chosen == save) {
-        if (phase_.is(Phase::Kind::Idle))
-            return QuitAnswer::now;
-        quitAfterSaving_ = true;
-        finishRecording();
-        return QuitAnswer::later;
-    }
-    if (chosen == discard) {
-        discardRecording();
-        return QuitAnswer::now;
-    }
-    return QuitAnswer::cancel;
 }
 
 }  // namespace tavorix

@@ -21,14 +21,6 @@ using Key = PersistedSettings::Key;
 constexpr double smoothFade_s = 0.5;
 constexpr double blurTolerance = 0.005;
 
-// Where a recording that could not be stored was left, after the reason.
-QString keptAt(const QString& reason, const QString& path) {
-    return reason + QString::fromUtf8(
-                        " A felvétel megmaradt itt: %1 – ha lesz elég hely, a "
-                        "program következő indításakor a klipek közé kerül.")
-                        .arg(path);
-}
-
 }  // namespace
 
 void AppModel::openWorkFolder() {
@@ -48,102 +40,48 @@ void AppModel::openWorkFolder() {
             this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
     }
     if (recovered.failure)
-        tell(keptAt(recovered.failure->description, recovered.kept.front()));
+        tell(RecordingModel::keptAt(recovered.failure->description, recovered.kept.front()));
 }
 
 // Recording.
 
-void AppModel::startRecording() {
-    if (!phase_.is(Phase::Kind::Idle) || cameraDenied_ || cameras_.empty())
-        return;
-    setPhase(Phase::countdown(3));
-    setElapsed(0);
-    updateCamera();
-    engine_->setPreviewsCamera(true);
-    countdown(Task::replace(recordTask_), 3);
-}
-
-void AppModel::countdown(const std::shared_ptr<Task>& task, int number) {
-    setPhase(Phase::countdown(number));
-    clock_->after(1.0, this, [this, task, number] {
-        if (task->isCancelled())
-            return;
-        if (number > 1)
-            countdown(task, number - 1);
-        else
-            beginRecording();
-    });
-}
-
-void AppModel::beginRecording() {
-    setPhase(Phase::recording());
-    recordedBackground_ = backgroundID_ != "none";
-    recordedZoom_ = zoom_;
+RecordingModel::Backdrop AppModel::noteBackdrop() const {
+    RecordingModel::Backdrop backdrop;
+    backdrop.hasBackground = backgroundID_ != "none";
+    backdrop.zoom = zoom_;
     const bool still = backgroundImage_ && !backgroundVideo_ &&
                        QFileInfo(backgroundID_).suffix().toLower() != "mov";
-    recordedImage_ = still ? std::optional(backgroundID_) : std::nullopt;
-    const QString movie = WorkFolder::newFile(recordingDirectory_, WorkFolder::recordingPrefix,
-                                              WorkFolder::movieSuffix);
-    engine_->camera().record(movie, seconds_,
-                             hop_.wrap<ClipRecorder::Result>([this](ClipRecorder::Result result) {
-                                 recordingFinished(result);
-                             }));
+    backdrop.image = still ? std::optional(backgroundID_) : std::nullopt;
+    return backdrop;
 }
 
-void AppModel::finishRecording() {
-    if (!phase_.is(Phase::Kind::Recording) || elapsed_ < ClipLimits::minSeconds)
+void AppModel::keep(const ClipRecorder::Saved& take, const RecordingModel::Backdrop& backdrop) {
+    ClipStore::Recording recording;
+    recording.name = ClipName::forRecording(QDateTime::currentDateTime());
+    recording.duration = take.seconds;
+    recording.hasBackground = backdrop.hasBackground;
+    recording.zoom = backdrop.zoom;
+    recording.backgroundImage = backdrop.image;
+    if (backdrop.image) {
+        recording.backgroundBlur = imageBlur_;
+        const auto found = framings_.find(*backdrop.image);
+        if (found != framings_.end())
+            recording.backgroundFraming = found->second;
+    }
+    auto added = store_->add(take.url, recording);
+    // The store keeps a clip whose index alone could not be saved: the list follows it.
+    setClips(store_->clips());
+    if (!added) {
+        // A take the library could not take in stays where it is, for the next start.
+        setError(QFileInfo::exists(take.url)
+                     ? RecordingModel::keptAt(added.error().description, take.url)
+                     : added.error().description);
         return;
-    setPhase(Phase::saving());
-    engine_->camera().finishRecording();
-}
-
-void AppModel::discardRecording() {
-    Task::cancel(recordTask_);
-    engine_->camera().cancelRecording();
-    setPhase(Phase::idle());
-    engine_->setPreviewsCamera(false);
-    updateCamera();
-}
-
-void AppModel::recordingFinished(const ClipRecorder::Result& result) {
-    setPhase(Phase::idle());
-    engine_->setPreviewsCamera(false);
-    updateCamera();
-    if (!result) {
-        const ClipRecorder::Failure& failure = result.error();
-        setError(failure.kept ? keptAt(failure.description(), *failure.kept)
-                              : failure.description());
-    } else {
-        ClipStore::Recording recording;
-        recording.name = ClipName::forRecording(QDateTime::currentDateTime());
-        recording.duration = result->seconds;
-        recording.hasBackground = recordedBackground_;
-        recording.zoom = recordedZoom_;
-        recording.backgroundImage = recordedImage_;
-        if (recordedImage_) {
-            recording.backgroundBlur = imageBlur_;
-            const auto found = framings_.find(*recordedImage_);
-            if (found != framings_.end())
-                recording.backgroundFraming = found->second;
-        }
-        auto added = store_->add(result->url, recording);
-        // The store keeps a clip whose index alone could not be saved: the list follows it.
-        setClips(store_->clips());
-        if (!added) {
-            // A take the library could not take in stays where it is, for the next start.
-            setError(QFileInfo::exists(result->url) ? keptAt(added.error().description, result->url)
-                                                    : added.error().description);
-        } else {
-            if (mode_ == SourceMode::live)
-                select(added->id);
-            store_->makeThumbnail(*added).then(
-                this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
-        }
     }
-    if (quitAfterSaving_) {
-        quitAfterSaving_ = false;
-        emit quitAllowed();
-    }
+    if (mode_ == SourceMode::live)
+        select(added->id);
+    store_->makeThumbnail(*added).then(
+        this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
 }
 
 // Clips.

@@ -109,20 +109,22 @@ TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
     EXPECT_TRUE(item("recordButton")->isEnabled());
     checkLayoutAndSave("main-live.png");
 
-    model.startRecording();
-    ASSERT_TRUE(waitFor([&] { return model.phase().is(Phase::Kind::Countdown); }));
+    model.recording()->startRecording();
+    ASSERT_TRUE(waitFor([&] { return model.recording()->phase().is(Phase::Kind::Countdown); }));
     EXPECT_EQ(badge().toStdString(), "Felkészülés");
     EXPECT_TRUE(item("countdown")->isVisible());
     EXPECT_TRUE(item("recordingControls")->isVisible());
     checkLayoutAndSave("main-countdown.png");
 
-    ASSERT_TRUE(
-        waitFor([&] { return model.phase().is(Phase::Kind::Recording) && model.elapsed() >= 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return model.recording()->phase().is(Phase::Kind::Recording) &&
+               model.recording()->elapsed() >= 1;
+    }));
     EXPECT_TRUE(badge().endsWith(QStringLiteral(" / 0:30"))) << badge().toStdString();
     EXPECT_FALSE(item("countdown")->isVisible());
     EXPECT_FALSE(item("saveButton")->isEnabled());
     checkLayoutAndSave("main-recording.png");
-    model.discardRecording();
+    model.recording()->discardRecording();
 }
 
 TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {

@@ -96,7 +96,7 @@ TEST_F(ModelTest, FramingCannotChangeDuringARecording) {
     const QString still = rig.addStill(Qt::gray);
     startWithCamera();
     model().setBackground(still);
-    model().startRecording();
+    model().recording()->startRecording();
     model().setFraming(Framing(2, 0, 0));
     EXPECT_TRUE(model().framings().empty());
 }

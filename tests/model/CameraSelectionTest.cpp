@@ -34,7 +34,7 @@ TEST_F(CameraSelectionTest, UnplugAtThreeSecondsOfRecordingDropsIt) {
     recordFor(3);
     rig.unplug("/dev/video0");
     ASSERT_TRUE(waitForCameras(0));
-    EXPECT_EQ(model().phase(), Phase::idle());
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
     rig.advance(0.5);
     EXPECT_TRUE(model().clips().empty());
     EXPECT_FALSE(model().engine().camera().status().running);
@@ -42,13 +42,13 @@ TEST_F(CameraSelectionTest, UnplugAtThreeSecondsOfRecordingDropsIt) {
 
 TEST_F(CameraSelectionTest, UnplugDuringTheCountdownCancelsIt) {
     startWithCamera();
-    model().startRecording();
+    model().recording()->startRecording();
     rig.advance(1);
     rig.unplug("/dev/video0");
     ASSERT_TRUE(waitForCameras(0));
-    EXPECT_EQ(model().phase(), Phase::idle());
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
     rig.advance(3);
-    EXPECT_EQ(model().phase(), Phase::idle());
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
     EXPECT_TRUE(rig.writer->made.empty());
 }
 
@@ -91,10 +91,10 @@ TEST_F(CameraSelectionTest, LoopWithoutStandbyClosesTheCameraAndRecordingOpensIt
     startWithCamera();
     ASSERT_EQ(model().mode(), SourceMode::loop);
     EXPECT_FALSE(model().engine().camera().status().running);
-    model().startRecording();
+    model().recording()->startRecording();
     rig.settle();
     EXPECT_TRUE(model().engine().camera().status().running);
-    model().discardRecording();
+    model().recording()->discardRecording();
     rig.settle();
     EXPECT_FALSE(model().engine().camera().status().running);
 }

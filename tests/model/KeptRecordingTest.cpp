@@ -104,11 +104,11 @@ TEST_F(ModelTest, AWriteThatFailsStopsTheRecordingAtOnceAndKeepsWhatWasWritten) 
     recordFor(5);
     const QStringList recording = workFiles(rig);
     ASSERT_EQ(recording.size(), 1);
-    for (int i = 0; i < 8 && model().phase() == Phase::recording(); ++i)
+    for (int i = 0; i < 8 && model().recording()->phase() == Phase::recording(); ++i)
         rig.advance(ModelRig::step_s);
     // Stopped well before the 60 s it was asked for.
-    EXPECT_EQ(model().phase(), Phase::idle());
-    EXPECT_LT(model().elapsed(), 7);
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
+    EXPECT_LT(model().recording()->elapsed(), 7);
     const QString kept = QDir(rig.workDirectory()).filePath(recording[0]);
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_EQ(model().error(),
@@ -127,9 +127,9 @@ TEST(TakeMoveTest, ATakeTheLibraryCannotTakeInStaysWhereItIsAndJoinsAtTheNextSta
     rig.start();
     AppModel& model = rig.model();
     model.setSeconds(60);
-    model.startRecording();
+    model.recording()->startRecording();
     rig.advance(3);
-    for (int i = 0; i < 40 && model.elapsed() < 6; ++i)
+    for (int i = 0; i < 40 && model.recording()->elapsed() < 6; ++i)
         rig.advance(ModelRig::step_s);
     const QStringList recording = workFiles(rig);
     ASSERT_EQ(recording.size(), 1);
@@ -138,8 +138,8 @@ TEST(TakeMoveTest, ATakeTheLibraryCannotTakeInStaysWhereItIsAndJoinsAtTheNextSta
 
     // The library's folder is gone when the take is to be moved in.
     ASSERT_TRUE(QDir(rig.clipDirectory()).removeRecursively());
-    model.finishRecording();
-    ASSERT_TRUE(rig.waitFor([&] { return model.phase() == Phase::idle(); }));
+    model.recording()->finishRecording();
+    ASSERT_TRUE(rig.waitFor([&] { return model.recording()->phase() == Phase::idle(); }));
     EXPECT_TRUE(QFileInfo::exists(take));
     EXPECT_TRUE(model.error().contains(QString::fromUtf8("A felvétel megmaradt itt: ") + take))
         << model.error().toStdString();

@@ -8,15 +8,16 @@ namespace {
 TEST_F(ModelTest, CountdownShowsThreeTwoOneThenRecords) {
     startWithCamera();
     std::vector<Phase> phases;
-    QObject::connect(&model(), &AppModel::phaseChanged, [&] { phases.push_back(model().phase()); });
-    model().startRecording();
-    EXPECT_EQ(model().phase(), Phase::countdown(3));
+    QObject::connect(model().recording(), &RecordingModel::phaseChanged,
+                     [&] { phases.push_back(model().recording()->phase()); });
+    model().recording()->startRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(3));
     rig.advance(0.75);
-    EXPECT_EQ(model().phase(), Phase::countdown(3));
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(3));
     rig.advance(1);
-    EXPECT_EQ(model().phase(), Phase::countdown(2));
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(2));
     rig.advance(1);
-    EXPECT_EQ(model().phase(), Phase::countdown(1));
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(1));
     EXPECT_TRUE(rig.writer->made.empty());
     rig.advance(0.5);
     EXPECT_EQ(phases, (std::vector<Phase>{Phase::countdown(3), Phase::countdown(2),
@@ -26,14 +27,14 @@ TEST_F(ModelTest, CountdownShowsThreeTwoOneThenRecords) {
 
 TEST_F(ModelTest, StartRecordingIsRefusedUnlessIdleWithAnAllowedCamera) {
     rig.start();
-    model().startRecording();
-    EXPECT_EQ(model().phase(), Phase::idle()) << "no camera";
+    model().recording()->startRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::idle()) << "no camera";
     rig.stop();
     startWithCamera();
-    model().startRecording();
+    model().recording()->startRecording();
     rig.advance(1);
-    model().startRecording();
-    EXPECT_EQ(model().phase(), Phase::countdown(2)) << "a countdown runs";
+    model().recording()->startRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(2)) << "a countdown runs";
 }
 
 TEST_F(ModelTest, CameraRefusingThisUserSetsCameraDeniedAndRefusesRecording) {
@@ -46,19 +47,19 @@ TEST_F(ModelTest, CameraRefusingThisUserSetsCameraDeniedAndRefusesRecording) {
     rig.start();
     ASSERT_EQ(model().cameras().size(), 1u);
     EXPECT_TRUE(model().cameraDenied());
-    model().startRecording();
-    EXPECT_EQ(model().phase(), Phase::idle());
+    model().recording()->startRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
 }
 
 TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) {
     startWithCamera();
     model().setMode(SourceMode::live);
     recordFor(4.75);
-    model().finishRecording();
-    EXPECT_EQ(model().phase(), Phase::recording());
+    model().recording()->finishRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::recording());
     recordUntil(5.0);
-    model().finishRecording();
-    EXPECT_EQ(model().phase(), Phase::saving());
+    model().recording()->finishRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::saving());
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(model().clips().size(), 1u);
     const Clip& clip = model().clips().front();
@@ -77,7 +78,7 @@ TEST_F(ModelTest, RecordingStopsAtTheClipLengthAndIsStored) {
     startWithCamera();
     model().setSeconds(5);
     startAndCountDown();
-    for (int i = 0; i < 40 && model().phase() == Phase::recording(); ++i)
+    for (int i = 0; i < 40 && model().recording()->phase() == Phase::recording(); ++i)
         rig.advance(fakes::ModelRig::step_s);
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(model().clips().size(), 1u);
@@ -97,8 +98,8 @@ TEST_F(ModelTest, RecorderFailureIsShownAndNothingIsStored) {
 
 TEST_F(ModelTest, RecorderDiscardingAShortClipSaysSo) {
     startWithCamera();
-    model().recordingFinished(ClipRecorder::Failure::tooShort());
-    EXPECT_EQ(model().phase(), Phase::idle());
+    model().recording()->recordingFinished(ClipRecorder::Failure::tooShort());
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
     EXPECT_EQ(model().error(),
               QString::fromUtf8("A felvétel rövidebb 5 másodpercnél, ezért nem lett elmentve."));
 }
@@ -111,7 +112,7 @@ TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {
     model().setImageBlur(0.4);
     model().setFraming(Framing(1.5, 0.2, 0));
     recordFor(5);
-    model().finishRecording();
+    model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(model().clips().size(), 1u);
     const Clip& clip = model().clips().front();
@@ -128,7 +129,7 @@ TEST_F(ModelTest, RecordingOverAVideoBackgroundStoresABackgroundWithoutImage) {
     rig.settle();
     ASSERT_TRUE(model().backgroundVideo());
     recordFor(5);
-    model().finishRecording();
+    model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(model().clips().size(), 1u);
     EXPECT_EQ(model().clips().front().hasBackground, true);
@@ -142,7 +143,7 @@ TEST_F(ModelTest, NewClipRecordedDuringTheLoopDoesNotReplaceTheRunningLoop) {
     ASSERT_EQ(model().loadedClipID(), playing.id);
     const std::size_t opens = rig.clipOpens.size();
     recordFor(5);
-    model().finishRecording();
+    model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(model().clips().size(), 2u);
     EXPECT_NE(model().clips().front().id, playing.id);
@@ -154,8 +155,8 @@ TEST_F(ModelTest, NewClipRecordedDuringTheLoopDoesNotReplaceTheRunningLoop) {
 TEST_F(ModelTest, DiscardingDropsTheRecording) {
     startWithCamera();
     recordFor(2);
-    model().discardRecording();
-    EXPECT_EQ(model().phase(), Phase::idle());
+    model().recording()->discardRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
     rig.advance(0.5);
     EXPECT_TRUE(model().clips().empty());
     EXPECT_TRUE(model().error().isEmpty());

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "QmlScene.h"
+#include "model/ModelObjects.h"
 
 namespace tavorix::testing {
 
@@ -23,15 +24,24 @@ inline const QByteArray contentScene = R"(
             property string selectedClipID: ""
             property var selectedClip: ({})
             property string mode: "live"
-            property string phaseText: "idle"
-            property int countdown: 0
-            property var phase: ({ number: fakeModel.countdown,
-                                   // phaseText as the model's phase.toString() reads
-                                   kind: fakeModel.phaseText.startsWith("countdown")
-                                             ? Phase.Countdown
-                                             : ({ idle: Phase.Idle, recording: Phase.Recording,
-                                                  saving: Phase.Saving })[fakeModel.phaseText] })
-            property real elapsed: 0
+            readonly property QtObject recording: QtObject {
+                id: fakeRecording
+                property string phaseText: "idle"
+                property int countdown: 0
+                property var phase: ({ number: fakeRecording.countdown,
+                                       // phaseText as the model's phase.toString() reads
+                                       kind: fakeRecording.phaseText.startsWith("countdown")
+                                                 ? Phase.Countdown
+                                                 : ({ idle: Phase.Idle,
+                                                      recording: Phase.Recording,
+                                                      saving: Phase.Saving })[fakeRecording.phaseText] })
+                property real elapsed: 0
+                property int recordings: 0
+                property int saves: 0
+                function startRecording() { fakeRecording.recordings += 1 }
+                function discardRecording() {}
+                function finishRecording() { fakeRecording.saves += 1 }
+            }
             property real seconds: 30
             property bool broadcasting: true
             property var target: ({})
@@ -60,8 +70,6 @@ inline const QByteArray contentScene = R"(
             property string walker: ""
             property string costume: ""
             property string obsApp: ""
-            property int recordings: 0
-            property int saves: 0
             property int effectsApplied: 0
             property int backgroundRequests: 0
             property int obsLaunches: 0
@@ -69,9 +77,6 @@ inline const QByteArray contentScene = R"(
             function note(call) { fakeModel.calls = fakeModel.calls.concat([call]) }
             function setMode(mode) { fakeModel.mode = mode }
             function toggleMode() { fakeModel.mode = fakeModel.mode === "loop" ? "live" : "loop" }
-            function startRecording() { fakeModel.recordings += 1 }
-            function discardRecording() {}
-            function finishRecording() { fakeModel.saves += 1 }
             function setFraming(zoom, x, y) { fakeModel.framing = { zoom: zoom, x: x, y: y } }
             function play(id) {
                 fakeModel.note("play " + id)
@@ -126,8 +131,14 @@ class ContentSceneTest : public ::testing::Test {
 protected:
     QObject* model() { return scene_.root()->findChild<QObject*>("model"); }
     QObject* installer() { return scene_.root()->findChild<QObject*>("installer"); }
-    void set(const char* name, const QVariant& value) { model()->setProperty(name, value); }
-    QVariant get(const char* name) { return model()->property(name); }
+    // The stand-in's part that holds the property, as on the model.
+    QObject* owner(const char* name) {
+        QObject* found = ModelObjects::withProperty(*model(), name);
+        EXPECT_NE(found, nullptr) << name;
+        return found != nullptr ? found : model();
+    }
+    void set(const char* name, const QVariant& value) { owner(name)->setProperty(name, value); }
+    QVariant get(const char* name) { return owner(name)->property(name); }
     QStringList calls() { return get("calls").toStringList(); }
     QString text(const char* item, const char* property = "text") {
         return scene_.item(item)->property(property).toString();
@@ -136,8 +147,10 @@ protected:
         set("countdown", countdown);
         set("phaseText", text);
         // A new phase value, as the model publishes one.
-        QMetaObject::invokeMethod(
-            model(), [this] { model()->setProperty("phase", model()->property("phase")); });
+        QObject* recording = owner("phase");
+        QMetaObject::invokeMethod(recording, [recording] {
+            recording->setProperty("phase", recording->property("phase"));
+        });
     }
     // Lays out and draws the window as the next frame would.
     void settle() { scene_.window()->grabWindow(); }

@@ -17,7 +17,7 @@ Item {
     signal moveWindow()
 
     // The recording phase's kind: Phase.Idle, Phase.Countdown, Phase.Recording or Phase.Saving.
-    readonly property int phase: model.phase.kind
+    readonly property int phase: model.recording.phase.kind
     // The clip whose rename dialog is open, and the name being typed there.
     property var renaming: null
     property string newName

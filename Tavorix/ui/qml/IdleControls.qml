@@ -92,7 +92,7 @@ ColumnLayout {
             foreground: Theme.base
             expands: true
             enabled: !controls.model.cameraDenied && controls.model.cameras.length > 0
-            onClicked: controls.model.startRecording()
+            onClicked: controls.model.recording.startRecording()
         }
     }
 }

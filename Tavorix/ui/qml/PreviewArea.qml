@@ -70,7 +70,7 @@ Item {
         anchors.margins: 8
         phase: area.phase
         mode: area.model.mode
-        elapsed: area.model.elapsed
+        elapsed: area.model.recording.elapsed
         seconds: area.model.seconds
     }
     SetupWarning {
@@ -96,7 +96,7 @@ Item {
         objectName: "countdown"
         visible: area.phase === Phase.Countdown
         anchors.centerIn: parent
-        text: area.model.phase.number
+        text: area.model.recording.phase.number
         color: "white"
         font.pixelSize: 80
         font.bold: true
