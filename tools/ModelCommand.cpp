@@ -141,7 +141,8 @@ private:
         else if (verb == "setFraming" && words.size() == 4)
             model.setFraming(words[1].toDouble(), words[2].toDouble(), words[3].toDouble());
         else if (verb == "toggleVanish")
-            model.toggleVanish(argument);
+            model.effects()->toggleVanish(EffectKind::kind<EffectKind::VanishKind>(
+                vanishTable.fromRaw(argument.toStdString())));
         else if (verb == "set" && words.size() == 3)
             return setProperty(words[1], words[2]);
         else if (verb == "unplug")

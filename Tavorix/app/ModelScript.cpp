@@ -21,6 +21,35 @@ QVariant valueOf(const QString& text) {
     return text;
 }
 
+// Calls the command `name` of `owner` with no argument, or with `text` as its one argument: as
+// it is, or as the case of its enumeration that it names ("live" or "Live" for Live).
+bool call(QObject& owner, const QByteArray& name, const QString& text) {
+    if (text.isEmpty())
+        return QMetaObject::invokeMethod(&owner, name.constData());
+    const QMetaObject* meta = owner.metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() != name || method.parameterCount() != 1)
+            continue;
+        const QMetaType type = method.parameterMetaType(0);
+        if (type == QMetaType::fromType<QString>())
+            return method.invoke(&owner, Q_ARG(QString, text));
+        if (!(type.flags() & QMetaType::IsEnumeration) || type.metaObject() == nullptr)
+            continue;
+        const QByteArray typeName = type.name();
+        const QMetaObject* scope = type.metaObject();
+        const QMetaEnum enumeration = scope->enumerator(
+            scope->indexOfEnumerator(typeName.mid(typeName.lastIndexOf(':') + 1).constData()));
+        const QByteArray key = (text.left(1).toUpper() + text.mid(1)).toUtf8();
+        bool known = false;
+        int value = enumeration.keyToValue(key.constData(), &known);
+        if (!known)
+            return false;
+        return method.invoke(&owner, QGenericArgument(type.name(), &value));
+    }
+    return false;
+}
+
 }  // namespace
 
 ModelScript::ModelScript(QObject& model, QStringList lines, QObject* parent)
@@ -87,10 +116,7 @@ QString ModelScript::runLine(const QString& line, int& waitMs) {
     }
     const QByteArray name = command.toUtf8();
     QObject* owner = ModelObjects::withMethod(model_, name.constData());
-    const bool ok =
-        owner != nullptr &&
-        (rest.isEmpty() ? QMetaObject::invokeMethod(owner, name.constData())
-                        : QMetaObject::invokeMethod(owner, name.constData(), Q_ARG(QString, rest)));
+    const bool ok = owner != nullptr && call(*owner, name, rest);
     return ok ? QString() : "no command " + command + (rest.isEmpty() ? "" : " taking text");
 }
 

@@ -57,19 +57,6 @@ AppModel::BackdropOpener defaultBackdropOpener(MediaClock::Source clock) {
     };
 }
 
-template <class E, std::size_t N>
-QString rawText(const EnumTable<E, N>& table, const std::optional<E>& value) {
-    if (!value)
-        return {};
-    const auto raw = table.raw(*value);
-    return raw ? QString::fromUtf8(raw->data(), qsizetype(raw->size())) : QString();
-}
-
-template <class E, std::size_t N>
-std::optional<E> fromText(const EnumTable<E, N>& table, const QString& text) {
-    return table.fromRaw(text.toStdString());
-}
-
 QVariantMap framingObject(const Framing& framing) {
     return {{"zoom", framing.zoom()}, {"x", framing.x()}, {"y", framing.y()}};
 }
@@ -133,6 +120,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     };
     recordingHooks.report = [this](const QString& text) { setError(text); };
     recordingHooks.stopImports = [this] { cancelAddingVideo(); };
+    effects_ = std::make_unique<EffectsModel>(*engine_);
     recording_ = std::make_unique<RecordingModel>(*engine_, *desktop_, *clock_, recordingDirectory_,
                                                   std::move(recordingHooks));
 
@@ -458,39 +446,6 @@ QVariantMap AppModel::framingMap() const {
     for (const auto& [id, framing] : framings_)
         map.insert(id, framingObject(framing));
     return map;
-}
-
-QString AppModel::costumeText() const {
-    return rawText(costumeTable, costume_);
-}
-QString AppModel::walkerText() const {
-    return rawText(walkerTable, walker_);
-}
-QString AppModel::vanishText() const {
-    return rawText(vanishTable, vanish_);
-}
-QStringList AppModel::lookTexts() const {
-    QStringList list;
-    for (Look look : looks_)
-        list << rawText(lookTable, std::optional(look));
-    return list;
-}
-void AppModel::setCostumeText(const QString& raw) {
-    setCostume(fromText(costumeTable, raw));
-}
-void AppModel::setWalkerText(const QString& raw) {
-    setWalker(fromText(walkerTable, raw));
-}
-void AppModel::setVanishText(const QString& raw) {
-    setVanish(fromText(vanishTable, raw));
-}
-void AppModel::setLookTexts(const QStringList& raws) {
-    std::set<Look> looks;
-    for (const QString& raw : raws) {
-        if (const auto look = fromText(lookTable, raw))
-            looks.insert(*look);
-    }
-    setLooks(std::move(looks));
 }
 
 QString AppModel::editableBackgroundText() const {

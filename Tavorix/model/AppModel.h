@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stop_token>
 #include <type_traits>
 #include <vector>
@@ -21,10 +20,6 @@
 #include "base/Result.h"
 #include "capture/CaptureDevice.h"
 #include "capture/ClipRecorder.h"
-#include "effects/Costume.h"
-#include "effects/Look.h"
-#include "effects/Vanish.h"
-#include "effects/Walker.h"
 #include "engine/Engine.h"
 #include "engine/SourceMode.h"
 #include "imaging/Framing.h"
@@ -34,6 +29,7 @@
 #include "library/Clip.h"
 #include "library/ClipStore.h"
 #include "library/WorkFolder.h"
+#include "model/EffectsModel.h"
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
 #include "model/Phase.h"
@@ -91,10 +87,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap framings READ framingMap NOTIFY framingsChanged)
     Q_PROPERTY(bool isAddingVideo READ isAddingVideo NOTIFY isAddingVideoChanged)
     Q_PROPERTY(QString clipImageID READ clipImageID NOTIFY clipImageIDChanged)
-    Q_PROPERTY(QString costume READ costumeText WRITE setCostumeText NOTIFY effectsChanged)
-    Q_PROPERTY(QString walker READ walkerText WRITE setWalkerText NOTIFY effectsChanged)
-    Q_PROPERTY(QString vanish READ vanishText WRITE setVanishText NOTIFY effectsChanged)
-    Q_PROPERTY(QStringList looks READ lookTexts WRITE setLookTexts NOTIFY effectsChanged)
+    Q_PROPERTY(tavorix::EffectsModel* effects READ effects CONSTANT)
     Q_PROPERTY(QString editableBackground READ editableBackgroundText NOTIFY editingChanged)
     Q_PROPERTY(QVariantMap framing READ framingValue NOTIFY editingChanged)
     Q_PROPERTY(bool clipDiffers READ clipDiffers NOTIFY editingChanged)
@@ -147,6 +140,7 @@ public:
     ClipStore& store() { return *store_; }
     BackgroundStore& backgroundStore() { return *backgroundStore_; }
     RecordingModel* recording() const { return recording_.get(); }
+    EffectsModel* effects() const { return effects_.get(); }
 
     // Published values.
     const std::vector<Clip>& clips() const { return clips_; }
@@ -179,10 +173,6 @@ public:
     const std::map<QString, Framing>& framings() const { return framings_; }
     bool isAddingVideo() const { return isAddingVideo_; }
     QString clipImageID() const { return clipImageID_; }
-    std::optional<Costume> costume() const { return costume_; }
-    std::optional<Walker> walker() const { return walker_; }
-    std::optional<Vanish> vanish() const { return vanish_; }
-    const std::set<Look>& looks() const { return looks_; }
 
     // Derived values.
     std::optional<QString> editableBackground() const;
@@ -211,10 +201,6 @@ public:
     void setCameraStandby(bool on);
     void setMirrorPreview(bool on);
     void setPipeWireCamera(bool on);
-    void setCostume(std::optional<Costume> costume);
-    void setWalker(std::optional<Walker> walker);
-    void setVanish(std::optional<Vanish> vanish);
-    void setLooks(std::set<Look> looks);
 
     // The start-up sequence: cameras, background, zoom, camera, engine, broadcast, clip.
     void launch();
@@ -246,7 +232,7 @@ public:
     // Shows the clip's movie in the file manager.
     Q_INVOKABLE void revealClip(const QString& id);
 
-    // Backgrounds and effects.
+    // Backgrounds.
     Q_INVOKABLE void setBackground(const QString& id);
     Q_INVOKABLE void addBackground();
     // Adds a picture or movie file to the library as a chosen file is added.
@@ -260,9 +246,6 @@ public:
     // Through the clamping of Framing(zoom, x, y).
     Q_INVOKABLE void setFraming(double zoom, double x, double y);
     Q_INVOKABLE void applyFraming();
-    Q_INVOKABLE void applyEffects();
-    Q_INVOKABLE void clearLooks(const QStringList& looks);
-    Q_INVOKABLE void toggleVanish(const QString& vanish);
 
     // Cameras and quitting.
     Q_INVOKABLE void refreshCameras();
@@ -299,7 +282,6 @@ signals:
     void framingsChanged();
     void isAddingVideoChanged();
     void clipImageIDChanged();
-    void effectsChanged();
     void editingChanged();
 
 private:
@@ -373,14 +355,6 @@ private:
     QVariantMap targetMap() const;
     QVariantList cameraList() const;
     QVariantMap framingMap() const;
-    QString costumeText() const;
-    QString walkerText() const;
-    QString vanishText() const;
-    QStringList lookTexts() const;
-    void setCostumeText(const QString& raw);
-    void setWalkerText(const QString& raw);
-    void setVanishText(const QString& raw);
-    void setLookTexts(const QStringList& raws);
     QString editableBackgroundText() const;
     QVariantMap framingValue() const;
     QVariantList zoomStopList() const;
@@ -424,10 +398,6 @@ private:
     bool isAddingVideo_ = false;
     std::stop_source videoImport_{std::nostopstate};
     QString clipImageID_;
-    std::optional<Costume> costume_;
-    std::optional<Walker> walker_;
-    std::optional<Vanish> vanish_;
-    std::set<Look> looks_;
 
     bool loadingClip_ = false;
     std::optional<QUuid> loadedClipID_;
@@ -441,6 +411,7 @@ private:
     bool switchingCamera_ = false;
 
     std::unique_ptr<RecordingModel> recording_;
+    std::unique_ptr<EffectsModel> effects_;
 
     MainThreadHop hop_{this};  // last: severed first
 };

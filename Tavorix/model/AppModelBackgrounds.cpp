@@ -213,47 +213,4 @@ void AppModel::applyFraming() {
         engine_->setClipBackdrop(prepared(*clipImage_, clipImageID_), clipDiffers());
 }
 
-// Effects.
-
-void AppModel::setCostume(std::optional<Costume> costume) {
-    if (publish(costume_, costume, &AppModel::effectsChanged))
-        applyEffects();
-}
-
-void AppModel::setWalker(std::optional<Walker> walker) {
-    if (publish(walker_, walker, &AppModel::effectsChanged))
-        applyEffects();
-}
-
-void AppModel::setVanish(std::optional<Vanish> vanish) {
-    if (publish(vanish_, vanish, &AppModel::effectsChanged))
-        applyEffects();
-}
-
-void AppModel::setLooks(std::set<Look> looks) {
-    if (publish(looks_, std::move(looks), &AppModel::effectsChanged))
-        applyEffects();
-}
-
-void AppModel::applyEffects() {
-    engine_->setEffects(costume_, walker_, vanish_, looks_);
-}
-
-void AppModel::clearLooks(const QStringList& looks) {
-    auto remaining = looks_;
-    for (const QString& raw : looks) {
-        if (const auto look = lookTable.fromRaw(raw.toStdString()))
-            remaining.erase(*look);
-    }
-    setLooks(std::move(remaining));
-}
-
-void AppModel::toggleVanish(const QString& raw) {
-    const auto chosen = vanishTable.fromRaw(raw.toStdString());
-    if (vanish_)
-        setVanish(std::nullopt);
-    else if (chosen)
-        setVanish(chosen);
-}
-
 }  // namespace tavorix

@@ -191,21 +191,6 @@ TEST_F(ModelTest, AddingSomethingThatIsNotAnImageIsReported) {
     EXPECT_TRUE(model().error().isEmpty());
 }
 
-TEST_F(ModelTest, VanishTogglesOffWhateverIsAskedWhileOneIsActive) {
-    startWithCamera();
-    model().toggleVanish("dust");
-    EXPECT_EQ(model().vanish(), Vanish::dust);
-    model().toggleVanish("melt");
-    EXPECT_FALSE(model().vanish());
-}
-
-TEST_F(ModelTest, ClearLooksRemovesOnlyThoseLooks) {
-    startWithCamera();
-    model().setLooks({Look::neon, Look::fire, Look::fireworks});
-    model().clearLooks({"neon", "fire"});
-    EXPECT_EQ(model().looks(), std::set<Look>{Look::fireworks});
-}
-
 TEST_F(ModelTest, LoopedClipRecordedOverAStillEditsThatStillAndDiffersOnceReframed) {
     const QString still = rig.addStill(Qt::darkCyan);
     ClipStore::Recording recording;

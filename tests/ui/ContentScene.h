@@ -65,12 +65,23 @@ inline const QByteArray contentScene = R"(
             property bool isAddingVideo: false
             property string editableBackground: ""
             property var framing: ({ zoom: 1, x: 0, y: 0 })
-            property string vanish: ""
-            property var looks: []
-            property string walker: ""
-            property string costume: ""
+            readonly property QtObject effects: QtObject {
+                id: fakeEffects
+                property int vanish: EffectKind.NoVanish
+                property var looks: []
+                property int walker: EffectKind.NoWalker
+                property int costume: EffectKind.NoCostume
+                property int effectsApplied: 0
+                function toggleVanish(vanish) {
+                    fakeEffects.vanish = fakeEffects.vanish !== EffectKind.NoVanish
+                                             ? EffectKind.NoVanish : vanish
+                }
+                function clearLooks(looks) {
+                    fakeEffects.looks = fakeEffects.looks.filter(look => looks.indexOf(look) < 0)
+                }
+                function applyEffects() { fakeEffects.effectsApplied += 1 }
+            }
             property string obsApp: ""
-            property int effectsApplied: 0
             property int backgroundRequests: 0
             property int obsLaunches: 0
             property var calls: []
@@ -97,13 +108,6 @@ inline const QByteArray contentScene = R"(
                 fakeModel.note("deleteBackground " + path)
                 fakeModel.backgrounds = fakeModel.backgrounds.filter(b => b !== path)
             }
-            function toggleVanish(vanish) {
-                fakeModel.vanish = fakeModel.vanish !== "" ? "" : vanish
-            }
-            function clearLooks(looks) {
-                fakeModel.looks = fakeModel.looks.filter(look => looks.indexOf(look) < 0)
-            }
-            function applyEffects() { fakeModel.effectsApplied += 1 }
             function toggleBroadcast() { fakeModel.broadcasting = !fakeModel.broadcasting }
             function obsAppURL() { return fakeModel.obsApp }
             function openOBS() { fakeModel.obsLaunches += 1 }
