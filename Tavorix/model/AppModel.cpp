@@ -111,7 +111,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     started_ = clock_->now();
     RecordingModel::Hooks recordingHooks;
     recordingHooks.canRecord = [this] { return !cameraDenied_ && !cameras_.empty(); };
-    recordingHooks.seconds = [this] { return seconds_; };
+    recordingHooks.seconds = [this] { return settingsModel_->seconds(); };
     recordingHooks.updateCamera = [this] { updateCamera(); };
     recordingHooks.noteBackdrop = [this] { return noteBackdrop(); };
     recordingHooks.keep = [this](const ClipRecorder::Saved& take,
@@ -125,16 +125,20 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
                                                   std::move(recordingHooks));
 
     const PersistedSettings stored = PersistedSettings::read(*settings_);
-    seconds_ = stored.seconds;
-    playOnLaunch_ = stored.playOnLaunch;
-    smoothLoop_ = stored.smoothLoop;
-    mirrorPreview_ = stored.mirrorPreview;
-    pipeWireCamera_ = stored.pipeWireCamera;
-    zoom_ = stored.zoom;
-    blurStrength_ = stored.blurStrength;
+    SettingsModel::Hooks settingsHooks;
+    settingsHooks.reloadClip = [this] { loadClip(); };
+    settingsHooks.updateCamera = [this] { updateCamera(); };
+    settingsHooks.blurStrengthChanged = [this](double strength) {
+        if (backgroundID_ == "blur")
+            engine_->setBackground(Background::blurred(strength));
+    };
+    settingsHooks.imageBlurSet = [this] { applyFraming(); };
+    settingsModel_ =
+        std::make_unique<SettingsModel>(*settings_, stored, *engine_, std::move(settingsHooks));
+    // The clip's background differs, or no longer, with the image blur.
+    connect(settingsModel_.get(), &SettingsModel::imageBlurChanged, this,
+            &AppModel::editingChanged);
     framings_ = stored.framings;
-    imageBlur_ = stored.imageBlur;
-    cameraStandby_ = stored.cameraStandby;
     backgroundID_ = stored.background;
     cameraID_ = stored.cameraID;
     // Told once: the next opening reads the rebuilt index.
@@ -149,7 +153,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
         selectedClipID_ = stored.selectedClip;
     else if (!clips_.empty())
         selectedClipID_ = clips_.front().id;
-    if (playOnLaunch_ && selectedClipID_)
+    if (settingsModel_->playOnLaunch() && selectedClipID_)
         mode_ = SourceMode::loop;
 
     engine_->setOnTarget(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
@@ -183,10 +187,10 @@ AppModel::~AppModel() {
 void AppModel::launch() {
     refreshCameras();
     setBackground(backgroundID_);
-    engine_->setZoom(zoom_);
+    engine_->setZoom(settingsModel_->zoom());
     updateCamera();
     engine_->start();
-    engine_->setPublishesPipeWire(pipeWireCamera_);
+    engine_->setPublishesPipeWire(settingsModel_->pipeWireCamera());
     engine_->setBroadcasting(true);
     loadClip();
 }
@@ -231,7 +235,7 @@ void AppModel::showTarget() {
 
 Image AppModel::prepared(const Image& image, const QString& id) const {
     const auto found = framings_.find(id);
-    return BackgroundStore::prepared(image, imageBlur_,
+    return BackgroundStore::prepared(image, settingsModel_->imageBlur(),
                                      found != framings_.end() ? found->second : Framing());
 }
 
@@ -248,118 +252,72 @@ void AppModel::openLink(const QUrl& url) {
     desktop_->openLink(url);
 }
 
-// Settings.
-
-void AppModel::setSeconds(double seconds) {
-    persist(seconds_, seconds, Key::seconds, &AppModel::secondsChanged);
-}
-
-void AppModel::setPlayOnLaunch(bool on) {
-    persist(playOnLaunch_, on, Key::playOnLaunch, &AppModel::playOnLaunchChanged);
-}
-
-void AppModel::setSmoothLoop(bool on) {
-    persist(smoothLoop_, on, Key::smoothLoop, &AppModel::smoothLoopChanged);
-    loadClip();
-}
-
-void AppModel::setZoom(double zoom) {
-    if (persist(zoom_, zoom, Key::zoom, &AppModel::zoomChanged) == Stored::changed)
-        engine_->setZoom(zoom);
-}
-
-void AppModel::setBlurStrength(double strength) {
-    if (persist(blurStrength_, strength, Key::blurStrength, &AppModel::blurStrengthChanged) ==
-            Stored::changed &&
-        backgroundID_ == "blur")
-        engine_->setBackground(Background::blurred(strength));
-}
-
-void AppModel::setImageBlur(double blur) {
-    if (persist(imageBlur_, blur, Key::imageBlur, &AppModel::imageBlurChanged,
-                &AppModel::editingChanged) != Stored::refused)
-        applyFraming();
-}
-
-void AppModel::setCameraStandby(bool on) {
-    persist(cameraStandby_, on, Key::cameraStandby, &AppModel::cameraStandbyChanged);
-    updateCamera();
-}
-
-void AppModel::setMirrorPreview(bool on) {
-    persist(mirrorPreview_, on, Key::mirrorPreview, &AppModel::mirrorPreviewChanged);
-}
-
-void AppModel::setPipeWireCamera(bool on) {
-    persist(pipeWireCamera_, on, Key::pipeWireCamera, &AppModel::pipeWireCameraChanged);
-    engine_->setPublishesPipeWire(on);
-}
-
 void AppModel::setShowSetup(bool on) {
-    publish(showSetup_, on, &AppModel::showSetupChanged);
+    publish(this, showSetup_, on, &AppModel::showSetupChanged);
 }
 
 void AppModel::setError(const QString& text) {
-    publish(error_, text, &AppModel::errorChanged);
+    publish(this, error_, text, &AppModel::errorChanged);
 }
 
 // Publishing.
 
 void AppModel::setClips(std::vector<Clip> clips) {
-    publish(clips_, std::move(clips), &AppModel::clipsChanged, &AppModel::selectedClipChanged,
+    publish(this, clips_, std::move(clips), &AppModel::clipsChanged, &AppModel::selectedClipChanged,
             &AppModel::editingChanged);
 }
 
 void AppModel::setSelectedClipID(const std::optional<QUuid>& id) {
-    publish(selectedClipID_, id, &AppModel::selectedClipChanged, &AppModel::editingChanged);
+    publish(this, selectedClipID_, id, &AppModel::selectedClipChanged, &AppModel::editingChanged);
 }
 
 void AppModel::setModeValue(SourceMode mode) {
-    publish(mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
+    publish(this, mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
 }
 
 void AppModel::setTarget(const std::optional<VirtualCameraTarget>& target) {
-    publish(target_, target, &AppModel::targetChanged);
+    publish(this, target_, target, &AppModel::targetChanged);
 }
 
 void AppModel::setBroadcasting(bool on) {
-    publish(broadcasting_, on, &AppModel::broadcastingChanged);
+    publish(this, broadcasting_, on, &AppModel::broadcastingChanged);
 }
 
 void AppModel::setOutputMissing(bool on) {
-    publish(outputMissing_, on, &AppModel::outputMissingChanged);
+    publish(this, outputMissing_, on, &AppModel::outputMissingChanged);
 }
 
 void AppModel::setCameras(std::vector<CaptureDevice> cameras) {
-    publish(cameras_, std::move(cameras), &AppModel::camerasChanged);
+    publish(this, cameras_, std::move(cameras), &AppModel::camerasChanged);
 }
 
 void AppModel::setCameraIDValue(const QString& id) {
-    publish(cameraID_, id, &AppModel::cameraIDChanged);
+    publish(this, cameraID_, id, &AppModel::cameraIDChanged);
 }
 
 void AppModel::setCameraDenied(bool on) {
-    publish(cameraDenied_, on, &AppModel::cameraDeniedChanged);
+    publish(this, cameraDenied_, on, &AppModel::cameraDeniedChanged);
 }
 
 void AppModel::setBackgroundID(const QString& id) {
-    publish(backgroundID_, id, &AppModel::backgroundIDChanged, &AppModel::editingChanged);
+    publish(this, backgroundID_, id, &AppModel::backgroundIDChanged, &AppModel::editingChanged);
 }
 
 void AppModel::setBackgrounds(QStringList backgrounds) {
-    publish(backgrounds_, std::move(backgrounds), &AppModel::backgroundsChanged);
+    publish(this, backgrounds_, std::move(backgrounds), &AppModel::backgroundsChanged);
 }
 
 void AppModel::setFramings(std::map<QString, Framing> framings) {
-    publish(framings_, std::move(framings), &AppModel::framingsChanged, &AppModel::editingChanged);
+    publish(this, framings_, std::move(framings), &AppModel::framingsChanged,
+            &AppModel::editingChanged);
 }
 
 void AppModel::setIsAddingVideo(bool on) {
-    publish(isAddingVideo_, on, &AppModel::isAddingVideoChanged);
+    publish(this, isAddingVideo_, on, &AppModel::isAddingVideoChanged);
 }
 
 void AppModel::setClipImageID(const QString& id) {
-    publish(clipImageID_, id, &AppModel::clipImageIDChanged, &AppModel::editingChanged);
+    publish(this, clipImageID_, id, &AppModel::clipImageIDChanged, &AppModel::editingChanged);
 }
 
 void AppModel::reportLibraryError(const LibraryError& error) {
@@ -454,13 +412,6 @@ QString AppModel::editableBackgroundText() const {
 
 QVariantMap AppModel::framingValue() const {
     return framingObject(framing());
-}
-
-QVariantList AppModel::zoomStopList() const {
-    QVariantList list;
-    for (double stop : zoomStops)
-        list.append(stop);
-    return list;
 }
 
 }  // namespace tavorix

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <type_traits>
 #include <vector>
 
 #include "base/Result.h"
@@ -33,7 +32,9 @@
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
 #include "model/Phase.h"
+#include "model/Publishing.h"
 #include "model/RecordingModel.h"
+#include "model/SettingsModel.h"
 #include "model/SettingsStore.h"
 #include "model/Task.h"
 #include "output/VirtualCameraTarget.h"
@@ -63,25 +64,13 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap target READ targetMap NOTIFY targetChanged)
     Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY broadcastingChanged)
     Q_PROPERTY(bool outputMissing READ outputMissing NOTIFY outputMissingChanged)
-    Q_PROPERTY(bool pipeWireCamera READ pipeWireCamera WRITE setPipeWireCamera NOTIFY
-                   pipeWireCameraChanged)
     Q_PROPERTY(bool pipeWirePublished READ pipeWirePublished NOTIFY pipeWirePublishedChanged)
     Q_PROPERTY(bool showSetup READ showSetup WRITE setShowSetup NOTIFY showSetupChanged)
     Q_PROPERTY(QVariantList cameras READ cameraList NOTIFY camerasChanged)
     Q_PROPERTY(QString cameraID READ cameraID WRITE setCameraID NOTIFY cameraIDChanged)
     Q_PROPERTY(bool cameraDenied READ cameraDenied NOTIFY cameraDeniedChanged)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
-    Q_PROPERTY(double seconds READ seconds WRITE setSeconds NOTIFY secondsChanged)
-    Q_PROPERTY(bool playOnLaunch READ playOnLaunch WRITE setPlayOnLaunch NOTIFY playOnLaunchChanged)
-    Q_PROPERTY(bool smoothLoop READ smoothLoop WRITE setSmoothLoop NOTIFY smoothLoopChanged)
-    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
-    Q_PROPERTY(
-        double blurStrength READ blurStrength WRITE setBlurStrength NOTIFY blurStrengthChanged)
-    Q_PROPERTY(double imageBlur READ imageBlur WRITE setImageBlur NOTIFY imageBlurChanged)
-    Q_PROPERTY(
-        bool cameraStandby READ cameraStandby WRITE setCameraStandby NOTIFY cameraStandbyChanged)
-    Q_PROPERTY(
-        bool mirrorPreview READ mirrorPreview WRITE setMirrorPreview NOTIFY mirrorPreviewChanged)
+    Q_PROPERTY(tavorix::SettingsModel* settings READ settings CONSTANT)
     Q_PROPERTY(QString backgroundID READ backgroundID NOTIFY backgroundIDChanged)
     Q_PROPERTY(QStringList backgrounds READ backgrounds NOTIFY backgroundsChanged)
     Q_PROPERTY(QVariantMap framings READ framingMap NOTIFY framingsChanged)
@@ -91,11 +80,8 @@ class AppModel : public QObject {
     Q_PROPERTY(QString editableBackground READ editableBackgroundText NOTIFY editingChanged)
     Q_PROPERTY(QVariantMap framing READ framingValue NOTIFY editingChanged)
     Q_PROPERTY(bool clipDiffers READ clipDiffers NOTIFY editingChanged)
-    Q_PROPERTY(QVariantList zoomStops READ zoomStopList CONSTANT)
 
 public:
-    // The camera zoom steps the interface offers.
-    static constexpr double zoomStops[] = {1, 1.25, 1.5, 2};
     // The OBS Studio desktop entry that `obsAppURL` looks for.
     static constexpr const char* obsDesktopEntry = "com.obsproject.Studio.desktop";
 
@@ -141,6 +127,7 @@ public:
     BackgroundStore& backgroundStore() { return *backgroundStore_; }
     RecordingModel* recording() const { return recording_.get(); }
     EffectsModel* effects() const { return effects_.get(); }
+    SettingsModel* settings() const { return settingsModel_.get(); }
 
     // Published values.
     const std::vector<Clip>& clips() const { return clips_; }
@@ -150,8 +137,7 @@ public:
     const std::optional<VirtualCameraTarget>& target() const { return target_; }
     bool broadcasting() const { return broadcasting_; }
     bool outputMissing() const { return outputMissing_; }
-    // Whether the PipeWire camera is to be published (a setting), and whether it is now.
-    bool pipeWireCamera() const { return pipeWireCamera_; }
+    // Whether the PipeWire camera is published now.
     bool pipeWirePublished() const { return pipeWireTarget_.has_value(); }
     bool showSetup() const { return showSetup_; }
     const std::vector<CaptureDevice>& cameras() const { return cameras_; }
@@ -159,14 +145,6 @@ public:
     bool cameraDenied() const { return cameraDenied_; }
     // Empty when there is none.
     QString error() const { return error_; }
-    double seconds() const { return seconds_; }
-    bool playOnLaunch() const { return playOnLaunch_; }
-    bool smoothLoop() const { return smoothLoop_; }
-    double zoom() const { return zoom_; }
-    double blurStrength() const { return blurStrength_; }
-    double imageBlur() const { return imageBlur_; }
-    bool cameraStandby() const { return cameraStandby_; }
-    bool mirrorPreview() const { return mirrorPreview_; }
     QString backgroundID() const { return backgroundID_; }
     // Absolute paths of the library's backgrounds, oldest first.
     QStringList backgrounds() const { return backgrounds_; }
@@ -192,15 +170,6 @@ public:
     void setShowSetup(bool on);
     void setCameraID(const QString& id);
     void setError(const QString& text);
-    void setSeconds(double seconds);
-    void setPlayOnLaunch(bool on);
-    void setSmoothLoop(bool on);
-    void setZoom(double zoom);
-    void setBlurStrength(double strength);
-    void setImageBlur(double blur);
-    void setCameraStandby(bool on);
-    void setMirrorPreview(bool on);
-    void setPipeWireCamera(bool on);
 
     // The start-up sequence: cameras, background, zoom, camera, engine, broadcast, clip.
     void launch();
@@ -262,21 +231,12 @@ signals:
     void targetChanged();
     void broadcastingChanged();
     void outputMissingChanged();
-    void pipeWireCameraChanged();
     void pipeWirePublishedChanged();
     void showSetupChanged();
     void camerasChanged();
     void cameraIDChanged();
     void cameraDeniedChanged();
     void errorChanged();
-    void secondsChanged();
-    void playOnLaunchChanged();
-    void smoothLoopChanged();
-    void zoomChanged();
-    void blurStrengthChanged();
-    void imageBlurChanged();
-    void cameraStandbyChanged();
-    void mirrorPreviewChanged();
     void backgroundIDChanged();
     void backgroundsChanged();
     void framingsChanged();
@@ -290,29 +250,6 @@ private:
     // Where the open-file request for a background starts: the folder of the last file chosen
     // while it exists, else the user's pictures folder.
     QString backgroundFolder() const;
-    // What a persisted setter did with the value it was given.
-    enum class Stored { refused, same, changed };
-    // Stores `value` in `field` and emits each of `changed` when it differs; true on a change.
-    template <class T, class... Signals>
-    bool publish(T& field, T value, Signals... changed) {
-        if (field == value)
-            return false;
-        field = std::move(value);
-        (emit(this->*changed)(), ...);
-        return true;
-    }
-    // Publishes a setting and writes it to the settings under `key`, changed or not. A number
-    // that is not finite is refused where it enters, before it is stored.
-    template <class T, class... Signals>
-    Stored persist(T& field, T value, const char* key, Signals... changed) {
-        if constexpr (std::is_floating_point_v<T>) {
-            if (!std::isfinite(value))
-                return Stored::refused;
-        }
-        const bool differs = publish(field, value, changed...);
-        settings_->setValue(key, value);
-        return differs ? Stored::changed : Stored::same;
-    }
     // Publishing helpers: set, and notify only on a change.
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);
@@ -357,7 +294,6 @@ private:
     QVariantMap framingMap() const;
     QString editableBackgroundText() const;
     QVariantMap framingValue() const;
-    QVariantList zoomStopList() const;
 
     std::shared_ptr<Desktop> desktop_;
     std::unique_ptr<SettingsStore> settings_;
@@ -376,7 +312,6 @@ private:
     std::optional<VirtualCameraTarget> target_;
     std::optional<VirtualCameraTarget> loopbackTarget_;
     std::optional<VirtualCameraTarget> pipeWireTarget_;
-    bool pipeWireCamera_ = true;
     bool broadcasting_ = true;
     bool outputMissing_ = false;
     bool showSetup_ = false;
@@ -384,14 +319,6 @@ private:
     QString cameraID_;
     bool cameraDenied_ = false;
     QString error_;
-    double seconds_ = 30;
-    bool playOnLaunch_ = true;
-    bool smoothLoop_ = true;
-    double zoom_ = 1;
-    double blurStrength_ = 0.45;
-    double imageBlur_ = 0;
-    bool cameraStandby_ = true;
-    bool mirrorPreview_ = true;
     QString backgroundID_ = "none";
     QStringList backgrounds_;
     std::map<QString, Framing> framings_;
@@ -412,6 +339,7 @@ private:
 
     std::unique_ptr<RecordingModel> recording_;
     std::unique_ptr<EffectsModel> effects_;
+    std::unique_ptr<SettingsModel> settingsModel_;
 
     MainThreadHop hop_{this};  // last: severed first
 };

@@ -65,7 +65,7 @@ void AppModel::setBackground(const QString& requested) {
     if (id == "none") {
         engine_->setBackground(Background::none());
     } else if (id == "blur") {
-        engine_->setBackground(Background::blurred(blurStrength_));
+        engine_->setBackground(Background::blurred(settingsModel_->blurStrength()));
     } else {
         const auto path = backgroundPath(id);
         std::optional<Image> still =
@@ -76,7 +76,7 @@ void AppModel::setBackground(const QString& requested) {
             if (isVideoBackground(id)) {
                 auto task = Task::replace(videoTask_);
                 const auto found = framings_.find(id);
-                openBackdrop_(*path, imageBlur_,
+                openBackdrop_(*path, settingsModel_->imageBlur(),
                               found != framings_.end() ? found->second : Framing())
                     .then(this, [this, task, id](VideoBackdrop::Result result) {
                         if (task->isCancelled())
@@ -88,14 +88,14 @@ void AppModel::setBackground(const QString& requested) {
                             return;
                         }
                         const auto framing = framings_.find(id);
-                        (*result)->set(imageBlur_,
+                        (*result)->set(settingsModel_->imageBlur(),
                                        framing != framings_.end() ? framing->second : Framing());
                         backgroundVideo_ = *result;
                         engine_->setBackground(Background::moving(backgroundVideo_));
                     });
             }
         } else {
-            engine_->setBackground(Background::blurred(blurStrength_));
+            engine_->setBackground(Background::blurred(settingsModel_->blurStrength()));
             id = "blur";
         }
     }
@@ -205,7 +205,8 @@ void AppModel::storeFramings() {
 void AppModel::applyFraming() {
     if (backgroundVideo_) {
         const auto found = framings_.find(backgroundID_);
-        backgroundVideo_->set(imageBlur_, found != framings_.end() ? found->second : Framing());
+        backgroundVideo_->set(settingsModel_->imageBlur(),
+                              found != framings_.end() ? found->second : Framing());
     } else if (backgroundImage_) {
         engine_->setBackground(Background::still(prepared(*backgroundImage_, backgroundID_)));
     }

@@ -27,7 +27,7 @@ void AppModel::updateCamera() {
         return;
     }
     const bool idle = recording_->phase().is(Phase::Kind::Idle);
-    if (mode_ == SourceMode::live || !idle || cameraStandby_) {
+    if (mode_ == SourceMode::live || !idle || settingsModel_->cameraStandby()) {
         camera.setStandby(mode_ == SourceMode::loop && idle);
         camera.start(cameraID_.toStdString(),
                      hop_.wrap<const std::string&>([this](const std::string& message) {

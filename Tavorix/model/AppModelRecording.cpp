@@ -48,7 +48,7 @@ void AppModel::openWorkFolder() {
 RecordingModel::Backdrop AppModel::noteBackdrop() const {
     RecordingModel::Backdrop backdrop;
     backdrop.hasBackground = backgroundID_ != "none";
-    backdrop.zoom = zoom_;
+    backdrop.zoom = settingsModel_->zoom();
     const bool still = backgroundImage_ && !backgroundVideo_ &&
                        QFileInfo(backgroundID_).suffix().toLower() != "mov";
     backdrop.image = still ? std::optional(backgroundID_) : std::nullopt;
@@ -63,7 +63,7 @@ void AppModel::keep(const ClipRecorder::Saved& take, const RecordingModel::Backd
     recording.zoom = backdrop.zoom;
     recording.backgroundImage = backdrop.image;
     if (backdrop.image) {
-        recording.backgroundBlur = imageBlur_;
+        recording.backgroundBlur = settingsModel_->imageBlur();
         const auto found = framings_.find(*backdrop.image);
         if (found != framings_.end())
             recording.backgroundFraming = found->second;
@@ -197,7 +197,7 @@ void AppModel::loadClip() {
     }
     const Clip chosen = *selected;
     auto task = Task::replace(loadTask_);
-    openClip_(store_->videoPath(chosen), smoothLoop_ ? smoothFade_s : 0)
+    openClip_(store_->videoPath(chosen), settingsModel_->smoothLoop() ? smoothFade_s : 0)
         .then(this, [this, task, chosen](ClipResult result) {
             if (task->isCancelled())
                 return;
@@ -259,7 +259,8 @@ bool AppModel::clipDiffers() const {
     const auto selected = selectedClip();
     if (!selected || clipImageID_.isEmpty())
         return false;
-    if (std::abs(imageBlur_ - selected->backgroundBlur.value_or(0)) > blurTolerance)
+    if (std::abs(settingsModel_->imageBlur() - selected->backgroundBlur.value_or(0)) >
+        blurTolerance)
         return true;
     const auto found = framings_.find(clipImageID_);
     const Framing now = found != framings_.end() ? found->second : Framing();

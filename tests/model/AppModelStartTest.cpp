@@ -22,46 +22,46 @@ TEST_F(ModelTest, StartsOnTheStoredSettingsClamped) {
                             {Key::playOnLaunch, false},
                             {Key::mirrorPreview, false}};
     startWithCamera();
-    EXPECT_EQ(model().seconds(), 5);
-    EXPECT_EQ(model().zoom(), 2);
-    EXPECT_EQ(model().imageBlur(), 0);
-    EXPECT_FALSE(model().playOnLaunch());
-    EXPECT_FALSE(model().mirrorPreview());
-    EXPECT_EQ(model().blurStrength(), 0.45);
+    EXPECT_EQ(model().settings()->seconds(), 5);
+    EXPECT_EQ(model().settings()->zoom(), 2);
+    EXPECT_EQ(model().settings()->imageBlur(), 0);
+    EXPECT_FALSE(model().settings()->playOnLaunch());
+    EXPECT_FALSE(model().settings()->mirrorPreview());
+    EXPECT_EQ(model().settings()->blurStrength(), 0.45);
     // Reading clamps; nothing is written back.
     EXPECT_EQ(stored(Key::seconds), 2.0);
 }
 
 TEST_F(ModelTest, SettingsAreWrittenWhenSetAndReadBackOnTheNextStart) {
     startWithCamera();
-    model().setSeconds(45);
-    model().setZoom(1.5);
-    model().setBlurStrength(0.8);
-    model().setSmoothLoop(false);
+    model().settings()->setSeconds(45);
+    model().settings()->setZoom(1.5);
+    model().settings()->setBlurStrength(0.8);
+    model().settings()->setSmoothLoop(false);
     rig.stop();
     rig.start();
-    EXPECT_EQ(model().seconds(), 45);
-    EXPECT_EQ(model().zoom(), 1.5);
-    EXPECT_EQ(model().blurStrength(), 0.8);
-    EXPECT_FALSE(model().smoothLoop());
+    EXPECT_EQ(model().settings()->seconds(), 45);
+    EXPECT_EQ(model().settings()->zoom(), 1.5);
+    EXPECT_EQ(model().settings()->blurStrength(), 0.8);
+    EXPECT_FALSE(model().settings()->smoothLoop());
 }
 
 TEST_F(ModelTest, NumbersThatAreNotFiniteAreRefusedBeforeTheyAreStored) {
     startWithCamera();
-    model().setSeconds(45);
-    model().setZoom(1.5);
-    model().setBlurStrength(0.8);
-    model().setImageBlur(0.3);
+    model().settings()->setSeconds(45);
+    model().settings()->setZoom(1.5);
+    model().settings()->setBlurStrength(0.8);
+    model().settings()->setImageBlur(0.3);
     for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-        model().setSeconds(bad);
-        model().setZoom(bad);
-        model().setBlurStrength(bad);
-        model().setImageBlur(-bad);
+        model().settings()->setSeconds(bad);
+        model().settings()->setZoom(bad);
+        model().settings()->setBlurStrength(bad);
+        model().settings()->setImageBlur(-bad);
     }
-    EXPECT_EQ(model().seconds(), 45);
-    EXPECT_EQ(model().zoom(), 1.5);
-    EXPECT_EQ(model().blurStrength(), 0.8);
-    EXPECT_EQ(model().imageBlur(), 0.3);
+    EXPECT_EQ(model().settings()->seconds(), 45);
+    EXPECT_EQ(model().settings()->zoom(), 1.5);
+    EXPECT_EQ(model().settings()->blurStrength(), 0.8);
+    EXPECT_EQ(model().settings()->imageBlur(), 0.3);
     EXPECT_EQ(stored(Key::seconds), 45.0);
     EXPECT_EQ(stored(Key::zoom), 1.5);
     EXPECT_EQ(stored(Key::blurStrength), 0.8);

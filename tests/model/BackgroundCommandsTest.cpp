@@ -206,9 +206,9 @@ TEST_F(ModelTest, LoopedClipRecordedOverAStillEditsThatStillAndDiffersOnceRefram
     model().setFraming(Framing(2, 0.3, 0));
     EXPECT_TRUE(model().clipDiffers());
     model().setFraming(Framing());
-    model().setImageBlur(0.004);
+    model().settings()->setImageBlur(0.004);
     EXPECT_FALSE(model().clipDiffers()) << "within the blur tolerance";
-    model().setImageBlur(0.2);
+    model().settings()->setImageBlur(0.2);
     EXPECT_TRUE(model().clipDiffers());
     // Deleting that still makes the clip look for its background again, and find none.
     model().deleteBackground(model().backgrounds().front());

@@ -150,7 +150,7 @@ TEST_F(ClipCommandsTest, ARenameThatCannotBeSavedShowsTheErrorAndKeepsTheOldName
 TEST_F(ClipCommandsTest, TurningSmoothLoopOffReloadsTheClipWithoutFade) {
     startWithCamera();
     ASSERT_EQ(rig.clipOpens.back().fade, 0.5);
-    model().setSmoothLoop(false);
+    model().settings()->setSmoothLoop(false);
     EXPECT_EQ(rig.clipOpens.back().fade, 0);
     EXPECT_EQ(rig.clipOpens.back().path, model().store().videoPath(newer));
 }

@@ -49,7 +49,8 @@ TEST_F(EffectsModelTest, TheViewsKindsMapOntoTheChoicesAndAKindOutsideIsRefused)
     EXPECT_TRUE(effects_.setProperty("vanish", QVariant::fromValue(VanishKind::Wiper)));
     EXPECT_EQ(effects_.vanish(), Vanish::wiper);
     EXPECT_TRUE(effects_.setProperty(
-        "looks", QVariant::fromValue(QList<int>{int(LookKind::Fireworks), int(LookKind::Cartoon)})));
+        "looks",
+        QVariant::fromValue(QList<int>{int(LookKind::Fireworks), int(LookKind::Cartoon)})));
     EXPECT_EQ(effects_.looks(), (std::set<Look>{Look::cartoon, Look::fireworks}));
     EXPECT_EQ(effects_.property("looks").value<QList<int>>(),
               (QList<int>{int(LookKind::Cartoon), int(LookKind::Fireworks)}));

@@ -100,7 +100,7 @@ TEST_F(ModelTest, AWriteThatFailsStopsTheRecordingAtOnceAndKeepsWhatWasWritten) 
     // The camera gives a frame every quarter second: frame 24 is at 6 s.
     rig.writer->failAppendAt = 24;
     startWithCamera();
-    model().setSeconds(60);
+    model().settings()->setSeconds(60);
     recordFor(5);
     const QStringList recording = workFiles(rig);
     ASSERT_EQ(recording.size(), 1);
@@ -126,7 +126,7 @@ TEST(TakeMoveTest, ATakeTheLibraryCannotTakeInStaysWhereItIsAndJoinsAtTheNextSta
     rig.plug("/dev/video0", "Front");
     rig.start();
     AppModel& model = rig.model();
-    model.setSeconds(60);
+    model.settings()->setSeconds(60);
     model.recording()->startRecording();
     rig.advance(3);
     for (int i = 0; i < 40 && model.recording()->elapsed() < 6; ++i)

@@ -101,7 +101,7 @@ TEST_F(PipeWireTargetTest, ThePipeWireCameraComesBackAsTheTargetWhenItIsPublishe
 TEST_F(PipeWireTargetTest, TurningThePipeWireCameraOffUnpublishesItAndIsRemembered) {
     startWith(Loopback::absent, PipeWire::present);
     ASSERT_EQ(model().target(), PipeWireCamera::node);
-    model().setPipeWireCamera(false);
+    model().settings()->setPipeWireCamera(false);
     rig.advance(1);
     EXPECT_FALSE(model().pipeWirePublished());
     EXPECT_EQ(model().target(), std::nullopt);
@@ -113,10 +113,10 @@ TEST_F(PipeWireTargetTest, TurningThePipeWireCameraOffUnpublishesItAndIsRemember
     const int connects = rig.pipeWire->connects;
     rig.start();
     rig.advance(5);
-    EXPECT_FALSE(model().pipeWireCamera());
+    EXPECT_FALSE(model().settings()->pipeWireCamera());
     EXPECT_EQ(rig.pipeWire->connects, connects);
 
-    model().setPipeWireCamera(true);
+    model().settings()->setPipeWireCamera(true);
     rig.advance(1);
     EXPECT_EQ(model().target(), PipeWireCamera::node);
     EXPECT_FALSE(model().outputMissing());

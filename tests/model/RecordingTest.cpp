@@ -76,7 +76,7 @@ TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) 
 
 TEST_F(ModelTest, RecordingStopsAtTheClipLengthAndIsStored) {
     startWithCamera();
-    model().setSeconds(5);
+    model().settings()->setSeconds(5);
     startAndCountDown();
     for (int i = 0; i < 40 && model().recording()->phase() == Phase::recording(); ++i)
         rig.advance(fakes::ModelRig::step_s);
@@ -109,7 +109,7 @@ TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {
     startWithCamera();
     model().setMode(SourceMode::live);
     model().setBackground(still);
-    model().setImageBlur(0.4);
+    model().settings()->setImageBlur(0.4);
     model().setFraming(Framing(1.5, 0.2, 0));
     recordFor(5);
     model().recording()->finishRecording();

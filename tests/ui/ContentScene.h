@@ -42,29 +42,31 @@ inline const QByteArray contentScene = R"(
                 function discardRecording() {}
                 function finishRecording() { fakeRecording.saves += 1 }
             }
-            property real seconds: 30
             property bool broadcasting: true
             property var target: ({})
             property bool outputMissing: false
-            property bool pipeWireCamera: true
             property bool pipeWirePublished: false
             property bool showSetup: false
             property var cameras: [{ uid: "cam", name: "Kamera" }]
             property string cameraID: "cam"
             property bool cameraDenied: false
             property string error: ""
-            property bool mirrorPreview: true
-            property bool playOnLaunch: true
-            property bool smoothLoop: true
-            property bool cameraStandby: true
-            property real imageBlur: 0
-            property real blurStrength: 0.45
-            property real zoom: 1
             property string backgroundID: "blur"
             property var backgrounds: []
             property bool isAddingVideo: false
             property string editableBackground: ""
             property var framing: ({ zoom: 1, x: 0, y: 0 })
+            readonly property QtObject settings: QtObject {
+                property real seconds: 30
+                property bool pipeWireCamera: true
+                property bool mirrorPreview: true
+                property bool playOnLaunch: true
+                property bool smoothLoop: true
+                property bool cameraStandby: true
+                property real imageBlur: 0
+                property real blurStrength: 0.45
+                property real zoom: 1
+            }
             readonly property QtObject effects: QtObject {
                 id: fakeEffects
                 property int vanish: EffectKind.NoVanish

@@ -37,16 +37,16 @@ ColumnLayout {
         label: controls.blurKind === "image" ? "Háttérkép elmosása" : "Háttér elmosásának erőssége"
         from: controls.blurKind === "image" ? 0 : 0.1
         to: 1
-        value: controls.blurKind === "image" ? controls.model.imageBlur
-                                             : controls.model.blurStrength
+        value: controls.blurKind === "image" ? controls.model.settings.imageBlur
+                                             : controls.model.settings.blurStrength
         HoverHandler { id: blurHover }
         ToolTip.visible: blurHover.hovered
         ToolTip.text: label
         onMoved: (value) => {
             if (controls.blurKind === "image")
-                controls.model.imageBlur = value
+                controls.model.settings.imageBlur = value
             else
-                controls.model.blurStrength = value
+                controls.model.settings.blurStrength = value
         }
     }
     RowLayout {
@@ -67,15 +67,15 @@ ColumnLayout {
             Layout.fillWidth: true
             from: 5
             to: 180
-            value: controls.model.seconds
+            value: controls.model.settings.seconds
             Accessible.name: "Felvétel hossza másodpercben"
-            onMoved: controls.model.seconds = value
+            onMoved: controls.model.settings.seconds = value
         }
         Text {
             // Wider than 48 points only where the text needs it.
             Layout.preferredWidth: Math.max(48, implicitWidth)
             horizontalAlignment: Text.AlignRight
-            text: Math.floor(controls.model.seconds) + " mp"
+            text: Math.floor(controls.model.settings.seconds) + " mp"
             color: Theme.text
             font: Theme.font
         }

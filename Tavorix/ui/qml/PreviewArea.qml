@@ -34,7 +34,7 @@ Item {
         objectName: "previewView"
         anchors.fill: parent
         feed: area.feed
-        mirrored: area.model.mirrorPreview
+        mirrored: area.model.settings.mirrorPreview
         draggable: area.framable
         zoomable: area.framable
         onDragged: (mx, my) => {
@@ -71,7 +71,7 @@ Item {
         phase: area.phase
         mode: area.model.mode
         elapsed: area.model.recording.elapsed
-        seconds: area.model.seconds
+        seconds: area.model.settings.seconds
     }
     SetupWarning {
         objectName: "setupWarning"

@@ -27,8 +27,8 @@ ColumnLayout {
         objectName: "progress"
         Layout.fillWidth: true
         from: 0
-        to: controls.model.seconds
-        value: Math.min(controls.model.recording.elapsed, controls.model.seconds)
+        to: controls.model.settings.seconds
+        value: Math.min(controls.model.recording.elapsed, controls.model.settings.seconds)
         background: Rectangle {
             implicitHeight: 4
             radius: 2

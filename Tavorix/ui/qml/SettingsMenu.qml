@@ -43,32 +43,32 @@ FlatButton {
         ChoiceItem {
             objectName: "playOnLaunch"
             text: "Lejátszás az app indításakor"
-            on: gear.model.playOnLaunch
-            onChosen: (on) => gear.model.playOnLaunch = on
+            on: gear.model.settings.playOnLaunch
+            onChosen: (on) => gear.model.settings.playOnLaunch = on
         }
         ChoiceItem {
             objectName: "smoothLoop"
             text: "Sima átmenet a klip ismétlésénél"
-            on: gear.model.smoothLoop
-            onChosen: (on) => gear.model.smoothLoop = on
+            on: gear.model.settings.smoothLoop
+            onChosen: (on) => gear.model.settings.smoothLoop = on
         }
         ChoiceItem {
             objectName: "cameraStandby"
             text: "Azonnali váltás (a kamera loop közben is bekapcsolva marad)"
-            on: gear.model.cameraStandby
-            onChosen: (on) => gear.model.cameraStandby = on
+            on: gear.model.settings.cameraStandby
+            onChosen: (on) => gear.model.settings.cameraStandby = on
         }
         ChoiceItem {
             objectName: "mirrorPreview"
             text: "Tükrözött előnézet"
-            on: gear.model.mirrorPreview
-            onChosen: (on) => gear.model.mirrorPreview = on
+            on: gear.model.settings.mirrorPreview
+            onChosen: (on) => gear.model.settings.mirrorPreview = on
         }
         ChoiceItem {
             objectName: "pipeWireCamera"
             text: "PipeWire-kamera (böngészőknek és appoknak)"
-            on: gear.model.pipeWireCamera
-            onChosen: (on) => gear.model.pipeWireCamera = on
+            on: gear.model.settings.pipeWireCamera
+            onChosen: (on) => gear.model.settings.pipeWireCamera = on
         }
         MenuSeparator {}
         MenuEntry {
