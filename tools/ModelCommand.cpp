@@ -131,7 +131,7 @@ private:
         else if (verb == "toggleMode")
             model.toggleMode();
         else if (verb == "toggleBroadcast")
-            model.toggleBroadcast();
+            model.output()->toggleBroadcast();
         else if (verb == "setBackground")
             model.setBackground(backgroundID(argument));
         else if (verb == "addBackground")

@@ -9,7 +9,6 @@
 
 #include "capture/CameraCapture.h"
 #include "model/PersistedSettings.h"
-#include "output/VirtualCameraOutput.h"
 #include "playback/LoopPlayer.h"
 
 namespace tavorix {
@@ -17,9 +16,6 @@ namespace tavorix {
 namespace {
 
 using Key = PersistedSettings::Key;
-
-// A missing virtual camera is not reported in the first seconds after start.
-constexpr double outputGrace_s = 4;
 
 template <class Value>
 QFuture<Value> futureOf(std::function<void(std::function<void(Value)>)> start) {
@@ -108,7 +104,6 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
       engine_(std::make_unique<Engine>(std::move(parts.engine))),
       store_(std::move(store)),
       backgroundStore_(std::move(backgroundStore)) {
-    started_ = clock_->now();
     RecordingModel::Hooks recordingHooks;
     recordingHooks.canRecord = [this] { return !cameraDenied_ && !cameras_.empty(); };
     recordingHooks.seconds = [this] { return settingsModel_->seconds(); };
@@ -121,6 +116,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     recordingHooks.report = [this](const QString& text) { setError(text); };
     recordingHooks.stopImports = [this] { cancelAddingVideo(); };
     effects_ = std::make_unique<EffectsModel>(*engine_);
+    output_ = std::make_unique<OutputModel>(*engine_, *clock_);
     recording_ = std::make_unique<RecordingModel>(*engine_, *desktop_, *clock_, recordingDirectory_,
                                                   std::move(recordingHooks));
 
@@ -156,10 +152,6 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     if (settingsModel_->playOnLaunch() && selectedClipID_)
         mode_ = SourceMode::loop;
 
-    engine_->setOnTarget(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
-        [this](const std::optional<VirtualCameraTarget>& target) { updateTarget(target); }));
-    engine_->setOnPipeWire(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
-        [this](const std::optional<VirtualCameraTarget>& target) { updatePipeWire(target); }));
     engine_->camera().setOnDeviceChange(hop_.wrap<DeviceWatcher::Change, const std::string&>(
         [this](DeviceWatcher::Change, const std::string&) { refreshCameras(); }));
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -176,9 +168,8 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
 AppModel::~AppModel() {
     hop_.sever();
     recording_.reset();
+    output_.reset();
     engine_->camera().setOnDeviceChange(nullptr);
-    engine_->setOnTarget(nullptr);
-    engine_->setOnPipeWire(nullptr);
     Task::cancel(loadTask_);
     Task::cancel(videoTask_);
     engine_->shutdown();
@@ -193,44 +184,6 @@ void AppModel::launch() {
     engine_->setPublishesPipeWire(settingsModel_->pipeWireCamera());
     engine_->setBroadcasting(true);
     loadClip();
-}
-
-void AppModel::updateTarget(const std::optional<VirtualCameraTarget>& target) {
-    loopbackTarget_ = target;
-    showTarget();
-}
-
-void AppModel::updatePipeWire(const std::optional<VirtualCameraTarget>& target) {
-    if (pipeWireTarget_ != target) {
-        pipeWireTarget_ = target;
-        emit pipeWirePublishedChanged();
-    }
-    showTarget();
-}
-
-std::optional<VirtualCameraTarget> AppModel::shownTarget(
-    const std::optional<VirtualCameraTarget>& loopback,
-    const std::optional<VirtualCameraTarget>& pipeWire) {
-    if (loopback && loopback->uid == VirtualCameraOutput::own.uid)
-        return loopback;
-    return pipeWire ? pipeWire : loopback;
-}
-
-void AppModel::showTarget() {
-    const auto target = shownTarget(loopbackTarget_, pipeWireTarget_);
-    setTarget(target);
-    if (target) {
-        setOutputMissing(false);
-        setShowSetup(false);
-        return;
-    }
-    if (!broadcasting_ || !(clock_->now() - started_ > outputGrace_s))
-        return;
-    setOutputMissing(true);
-    if (!setupShown_) {
-        setupShown_ = true;
-        setShowSetup(true);
-    }
 }
 
 Image AppModel::prepared(const Image& image, const QString& id) const {
@@ -252,10 +205,6 @@ void AppModel::openLink(const QUrl& url) {
     desktop_->openLink(url);
 }
 
-void AppModel::setShowSetup(bool on) {
-    publish(this, showSetup_, on, &AppModel::showSetupChanged);
-}
-
 void AppModel::setError(const QString& text) {
     publish(this, error_, text, &AppModel::errorChanged);
 }
@@ -273,18 +222,6 @@ void AppModel::setSelectedClipID(const std::optional<QUuid>& id) {
 
 void AppModel::setModeValue(SourceMode mode) {
     publish(this, mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
-}
-
-void AppModel::setTarget(const std::optional<VirtualCameraTarget>& target) {
-    publish(this, target_, target, &AppModel::targetChanged);
-}
-
-void AppModel::setBroadcasting(bool on) {
-    publish(this, broadcasting_, on, &AppModel::broadcastingChanged);
-}
-
-void AppModel::setOutputMissing(bool on) {
-    publish(this, outputMissing_, on, &AppModel::outputMissingChanged);
 }
 
 void AppModel::setCameras(std::vector<CaptureDevice> cameras) {
@@ -381,13 +318,6 @@ QVariantMap AppModel::selectedClipMap() const {
 QString AppModel::modeText() const {
     const auto raw = sourceModeTable.raw(mode_);
     return raw ? QString::fromUtf8(raw->data(), qsizetype(raw->size())) : QString();
-}
-
-QVariantMap AppModel::targetMap() const {
-    if (!target_)
-        return {};
-    return {{"uid", QString::fromStdString(target_->uid)},
-            {"name", QString::fromStdString(target_->name)}};
 }
 
 QVariantList AppModel::cameraList() const {

@@ -31,13 +31,13 @@
 #include "model/EffectsModel.h"
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
+#include "model/OutputModel.h"
 #include "model/Phase.h"
 #include "model/Publishing.h"
 #include "model/RecordingModel.h"
 #include "model/SettingsModel.h"
 #include "model/SettingsStore.h"
 #include "model/Task.h"
-#include "output/VirtualCameraTarget.h"
 #include "platform/Desktop.h"
 #include "playback/MovieError.h"
 #include "playback/VideoBackdrop.h"
@@ -61,16 +61,12 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap selectedClip READ selectedClipMap NOTIFY selectedClipChanged)
     Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
     Q_PROPERTY(tavorix::RecordingModel* recording READ recording CONSTANT)
-    Q_PROPERTY(QVariantMap target READ targetMap NOTIFY targetChanged)
-    Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY broadcastingChanged)
-    Q_PROPERTY(bool outputMissing READ outputMissing NOTIFY outputMissingChanged)
-    Q_PROPERTY(bool pipeWirePublished READ pipeWirePublished NOTIFY pipeWirePublishedChanged)
-    Q_PROPERTY(bool showSetup READ showSetup WRITE setShowSetup NOTIFY showSetupChanged)
     Q_PROPERTY(QVariantList cameras READ cameraList NOTIFY camerasChanged)
     Q_PROPERTY(QString cameraID READ cameraID WRITE setCameraID NOTIFY cameraIDChanged)
     Q_PROPERTY(bool cameraDenied READ cameraDenied NOTIFY cameraDeniedChanged)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
     Q_PROPERTY(tavorix::SettingsModel* settings READ settings CONSTANT)
+    Q_PROPERTY(tavorix::OutputModel* output READ output CONSTANT)
     Q_PROPERTY(QString backgroundID READ backgroundID NOTIFY backgroundIDChanged)
     Q_PROPERTY(QStringList backgrounds READ backgrounds NOTIFY backgroundsChanged)
     Q_PROPERTY(QVariantMap framings READ framingMap NOTIFY framingsChanged)
@@ -128,18 +124,13 @@ public:
     RecordingModel* recording() const { return recording_.get(); }
     EffectsModel* effects() const { return effects_.get(); }
     SettingsModel* settings() const { return settingsModel_.get(); }
+    OutputModel* output() const { return output_.get(); }
 
     // Published values.
     const std::vector<Clip>& clips() const { return clips_; }
     std::optional<QUuid> selectedClipID() const { return selectedClipID_; }
     std::optional<Clip> selectedClip() const;
     SourceMode mode() const { return mode_; }
-    const std::optional<VirtualCameraTarget>& target() const { return target_; }
-    bool broadcasting() const { return broadcasting_; }
-    bool outputMissing() const { return outputMissing_; }
-    // Whether the PipeWire camera is published now.
-    bool pipeWirePublished() const { return pipeWireTarget_.has_value(); }
-    bool showSetup() const { return showSetup_; }
     const std::vector<CaptureDevice>& cameras() const { return cameras_; }
     QString cameraID() const { return cameraID_; }
     bool cameraDenied() const { return cameraDenied_; }
@@ -167,21 +158,11 @@ public:
     std::optional<QUuid> loadedClipID() const { return loadedClipID_; }
 
     // Settings and choices the interface sets directly.
-    void setShowSetup(bool on);
     void setCameraID(const QString& id);
     void setError(const QString& text);
 
     // The start-up sequence: cameras, background, zoom, camera, engine, broadcast, clip.
     void launch();
-    // The engine reports the loopback device it feeds (none: none found).
-    void updateTarget(const std::optional<VirtualCameraTarget>& target);
-    // The engine reports the PipeWire camera it publishes (none: not published).
-    void updatePipeWire(const std::optional<VirtualCameraTarget>& target);
-    // What the user is told to pick: our own loopback device, else the published PipeWire
-    // camera, else the loopback device found (OBS's), else none.
-    static std::optional<VirtualCameraTarget> shownTarget(
-        const std::optional<VirtualCameraTarget>& loopback,
-        const std::optional<VirtualCameraTarget>& pipeWire);
     // The still with the current image blur and the framing stored for `id`.
     Image prepared(const Image& image, const QString& id) const;
 
@@ -193,7 +174,6 @@ public:
     void setMode(SourceMode mode);
     Q_INVOKABLE void setMode(const QString& mode);
     Q_INVOKABLE void toggleMode();
-    Q_INVOKABLE void toggleBroadcast();
     Q_INVOKABLE void rename(const QString& id, const QString& name);
     // Moves the clip to the trash.
     Q_INVOKABLE void deleteClip(const QString& id);
@@ -228,11 +208,6 @@ signals:
     void clipsChanged();
     void selectedClipChanged();
     void modeChanged();
-    void targetChanged();
-    void broadcastingChanged();
-    void outputMissingChanged();
-    void pipeWirePublishedChanged();
-    void showSetupChanged();
     void camerasChanged();
     void cameraIDChanged();
     void cameraDeniedChanged();
@@ -254,11 +229,6 @@ private:
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);
     void setModeValue(SourceMode mode);
-    void setTarget(const std::optional<VirtualCameraTarget>& target);
-    void setBroadcasting(bool on);
-    void setOutputMissing(bool on);
-    // Publishes the target shown for the devices last reported.
-    void showTarget();
     void setCameras(std::vector<CaptureDevice> cameras);
     void setCameraIDValue(const QString& id);
     void setCameraDenied(bool on);
@@ -289,7 +259,6 @@ private:
     QString selectedClipText() const;
     QVariantMap selectedClipMap() const;
     QString modeText() const;
-    QVariantMap targetMap() const;
     QVariantList cameraList() const;
     QVariantMap framingMap() const;
     QString editableBackgroundText() const;
@@ -309,12 +278,6 @@ private:
     std::vector<Clip> clips_;
     std::optional<QUuid> selectedClipID_;
     SourceMode mode_ = SourceMode::live;
-    std::optional<VirtualCameraTarget> target_;
-    std::optional<VirtualCameraTarget> loopbackTarget_;
-    std::optional<VirtualCameraTarget> pipeWireTarget_;
-    bool broadcasting_ = true;
-    bool outputMissing_ = false;
-    bool showSetup_ = false;
     std::vector<CaptureDevice> cameras_;
     QString cameraID_;
     bool cameraDenied_ = false;
@@ -333,13 +296,12 @@ private:
     std::shared_ptr<VideoBackdrop> backgroundVideo_;
     std::shared_ptr<Task> videoTask_;
     std::shared_ptr<Task> loadTask_;
-    bool setupShown_ = false;
-    double started_ = 0;
     bool switchingCamera_ = false;
 
     std::unique_ptr<RecordingModel> recording_;
     std::unique_ptr<EffectsModel> effects_;
     std::unique_ptr<SettingsModel> settingsModel_;
+    std::unique_ptr<OutputModel> output_;
 
     MainThreadHop hop_{this};  // last: severed first
 };

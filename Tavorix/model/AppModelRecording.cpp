@@ -147,13 +147,6 @@ void AppModel::toggleMode() {
     setMode(mode_ == SourceMode::loop ? SourceMode::live : SourceMode::loop);
 }
 
-void AppModel::toggleBroadcast() {
-    setBroadcasting(!broadcasting_);
-    engine_->setBroadcasting(broadcasting_);
-    if (!broadcasting_)
-        setOutputMissing(false);
-}
-
 void AppModel::rename(const QString& id, const QString& name) {
     const QString trimmed = name.trimmed();
     const auto chosen = clip(id);

@@ -10,8 +10,8 @@ using Key = PersistedSettings::Key;
 
 }  // namespace
 
-SettingsModel::SettingsModel(SettingsStore& store, const PersistedSettings& stored,
-                             Engine& engine, Hooks hooks, QObject* parent)
+SettingsModel::SettingsModel(SettingsStore& store, const PersistedSettings& stored, Engine& engine,
+                             Hooks hooks, QObject* parent)
     : QObject(parent),
       store_(store),
       engine_(engine),
@@ -53,8 +53,8 @@ void SettingsModel::setBlurStrength(double strength) {
 }
 
 void SettingsModel::setImageBlur(double blur) {
-    if (persist(this, store_, imageBlur_, blur, Key::imageBlur,
-                &SettingsModel::imageBlurChanged) != Stored::refused)
+    if (persist(this, store_, imageBlur_, blur, Key::imageBlur, &SettingsModel::imageBlurChanged) !=
+        Stored::refused)
         hooks_.imageBlurSet();
 }
 

@@ -41,10 +41,10 @@ public:
     static constexpr double zoomStops[] = {1, 1.25, 1.5, 2};
 
     struct Hooks {
-        std::function<void()> reloadClip;              // smoothLoop was set
-        std::function<void()> updateCamera;            // cameraStandby was set
+        std::function<void()> reloadClip;    // smoothLoop was set
+        std::function<void()> updateCamera;  // cameraStandby was set
         std::function<void(double)> blurStrengthChanged;
-        std::function<void()> imageBlurSet;            // a finite image blur was set
+        std::function<void()> imageBlurSet;  // a finite image blur was set
     };
 
     // Starts from the values `stored` read.

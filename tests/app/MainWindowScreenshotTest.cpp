@@ -162,14 +162,14 @@ TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
         }));
     }
 
-    model.setShowSetup(true);
+    model.output()->setShowSetup(true);
     ASSERT_TRUE(waitFor([&] {
         QQuickItem* later = findItem(app_->window()->contentItem(), "laterButton");
         return later != nullptr && later->isVisible();
     }));
     save("setup-guide.png");
     EXPECT_TRUE(app_->click("laterButton"));
-    EXPECT_TRUE(waitFor([&] { return !model.showSetup(); }));
+    EXPECT_TRUE(waitFor([&] { return !model.output()->showSetup(); }));
 }
 
 TEST_F(MainWindowScreenshots, TheDemoDeletesIntoItsOwnTrash) {

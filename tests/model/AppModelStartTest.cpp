@@ -121,31 +121,31 @@ TEST_F(ModelTest, StoredStillBackgroundIsChosenAgain) {
 
 TEST_F(ModelTest, MissingVirtualCameraIsReportedOnlyAfterTheGraceAndTheGuideOpensOnce) {
     startWithCamera();
-    model().updateTarget(std::nullopt);
-    EXPECT_FALSE(model().outputMissing());
-    EXPECT_FALSE(model().showSetup());
+    model().output()->updateTarget(std::nullopt);
+    EXPECT_FALSE(model().output()->outputMissing());
+    EXPECT_FALSE(model().output()->showSetup());
     rig.clock->advance(4.5);
-    model().updateTarget(std::nullopt);
-    EXPECT_TRUE(model().outputMissing());
-    EXPECT_TRUE(model().showSetup());
-    model().setShowSetup(false);
-    model().updateTarget(std::nullopt);
-    EXPECT_FALSE(model().showSetup());
-    model().toggleBroadcast();
-    EXPECT_FALSE(model().outputMissing());
+    model().output()->updateTarget(std::nullopt);
+    EXPECT_TRUE(model().output()->outputMissing());
+    EXPECT_TRUE(model().output()->showSetup());
+    model().output()->setShowSetup(false);
+    model().output()->updateTarget(std::nullopt);
+    EXPECT_FALSE(model().output()->showSetup());
+    model().output()->toggleBroadcast();
+    EXPECT_FALSE(model().output()->outputMissing());
 }
 
 TEST_F(ModelTest, FoundVirtualCameraClearsTheWarningAndClosesTheGuide) {
     startWithCamera();
     rig.clock->advance(5);
-    model().updateTarget(std::nullopt);
-    ASSERT_TRUE(model().showSetup());
+    model().output()->updateTarget(std::nullopt);
+    ASSERT_TRUE(model().output()->showSetup());
     // The engine's ticks connect the counting camera and report it.
     rig.advance(0.5);
-    ASSERT_TRUE(model().target());
-    EXPECT_EQ(model().target()->uid, "counter");
-    EXPECT_FALSE(model().outputMissing());
-    EXPECT_FALSE(model().showSetup());
+    ASSERT_TRUE(model().output()->target());
+    EXPECT_EQ(model().output()->target()->uid, "counter");
+    EXPECT_FALSE(model().output()->outputMissing());
+    EXPECT_FALSE(model().output()->showSetup());
 }
 
 TEST_F(ModelTest, ObsIsFoundThroughTheDesktopByItsDesktopEntry) {

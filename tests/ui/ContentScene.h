@@ -42,11 +42,17 @@ inline const QByteArray contentScene = R"(
                 function discardRecording() {}
                 function finishRecording() { fakeRecording.saves += 1 }
             }
-            property bool broadcasting: true
-            property var target: ({})
-            property bool outputMissing: false
-            property bool pipeWirePublished: false
-            property bool showSetup: false
+            readonly property QtObject output: QtObject {
+                id: fakeOutput
+                property bool broadcasting: true
+                property string targetUid: ""
+                property string targetName: ""
+                property bool hasTarget: targetName !== ""
+                property bool outputMissing: false
+                property bool pipeWirePublished: false
+                property bool showSetup: false
+                function toggleBroadcast() { fakeOutput.broadcasting = !fakeOutput.broadcasting }
+            }
             property var cameras: [{ uid: "cam", name: "Kamera" }]
             property string cameraID: "cam"
             property bool cameraDenied: false
@@ -110,7 +116,6 @@ inline const QByteArray contentScene = R"(
                 fakeModel.note("deleteBackground " + path)
                 fakeModel.backgrounds = fakeModel.backgrounds.filter(b => b !== path)
             }
-            function toggleBroadcast() { fakeModel.broadcasting = !fakeModel.broadcasting }
             function obsAppURL() { return fakeModel.obsApp }
             function openOBS() { fakeModel.obsLaunches += 1 }
             function openLink(url) { fakeModel.note("link " + url) }
@@ -145,6 +150,11 @@ protected:
     }
     void set(const char* name, const QVariant& value) { owner(name)->setProperty(name, value); }
     QVariant get(const char* name) { return owner(name)->property(name); }
+    // The virtual camera the output shows; none when both are empty.
+    void setTarget(const char* uid, const char* name) {
+        set("targetUid", uid);
+        set("targetName", name);
+    }
     QStringList calls() { return get("calls").toStringList(); }
     QString text(const char* item, const char* property = "text") {
         return scene_.item(item)->property(property).toString();

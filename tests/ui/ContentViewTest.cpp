@@ -49,15 +49,15 @@ TEST_F(ContentViewTest, SavingNeedsFiveSecondsAndTheProgressStaysFull) {
 }
 
 TEST_F(ContentViewTest, TheStatusDotAndLineSayWhereThePictureGoes) {
-    set("target", QVariantMap{{"uid", "obs"}, {"name", "OBS Virtual Camera"}});
+    setTarget("obs", "OBS Virtual Camera");
     QQuickItem* dot = scene_.item("statusDot");
     EXPECT_EQ(dot->property("statusText").toString().toStdString(),
               "A meeting appban válaszd ezt: OBS Virtual Camera");
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(0.24, 0.88, 0.75));
-    set("target", QVariantMap{{"uid", "tavorix"}, {"name", "Tavorix"}});
+    setTarget("tavorix", "Tavorix");
     EXPECT_TRUE(text("status").startsWith(QString::fromUtf8(
         "A böngészők és a PipeWire-kamerát használó appok már látják: Tavorix.")));
-    set("target", QVariantMap{});
+    setTarget("", "");
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(1, 0.75, 0.35));
     set("broadcasting", false);
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(0.58, 0.635, 0.69));

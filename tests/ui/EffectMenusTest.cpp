@@ -143,11 +143,11 @@ TEST_F(EffectMenusTest, TheGearMenuSetsTheSwitchesTheCameraAndTheBroadcast) {
 TEST_F(EffectMenusTest, InstallingTheOwnCameraIsOfferedOnlyWhenItCanHelp) {
     QQuickItem* gear = scene_.item("settingsMenu");
     EXPECT_TRUE(gear->property("offersInstall").toBool());
-    set("target", QVariantMap{{"uid", "OBS Virtual Camera"}, {"name", "OBS Virtual Camera"}});
+    setTarget("OBS Virtual Camera", "OBS Virtual Camera");
     EXPECT_TRUE(gear->property("offersInstall").toBool());
-    set("target", QVariantMap{{"uid", "Tavorix"}, {"name", "Tavorix"}});
+    setTarget("Tavorix", "Tavorix");
     EXPECT_FALSE(gear->property("offersInstall").toBool());
-    set("target", QVariantMap{});
+    setTarget("", "");
     installer()->setProperty("isBundled", false);
     EXPECT_FALSE(gear->property("offersInstall").toBool());
 

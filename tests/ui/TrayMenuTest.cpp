@@ -24,12 +24,14 @@ const QByteArray trayScene = R"(
         model: QtObject {
             property string mode: "live"
             property var clips: []
-            property bool broadcasting: true
-            property bool outputMissing: false
-            property bool showSetup: false
+            readonly property QtObject output: QtObject {
+                property bool broadcasting: true
+                property bool outputMissing: false
+                property bool showSetup: false
+                function toggleBroadcast() { broadcasting = !broadcasting }
+            }
             property var played: []
             function toggleMode() { mode = mode === "loop" ? "live" : "loop" }
-            function toggleBroadcast() { broadcasting = !broadcasting }
             function play(id) { played = played.concat([id]); mode = "loop" }
         }
     })";
@@ -54,6 +56,7 @@ protected:
         ASSERT_TRUE(menu_) << component.errorString().toStdString();
     }
     QObject* model() { return menu_->property("model").value<QObject*>(); }
+    QObject* output() { return model()->property("output").value<QObject*>(); }
     QObject* entry(const char* name) { return menu_->findChild<QObject*>(name); }
 
     // The visible entries in order; a submenu by its title, a separator as "-".
@@ -145,8 +148,8 @@ TEST_F(TrayMenuTest, EntriesFollowTheClipsTheBroadcastAndTheOutput) {
     for (const auto& c : cases) {
         model()->setProperty("clips", clips(c.clips));
         model()->setProperty("mode", c.mode);
-        model()->setProperty("broadcasting", c.broadcasting);
-        model()->setProperty("outputMissing", c.outputMissing);
+        output()->setProperty("broadcasting", c.broadcasting);
+        output()->setProperty("outputMissing", c.outputMissing);
         EXPECT_EQ(entries(menu_.get()), c.expected) << c.name;
     }
 }
@@ -169,13 +172,13 @@ TEST_F(TrayMenuTest, TheClipSubmenuListsTheClipsInOrderAndPlaysTheChosenOne) {
 
 TEST_F(TrayMenuTest, EntriesActOnTheModelAndTheProgram) {
     trigger(entry("broadcastItem"));
-    EXPECT_FALSE(model()->property("broadcasting").toBool());
+    EXPECT_FALSE(output()->property("broadcasting").toBool());
     EXPECT_EQ(entry("broadcastItem")->property("text").toString().toStdString(), "Adás indítása");
 
-    model()->setProperty("outputMissing", true);
+    output()->setProperty("outputMissing", true);
     trigger(entry("setupItem"));
     EXPECT_EQ(menu_->property("opened").toInt(), 1);
-    EXPECT_TRUE(model()->property("showSetup").toBool());
+    EXPECT_TRUE(output()->property("showSetup").toBool());
     trigger(entry("openItem"));
     EXPECT_EQ(menu_->property("opened").toInt(), 2);
     trigger(entry("quitItem"));

@@ -240,17 +240,20 @@ Item {
         objectName: "setupGuide"
         model: root.model
         installer: root.installer
-        onClosed: root.model.showSetup = false
+        onClosed: root.model.output.showSetup = false
     }
     // The dialogs follow the model; closing one breaks no binding this way.
     Connections {
         target: root.model
         function onErrorChanged() { root.follow(errorAlert, root.model.error !== "") }
-        function onShowSetupChanged() { root.follow(setupGuide, root.model.showSetup) }
+    }
+    Connections {
+        target: root.model.output
+        function onShowSetupChanged() { root.follow(setupGuide, root.model.output.showSetup) }
     }
     Component.onCompleted: {
         follow(errorAlert, model.error !== "")
-        follow(setupGuide, model.showSetup)
+        follow(setupGuide, model.output.showSetup)
     }
     function follow(popup, shown) {
         if (shown)

@@ -18,8 +18,8 @@ Item {
 
     readonly property bool framable: phase === Phase.Idle && model.editableBackground !== ""
     readonly property string statusText:
-        ViewTexts.statusText(model.broadcasting, model.target.uid === undefined ? "" : model.target.uid,
-                             model.target.name === undefined ? "" : model.target.name)
+        ViewTexts.statusText(model.output.broadcasting, model.output.targetUid,
+                             model.output.targetName)
 
     implicitWidth: 368
     implicitHeight: 207
@@ -75,19 +75,19 @@ Item {
     }
     SetupWarning {
         objectName: "setupWarning"
-        visible: area.model.outputMissing
+        visible: area.model.output.outputMissing
         anchors.top: parent.top
         anchors.topMargin: 8
         anchors.horizontalCenter: parent.horizontalCenter
-        onClicked: area.model.showSetup = true
+        onClicked: area.model.output.showSetup = true
     }
     StatusDot {
         objectName: "statusDot"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 8
-        broadcasting: area.model.broadcasting
-        hasTarget: area.model.target.name !== undefined
+        broadcasting: area.model.output.broadcasting
+        hasTarget: area.model.output.hasTarget
         statusText: area.statusText
     }
 

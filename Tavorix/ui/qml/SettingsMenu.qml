@@ -10,7 +10,7 @@ FlatButton {
     required property var model
     property var installer: null
     readonly property bool offersInstall: installer !== null && installer.isBundled
-                                          && model.target.uid !== ViewTexts.ownCameraUID
+                                          && model.output.targetUid !== ViewTexts.ownCameraUID
 
     icon.source: "icons/gear.svg"
     fill: Theme.surface
@@ -73,8 +73,8 @@ FlatButton {
         MenuSeparator {}
         MenuEntry {
             objectName: "broadcastItem"
-            text: gear.model.broadcasting ? "Adás leállítása" : "Adás indítása"
-            onTriggered: gear.model.toggleBroadcast()
+            text: gear.model.output.broadcasting ? "Adás leállítása" : "Adás indítása"
+            onTriggered: gear.model.output.toggleBroadcast()
         }
         MenuEntry {
             objectName: "installItem"

@@ -34,16 +34,16 @@ Menu {
     }
     MenuItem {
         objectName: "broadcastItem"
-        text: trayMenu.model.broadcasting ? "Adás leállítása" : "Adás indítása"
-        onTriggered: trayMenu.model.toggleBroadcast()
+        text: trayMenu.model.output.broadcasting ? "Adás leállítása" : "Adás indítása"
+        onTriggered: trayMenu.model.output.toggleBroadcast()
     }
     MenuItem {
         objectName: "setupItem"
         text: "Virtuális kamera beállítása…"
-        visible: trayMenu.model.outputMissing
+        visible: trayMenu.model.output.outputMissing
         onTriggered: {
             trayMenu.openRequested()
-            trayMenu.model.showSetup = true
+            trayMenu.model.output.showSetup = true
         }
     }
     MenuSeparator {}
