@@ -1,13 +1,12 @@
 #include "model/AppModel.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QPromise>
 #include <QTimer>
 #include <cstdio>
 
 #include "capture/CameraCapture.h"
+#include "capture/ClipLimits.h"
 #include "model/PersistedSettings.h"
 #include "playback/LoopPlayer.h"
 
@@ -105,9 +104,9 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
       store_(std::move(store)),
       backgroundStore_(std::move(backgroundStore)) {
     RecordingModel::Hooks recordingHooks;
-    recordingHooks.canRecord = [this] { return !cameraDenied_ && !cameras_.empty(); };
+    recordingHooks.canRecord = [this] { return cameras_->canRecord(); };
     recordingHooks.seconds = [this] { return settingsModel_->seconds(); };
-    recordingHooks.updateCamera = [this] { updateCamera(); };
+    recordingHooks.updateCamera = [this] { cameras_->updateCamera(); };
     recordingHooks.noteBackdrop = [this] { return noteBackdrop(); };
     recordingHooks.keep = [this](const ClipRecorder::Saved& take,
                                  const RecordingModel::Backdrop& backdrop) {
@@ -123,7 +122,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     const PersistedSettings stored = PersistedSettings::read(*settings_);
     SettingsModel::Hooks settingsHooks;
     settingsHooks.reloadClip = [this] { loadClip(); };
-    settingsHooks.updateCamera = [this] { updateCamera(); };
+    settingsHooks.updateCamera = [this] { cameras_->updateCamera(); };
     settingsHooks.blurStrengthChanged = [this](double strength) {
         if (backgroundID_ == "blur")
             engine_->setBackground(Background::blurred(strength));
@@ -135,8 +134,21 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     connect(settingsModel_.get(), &SettingsModel::imageBlurChanged, this,
             &AppModel::editingChanged);
     framings_ = stored.framings;
+    CameraModel::Hooks cameraHooks;
+    cameraHooks.demand = [this] { return cameraDemand(); };
+    cameraHooks.lost = [this] {
+        // A countdown is dropped too: a recording started without its camera would never
+        // receive a frame, so never end.
+        const Phase phase = recording_->phase();
+        if (phase.is(Phase::Kind::Recording) && recording_->elapsed() >= ClipLimits::minSeconds)
+            recording_->finishRecording();
+        else if (phase.is(Phase::Kind::Recording) || phase.is(Phase::Kind::Countdown))
+            recording_->discardRecording();
+    };
+    cameraHooks.report = [this](const QString& text) { setError(text); };
+    cameras_ = std::make_unique<CameraModel>(*engine_, *settings_, stored.cameraID,
+                                             std::move(cameraHooks));
     backgroundID_ = stored.background;
-    cameraID_ = stored.cameraID;
     // Told once: the next opening reads the rebuilt index.
     if (const auto& copy = store_->damagedIndex())
         error_ = ClipStore::rebuiltNotice(*copy);
@@ -152,16 +164,6 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     if (settingsModel_->playOnLaunch() && selectedClipID_)
         mode_ = SourceMode::loop;
 
-    engine_->camera().setOnDeviceChange(hop_.wrap<DeviceWatcher::Change, const std::string&>(
-        [this](DeviceWatcher::Change, const std::string&) { refreshCameras(); }));
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        applicationBecameActive();
-                });
-    }
-
     QTimer::singleShot(0, this, [this] { launch(); });
 }
 
@@ -169,17 +171,24 @@ AppModel::~AppModel() {
     hop_.sever();
     recording_.reset();
     output_.reset();
-    engine_->camera().setOnDeviceChange(nullptr);
+    cameras_.reset();
     Task::cancel(loadTask_);
     Task::cancel(videoTask_);
     engine_->shutdown();
 }
 
+CameraModel::Demand AppModel::cameraDemand() const {
+    if (mode_ == SourceMode::live || !recording_->phase().is(Phase::Kind::Idle))
+        return CameraModel::Demand::run;
+    return settingsModel_->cameraStandby() ? CameraModel::Demand::standby
+                                           : CameraModel::Demand::stop;
+}
+
 void AppModel::launch() {
-    refreshCameras();
+    cameras_->refreshCameras();
     setBackground(backgroundID_);
     engine_->setZoom(settingsModel_->zoom());
-    updateCamera();
+    cameras_->updateCamera();
     engine_->start();
     engine_->setPublishesPipeWire(settingsModel_->pipeWireCamera());
     engine_->setBroadcasting(true);
@@ -222,18 +231,6 @@ void AppModel::setSelectedClipID(const std::optional<QUuid>& id) {
 
 void AppModel::setModeValue(SourceMode mode) {
     publish(this, mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
-}
-
-void AppModel::setCameras(std::vector<CaptureDevice> cameras) {
-    publish(this, cameras_, std::move(cameras), &AppModel::camerasChanged);
-}
-
-void AppModel::setCameraIDValue(const QString& id) {
-    publish(this, cameraID_, id, &AppModel::cameraIDChanged);
-}
-
-void AppModel::setCameraDenied(bool on) {
-    publish(this, cameraDenied_, on, &AppModel::cameraDeniedChanged);
 }
 
 void AppModel::setBackgroundID(const QString& id) {
@@ -318,15 +315,6 @@ QVariantMap AppModel::selectedClipMap() const {
 QString AppModel::modeText() const {
     const auto raw = sourceModeTable.raw(mode_);
     return raw ? QString::fromUtf8(raw->data(), qsizetype(raw->size())) : QString();
-}
-
-QVariantList AppModel::cameraList() const {
-    QVariantList list;
-    for (const CaptureDevice& device : cameras_) {
-        list.append(QVariantMap{{"uid", QString::fromStdString(device.uid)},
-                                {"name", QString::fromStdString(device.name)}});
-    }
-    return list;
 }
 
 QVariantMap AppModel::framingMap() const {

@@ -28,6 +28,7 @@
 #include "library/Clip.h"
 #include "library/ClipStore.h"
 #include "library/WorkFolder.h"
+#include "model/CameraModel.h"
 #include "model/EffectsModel.h"
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
@@ -61,12 +62,10 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap selectedClip READ selectedClipMap NOTIFY selectedClipChanged)
     Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
     Q_PROPERTY(tavorix::RecordingModel* recording READ recording CONSTANT)
-    Q_PROPERTY(QVariantList cameras READ cameraList NOTIFY camerasChanged)
-    Q_PROPERTY(QString cameraID READ cameraID WRITE setCameraID NOTIFY cameraIDChanged)
-    Q_PROPERTY(bool cameraDenied READ cameraDenied NOTIFY cameraDeniedChanged)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
     Q_PROPERTY(tavorix::SettingsModel* settings READ settings CONSTANT)
     Q_PROPERTY(tavorix::OutputModel* output READ output CONSTANT)
+    Q_PROPERTY(tavorix::CameraModel* camera READ camera CONSTANT)
     Q_PROPERTY(QString backgroundID READ backgroundID NOTIFY backgroundIDChanged)
     Q_PROPERTY(QStringList backgrounds READ backgrounds NOTIFY backgroundsChanged)
     Q_PROPERTY(QVariantMap framings READ framingMap NOTIFY framingsChanged)
@@ -125,15 +124,13 @@ public:
     EffectsModel* effects() const { return effects_.get(); }
     SettingsModel* settings() const { return settingsModel_.get(); }
     OutputModel* output() const { return output_.get(); }
+    CameraModel* camera() const { return cameras_.get(); }
 
     // Published values.
     const std::vector<Clip>& clips() const { return clips_; }
     std::optional<QUuid> selectedClipID() const { return selectedClipID_; }
     std::optional<Clip> selectedClip() const;
     SourceMode mode() const { return mode_; }
-    const std::vector<CaptureDevice>& cameras() const { return cameras_; }
-    QString cameraID() const { return cameraID_; }
-    bool cameraDenied() const { return cameraDenied_; }
     // Empty when there is none.
     QString error() const { return error_; }
     QString backgroundID() const { return backgroundID_; }
@@ -158,7 +155,6 @@ public:
     std::optional<QUuid> loadedClipID() const { return loadedClipID_; }
 
     // Settings and choices the interface sets directly.
-    void setCameraID(const QString& id);
     void setError(const QString& text);
 
     // The start-up sequence: cameras, background, zoom, camera, engine, broadcast, clip.
@@ -196,11 +192,7 @@ public:
     Q_INVOKABLE void setFraming(double zoom, double x, double y);
     Q_INVOKABLE void applyFraming();
 
-    // Cameras and quitting.
-    Q_INVOKABLE void refreshCameras();
-    Q_INVOKABLE void updateCamera();
-    // The application is in front again: a refused camera is looked at once more.
-    Q_INVOKABLE void applicationBecameActive();
+    // Desktop services.
     // Opens a web address or a settings location with the desktop's default handler.
     Q_INVOKABLE void openLink(const QUrl& url);
 
@@ -208,9 +200,6 @@ signals:
     void clipsChanged();
     void selectedClipChanged();
     void modeChanged();
-    void camerasChanged();
-    void cameraIDChanged();
-    void cameraDeniedChanged();
     void errorChanged();
     void backgroundIDChanged();
     void backgroundsChanged();
@@ -229,9 +218,6 @@ private:
     void setClips(std::vector<Clip> clips);
     void setSelectedClipID(const std::optional<QUuid>& id);
     void setModeValue(SourceMode mode);
-    void setCameras(std::vector<CaptureDevice> cameras);
-    void setCameraIDValue(const QString& id);
-    void setCameraDenied(bool on);
     void setBackgroundID(const QString& id);
     void setBackgrounds(QStringList backgrounds);
     void setFramings(std::map<QString, Framing> framings);
@@ -240,6 +226,8 @@ private:
     void reportLibraryError(const LibraryError& error);
 
     // Command steps.
+    // What the camera is to do now.
+    CameraModel::Demand cameraDemand() const;
     // The recording's view of the background and its kept take.
     RecordingModel::Backdrop noteBackdrop() const;
     void keep(const ClipRecorder::Saved& take, const RecordingModel::Backdrop& backdrop);
@@ -252,14 +240,12 @@ private:
     void refreshBackgrounds();
     std::optional<Clip> clip(const QString& id) const;
     std::optional<QString> backgroundPath(const QString& id) const;
-    bool hasCamera(const QString& id) const;
 
     // QML forms of the published values.
     QVariantList clipList() const;
     QString selectedClipText() const;
     QVariantMap selectedClipMap() const;
     QString modeText() const;
-    QVariantList cameraList() const;
     QVariantMap framingMap() const;
     QString editableBackgroundText() const;
     QVariantMap framingValue() const;
@@ -278,9 +264,6 @@ private:
     std::vector<Clip> clips_;
     std::optional<QUuid> selectedClipID_;
     SourceMode mode_ = SourceMode::live;
-    std::vector<CaptureDevice> cameras_;
-    QString cameraID_;
-    bool cameraDenied_ = false;
     QString error_;
     QString backgroundID_ = "none";
     QStringList backgrounds_;
@@ -296,12 +279,12 @@ private:
     std::shared_ptr<VideoBackdrop> backgroundVideo_;
     std::shared_ptr<Task> videoTask_;
     std::shared_ptr<Task> loadTask_;
-    bool switchingCamera_ = false;
 
     std::unique_ptr<RecordingModel> recording_;
     std::unique_ptr<EffectsModel> effects_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<OutputModel> output_;
+    std::unique_ptr<CameraModel> cameras_;
 
     MainThreadHop hop_{this};  // last: severed first
 };

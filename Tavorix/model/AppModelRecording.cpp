@@ -134,7 +134,7 @@ void AppModel::setMode(const QString& mode) {
 }
 
 void AppModel::applyMode() {
-    updateCamera();
+    cameras_->updateCamera();
     if (mode_ == SourceMode::loop && loadedClipID_ != selectedClipID_) {
         if (!loadingClip_)
             loadClip();

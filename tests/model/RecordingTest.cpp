@@ -45,8 +45,8 @@ TEST_F(ModelTest, CameraRefusingThisUserSetsCameraDeniedAndRefusesRecording) {
     camera.denied = true;
     rig.devices->plug(camera);
     rig.start();
-    ASSERT_EQ(model().cameras().size(), 1u);
-    EXPECT_TRUE(model().cameraDenied());
+    ASSERT_EQ(model().camera()->cameras().size(), 1u);
+    EXPECT_TRUE(model().camera()->cameraDenied());
     model().recording()->startRecording();
     EXPECT_EQ(model().recording()->phase(), Phase::idle());
 }

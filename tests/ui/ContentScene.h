@@ -53,9 +53,11 @@ inline const QByteArray contentScene = R"(
                 property bool showSetup: false
                 function toggleBroadcast() { fakeOutput.broadcasting = !fakeOutput.broadcasting }
             }
-            property var cameras: [{ uid: "cam", name: "Kamera" }]
-            property string cameraID: "cam"
-            property bool cameraDenied: false
+            readonly property QtObject camera: QtObject {
+                property var cameras: [{ uid: "cam", name: "Kamera" }]
+                property string cameraID: "cam"
+                property bool cameraDenied: false
+            }
             property string error: ""
             property string backgroundID: "blur"
             property var backgrounds: []

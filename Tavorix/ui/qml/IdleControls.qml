@@ -91,7 +91,7 @@ ColumnLayout {
             fill: Theme.coral
             foreground: Theme.base
             expands: true
-            enabled: !controls.model.cameraDenied && controls.model.cameras.length > 0
+            enabled: !controls.model.camera.cameraDenied && controls.model.camera.cameras.length > 0
             onClicked: controls.model.recording.startRecording()
         }
     }

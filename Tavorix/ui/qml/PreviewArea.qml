@@ -115,7 +115,7 @@ Item {
     }
     Button {
         objectName: "permissionButton"
-        visible: area.phase !== Phase.Countdown && area.model.cameraDenied && area.model.mode === "live"
+        visible: area.phase !== Phase.Countdown && area.model.camera.cameraDenied && area.model.mode === "live"
         anchors.centerIn: parent
         text: "Kamera engedélyezése…"
         onClicked: area.permissionAsked()

@@ -29,13 +29,13 @@ FlatButton {
             objectName: "cameraPicker"
             title: "Kamera"
             Repeater {
-                model: gear.model.cameras
+                model: gear.model.camera.cameras
                 delegate: ChoiceItem {
                     required property var modelData
                     objectName: "camera-" + modelData.uid
                     text: modelData.name
-                    on: gear.model.cameraID === modelData.uid
-                    onChosen: gear.model.cameraID = modelData.uid
+                    on: gear.model.camera.cameraID === modelData.uid
+                    onChosen: gear.model.camera.cameraID = modelData.uid
                 }
             }
         }
