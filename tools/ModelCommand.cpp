@@ -22,17 +22,15 @@ namespace {
 using fakes::ModelRig;
 
 // The value of a published property as one line of text.
-QString text(const QString& name, const QVariant& value) {
+QString text(const QVariant& value) {
     if (value.canConvert<Phase>() && value.metaType() == QMetaType::fromType<Phase>())
         return value.value<Phase>().toString();
-    if (name == "clips") {
-        QStringList names;
-        for (const QVariant& clip : value.toList())
-            names << clip.toMap().value("name").toString();
-        return "[" + names.join(", ") + "]";
+    if (value.metaType() == QMetaType::fromType<QList<int>>()) {
+        QStringList items;
+        for (int item : value.value<QList<int>>())
+            items << QString::number(item);
+        return "[" + items.join(",") + "]";
     }
-    if (name == "selectedClip")
-        return value.toMap().value("name").toString();
     switch (value.metaType().id()) {
         case QMetaType::Double:
             return QString::number(value.toDouble(), 'g', 6);
@@ -119,13 +117,13 @@ private:
         else if (verb == "discardRecording")
             model.recording()->discardRecording();
         else if (verb == "select")
-            model.select(clipID(argument));
+            model.clips()->select(clipID(argument));
         else if (verb == "play")
             model.play(clipID(argument));
         else if (verb == "delete")
-            model.deleteClip(clipID(argument));
+            model.clips()->deleteClip(clipID(argument));
         else if (verb == "rename" && words.size() >= 3)
-            model.rename(clipID(words[1]), words.mid(2).join(' '));
+            model.clips()->rename(clipID(words[1]), words.mid(2).join(' '));
         else if (verb == "setMode")
             model.setMode(argument);
         else if (verb == "toggleMode")
@@ -187,7 +185,7 @@ private:
     // "newest", "oldest", a position in the list, or "none" (the empty id). A position or an end
     // of an empty list that names no clip gives an id that is not in the library.
     QString clipID(const QString& which) const {
-        const auto& clips = rig_->model().clips();
+        const auto& clips = rig_->model().clips()->clips();
         if (which == "none")
             return {};
         bool isNumber = false;
@@ -243,7 +241,27 @@ private:
         return found->second;
     }
 
+    // The clips by name, newest first, and the chosen one's name.
+    void printClips() {
+        const ClipListModel& clips = *rig_->model().clips();
+        QStringList names;
+        for (const Clip& clip : clips.clips())
+            names << clip.name;
+        const auto selected = clips.selectedClip();
+        print("clips", "[" + names.join(", ") + "]");
+        print("selectedClip", selected ? selected->name : QString());
+    }
+
+    void print(const QString& name, const QString& value) {
+        auto& last = printed_[name];
+        if (last && *last == value)
+            return;
+        last = value;
+        std::printf("%s=%s\n", qPrintable(name), qPrintable(value));
+    }
+
     void printChanges() {
+        printClips();
         for (QObject* part : ModelObjects::all(rig_->model())) {
             const QMetaObject* meta = part->metaObject();
             for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount();
@@ -252,12 +270,7 @@ private:
                 if (!property.hasNotifySignal())
                     continue;
                 const QString name = QString::fromLatin1(property.name());
-                const QString value = text(name, property.read(part));
-                auto& last = printed_[name];
-                if (last && *last == value)
-                    continue;
-                last = value;
-                std::printf("%s=%s\n", qPrintable(name), qPrintable(value));
+                print(name, text(property.read(part)));
             }
         }
         std::fflush(stdout);

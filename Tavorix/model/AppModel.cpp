@@ -154,14 +154,20 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
         error_ = ClipStore::rebuiltNotice(*copy);
     openWorkFolder();
 
-    clips_ = store_->clips();
+    ClipListModel::Hooks clipHooks;
+    clipHooks.loadClip = [this] { loadClip(); };
+    clipHooks.selectedDeleted = [this] {
+        setModeValue(SourceMode::live);
+        applyMode();
+    };
+    clipHooks.report = [this](const QString& text) { setError(text); };
+    clips_ = std::make_unique<ClipListModel>(*store_, *settings_, *desktop_, stored.selectedClip,
+                                             std::move(clipHooks));
+    // What the background editing works on follows the clips and the chosen one.
+    connect(clips_.get(), &ClipListModel::selectedClipChanged, this, &AppModel::editingChanged);
     refreshBackgrounds();
 
-    if (stored.selectedClip && clip(stored.selectedClip->toString()))
-        selectedClipID_ = stored.selectedClip;
-    else if (!clips_.empty())
-        selectedClipID_ = clips_.front().id;
-    if (settingsModel_->playOnLaunch() && selectedClipID_)
+    if (settingsModel_->playOnLaunch() && clips_->selectedClipID())
         mode_ = SourceMode::loop;
 
     QTimer::singleShot(0, this, [this] { launch(); });
@@ -220,15 +226,6 @@ void AppModel::setError(const QString& text) {
 
 // Publishing.
 
-void AppModel::setClips(std::vector<Clip> clips) {
-    publish(this, clips_, std::move(clips), &AppModel::clipsChanged, &AppModel::selectedClipChanged,
-            &AppModel::editingChanged);
-}
-
-void AppModel::setSelectedClipID(const std::optional<QUuid>& id) {
-    publish(this, selectedClipID_, id, &AppModel::selectedClipChanged, &AppModel::editingChanged);
-}
-
 void AppModel::setModeValue(SourceMode mode) {
     publish(this, mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
 }
@@ -260,57 +257,7 @@ void AppModel::reportLibraryError(const LibraryError& error) {
 
 // Lookups.
 
-std::optional<Clip> AppModel::clip(const QString& id) const {
-    const QUuid uuid = QUuid::fromString(id);
-    if (uuid.isNull())
-        return std::nullopt;
-    for (const Clip& c : clips_) {
-        if (c.id == uuid)
-            return c;
-    }
-    return std::nullopt;
-}
-
-std::optional<Clip> AppModel::selectedClip() const {
-    if (!selectedClipID_)
-        return std::nullopt;
-    for (const Clip& c : clips_) {
-        if (c.id == *selectedClipID_)
-            return c;
-    }
-    return std::nullopt;
-}
-
 // QML forms.
-
-QVariantList AppModel::clipList() const {
-    QVariantList list;
-    for (const Clip& c : clips_) {
-        list.append(QVariantMap{{"id", c.idText()},
-                                {"name", c.name},
-                                {"duration", c.duration},
-                                {"created", c.created},
-                                {"hasBackground", c.hasBackground.value_or(false)},
-                                {"video", store_->videoPath(c)},
-                                {"thumbnail", store_->thumbnailPath(c)}});
-    }
-    return list;
-}
-
-QString AppModel::selectedClipText() const {
-    return selectedClipID_ ? selectedClipID_->toString(QUuid::WithoutBraces).toUpper() : QString();
-}
-
-QVariantMap AppModel::selectedClipMap() const {
-    const auto selected = selectedClip();
-    if (!selected)
-        return {};
-    for (const QVariant& entry : clipList()) {
-        if (entry.toMap().value("id") == selected->idText())
-            return entry.toMap();
-    }
-    return {};
-}
 
 QString AppModel::modeText() const {
     const auto raw = sourceModeTable.raw(mode_);

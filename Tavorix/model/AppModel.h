@@ -29,6 +29,7 @@
 #include "library/ClipStore.h"
 #include "library/WorkFolder.h"
 #include "model/CameraModel.h"
+#include "model/ClipListModel.h"
 #include "model/EffectsModel.h"
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
@@ -57,11 +58,9 @@ class AppModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
 
-    Q_PROPERTY(QVariantList clips READ clipList NOTIFY clipsChanged)
-    Q_PROPERTY(QString selectedClipID READ selectedClipText NOTIFY selectedClipChanged)
-    Q_PROPERTY(QVariantMap selectedClip READ selectedClipMap NOTIFY selectedClipChanged)
     Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
     Q_PROPERTY(tavorix::RecordingModel* recording READ recording CONSTANT)
+    Q_PROPERTY(tavorix::ClipListModel* clips READ clips CONSTANT)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
     Q_PROPERTY(tavorix::SettingsModel* settings READ settings CONSTANT)
     Q_PROPERTY(tavorix::OutputModel* output READ output CONSTANT)
@@ -121,15 +120,13 @@ public:
     ClipStore& store() { return *store_; }
     BackgroundStore& backgroundStore() { return *backgroundStore_; }
     RecordingModel* recording() const { return recording_.get(); }
+    ClipListModel* clips() const { return clips_.get(); }
     EffectsModel* effects() const { return effects_.get(); }
     SettingsModel* settings() const { return settingsModel_.get(); }
     OutputModel* output() const { return output_.get(); }
     CameraModel* camera() const { return cameras_.get(); }
 
     // Published values.
-    const std::vector<Clip>& clips() const { return clips_; }
-    std::optional<QUuid> selectedClipID() const { return selectedClipID_; }
-    std::optional<Clip> selectedClip() const;
     SourceMode mode() const { return mode_; }
     // Empty when there is none.
     QString error() const { return error_; }
@@ -164,18 +161,11 @@ public:
 
     // Clips.
     // An empty id clears the selection; an id that is not in the library is ignored.
-    Q_INVOKABLE void select(const QString& id);
-    void select(const std::optional<QUuid>& id);
     Q_INVOKABLE void play(const QString& id);
     void setMode(SourceMode mode);
     Q_INVOKABLE void setMode(const QString& mode);
     Q_INVOKABLE void toggleMode();
-    Q_INVOKABLE void rename(const QString& id, const QString& name);
-    // Moves the clip to the trash.
-    Q_INVOKABLE void deleteClip(const QString& id);
     Q_INVOKABLE void loadClip();
-    // Shows the clip's movie in the file manager.
-    Q_INVOKABLE void revealClip(const QString& id);
 
     // Backgrounds.
     Q_INVOKABLE void setBackground(const QString& id);
@@ -197,8 +187,6 @@ public:
     Q_INVOKABLE void openLink(const QUrl& url);
 
 signals:
-    void clipsChanged();
-    void selectedClipChanged();
     void modeChanged();
     void errorChanged();
     void backgroundIDChanged();
@@ -215,8 +203,6 @@ private:
     // while it exists, else the user's pictures folder.
     QString backgroundFolder() const;
     // Publishing helpers: set, and notify only on a change.
-    void setClips(std::vector<Clip> clips);
-    void setSelectedClipID(const std::optional<QUuid>& id);
     void setModeValue(SourceMode mode);
     void setBackgroundID(const QString& id);
     void setBackgrounds(QStringList backgrounds);
@@ -238,13 +224,9 @@ private:
                     std::shared_ptr<PictureSource> player, const std::optional<QString>& image);
     void storeFramings();
     void refreshBackgrounds();
-    std::optional<Clip> clip(const QString& id) const;
     std::optional<QString> backgroundPath(const QString& id) const;
 
     // QML forms of the published values.
-    QVariantList clipList() const;
-    QString selectedClipText() const;
-    QVariantMap selectedClipMap() const;
     QString modeText() const;
     QVariantMap framingMap() const;
     QString editableBackgroundText() const;
@@ -261,8 +243,6 @@ private:
     std::unique_ptr<ClipStore> store_;
     std::unique_ptr<BackgroundStore> backgroundStore_;
 
-    std::vector<Clip> clips_;
-    std::optional<QUuid> selectedClipID_;
     SourceMode mode_ = SourceMode::live;
     QString error_;
     QString backgroundID_ = "none";
@@ -281,6 +261,7 @@ private:
     std::shared_ptr<Task> loadTask_;
 
     std::unique_ptr<RecordingModel> recording_;
+    std::unique_ptr<ClipListModel> clips_;
     std::unique_ptr<EffectsModel> effects_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<OutputModel> output_;

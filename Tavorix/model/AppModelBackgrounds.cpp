@@ -40,7 +40,7 @@ std::optional<QString> AppModel::backgroundPath(const QString& id) const {
 }
 
 std::optional<QString> AppModel::editableBackground() const {
-    const auto selected = selectedClip();
+    const auto selected = clips_->selectedClip();
     if (mode_ == SourceMode::loop && selected && selected->hasBackground.value_or(false))
         return clipImageID_;
     if (backgroundID_ == "none" || backgroundID_ == "blur")

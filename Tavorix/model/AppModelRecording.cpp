@@ -36,8 +36,10 @@ void AppModel::openWorkFolder() {
     workFolder_ = std::move(folder).value();
     const RecoveredRecordings recovered = recoverRecordings(*workFolder_, *store_);
     for (const Clip& clip : recovered.clips) {
-        store_->makeThumbnail(clip).then(
-            this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
+        store_->makeThumbnail(clip).then(this, [this](std::optional<LibraryError>) {
+            if (clips_)
+                clips_->thumbnailMade();
+        });
     }
     if (recovered.failure)
         tell(RecordingModel::keptAt(recovered.failure->description, recovered.kept.front()));
@@ -70,7 +72,7 @@ void AppModel::keep(const ClipRecorder::Saved& take, const RecordingModel::Backd
     }
     auto added = store_->add(take.url, recording);
     // The store keeps a clip whose index alone could not be saved: the list follows it.
-    setClips(store_->clips());
+    clips_->refresh();
     if (!added) {
         // A take the library could not take in stays where it is, for the next start.
         setError(QFileInfo::exists(take.url)
@@ -79,50 +81,27 @@ void AppModel::keep(const ClipRecorder::Saved& take, const RecordingModel::Backd
         return;
     }
     if (mode_ == SourceMode::live)
-        select(added->id);
+        clips_->select(added->id);
     store_->makeThumbnail(*added).then(
-        this, [this](std::optional<LibraryError>) { emit clipsChanged(); });
+        this, [this](std::optional<LibraryError>) { clips_->thumbnailMade(); });
 }
 
 // Clips.
 
-void AppModel::select(const QString& id) {
-    if (id.isEmpty()) {
-        select(std::nullopt);
-        return;
-    }
-    if (const auto chosen = clip(id))
-        select(chosen->id);
-}
-
-void AppModel::select(const std::optional<QUuid>& id) {
-    // A clip that is no longer in the library is not chosen: nothing would play it.
-    if (id &&
-        std::none_of(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.id == *id; })) {
-        return;
-    }
-    setSelectedClipID(id);
-    if (id)
-        settings_->setValue(Key::selectedClip, id->toString(QUuid::WithoutBraces).toUpper());
-    else
-        settings_->remove(Key::selectedClip);
-    loadClip();
-}
-
 void AppModel::play(const QString& id) {
-    const auto chosen = clip(id);
+    const auto chosen = clips_->clip(id);
     if (!chosen)
         return;
     setModeValue(SourceMode::loop);
-    if (selectedClipID_ != chosen->id)
-        select(chosen->id);
+    if (clips_->selectedClipID() != chosen->id)
+        clips_->select(chosen->id);
     applyMode();
 }
 
 void AppModel::setMode(SourceMode mode) {
     if (mode == mode_)
         return;
-    if (mode == SourceMode::loop && !selectedClip())
+    if (mode == SourceMode::loop && !clips_->selectedClip())
         return;
     setModeValue(mode);
     applyMode();
@@ -135,7 +114,7 @@ void AppModel::setMode(const QString& mode) {
 
 void AppModel::applyMode() {
     cameras_->updateCamera();
-    if (mode_ == SourceMode::loop && loadedClipID_ != selectedClipID_) {
+    if (mode_ == SourceMode::loop && loadedClipID_ != clips_->selectedClipID()) {
         if (!loadingClip_)
             loadClip();
         return;
@@ -147,40 +126,10 @@ void AppModel::toggleMode() {
     setMode(mode_ == SourceMode::loop ? SourceMode::live : SourceMode::loop);
 }
 
-void AppModel::rename(const QString& id, const QString& name) {
-    const QString trimmed = name.trimmed();
-    const auto chosen = clip(id);
-    if (trimmed.isEmpty() || !chosen)
-        return;
-    if (const auto failure = store_->rename(chosen->id, trimmed))
-        reportLibraryError(*failure);
-    setClips(store_->clips());
-}
-
-void AppModel::deleteClip(const QString& id) {
-    const auto chosen = clip(id);
-    if (!chosen)
-        return;
-    const bool wasSelected = selectedClipID_ == chosen->id;
-    if (const auto failure = store_->trash(*chosen))
-        reportLibraryError(*failure);
-    setClips(store_->clips());
-    if (wasSelected && !selectedClip()) {
-        setModeValue(SourceMode::live);
-        applyMode();
-        select(clips_.empty() ? std::nullopt : std::optional(clips_.front().id));
-    }
-}
-
-void AppModel::revealClip(const QString& id) {
-    if (const auto chosen = clip(id))
-        desktop_->reveal(store_->videoPath(*chosen));
-}
-
 void AppModel::loadClip() {
     Task::cancel(loadTask_);
     loadedClipID_.reset();
-    const auto selected = selectedClip();
+    const auto selected = clips_->selectedClip();
     loadingClip_ = selected.has_value();
     clipImage_.reset();
     setClipImageID({});
@@ -249,7 +198,7 @@ void AppModel::finishLoad(const std::shared_ptr<Task>& task, const Clip& chosen,
 }
 
 bool AppModel::clipDiffers() const {
-    const auto selected = selectedClip();
+    const auto selected = clips_->selectedClip();
     if (!selected || clipImageID_.isEmpty())
         return false;
     if (std::abs(settingsModel_->imageBlur() - selected->backgroundBlur.value_or(0)) >

@@ -33,7 +33,7 @@ public:
 
     struct Hooks {
         std::function<Demand()> demand;  // from the mode, the recording phase and the settings
-        std::function<void()> lost;  // the chosen camera went away
+        std::function<void()> lost;      // the chosen camera went away
 
         std::function<void(const QString&)> report;  // an error for the user
     };

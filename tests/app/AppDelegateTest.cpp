@@ -52,7 +52,7 @@ TEST_F(AppDelegateTest, SaveAndQuitQuitsOnceTheClipIsStored) {
     EXPECT_EQ(quits_, 0);
     ASSERT_TRUE(rig_.waitFor([this] { return quits_ > 0; }));
     EXPECT_EQ(quits_, 1);
-    EXPECT_EQ(model().clips().size(), 1u);
+    EXPECT_EQ(model().clips()->clips().size(), 1u);
 }
 
 TEST_F(AppDelegateTest, TheSessionsEndKeepsARecordingOfFiveSecondsAndQuitsWithoutAsking) {
@@ -61,8 +61,8 @@ TEST_F(AppDelegateTest, TheSessionsEndKeepsARecordingOfFiveSecondsAndQuitsWithou
     EXPECT_TRUE(rig_.desktop->questions.empty());
     ASSERT_TRUE(rig_.waitFor([this] { return quits_ > 0; }));
     EXPECT_EQ(quits_, 1);
-    ASSERT_EQ(model().clips().size(), 1u);
-    EXPECT_GE(model().clips()[0].duration, 6 - 1e-9);
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    EXPECT_GE(model().clips()->clips()[0].duration, 6 - 1e-9);
 }
 
 TEST_F(AppDelegateTest, TheSessionsEndDiscardsAShorterRecordingAndQuitsAtOnce) {
@@ -72,7 +72,7 @@ TEST_F(AppDelegateTest, TheSessionsEndDiscardsAShorterRecordingAndQuitsAtOnce) {
     EXPECT_TRUE(rig_.desktop->questions.empty());
     EXPECT_EQ(model().recording()->phase(), Phase::idle());
     rig_.settle();
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
 }
 
 TEST_F(AppDelegateTest, TheSessionsEndDuringTheCountdownOrIdleQuitsAtOnce) {

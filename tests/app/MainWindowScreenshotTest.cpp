@@ -177,9 +177,9 @@ TEST_F(MainWindowScreenshots, TheDemoDeletesIntoItsOwnTrash) {
     ASSERT_TRUE(home.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     AppModel& model = app_->model();
-    ASSERT_TRUE(waitFor([&] { return model.clips().size() == 2; }));
-    const QString id = model.clips().back().idText();
-    model.deleteClip(id);
+    ASSERT_TRUE(waitFor([&] { return model.clips()->clips().size() == 2; }));
+    const QString id = model.clips()->clips().back().idText();
+    model.clips()->deleteClip(id);
     model.deleteBackground(model.backgrounds().front());
     EXPECT_TRUE(model.error().isEmpty()) << model.error().toStdString();
     const QDir trash(QDir(demo_->folder()).filePath("Trash/files"));

@@ -74,7 +74,7 @@ TEST_F(ModelTest, MissingLibraryFoldersAreCreated) {
     startWithCamera();
     EXPECT_TRUE(QDir(rig.clipDirectory()).exists());
     EXPECT_TRUE(QDir(rig.backgroundDirectory()).exists());
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
 }
 
 TEST_F(ModelTest, StoredSelectionOfADeletedClipSelectsTheNewestClip) {
@@ -83,7 +83,7 @@ TEST_F(ModelTest, StoredSelectionOfADeletedClipSelectsTheNewestClip) {
     rig.settings->values[Key::selectedClip] =
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     startWithCamera();
-    EXPECT_EQ(model().selectedClipID(), newest.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), newest.id);
     // playOnLaunch is on by default: the start is in the loop, with the selected clip loaded.
     EXPECT_EQ(model().mode(), SourceMode::loop);
     EXPECT_EQ(model().loadedClipID(), newest.id);
@@ -94,12 +94,12 @@ TEST_F(ModelTest, StoredSelectionOfAnExistingClipIsKept) {
     rig.addClip("új");
     rig.settings->values[Key::selectedClip] = older.idText();
     startWithCamera();
-    EXPECT_EQ(model().selectedClipID(), older.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), older.id);
 }
 
 TEST_F(ModelTest, WithoutClipsNothingIsSelectedAndTheStartIsLiveDespitePlayOnLaunch) {
     startWithCamera();
-    EXPECT_FALSE(model().selectedClipID());
+    EXPECT_FALSE(model().clips()->selectedClipID());
     EXPECT_EQ(model().mode(), SourceMode::live);
     EXPECT_TRUE(rig.clipOpens.empty());
 }
@@ -184,9 +184,9 @@ TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
         ASSERT_NO_FATAL_FAILURE(damage.make());
         rig.start();
         ASSERT_TRUE(rig.started()) << rig.failure->details.toStdString();
-        ASSERT_EQ(model().clips().size(), 1u);
-        EXPECT_EQ(model().clips()[0].idText(), id);
-        EXPECT_EQ(model().selectedClipID(), model().clips()[0].id);
+        ASSERT_EQ(model().clips()->clips().size(), 1u);
+        EXPECT_EQ(model().clips()->clips()[0].idText(), id);
+        EXPECT_EQ(model().clips()->selectedClipID(), model().clips()->clips()[0].id);
         EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("A klipek listája megsérült")))
             << model().error().toStdString();
         EXPECT_TRUE(rig.desktop->alerts.empty());
@@ -194,7 +194,7 @@ TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
         rig.stop();
         rig.start();
         ASSERT_TRUE(rig.started());
-        EXPECT_EQ(model().clips().size(), 1u);
+        EXPECT_EQ(model().clips()->clips().size(), 1u);
         EXPECT_TRUE(model().error().isEmpty());
         rig.stop();
     }

@@ -24,7 +24,7 @@ TEST_F(CameraSelectionTest, UnplugAtSevenSecondsOfRecordingKeepsTheClip) {
     recordFor(7);
     rig.unplug("/dev/video0");
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(model().clips().size(), 1u);
+    EXPECT_EQ(model().clips()->clips().size(), 1u);
     EXPECT_EQ(model().error(),
               QString::fromUtf8("A kamera lecsatlakozott. Csatlakoztasd újra, vagy válts loopra."));
 }
@@ -36,7 +36,7 @@ TEST_F(CameraSelectionTest, UnplugAtThreeSecondsOfRecordingDropsIt) {
     ASSERT_TRUE(waitForCameras(0));
     EXPECT_EQ(model().recording()->phase(), Phase::idle());
     rig.advance(0.5);
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
     EXPECT_FALSE(model().engine().camera().status().running);
 }
 

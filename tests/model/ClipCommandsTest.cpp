@@ -33,7 +33,7 @@ TEST_F(ClipCommandsTest, PlayAlwaysEndsInTheLoopWithThatClipLoaded) {
     model().play(older.idText());
     rig.settle();
     EXPECT_EQ(model().mode(), SourceMode::loop);
-    EXPECT_EQ(model().selectedClipID(), older.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), older.id);
     EXPECT_EQ(model().loadedClipID(), older.id);
     EXPECT_EQ(stored(Key::selectedClip), older.idText());
     model().play(older.idText());
@@ -44,15 +44,15 @@ TEST_F(ClipCommandsTest, OnlyTheNewestClipLoadReachesTheEngine) {
     rig.holdOpens = true;
     startWithCamera();
     ASSERT_EQ(rig.clipOpens.size(), 1u);  // the start loads the newest clip
-    model().select(older.idText());
+    model().clips()->select(older.idText());
     ASSERT_EQ(rig.clipOpens.size(), 2u);
     rig.finishClip(1);
     rig.finishClip(0);
     rig.settle();
     EXPECT_EQ(model().loadedClipID(), older.id);
     // A failure of a load that was given up is not reported either.
-    model().select(newer.idText());
-    model().select(older.idText());
+    model().clips()->select(newer.idText());
+    model().clips()->select(older.idText());
     rig.finishClip(3);
     rig.finishClip(2, false);
     rig.settle();
@@ -74,15 +74,15 @@ TEST_F(ClipCommandsTest, ClipThatCannotBePlayedFallsBackToLive) {
 TEST_F(ClipCommandsTest, DeletingTheSelectedClipWhileLoopingGoesLiveAndSelectsTheNewest) {
     startWithCamera();
     model().play(older.idText());
-    model().deleteClip(older.idText());
+    model().clips()->deleteClip(older.idText());
     rig.settle();
     EXPECT_EQ(model().mode(), SourceMode::live);
-    EXPECT_EQ(model().selectedClipID(), newer.id);
-    ASSERT_EQ(model().clips().size(), 1u);
+    EXPECT_EQ(model().clips()->selectedClipID(), newer.id);
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
     model().play(newer.idText());
-    model().deleteClip(newer.idText());
+    model().clips()->deleteClip(newer.idText());
     EXPECT_EQ(model().mode(), SourceMode::live);
-    EXPECT_FALSE(model().selectedClipID());
+    EXPECT_FALSE(model().clips()->selectedClipID());
     EXPECT_FALSE(stored(Key::selectedClip).isValid());
 }
 
@@ -91,7 +91,7 @@ TEST_F(ClipCommandsTest, ADeletedClipGoesToTheTrashTheModelWasGiven) {
     const ScopedVariable dataHome("XDG_DATA_HOME",
                                   QFile::encodeName(rig.directory.filePath("data")));
     startWithCamera();
-    model().deleteClip(older.idText());
+    model().clips()->deleteClip(older.idText());
     EXPECT_TRUE(model().error().isEmpty()) << model().error().toStdString();
     EXPECT_TRUE(
         QFileInfo::exists(QDir(rig.trashDirectory()).filePath("files/" + older.idText() + ".mov")));
@@ -101,9 +101,9 @@ TEST_F(ClipCommandsTest, ADeletedClipGoesToTheTrashTheModelWasGiven) {
 TEST_F(ClipCommandsTest, DeletingAnotherClipKeepsTheLoop) {
     startWithCamera();
     model().play(newer.idText());
-    model().deleteClip(older.idText());
+    model().clips()->deleteClip(older.idText());
     EXPECT_EQ(model().mode(), SourceMode::loop);
-    EXPECT_EQ(model().selectedClipID(), newer.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), newer.id);
 }
 
 TEST_F(ClipCommandsTest, SelectingAnIdThatIsNotInTheLibraryChangesNothing) {
@@ -113,35 +113,35 @@ TEST_F(ClipCommandsTest, SelectingAnIdThatIsNotInTheLibraryChangesNothing) {
     const std::size_t opens = rig.clipOpens.size();
     const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     for (const QString& id : {gone, QString("nem-azonosító")}) {
-        model().select(id);
+        model().clips()->select(id);
         rig.settle();
-        EXPECT_EQ(model().selectedClipID(), older.id) << id.toStdString();
+        EXPECT_EQ(model().clips()->selectedClipID(), older.id) << id.toStdString();
         EXPECT_EQ(stored(Key::selectedClip), older.idText());
         EXPECT_EQ(model().mode(), SourceMode::loop);
         EXPECT_EQ(model().loadedClipID(), older.id);
     }
-    model().select(std::optional(QUuid::fromString(gone)));
-    EXPECT_EQ(model().selectedClipID(), older.id);
+    model().clips()->select(std::optional(QUuid::fromString(gone)));
+    EXPECT_EQ(model().clips()->selectedClipID(), older.id);
     EXPECT_EQ(rig.clipOpens.size(), opens);
     // An empty id still clears the choice.
-    model().select(QString());
-    EXPECT_FALSE(model().selectedClipID());
+    model().clips()->select(QString());
+    EXPECT_FALSE(model().clips()->selectedClipID());
 }
 
 TEST_F(ClipCommandsTest, RenamingTrimsAndBlankNamesChangeNothing) {
     startWithCamera();
-    model().rename(older.idText(), "   ");
-    EXPECT_EQ(model().clips().back().name, "régi");
-    model().rename(older.idText(), "  Reggeli  \n");
-    EXPECT_EQ(model().clips().back().name, "Reggeli");
+    model().clips()->rename(older.idText(), "   ");
+    EXPECT_EQ(model().clips()->clips().back().name, "régi");
+    model().clips()->rename(older.idText(), "  Reggeli  \n");
+    EXPECT_EQ(model().clips()->clips().back().name, "Reggeli");
 }
 
 TEST_F(ClipCommandsTest, ARenameThatCannotBeSavedShowsTheErrorAndKeepsTheOldName) {
     startWithCamera();
     // A folder at the name the index is written under: the save fails, even as root.
     ASSERT_TRUE(QDir().mkpath(QDir(rig.clipDirectory()).filePath(".index.json.partial")));
-    model().rename(older.idText(), "Reggeli");
-    EXPECT_EQ(model().clips().back().name, "régi");
+    model().clips()->rename(older.idText(), "Reggeli");
+    EXPECT_EQ(model().clips()->clips().back().name, "régi");
     EXPECT_EQ(model().store().clips().back().name, "régi");
     EXPECT_EQ(model().error(),
               "Nem sikerült elmenteni a fájlt: index.json (ezen a néven mappa van, nem fájl).");
@@ -157,7 +157,7 @@ TEST_F(ClipCommandsTest, TurningSmoothLoopOffReloadsTheClipWithoutFade) {
 
 TEST_F(ClipCommandsTest, RevealShowsTheClipMovieInTheFileManager) {
     startWithCamera();
-    model().revealClip(older.idText());
+    model().clips()->revealClip(older.idText());
     EXPECT_EQ(rig.desktop->revealed, std::vector<QString>{model().store().videoPath(older)});
 }
 

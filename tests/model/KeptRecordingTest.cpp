@@ -75,11 +75,11 @@ TEST(KilledRunTest, ARecordingKilledFromOutsideIsAClipAtTheNextStartWhenItHoldsF
         EXPECT_EQ(workFiles(rig), QStringList());
         EXPECT_EQ(rig.model().error(), QString());
         if (!c.becomesClip) {
-            EXPECT_TRUE(rig.model().clips().empty());
+            EXPECT_TRUE(rig.model().clips()->clips().empty());
             continue;
         }
-        ASSERT_EQ(rig.model().clips().size(), 1u);
-        const Clip clip = rig.model().clips().front();
+        ASSERT_EQ(rig.model().clips()->clips().size(), 1u);
+        const Clip clip = rig.model().clips()->clips().front();
         // Playable to within a second of the kill.
         EXPECT_GE(clip.duration, c.killedAt - 1);
         EXPECT_LE(clip.duration, c.killedAt + 0.1);
@@ -116,7 +116,7 @@ TEST_F(ModelTest, AWriteThatFailsStopsTheRecordingAtOnceAndKeepsWhatWasWritten) 
                                 "megmaradt itt: %1 – ha lesz elég hely, a program következő "
                                 "indításakor a klipek közé kerül.")
                   .arg(kept));
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
 }
 
 TEST(TakeMoveTest, ATakeTheLibraryCannotTakeInStaysWhereItIsAndJoinsAtTheNextStart) {
@@ -143,13 +143,13 @@ TEST(TakeMoveTest, ATakeTheLibraryCannotTakeInStaysWhereItIsAndJoinsAtTheNextSta
     EXPECT_TRUE(QFileInfo::exists(take));
     EXPECT_TRUE(model.error().contains(QString::fromUtf8("A felvétel megmaradt itt: ") + take))
         << model.error().toStdString();
-    EXPECT_TRUE(model.clips().empty());
+    EXPECT_TRUE(model.clips()->clips().empty());
 
     rig.stop();
     ASSERT_TRUE(QDir().mkpath(rig.clipDirectory()));
     rig.start();
-    ASSERT_EQ(rig.model().clips().size(), 1u);
-    EXPECT_NEAR(rig.model().clips().front().duration, 6, 0.3);
+    ASSERT_EQ(rig.model().clips()->clips().size(), 1u);
+    EXPECT_NEAR(rig.model().clips()->clips().front().duration, 6, 0.3);
     EXPECT_FALSE(QFileInfo::exists(take));
     EXPECT_EQ(workFiles(rig), QStringList());
 }

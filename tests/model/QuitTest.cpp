@@ -57,7 +57,7 @@ TEST_F(QuitTest, SavingWaitsForTheSave) {
     EXPECT_EQ(model().recording()->shouldQuit(), QuitAnswer::later);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(quitsAllowed, 1);
-    EXPECT_EQ(model().clips().size(), 1u);
+    EXPECT_EQ(model().clips()->clips().size(), 1u);
 }
 
 TEST_F(QuitTest, SaveThatFailsStillLetsThePendingQuitGoAhead) {
@@ -67,7 +67,7 @@ TEST_F(QuitTest, SaveThatFailsStillLetsThePendingQuitGoAhead) {
     EXPECT_EQ(model().recording()->shouldQuit(), QuitAnswer::later);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(quitsAllowed, 1);
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
     EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("Nem sikerült a felvétel mentése: ")));
 }
 
@@ -99,7 +99,7 @@ TEST_P(QuitQuestionTest, OffersButtonsByLengthAndFollowsTheAnswer) {
     }
     ASSERT_TRUE(waitUntilIdle());
     rig.advance(0.3);
-    EXPECT_EQ(model().clips().size(), c.clipsKept);
+    EXPECT_EQ(model().clips()->clips().size(), c.clipsKept);
     EXPECT_EQ(quitsAllowed, c.answer == QuitAnswer::later ? 1 : 0);
 }
 

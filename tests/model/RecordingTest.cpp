@@ -61,15 +61,15 @@ TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) 
     model().recording()->finishRecording();
     EXPECT_EQ(model().recording()->phase(), Phase::saving());
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 1u);
-    const Clip& clip = model().clips().front();
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    const Clip& clip = model().clips()->clips().front();
     EXPECT_TRUE(clip.name.startsWith(QString::fromUtf8("Felvétel – "))) << clip.name.toStdString();
     EXPECT_NEAR(clip.duration, 5.0, 0.3);
     EXPECT_EQ(clip.hasBackground, false);
     EXPECT_FALSE(clip.backgroundImage);
     EXPECT_TRUE(QFileInfo::exists(model().store().videoPath(clip)));
     // In live mode the new clip is selected and loaded at once.
-    EXPECT_EQ(model().selectedClipID(), clip.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), clip.id);
     EXPECT_EQ(stored(Key::selectedClip), clip.idText());
     EXPECT_TRUE(model().error().isEmpty());
 }
@@ -81,8 +81,8 @@ TEST_F(ModelTest, RecordingStopsAtTheClipLengthAndIsStored) {
     for (int i = 0; i < 40 && model().recording()->phase() == Phase::recording(); ++i)
         rig.advance(fakes::ModelRig::step_s);
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 1u);
-    EXPECT_NEAR(model().clips().front().duration, 5.0, 0.3);
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    EXPECT_NEAR(model().clips()->clips().front().duration, 5.0, 0.3);
 }
 
 TEST_F(ModelTest, RecorderFailureIsShownAndNothingIsStored) {
@@ -91,7 +91,7 @@ TEST_F(ModelTest, RecorderFailureIsShownAndNothingIsStored) {
     startAndCountDown();
     rig.advance(1);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
     EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("Nem sikerült a felvétel mentése: ")))
         << model().error().toStdString();
 }
@@ -114,8 +114,8 @@ TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {
     recordFor(5);
     model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 1u);
-    const Clip& clip = model().clips().front();
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    const Clip& clip = model().clips()->clips().front();
     EXPECT_EQ(clip.hasBackground, true);
     EXPECT_EQ(clip.backgroundImage, still);
     EXPECT_EQ(clip.backgroundBlur, 0.4);
@@ -131,9 +131,9 @@ TEST_F(ModelTest, RecordingOverAVideoBackgroundStoresABackgroundWithoutImage) {
     recordFor(5);
     model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 1u);
-    EXPECT_EQ(model().clips().front().hasBackground, true);
-    EXPECT_FALSE(model().clips().front().backgroundImage);
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    EXPECT_EQ(model().clips()->clips().front().hasBackground, true);
+    EXPECT_FALSE(model().clips()->clips().front().backgroundImage);
 }
 
 TEST_F(ModelTest, NewClipRecordedDuringTheLoopDoesNotReplaceTheRunningLoop) {
@@ -145,9 +145,9 @@ TEST_F(ModelTest, NewClipRecordedDuringTheLoopDoesNotReplaceTheRunningLoop) {
     recordFor(5);
     model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 2u);
-    EXPECT_NE(model().clips().front().id, playing.id);
-    EXPECT_EQ(model().selectedClipID(), playing.id);
+    ASSERT_EQ(model().clips()->clips().size(), 2u);
+    EXPECT_NE(model().clips()->clips().front().id, playing.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), playing.id);
     EXPECT_EQ(model().loadedClipID(), playing.id);
     EXPECT_EQ(rig.clipOpens.size(), opens);
 }
@@ -158,7 +158,7 @@ TEST_F(ModelTest, DiscardingDropsTheRecording) {
     model().recording()->discardRecording();
     EXPECT_EQ(model().recording()->phase(), Phase::idle());
     rig.advance(0.5);
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
     EXPECT_TRUE(model().error().isEmpty());
 }
 

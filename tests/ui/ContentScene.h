@@ -20,9 +20,28 @@ inline const QByteArray contentScene = R"(
         QtObject {
             id: fakeModel
             objectName: "model"
-            property var clips: []
-            property string selectedClipID: ""
-            property var selectedClip: ({})
+            readonly property ListModel clips: ListModel {
+                id: fakeClips
+                property string selectedClipID: ""
+                property bool selectedHasBackground: false
+                signal thumbnailsChanged()
+                function fill(list) {
+                    fakeClips.clear()
+                    for (let i = 0; i < list.length; ++i)
+                        fakeClips.append(list[i])
+                }
+                function rename(id, name) { fakeModel.note("rename " + id + " " + name) }
+                function revealClip(id) { fakeModel.note("reveal " + id) }
+                function deleteClip(id) {
+                    fakeModel.note("delete " + id)
+                    for (let i = 0; i < fakeClips.count; ++i) {
+                        if (fakeClips.get(i).clipID === id) {
+                            fakeClips.remove(i)
+                            return
+                        }
+                    }
+                }
+            }
             property string mode: "live"
             readonly property QtObject recording: QtObject {
                 id: fakeRecording
@@ -102,13 +121,7 @@ inline const QByteArray contentScene = R"(
             function play(id) {
                 fakeModel.note("play " + id)
                 fakeModel.mode = "loop"
-                fakeModel.selectedClipID = id
-            }
-            function rename(id, name) { fakeModel.note("rename " + id + " " + name) }
-            function revealClip(id) { fakeModel.note("reveal " + id) }
-            function deleteClip(id) {
-                fakeModel.note("delete " + id)
-                fakeModel.clips = fakeModel.clips.filter(clip => clip.id !== id)
+                fakeClips.selectedClipID = id
             }
             function setBackground(id) { fakeModel.backgroundID = id }
             function addBackground() { fakeModel.backgroundRequests += 1 }
@@ -136,7 +149,7 @@ inline const QByteArray contentScene = R"(
 // A clip as the model lists it, for the stand-in model's "clips".
 inline QVariantMap clipEntry(const char* id, const char* name, double duration,
                              const QString& thumbnail = {}) {
-    return {{"id", id}, {"name", name}, {"duration", duration}, {"thumbnail", thumbnail}};
+    return {{"clipID", id}, {"name", name}, {"duration", duration}, {"thumbnail", thumbnail}};
 }
 
 // A scene of the content view with helpers to set the stand-in model and read the view.
@@ -152,6 +165,11 @@ protected:
     }
     void set(const char* name, const QVariant& value) { owner(name)->setProperty(name, value); }
     QVariant get(const char* name) { return owner(name)->property(name); }
+    // The clips the stand-in lists, as clipEntry makes them.
+    void setClips(const QVariantList& clips) {
+        QMetaObject::invokeMethod(model()->property("clips").value<QObject*>(), "fill",
+                                  Q_ARG(QVariant, QVariant(clips)));
+    }
     // The virtual camera the output shows; none when both are empty.
     void setTarget(const char* uid, const char* name) {
         set("targetUid", uid);

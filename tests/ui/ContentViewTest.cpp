@@ -64,7 +64,7 @@ TEST_F(ContentViewTest, TheStatusDotAndLineSayWhereThePictureGoes) {
     EXPECT_EQ(text("status").toStdString(), "A virtuális kamera szünetel");
 
     set("mode", "loop");
-    set("selectedClip", QVariantMap{{"hasBackground", true}});
+    set("selectedHasBackground", true);
     EXPECT_EQ(text("status").toStdString(), "Ez a klip a felvételkor beállított hátterével megy.");
     EXPECT_FALSE(scene_.item("blurRow")->isVisible());
 }

@@ -24,7 +24,7 @@ QString focusName(QQuickWindow* window) {
 // the gear, the strips, the effect menus, then the sliders and buttons under them. Every stop
 // shows the mint ring, and Return presses a focused button as Space does.
 TEST_F(KeyboardFocusTest, TabFollowsTheLayoutAndEachStopShowsItsRing) {
-    set("clips", QVariantList{clipEntry("a", "Reggel", 12), clipEntry("b", "Este", 12)});
+    setClips(QVariantList{clipEntry("a", "Reggel", 12), clipEntry("b", "Este", 12)});
     set("mode", "loop");
     set("backgroundID", "none");
     settle();

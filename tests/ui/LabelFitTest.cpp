@@ -39,7 +39,7 @@ void expectLabelsFit(QQuickItem* item, std::vector<std::string>& faults) {
 // The window's labels in the widest states they take: the longest effect labels, the longest
 // clip length and zoom texts, the recording hint and the framing caption.
 TEST_F(LabelFitTest, EveryLabelFitsAtTheDefaultFont) {
-    set("clips", QVariantList{clipEntry("a", "Reggel", 75)});
+    setClips(QVariantList{clipEntry("a", "Reggel", 75)});
     struct State {
         const char* name;
         std::function<void()> apply;

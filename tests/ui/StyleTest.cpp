@@ -80,7 +80,7 @@ const QByteArray switchScene = R"(
             id: fakeModel
             objectName: "model"
             property string mode: "live"
-            property var clips: []
+            readonly property QtObject clips: QtObject { property int count: 0 }
             function setMode(mode) { fakeModel.mode = mode }
         }
         SourceSwitch { id: sourceSwitch; width: 220; height: 34; model: fakeModel }
@@ -97,7 +97,7 @@ TEST(SourceSwitch, LoopCannotBeChosenBeforeTheFirstClipAndSaysWhy) {
                       loop->mapToScene(QPointF(loop->width() / 2, 10)).toPoint());
     EXPECT_EQ(model->property("mode").toString(), "live");
 
-    model->setProperty("clips", QVariantList{QVariant(1)});
+    model->property("clips").value<QObject*>()->setProperty("count", 1);
     EXPECT_TRUE(loop->isEnabled());
     EXPECT_TRUE(loop->property("tip").toString().isEmpty());
     QTest::mouseClick(scene.window(), Qt::LeftButton, {},

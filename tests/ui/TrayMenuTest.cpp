@@ -14,6 +14,7 @@ namespace {
 // The tray menu over a stand-in for the model.
 const QByteArray trayScene = R"(
     import QtQml
+    import QtQml.Models
     import Tavorix.Ui
     TrayMenu {
         id: menu
@@ -23,7 +24,14 @@ const QByteArray trayScene = R"(
         onQuitRequested: quits += 1
         model: QtObject {
             property string mode: "live"
-            property var clips: []
+            readonly property ListModel clips: ListModel {
+                id: fakeClips
+                function fill(list) {
+                    fakeClips.clear()
+                    for (let i = 0; i < list.length; ++i)
+                        fakeClips.append(list[i])
+                }
+            }
             readonly property QtObject output: QtObject {
                 property bool broadcasting: true
                 property bool outputMissing: false
@@ -83,8 +91,12 @@ protected:
         const char* names[] = {"Reggel", "Délután", "Este"};
         QVariantList list;
         for (int i = 0; i < count; ++i)
-            list.append(QVariantMap{{"id", QString::number(i)}, {"name", names[i]}});
+            list.append(QVariantMap{{"clipID", QString::number(i)}, {"name", names[i]}});
         return list;
+    }
+    void setClips(const QVariantList& list) {
+        QMetaObject::invokeMethod(model()->property("clips").value<QObject*>(), "fill",
+                                  Q_ARG(QVariant, QVariant(list)));
     }
     static void trigger(QObject* item) { QMetaObject::invokeMethod(item, "activate"); }
 
@@ -146,7 +158,7 @@ TEST_F(TrayMenuTest, EntriesFollowTheClipsTheBroadcastAndTheOutput) {
           {"Kilépés", true}}},
     };
     for (const auto& c : cases) {
-        model()->setProperty("clips", clips(c.clips));
+        setClips(clips(c.clips));
         model()->setProperty("mode", c.mode);
         output()->setProperty("broadcasting", c.broadcasting);
         output()->setProperty("outputMissing", c.outputMissing);
@@ -155,7 +167,7 @@ TEST_F(TrayMenuTest, EntriesFollowTheClipsTheBroadcastAndTheOutput) {
 }
 
 TEST_F(TrayMenuTest, TheClipSubmenuListsTheClipsInOrderAndPlaysTheChosenOne) {
-    model()->setProperty("clips", clips(3));
+    setClips(clips(3));
     QObject* submenu = entry("clipsMenu");
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(entries(submenu),
@@ -166,7 +178,7 @@ TEST_F(TrayMenuTest, TheClipSubmenuListsTheClipsInOrderAndPlaysTheChosenOne) {
     EXPECT_EQ(model()->property("mode").toString(), "loop");
     EXPECT_EQ(entries(menu_.get()).front().text, "Váltás élő kamerára");
 
-    model()->setProperty("clips", clips(1));
+    setClips(clips(1));
     EXPECT_EQ(entries(submenu), (std::vector<Entry>{{"Reggel", true}}));
 }
 

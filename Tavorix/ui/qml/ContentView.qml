@@ -226,7 +226,7 @@ Item {
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
         }
-        onAccepted: root.model.rename(clipID, root.newName)
+        onAccepted: root.model.clips.rename(clipID, root.newName)
         onClosed: root.renaming = null
     }
     onRenamingChanged: {

@@ -50,7 +50,7 @@ Rectangle {
                 objectName: "segment-" + modelData.mode
                 width: (root.width - 6) / 2
                 height: root.height - 6
-                enabled: modelData.mode === "live" || root.model.clips.length > 0
+                enabled: modelData.mode === "live" || root.model.clips.count > 0
                 // Only a segment that cannot be chosen explains itself.
                 readonly property string tip: enabled ? "" : "Előbb készíts egy felvételt"
                 contentItem: Text {

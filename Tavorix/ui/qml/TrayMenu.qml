@@ -13,20 +13,21 @@ Menu {
     MenuItem {
         objectName: "modeItem"
         text: trayMenu.model.mode === "loop" ? "Váltás élő kamerára" : "Váltás loopra"
-        enabled: trayMenu.model.clips.length > 0
+        enabled: trayMenu.model.clips.count > 0
         onTriggered: trayMenu.model.toggleMode()
     }
     Menu {
         id: clips
         objectName: "clipsMenu"
         title: "Klip lejátszása"
-        visible: trayMenu.model.clips.length > 0
+        visible: trayMenu.model.clips.count > 0
         Instantiator {
             model: trayMenu.model.clips
             delegate: MenuItem {
-                required property var modelData
-                text: modelData.name
-                onTriggered: trayMenu.model.play(modelData.id)
+                required property string clipID
+                required property string name
+                text: name
+                onTriggered: trayMenu.model.play(clipID)
             }
             onObjectAdded: (index, item) => clips.insertItem(index, item)
             onObjectRemoved: (index, item) => clips.removeItem(item)
