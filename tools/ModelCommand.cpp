@@ -25,6 +25,11 @@ using fakes::ModelRig;
 QString text(const QVariant& value) {
     if (value.canConvert<Phase>() && value.metaType() == QMetaType::fromType<Phase>())
         return value.value<Phase>().toString();
+    // An enumeration by its case, as the raw values read: Live → live.
+    if (value.metaType().flags() & QMetaType::IsEnumeration) {
+        const QString key = value.toString();
+        return key.left(1).toLower() + key.mid(1);
+    }
     if (value.metaType() == QMetaType::fromType<QList<int>>()) {
         QStringList items;
         for (int item : value.value<QList<int>>())
@@ -119,15 +124,15 @@ private:
         else if (verb == "select")
             model.clips()->select(clipID(argument));
         else if (verb == "play")
-            model.play(clipID(argument));
+            model.loop()->play(clipID(argument));
         else if (verb == "delete")
             model.clips()->deleteClip(clipID(argument));
         else if (verb == "rename" && words.size() >= 3)
             model.clips()->rename(clipID(words[1]), words.mid(2).join(' '));
         else if (verb == "setMode")
-            model.setMode(argument);
+            setMode(argument);
         else if (verb == "toggleMode")
-            model.toggleMode();
+            model.loop()->toggleMode();
         else if (verb == "toggleBroadcast")
             model.output()->toggleBroadcast();
         else if (verb == "setBackground")
@@ -159,6 +164,12 @@ private:
         printChanges();
         rig_->settle();
         return true;
+    }
+
+    // "live" or "loop"; any other text changes nothing.
+    void setMode(const QString& raw) {
+        if (const auto mode = sourceModeTable.fromRaw(raw.toStdString()))
+            rig_->model().loop()->setMode(*mode);
     }
 
     bool setProperty(const QString& name, const QString& value) {

@@ -80,6 +80,8 @@ Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts 
     const QString backgroundDirectory = parts.backgroundDirectory.isEmpty()
                                             ? BackgroundStore::defaultDirectory()
                                             : parts.backgroundDirectory;
+    if (!parts.openClip)
+        parts.openClip = defaultClipOpener(parts.engine.clock);
     if (parts.recordingDirectory.isEmpty())
         parts.recordingDirectory = WorkFolder::defaultPath(clipDirectory);
     auto backgroundStore =
@@ -96,7 +98,6 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
       desktop_(std::move(parts.desktop)),
       settings_(parts.settings ? std::move(parts.settings) : SettingsStore::system()),
       clock_(parts.clock ? std::move(parts.clock) : ModelClock::system()),
-      openClip_(parts.openClip ? std::move(parts.openClip) : defaultClipOpener(parts.engine.clock)),
       openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
                                        : defaultBackdropOpener(parts.engine.clock)),
       recordingDirectory_(parts.recordingDirectory),
@@ -121,7 +122,7 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
 
     const PersistedSettings stored = PersistedSettings::read(*settings_);
     SettingsModel::Hooks settingsHooks;
-    settingsHooks.reloadClip = [this] { loadClip(); };
+    settingsHooks.reloadClip = [this] { loop_->loadClip(); };
     settingsHooks.updateCamera = [this] { cameras_->updateCamera(); };
     settingsHooks.blurStrengthChanged = [this](double strength) {
         if (backgroundID_ == "blur")
@@ -155,20 +156,32 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
     openWorkFolder();
 
     ClipListModel::Hooks clipHooks;
-    clipHooks.loadClip = [this] { loadClip(); };
+    clipHooks.loadClip = [this] { loop_->loadClip(); };
     clipHooks.selectedDeleted = [this] {
-        setModeValue(SourceMode::live);
-        applyMode();
+        loop_->setModeValue(SourceMode::live);
+        loop_->applyMode();
     };
     clipHooks.report = [this](const QString& text) { setError(text); };
     clips_ = std::make_unique<ClipListModel>(*store_, *settings_, *desktop_, stored.selectedClip,
                                              std::move(clipHooks));
     // What the background editing works on follows the clips and the chosen one.
     connect(clips_.get(), &ClipListModel::selectedClipChanged, this, &AppModel::editingChanged);
+    LoopModel::Hooks loopHooks;
+    loopHooks.updateCamera = [this] { cameras_->updateCamera(); };
+    loopHooks.backgrounds = [this] { return backgrounds_; };
+    loopHooks.framing = [this](const QString& id) { return framingOf(id); };
+    loopHooks.prepared = [this](const Image& image, const QString& id) {
+        return prepared(image, id);
+    };
+    loopHooks.report = [this](const QString& text) { setError(text); };
+    loop_ = std::make_unique<LoopModel>(*engine_, *store_, *clips_, *settingsModel_,
+                                        std::move(parts.openClip), std::move(loopHooks));
+    connect(loop_.get(), &LoopModel::modeChanged, this, &AppModel::editingChanged);
+    connect(loop_.get(), &LoopModel::clipImageIDChanged, this, &AppModel::editingChanged);
     refreshBackgrounds();
 
     if (settingsModel_->playOnLaunch() && clips_->selectedClipID())
-        mode_ = SourceMode::loop;
+        loop_->setModeValue(SourceMode::loop);
 
     QTimer::singleShot(0, this, [this] { launch(); });
 }
@@ -178,13 +191,13 @@ AppModel::~AppModel() {
     recording_.reset();
     output_.reset();
     cameras_.reset();
-    Task::cancel(loadTask_);
+    loop_.reset();
     Task::cancel(videoTask_);
     engine_->shutdown();
 }
 
 CameraModel::Demand AppModel::cameraDemand() const {
-    if (mode_ == SourceMode::live || !recording_->phase().is(Phase::Kind::Idle))
+    if (loop_->mode() == SourceMode::live || !recording_->phase().is(Phase::Kind::Idle))
         return CameraModel::Demand::run;
     return settingsModel_->cameraStandby() ? CameraModel::Demand::standby
                                            : CameraModel::Demand::stop;
@@ -198,13 +211,16 @@ void AppModel::launch() {
     engine_->start();
     engine_->setPublishesPipeWire(settingsModel_->pipeWireCamera());
     engine_->setBroadcasting(true);
-    loadClip();
+    loop_->loadClip();
+}
+
+Framing AppModel::framingOf(const QString& id) const {
+    const auto found = framings_.find(id);
+    return found != framings_.end() ? found->second : Framing();
 }
 
 Image AppModel::prepared(const Image& image, const QString& id) const {
-    const auto found = framings_.find(id);
-    return BackgroundStore::prepared(image, settingsModel_->imageBlur(),
-                                     found != framings_.end() ? found->second : Framing());
+    return BackgroundStore::prepared(image, settingsModel_->imageBlur(), framingOf(id));
 }
 
 QString AppModel::obsAppURL() const {
@@ -226,10 +242,6 @@ void AppModel::setError(const QString& text) {
 
 // Publishing.
 
-void AppModel::setModeValue(SourceMode mode) {
-    publish(this, mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
-}
-
 void AppModel::setBackgroundID(const QString& id) {
     publish(this, backgroundID_, id, &AppModel::backgroundIDChanged, &AppModel::editingChanged);
 }
@@ -247,10 +259,6 @@ void AppModel::setIsAddingVideo(bool on) {
     publish(this, isAddingVideo_, on, &AppModel::isAddingVideoChanged);
 }
 
-void AppModel::setClipImageID(const QString& id) {
-    publish(this, clipImageID_, id, &AppModel::clipImageIDChanged, &AppModel::editingChanged);
-}
-
 void AppModel::reportLibraryError(const LibraryError& error) {
     setError(error.description);
 }
@@ -258,11 +266,6 @@ void AppModel::reportLibraryError(const LibraryError& error) {
 // Lookups.
 
 // QML forms.
-
-QString AppModel::modeText() const {
-    const auto raw = sourceModeTable.raw(mode_);
-    return raw ? QString::fromUtf8(raw->data(), qsizetype(raw->size())) : QString();
-}
 
 QVariantMap AppModel::framingMap() const {
     QVariantMap map;

@@ -31,6 +31,7 @@
 #include "model/CameraModel.h"
 #include "model/ClipListModel.h"
 #include "model/EffectsModel.h"
+#include "model/LoopModel.h"
 #include "model/MainThreadHop.h"
 #include "model/ModelClock.h"
 #include "model/OutputModel.h"
@@ -58,9 +59,9 @@ class AppModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
 
-    Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
     Q_PROPERTY(tavorix::RecordingModel* recording READ recording CONSTANT)
     Q_PROPERTY(tavorix::ClipListModel* clips READ clips CONSTANT)
+    Q_PROPERTY(tavorix::LoopModel* loop READ loop CONSTANT)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
     Q_PROPERTY(tavorix::SettingsModel* settings READ settings CONSTANT)
     Q_PROPERTY(tavorix::OutputModel* output READ output CONSTANT)
@@ -69,7 +70,6 @@ class AppModel : public QObject {
     Q_PROPERTY(QStringList backgrounds READ backgrounds NOTIFY backgroundsChanged)
     Q_PROPERTY(QVariantMap framings READ framingMap NOTIFY framingsChanged)
     Q_PROPERTY(bool isAddingVideo READ isAddingVideo NOTIFY isAddingVideoChanged)
-    Q_PROPERTY(QString clipImageID READ clipImageID NOTIFY clipImageIDChanged)
     Q_PROPERTY(tavorix::EffectsModel* effects READ effects CONSTANT)
     Q_PROPERTY(QString editableBackground READ editableBackgroundText NOTIFY editingChanged)
     Q_PROPERTY(QVariantMap framing READ framingValue NOTIFY editingChanged)
@@ -79,9 +79,8 @@ public:
     // The OBS Studio desktop entry that `obsAppURL` looks for.
     static constexpr const char* obsDesktopEntry = "com.obsproject.Studio.desktop";
 
-    using ClipResult = Result<std::shared_ptr<PictureSource>, MovieError>;
-    // Opens a clip's loop player (fade in seconds).
-    using ClipOpener = std::function<QFuture<ClipResult>(const QString& path, double fade)>;
+    using ClipResult = LoopModel::ClipResult;
+    using ClipOpener = LoopModel::ClipOpener;
     // Opens a background video.
     using BackdropOpener =
         std::function<QFuture<VideoBackdrop::Result>(const QString& path, double blur, Framing)>;
@@ -121,13 +120,13 @@ public:
     BackgroundStore& backgroundStore() { return *backgroundStore_; }
     RecordingModel* recording() const { return recording_.get(); }
     ClipListModel* clips() const { return clips_.get(); }
+    LoopModel* loop() const { return loop_.get(); }
     EffectsModel* effects() const { return effects_.get(); }
     SettingsModel* settings() const { return settingsModel_.get(); }
     OutputModel* output() const { return output_.get(); }
     CameraModel* camera() const { return cameras_.get(); }
 
     // Published values.
-    SourceMode mode() const { return mode_; }
     // Empty when there is none.
     QString error() const { return error_; }
     QString backgroundID() const { return backgroundID_; }
@@ -135,7 +134,6 @@ public:
     QStringList backgrounds() const { return backgrounds_; }
     const std::map<QString, Framing>& framings() const { return framings_; }
     bool isAddingVideo() const { return isAddingVideo_; }
-    QString clipImageID() const { return clipImageID_; }
 
     // Derived values.
     std::optional<QString> editableBackground() const;
@@ -148,8 +146,6 @@ public:
     Q_INVOKABLE void openOBS();
     // The running video background, while there is one.
     const std::shared_ptr<VideoBackdrop>& backgroundVideo() const { return backgroundVideo_; }
-    // The clip the engine holds now.
-    std::optional<QUuid> loadedClipID() const { return loadedClipID_; }
 
     // Settings and choices the interface sets directly.
     void setError(const QString& text);
@@ -158,14 +154,6 @@ public:
     void launch();
     // The still with the current image blur and the framing stored for `id`.
     Image prepared(const Image& image, const QString& id) const;
-
-    // Clips.
-    // An empty id clears the selection; an id that is not in the library is ignored.
-    Q_INVOKABLE void play(const QString& id);
-    void setMode(SourceMode mode);
-    Q_INVOKABLE void setMode(const QString& mode);
-    Q_INVOKABLE void toggleMode();
-    Q_INVOKABLE void loadClip();
 
     // Backgrounds.
     Q_INVOKABLE void setBackground(const QString& id);
@@ -187,13 +175,11 @@ public:
     Q_INVOKABLE void openLink(const QUrl& url);
 
 signals:
-    void modeChanged();
     void errorChanged();
     void backgroundIDChanged();
     void backgroundsChanged();
     void framingsChanged();
     void isAddingVideoChanged();
-    void clipImageIDChanged();
     void editingChanged();
 
 private:
@@ -203,7 +189,6 @@ private:
     // while it exists, else the user's pictures folder.
     QString backgroundFolder() const;
     // Publishing helpers: set, and notify only on a change.
-    void setModeValue(SourceMode mode);
     void setBackgroundID(const QString& id);
     void setBackgrounds(QStringList backgrounds);
     void setFramings(std::map<QString, Framing> framings);
@@ -212,6 +197,8 @@ private:
     void reportLibraryError(const LibraryError& error);
 
     // Command steps.
+    // The framing stored for a background id; the default framing when there is none.
+    Framing framingOf(const QString& id) const;
     // What the camera is to do now.
     CameraModel::Demand cameraDemand() const;
     // The recording's view of the background and its kept take.
@@ -219,15 +206,11 @@ private:
     void keep(const ClipRecorder::Saved& take, const RecordingModel::Backdrop& backdrop);
     // Takes the work folder, turning what a killed run left there into clips.
     void openWorkFolder();
-    void applyMode();
-    void finishLoad(const std::shared_ptr<Task>& task, const Clip& clip,
-                    std::shared_ptr<PictureSource> player, const std::optional<QString>& image);
     void storeFramings();
     void refreshBackgrounds();
     std::optional<QString> backgroundPath(const QString& id) const;
 
     // QML forms of the published values.
-    QString modeText() const;
     QVariantMap framingMap() const;
     QString editableBackgroundText() const;
     QVariantMap framingValue() const;
@@ -235,7 +218,6 @@ private:
     std::shared_ptr<Desktop> desktop_;
     std::unique_ptr<SettingsStore> settings_;
     std::shared_ptr<ModelClock> clock_;
-    ClipOpener openClip_;
     BackdropOpener openBackdrop_;
     QString recordingDirectory_;
     std::unique_ptr<WorkFolder> workFolder_;  // held for its lock; none when it cannot be made
@@ -243,25 +225,20 @@ private:
     std::unique_ptr<ClipStore> store_;
     std::unique_ptr<BackgroundStore> backgroundStore_;
 
-    SourceMode mode_ = SourceMode::live;
     QString error_;
     QString backgroundID_ = "none";
     QStringList backgrounds_;
     std::map<QString, Framing> framings_;
     bool isAddingVideo_ = false;
     std::stop_source videoImport_{std::nostopstate};
-    QString clipImageID_;
 
-    bool loadingClip_ = false;
-    std::optional<QUuid> loadedClipID_;
-    std::optional<Image> clipImage_;
     std::optional<Image> backgroundImage_;
     std::shared_ptr<VideoBackdrop> backgroundVideo_;
     std::shared_ptr<Task> videoTask_;
-    std::shared_ptr<Task> loadTask_;
 
     std::unique_ptr<RecordingModel> recording_;
     std::unique_ptr<ClipListModel> clips_;
+    std::unique_ptr<LoopModel> loop_;
     std::unique_ptr<EffectsModel> effects_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<OutputModel> output_;

@@ -41,11 +41,15 @@ std::optional<QString> AppModel::backgroundPath(const QString& id) const {
 
 std::optional<QString> AppModel::editableBackground() const {
     const auto selected = clips_->selectedClip();
-    if (mode_ == SourceMode::loop && selected && selected->hasBackground.value_or(false))
-        return clipImageID_;
+    if (loop_->mode() == SourceMode::loop && selected && selected->hasBackground.value_or(false))
+        return loop_->clipImageID();
     if (backgroundID_ == "none" || backgroundID_ == "blur")
         return std::nullopt;
     return backgroundID_;
+}
+
+bool AppModel::clipDiffers() const {
+    return loop_->clipDiffers();
 }
 
 Framing AppModel::framing() const {
@@ -174,8 +178,8 @@ void AppModel::deleteBackground(const QString& path) {
     framings.erase(id);
     setFramings(std::move(framings));
     storeFramings();
-    if (clipImageID_ == id)
-        loadClip();
+    if (loop_->clipImageID() == id)
+        loop_->loadClip();
     if (backgroundID_ == id)
         setBackground("blur");
 }
@@ -210,8 +214,9 @@ void AppModel::applyFraming() {
     } else if (backgroundImage_) {
         engine_->setBackground(Background::still(prepared(*backgroundImage_, backgroundID_)));
     }
-    if (clipImage_ && !clipImageID_.isEmpty())
-        engine_->setClipBackdrop(prepared(*clipImage_, clipImageID_), clipDiffers());
+    if (loop_->clipImage() && !loop_->clipImageID().isEmpty())
+        engine_->setClipBackdrop(prepared(*loop_->clipImage(), loop_->clipImageID()),
+                                 loop_->clipDiffers());
 }
 
 }  // namespace tavorix

@@ -99,11 +99,11 @@ protected:
 TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
     AppModel& model = app_->model();
     // The demo library has clips, so the program starts in loop mode.
-    ASSERT_TRUE(waitFor([&] { return model.mode() == SourceMode::loop; }));
+    ASSERT_TRUE(waitFor([&] { return model.loop()->mode() == SourceMode::loop; }));
     EXPECT_EQ(badge().toStdString(), "Loop");
     checkLayoutAndSave("main-loop.png");
 
-    model.setMode(QStringLiteral("live"));
+    model.loop()->setMode(SourceMode::live);
     ASSERT_TRUE(waitFor([&] { return badge() == QStringLiteral("Élő"); }));
     EXPECT_TRUE(item("idleControls")->isVisible());
     EXPECT_TRUE(item("recordButton")->isEnabled());
@@ -129,7 +129,7 @@ TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
 
 TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
     AppModel& model = app_->model();
-    ASSERT_TRUE(waitFor([&] { return model.mode() == SourceMode::loop; }));
+    ASSERT_TRUE(waitFor([&] { return model.loop()->mode() == SourceMode::loop; }));
     // The demo's two clips and two backgrounds are on their strips, with their pictures.
     ASSERT_TRUE(waitFor([&] { return item("clipTile-1") != nullptr; }));
     EXPECT_TRUE(

@@ -85,8 +85,8 @@ TEST_F(ModelTest, StoredSelectionOfADeletedClipSelectsTheNewestClip) {
     startWithCamera();
     EXPECT_EQ(model().clips()->selectedClipID(), newest.id);
     // playOnLaunch is on by default: the start is in the loop, with the selected clip loaded.
-    EXPECT_EQ(model().mode(), SourceMode::loop);
-    EXPECT_EQ(model().loadedClipID(), newest.id);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
+    EXPECT_EQ(model().loop()->loadedClipID(), newest.id);
 }
 
 TEST_F(ModelTest, StoredSelectionOfAnExistingClipIsKept) {
@@ -100,7 +100,7 @@ TEST_F(ModelTest, StoredSelectionOfAnExistingClipIsKept) {
 TEST_F(ModelTest, WithoutClipsNothingIsSelectedAndTheStartIsLiveDespitePlayOnLaunch) {
     startWithCamera();
     EXPECT_FALSE(model().clips()->selectedClipID());
-    EXPECT_EQ(model().mode(), SourceMode::live);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::live);
     EXPECT_TRUE(rig.clipOpens.empty());
 }
 

@@ -199,8 +199,8 @@ TEST_F(ModelTest, LoopedClipRecordedOverAStillEditsThatStillAndDiffersOnceRefram
     recording.backgroundBlur = 0;
     rig.addClip("háttérrel", recording);
     startWithCamera();
-    ASSERT_EQ(model().mode(), SourceMode::loop);
-    EXPECT_EQ(model().clipImageID(), still);
+    ASSERT_EQ(model().loop()->mode(), SourceMode::loop);
+    EXPECT_EQ(model().loop()->clipImageID(), still);
     EXPECT_EQ(model().editableBackground(), still);
     EXPECT_FALSE(model().clipDiffers());
     model().setFraming(Framing(2, 0.3, 0));
@@ -213,7 +213,7 @@ TEST_F(ModelTest, LoopedClipRecordedOverAStillEditsThatStillAndDiffersOnceRefram
     // Deleting that still makes the clip look for its background again, and find none.
     model().deleteBackground(model().backgrounds().front());
     rig.settle();
-    EXPECT_TRUE(model().clipImageID().isEmpty());
+    EXPECT_TRUE(model().loop()->clipImageID().isEmpty());
     EXPECT_FALSE(model().clipDiffers());
 }
 

@@ -55,10 +55,10 @@ TEST_F(CameraSelectionTest, UnplugDuringTheCountdownCancelsIt) {
 TEST_F(CameraSelectionTest, UnpluggingTheOnlyCameraKeepsTheMode) {
     rig.addClip("klip");
     startWithCamera();
-    ASSERT_EQ(model().mode(), SourceMode::loop);
+    ASSERT_EQ(model().loop()->mode(), SourceMode::loop);
     rig.unplug("/dev/video0");
     ASSERT_TRUE(waitForCameras(0));
-    EXPECT_EQ(model().mode(), SourceMode::loop);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
     EXPECT_EQ(model().error(),
               QString::fromUtf8("A kamera lecsatlakozott. Csatlakoztasd újra, vagy válts loopra."));
 }
@@ -89,7 +89,7 @@ TEST_F(CameraSelectionTest, LoopWithoutStandbyClosesTheCameraAndRecordingOpensIt
     rig.addClip("klip");
     rig.settings->values[Key::cameraStandby] = false;
     startWithCamera();
-    ASSERT_EQ(model().mode(), SourceMode::loop);
+    ASSERT_EQ(model().loop()->mode(), SourceMode::loop);
     EXPECT_FALSE(model().engine().camera().status().running);
     model().recording()->startRecording();
     rig.settle();

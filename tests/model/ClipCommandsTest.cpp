@@ -21,23 +21,23 @@ protected:
 
 TEST_F(ModelTest, LoopWithoutAnySelectedClipStaysLive) {
     startWithCamera();
-    model().setMode(SourceMode::loop);
-    EXPECT_EQ(model().mode(), SourceMode::live);
-    model().toggleMode();
-    EXPECT_EQ(model().mode(), SourceMode::live);
+    model().loop()->setMode(SourceMode::loop);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::live);
+    model().loop()->toggleMode();
+    EXPECT_EQ(model().loop()->mode(), SourceMode::live);
 }
 
 TEST_F(ClipCommandsTest, PlayAlwaysEndsInTheLoopWithThatClipLoaded) {
     startWithCamera();
-    ASSERT_EQ(model().mode(), SourceMode::live);
-    model().play(older.idText());
+    ASSERT_EQ(model().loop()->mode(), SourceMode::live);
+    model().loop()->play(older.idText());
     rig.settle();
-    EXPECT_EQ(model().mode(), SourceMode::loop);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
     EXPECT_EQ(model().clips()->selectedClipID(), older.id);
-    EXPECT_EQ(model().loadedClipID(), older.id);
+    EXPECT_EQ(model().loop()->loadedClipID(), older.id);
     EXPECT_EQ(stored(Key::selectedClip), older.idText());
-    model().play(older.idText());
-    EXPECT_EQ(model().mode(), SourceMode::loop);
+    model().loop()->play(older.idText());
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
 }
 
 TEST_F(ClipCommandsTest, OnlyTheNewestClipLoadReachesTheEngine) {
@@ -49,39 +49,39 @@ TEST_F(ClipCommandsTest, OnlyTheNewestClipLoadReachesTheEngine) {
     rig.finishClip(1);
     rig.finishClip(0);
     rig.settle();
-    EXPECT_EQ(model().loadedClipID(), older.id);
+    EXPECT_EQ(model().loop()->loadedClipID(), older.id);
     // A failure of a load that was given up is not reported either.
     model().clips()->select(newer.idText());
     model().clips()->select(older.idText());
     rig.finishClip(3);
     rig.finishClip(2, false);
     rig.settle();
-    EXPECT_EQ(model().loadedClipID(), older.id);
+    EXPECT_EQ(model().loop()->loadedClipID(), older.id);
     EXPECT_TRUE(model().error().isEmpty());
 }
 
 TEST_F(ClipCommandsTest, ClipThatCannotBePlayedFallsBackToLive) {
     rig.holdOpens = true;
     startWithCamera();
-    model().play(older.idText());
-    ASSERT_EQ(model().mode(), SourceMode::loop);
+    model().loop()->play(older.idText());
+    ASSERT_EQ(model().loop()->mode(), SourceMode::loop);
     rig.finishClip(rig.clipOpens.size() - 1, false);
     rig.settle();
-    EXPECT_EQ(model().mode(), SourceMode::live);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::live);
     EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("A klip nem játszható le: ")));
 }
 
 TEST_F(ClipCommandsTest, DeletingTheSelectedClipWhileLoopingGoesLiveAndSelectsTheNewest) {
     startWithCamera();
-    model().play(older.idText());
+    model().loop()->play(older.idText());
     model().clips()->deleteClip(older.idText());
     rig.settle();
-    EXPECT_EQ(model().mode(), SourceMode::live);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::live);
     EXPECT_EQ(model().clips()->selectedClipID(), newer.id);
     ASSERT_EQ(model().clips()->clips().size(), 1u);
-    model().play(newer.idText());
+    model().loop()->play(newer.idText());
     model().clips()->deleteClip(newer.idText());
-    EXPECT_EQ(model().mode(), SourceMode::live);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::live);
     EXPECT_FALSE(model().clips()->selectedClipID());
     EXPECT_FALSE(stored(Key::selectedClip).isValid());
 }
@@ -100,16 +100,16 @@ TEST_F(ClipCommandsTest, ADeletedClipGoesToTheTrashTheModelWasGiven) {
 
 TEST_F(ClipCommandsTest, DeletingAnotherClipKeepsTheLoop) {
     startWithCamera();
-    model().play(newer.idText());
+    model().loop()->play(newer.idText());
     model().clips()->deleteClip(older.idText());
-    EXPECT_EQ(model().mode(), SourceMode::loop);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
     EXPECT_EQ(model().clips()->selectedClipID(), newer.id);
 }
 
 TEST_F(ClipCommandsTest, SelectingAnIdThatIsNotInTheLibraryChangesNothing) {
     startWithCamera();
-    model().play(older.idText());
-    ASSERT_EQ(model().loadedClipID(), older.id);
+    model().loop()->play(older.idText());
+    ASSERT_EQ(model().loop()->loadedClipID(), older.id);
     const std::size_t opens = rig.clipOpens.size();
     const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     for (const QString& id : {gone, QString("nem-azonosító")}) {
@@ -117,8 +117,8 @@ TEST_F(ClipCommandsTest, SelectingAnIdThatIsNotInTheLibraryChangesNothing) {
         rig.settle();
         EXPECT_EQ(model().clips()->selectedClipID(), older.id) << id.toStdString();
         EXPECT_EQ(stored(Key::selectedClip), older.idText());
-        EXPECT_EQ(model().mode(), SourceMode::loop);
-        EXPECT_EQ(model().loadedClipID(), older.id);
+        EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
+        EXPECT_EQ(model().loop()->loadedClipID(), older.id);
     }
     model().clips()->select(std::optional(QUuid::fromString(gone)));
     EXPECT_EQ(model().clips()->selectedClipID(), older.id);

@@ -53,7 +53,7 @@ TEST_F(ModelTest, CameraRefusingThisUserSetsCameraDeniedAndRefusesRecording) {
 
 TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) {
     startWithCamera();
-    model().setMode(SourceMode::live);
+    model().loop()->setMode(SourceMode::live);
     recordFor(4.75);
     model().recording()->finishRecording();
     EXPECT_EQ(model().recording()->phase(), Phase::recording());
@@ -107,7 +107,7 @@ TEST_F(ModelTest, RecorderDiscardingAShortClipSaysSo) {
 TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {
     const QString still = rig.addStill(Qt::darkBlue);
     startWithCamera();
-    model().setMode(SourceMode::live);
+    model().loop()->setMode(SourceMode::live);
     model().setBackground(still);
     model().settings()->setImageBlur(0.4);
     model().setFraming(Framing(1.5, 0.2, 0));
@@ -139,8 +139,8 @@ TEST_F(ModelTest, RecordingOverAVideoBackgroundStoresABackgroundWithoutImage) {
 TEST_F(ModelTest, NewClipRecordedDuringTheLoopDoesNotReplaceTheRunningLoop) {
     const Clip playing = rig.addClip("fut");
     startWithCamera();
-    ASSERT_EQ(model().mode(), SourceMode::loop);
-    ASSERT_EQ(model().loadedClipID(), playing.id);
+    ASSERT_EQ(model().loop()->mode(), SourceMode::loop);
+    ASSERT_EQ(model().loop()->loadedClipID(), playing.id);
     const std::size_t opens = rig.clipOpens.size();
     recordFor(5);
     model().recording()->finishRecording();
@@ -148,7 +148,7 @@ TEST_F(ModelTest, NewClipRecordedDuringTheLoopDoesNotReplaceTheRunningLoop) {
     ASSERT_EQ(model().clips()->clips().size(), 2u);
     EXPECT_NE(model().clips()->clips().front().id, playing.id);
     EXPECT_EQ(model().clips()->selectedClipID(), playing.id);
-    EXPECT_EQ(model().loadedClipID(), playing.id);
+    EXPECT_EQ(model().loop()->loadedClipID(), playing.id);
     EXPECT_EQ(rig.clipOpens.size(), opens);
 }
 

@@ -42,7 +42,19 @@ inline const QByteArray contentScene = R"(
                     }
                 }
             }
-            property string mode: "live"
+            readonly property QtObject loop: QtObject {
+                id: fakeLoop
+                property int mode: Mode.Live
+                function setMode(mode) { fakeLoop.mode = mode }
+                function toggleMode() {
+                    fakeLoop.mode = fakeLoop.mode === Mode.Loop ? Mode.Live : Mode.Loop
+                }
+                function play(id) {
+                    fakeModel.note("play " + id)
+                    fakeLoop.mode = Mode.Loop
+                    fakeClips.selectedClipID = id
+                }
+            }
             readonly property QtObject recording: QtObject {
                 id: fakeRecording
                 property string phaseText: "idle"
@@ -115,14 +127,7 @@ inline const QByteArray contentScene = R"(
             property int obsLaunches: 0
             property var calls: []
             function note(call) { fakeModel.calls = fakeModel.calls.concat([call]) }
-            function setMode(mode) { fakeModel.mode = mode }
-            function toggleMode() { fakeModel.mode = fakeModel.mode === "loop" ? "live" : "loop" }
             function setFraming(zoom, x, y) { fakeModel.framing = { zoom: zoom, x: x, y: y } }
-            function play(id) {
-                fakeModel.note("play " + id)
-                fakeModel.mode = "loop"
-                fakeClips.selectedClipID = id
-            }
             function setBackground(id) { fakeModel.backgroundID = id }
             function addBackground() { fakeModel.backgroundRequests += 1 }
             function cancelAddingVideo() { fakeModel.note("cancel video") }

@@ -26,7 +26,7 @@ TEST_F(ContentViewTest, TheBadgeFollowsThePhaseAndMode) {
         {"saving", "live", 6, "Mentés…"},
     };
     for (const auto& c : cases) {
-        set("mode", c.mode);
+        set("mode", modeValue(c.mode));
         set("elapsed", c.elapsed);
         set("phaseText", c.phase);
         EXPECT_EQ(text("badge").toStdString(), c.text) << c.phase << " " << c.mode;
@@ -63,7 +63,7 @@ TEST_F(ContentViewTest, TheStatusDotAndLineSayWhereThePictureGoes) {
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(0.58, 0.635, 0.69));
     EXPECT_EQ(text("status").toStdString(), "A virtuális kamera szünetel");
 
-    set("mode", "loop");
+    set("mode", modeValue("loop"));
     set("selectedHasBackground", true);
     EXPECT_EQ(text("status").toStdString(), "Ez a klip a felvételkor beállított hátterével megy.");
     EXPECT_FALSE(scene_.item("blurRow")->isVisible());
@@ -75,7 +75,7 @@ TEST_F(ContentViewTest, TheRecordButtonNeedsACameraAndThePermissionButtonShowsOn
     set("cameraDenied", true);
     EXPECT_FALSE(record->isEnabled());
     EXPECT_TRUE(scene_.item("permissionButton")->isVisible());
-    set("mode", "loop");
+    set("mode", modeValue("loop"));
     EXPECT_FALSE(scene_.item("permissionButton")->isVisible());
     set("cameraDenied", false);
     set("cameras", QVariantList{});

@@ -25,7 +25,7 @@ QString focusName(QQuickWindow* window) {
 // shows the mint ring, and Return presses a focused button as Space does.
 TEST_F(KeyboardFocusTest, TabFollowsTheLayoutAndEachStopShowsItsRing) {
     setClips(QVariantList{clipEntry("a", "Reggel", 12), clipEntry("b", "Este", 12)});
-    set("mode", "loop");
+    set("mode", modeValue("loop"));
     set("backgroundID", "none");
     settle();
     scene_.window()->requestActivate();

@@ -74,7 +74,7 @@ TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
 
     click(second);
     EXPECT_EQ(calls(), QStringList{"play b"});
-    EXPECT_EQ(get("mode").toString(), "loop");
+    EXPECT_EQ(get("mode").toInt(), modeValue("loop"));
     EXPECT_TRUE(second->property("selected").toBool());
     EXPECT_FALSE(first->property("selected").toBool());
     EXPECT_EQ(frameColour(second), QColor::fromRgbF(0.24, 0.88, 0.75));

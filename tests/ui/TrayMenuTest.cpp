@@ -23,7 +23,18 @@ const QByteArray trayScene = R"(
         onOpenRequested: opened += 1
         onQuitRequested: quits += 1
         model: QtObject {
-            property string mode: "live"
+            id: fakeModel
+            readonly property QtObject loop: QtObject {
+                id: fakeLoop
+                property int mode: Mode.Live
+                function toggleMode() {
+                    fakeLoop.mode = fakeLoop.mode === Mode.Loop ? Mode.Live : Mode.Loop
+                }
+                function play(id) {
+                    fakeModel.played = fakeModel.played.concat([id])
+                    fakeLoop.mode = Mode.Loop
+                }
+            }
             readonly property ListModel clips: ListModel {
                 id: fakeClips
                 function fill(list) {
@@ -39,8 +50,6 @@ const QByteArray trayScene = R"(
                 function toggleBroadcast() { broadcasting = !broadcasting }
             }
             property var played: []
-            function toggleMode() { mode = mode === "loop" ? "live" : "loop" }
-            function play(id) { played = played.concat([id]); mode = "loop" }
         }
     })";
 
@@ -65,6 +74,7 @@ protected:
     }
     QObject* model() { return menu_->property("model").value<QObject*>(); }
     QObject* output() { return model()->property("output").value<QObject*>(); }
+    QObject* loop() { return model()->property("loop").value<QObject*>(); }
     QObject* entry(const char* name) { return menu_->findChild<QObject*>(name); }
 
     // The visible entries in order; a submenu by its title, a separator as "-".
@@ -159,7 +169,7 @@ TEST_F(TrayMenuTest, EntriesFollowTheClipsTheBroadcastAndTheOutput) {
     };
     for (const auto& c : cases) {
         setClips(clips(c.clips));
-        model()->setProperty("mode", c.mode);
+        loop()->setProperty("mode", modeValue(c.mode));
         output()->setProperty("broadcasting", c.broadcasting);
         output()->setProperty("outputMissing", c.outputMissing);
         EXPECT_EQ(entries(menu_.get()), c.expected) << c.name;
@@ -175,7 +185,7 @@ TEST_F(TrayMenuTest, TheClipSubmenuListsTheClipsInOrderAndPlaysTheChosenOne) {
     QQmlListReference items(submenu, "items");
     trigger(items.at(1));
     EXPECT_EQ(model()->property("played").toStringList(), QStringList{"1"});
-    EXPECT_EQ(model()->property("mode").toString(), "loop");
+    EXPECT_EQ(loop()->property("mode").toInt(), modeValue("loop"));
     EXPECT_EQ(entries(menu_.get()).front().text, "Váltás élő kamerára");
 
     setClips(clips(1));

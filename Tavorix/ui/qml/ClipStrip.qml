@@ -44,7 +44,7 @@ RowLayout {
                 required property real duration
                 objectName: "clipTile-" + index
                 selected: clipID === strip.model.clips.selectedClipID
-                onClicked: strip.model.play(clipID)
+                onClicked: strip.model.loop.play(clipID)
                 TilePicture {
                     id: thumbnail
                     objectName: "thumbnail"

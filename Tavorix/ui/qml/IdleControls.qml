@@ -14,7 +14,7 @@ ColumnLayout {
     default property alias trailing: buttons.data
 
     readonly property bool clipHasBackground:
-        model.mode === "loop" && model.clips.selectedHasBackground
+        model.loop.mode === Mode.Loop && model.clips.selectedHasBackground
     // "image" for the picture's blur, "room" for the blur background's strength, "" for none.
     readonly property string blurKind: model.editableBackground !== "" ? "image"
         : (model.backgroundID === "blur" && !clipHasBackground ? "room" : "")

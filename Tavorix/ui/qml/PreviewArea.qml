@@ -69,7 +69,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 8
         phase: area.phase
-        mode: area.model.mode
+        mode: area.model.loop.mode
         elapsed: area.model.recording.elapsed
         seconds: area.model.settings.seconds
     }
@@ -115,7 +115,7 @@ Item {
     }
     Button {
         objectName: "permissionButton"
-        visible: area.phase !== Phase.Countdown && area.model.camera.cameraDenied && area.model.mode === "live"
+        visible: area.phase !== Phase.Countdown && area.model.camera.cameraDenied && area.model.loop.mode === Mode.Live
         anchors.centerIn: parent
         text: "Kamera engedélyezése…"
         onClicked: area.permissionAsked()

@@ -1,5 +1,6 @@
 import QtQuick
 import Qt.labs.platform
+import Tavorix.Ui
 
 // The tray icon's menu: switch the source, play a clip, start or stop the broadcast, set up
 // the virtual camera, open the window, quit. Its entries follow the model as it changes.
@@ -12,9 +13,9 @@ Menu {
 
     MenuItem {
         objectName: "modeItem"
-        text: trayMenu.model.mode === "loop" ? "Váltás élő kamerára" : "Váltás loopra"
+        text: trayMenu.model.loop.mode === Mode.Loop ? "Váltás élő kamerára" : "Váltás loopra"
         enabled: trayMenu.model.clips.count > 0
-        onTriggered: trayMenu.model.toggleMode()
+        onTriggered: trayMenu.model.loop.toggleMode()
     }
     Menu {
         id: clips
@@ -27,7 +28,7 @@ Menu {
                 required property string clipID
                 required property string name
                 text: name
-                onTriggered: trayMenu.model.play(clipID)
+                onTriggered: trayMenu.model.loop.play(clipID)
             }
             onObjectAdded: (index, item) => clips.insertItem(index, item)
             onObjectRemoved: (index, item) => clips.removeItem(item)
