@@ -138,12 +138,12 @@ int main(int argc, char** argv) {
     }
     QStringList script;
     if (parser.isSet(options.script)) {
-        QString error;
-        script = tavorix::ModelScript::read(parser.value(options.script), error);
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "tavorix: %s\n", qPrintable(error));
+        auto read = tavorix::ModelScript::read(parser.value(options.script));
+        if (!read) {
+            std::fprintf(stderr, "tavorix: %s\n", qPrintable(read.error()));
             return 2;
         }
+        script = std::move(read).value();
     }
 
     // The window first, then the slow work (the segmentation model, the demo's library).
@@ -200,16 +200,16 @@ int main(int argc, char** argv) {
             });
             unanswered.start(afterMs);
         }
-        if (app.start(std::move(parts))) {
+        if (!app.start(std::move(parts))) {
             fail();
             return;
         }
         runner = std::make_unique<tavorix::ModelScript>(app.model(), script);
         runner->setClicker([&app](const QString& name) { return app.click(name); });
         if (screenshot) {
-            runner->start([&](const QString& error) {
-                if (!error.isEmpty()) {
-                    std::fprintf(stderr, "tavorix: script %s\n", qPrintable(error));
+            runner->start([&](const tavorix::Result<void, QString>& ran) {
+                if (!ran) {
+                    std::fprintf(stderr, "tavorix: script %s\n", qPrintable(ran.error()));
                     fail();
                     return;
                 }
@@ -220,9 +220,9 @@ int main(int argc, char** argv) {
                 });
             });
         } else if (!script.isEmpty()) {
-            runner->start([](const QString& error) {
-                if (!error.isEmpty())
-                    std::fprintf(stderr, "tavorix: script %s\n", qPrintable(error));
+            runner->start([](const tavorix::Result<void, QString>& ran) {
+                if (!ran)
+                    std::fprintf(stderr, "tavorix: script %s\n", qPrintable(ran.error()));
             });
         }
     });

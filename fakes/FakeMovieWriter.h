@@ -69,19 +69,21 @@ public:
         };
     }
 
-    std::optional<MovieError> append(const PixelBuffer& pixels, MediaTime time) override {
+    tavorix::Result<void, MovieError> append(const PixelBuffer& pixels, MediaTime time) override {
         state_->passGate();
         std::lock_guard lock(state_->mutex);
         if (int(state_->frames.size()) == state_->failAppendAt)
             return MovieError{MovieError::Kind::system, "betelt a lemez"};
         state_->frames.push_back({time.seconds(), pixels.width()});
-        return std::nullopt;
+        return {};
     }
-    std::optional<MovieError> finish(MediaTime end) override {
+    tavorix::Result<void, MovieError> finish(MediaTime end) override {
         state_->passGate();
         std::lock_guard lock(state_->mutex);
         state_->finishedAt = end;
-        return state_->finishError;
+        if (state_->finishError)
+            return *state_->finishError;
+        return {};
     }
 
 private:

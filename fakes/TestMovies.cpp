@@ -29,13 +29,14 @@ bool TestMovie::write(const QString& path) const {
     const int count = times.empty() ? frames : int(times.size());
     for (int i = 0; i < count; ++i) {
         const double time = times.empty() ? i / fps : times[std::size_t(i)];
-        if (auto error = writer.append(draw(i), at(time))) {
-            std::cerr << "frame " << i << ": " << error->description.toStdString() << '\n';
+        if (auto appended = writer.append(draw(i), at(time)); !appended) {
+            std::cerr << "frame " << i << ": " << appended.error().description.toStdString()
+                      << '\n';
             return false;
         }
     }
-    if (auto error = writer.finish(at(times.empty() ? frames / fps : end))) {
-        std::cerr << "finish: " << error->description.toStdString() << '\n';
+    if (auto finished = writer.finish(at(times.empty() ? frames / fps : end)); !finished) {
+        std::cerr << "finish: " << finished.error().description.toStdString() << '\n';
         return false;
     }
     return true;

@@ -146,9 +146,9 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
             ++dropped;
             continue;
         }
-        if (auto failed = writer->append(*frame, MediaTime::make(i, 30))) {
+        if (auto appended = writer->append(*frame, MediaTime::make(i, 30)); !appended) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
-                         failed->description.toUtf8().constData());
+                         appended.error().description.toUtf8().constData());
             return discardMovie(out);
         }
         ++written;
@@ -160,9 +160,9 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
                      failure ? ": " : "", failure ? failure->description.toUtf8().constData() : "");
         return discardMovie(out);
     }
-    if (auto failed = writer->finish(MediaTime::make(end, 30))) {
+    if (auto finished = writer->finish(MediaTime::make(end, 30)); !finished) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
-                     failed->description.toUtf8().constData());
+                     finished.error().description.toUtf8().constData());
         return discardMovie(out);
     }
     std::printf("frames=%ld dropped=%ld\n", written, dropped);

@@ -101,15 +101,15 @@ int runMotionMovie(const std::vector<std::string>& arguments) {
                               photo);
         }
         noise.addTo(frame);
-        if (auto failed = writer->append(*pixels, MediaTime::make(i, 30))) {
+        if (auto appended = writer->append(*pixels, MediaTime::make(i, 30)); !appended) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", files[1].c_str(),
-                         failed->description.toUtf8().constData());
+                         appended.error().description.toUtf8().constData());
             return 1;
         }
     }
-    if (auto failed = writer->finish(MediaTime::make(frames, 30))) {
+    if (auto finished = writer->finish(MediaTime::make(frames, 30)); !finished) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", files[1].c_str(),
-                     failed->description.toUtf8().constData());
+                     finished.error().description.toUtf8().constData());
         return 1;
     }
     std::printf("frames=%d\n", frames);

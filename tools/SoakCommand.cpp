@@ -149,7 +149,7 @@ private:
                          .hasBackground = recording.hasBackground});
         // Newest first: everything after the new clip goes.
         while (store_.clips().size() > 1) {
-            if (store_.trash(store_.clips().back())) {
+            if (!store_.trash(store_.clips().back())) {
                 ++failures_;
                 break;
             }

@@ -23,8 +23,9 @@ int thumbnail(const std::vector<std::string>& arguments) {
         return 1;
     }
     const double duration = opened.value()->track().duration;
-    if (auto error = ClipStore::writeThumbnail(movie, duration, QString::fromStdString(files[1]))) {
-        std::fprintf(stderr, "%s\n", qPrintable(error->description));
+    if (auto written = ClipStore::writeThumbnail(movie, duration, QString::fromStdString(files[1]));
+        !written) {
+        std::fprintf(stderr, "%s\n", qPrintable(written.error().description));
         return 1;
     }
     std::printf("frame at %.3f s of %.3f s\n", duration * 0.5, duration);

@@ -89,9 +89,10 @@ int segmentMovie(const std::string& in, const std::string& out) {
             AffineTransform::scale(size.width / mask->width(), size.height / mask->height())));
         if (!grey)
             continue;
-        if (auto error = writer->append(*grey, MediaTime::fromSeconds(input->time, 600))) {
+        if (auto appended = writer->append(*grey, MediaTime::fromSeconds(input->time, 600));
+            !appended) {
             std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", out.c_str(),
-                         error->description.toUtf8().constData());
+                         appended.error().description.toUtf8().constData());
             return discardMovie(out);
         }
         end = input->time + 1.0 / 30;
@@ -104,9 +105,9 @@ int segmentMovie(const std::string& in, const std::string& out) {
                      failure ? failure->description.toUtf8().constData() : "");
         return discardMovie(out);
     }
-    if (auto error = writer->finish(MediaTime::fromSeconds(end, 600))) {
+    if (auto finished = writer->finish(MediaTime::fromSeconds(end, 600)); !finished) {
         std::fprintf(stderr, "Nem sikerült lezárni a fájlt: %s. %s\n", out.c_str(),
-                     error->description.toUtf8().constData());
+                     finished.error().description.toUtf8().constData());
         return discardMovie(out);
     }
     std::printf("frames=%ld failed=%ld flicker=%.3f\n", count, failed,

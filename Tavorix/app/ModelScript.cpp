@@ -55,16 +55,14 @@ bool call(QObject& owner, const QByteArray& name, const QString& text) {
 ModelScript::ModelScript(QObject& model, QStringList lines, QObject* parent)
     : QObject(parent), model_(model), lines_(std::move(lines)) {}
 
-QStringList ModelScript::read(const QString& path, QString& error) {
+Result<QStringList, QString> ModelScript::read(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = path + ": " + file.errorString();
-        return {};
-    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return path + ": " + file.errorString();
     return QString::fromUtf8(file.readAll()).split('\n');
 }
 
-void ModelScript::start(std::function<void(const QString&)> done) {
+void ModelScript::start(Done done) {
     done_ = std::move(done);
     line_ = 0;
     QTimer::singleShot(0, this, &ModelScript::next);
@@ -75,21 +73,20 @@ void ModelScript::next() {
         const QString line = lines_[line_++].trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        int waitMs = 0;
-        const QString error = runLine(line, waitMs);
-        if (!error.isEmpty()) {
-            done_(QStringLiteral("line %1: %2").arg(line_).arg(error));
+        const auto waitMs = runLine(line);
+        if (!waitMs) {
+            done_(QStringLiteral("line %1: %2").arg(line_).arg(waitMs.error()));
             return;
         }
-        if (waitMs > 0) {
-            QTimer::singleShot(waitMs, this, &ModelScript::next);
+        if (*waitMs > 0) {
+            QTimer::singleShot(*waitMs, this, &ModelScript::next);
             return;
         }
     }
     done_({});
 }
 
-QString ModelScript::runLine(const QString& line, int& waitMs) {
+Result<int, QString> ModelScript::runLine(const QString& line) {
     const QString command = line.section(' ', 0, 0);
     const QString rest = line.section(' ', 1).trimmed();
     if (command == "wait") {
@@ -97,13 +94,12 @@ QString ModelScript::runLine(const QString& line, int& waitMs) {
         const double seconds = rest.toDouble(&ok);
         if (!ok || !std::isfinite(seconds) || seconds < 0)
             return "wait needs a number of seconds: " + rest;
-        waitMs = int(std::lround(seconds * 1000));
-        return {};
+        return int(std::lround(seconds * 1000));
     }
     if (command == "click") {
         if (!clicker_ || !clicker_(rest))
             return "no item " + rest + " to click";
-        return {};
+        return 0;
     }
     if (command == "set") {
         const QString name = rest.section(' ', 0, 0);
@@ -112,12 +108,13 @@ QString ModelScript::runLine(const QString& line, int& waitMs) {
             return "no property " + name;
         if (!owner->setProperty(name.toUtf8().constData(), valueOf(rest.section(' ', 1))))
             return "cannot set " + name;
-        return {};
+        return 0;
     }
     const QByteArray name = command.toUtf8();
     QObject* owner = ModelObjects::withMethod(model_, name.constData());
-    const bool ok = owner != nullptr && call(*owner, name, rest);
-    return ok ? QString() : "no command " + command + (rest.isEmpty() ? "" : " taking text");
+    if (owner == nullptr || !call(*owner, name, rest))
+        return "no command " + command + (rest.isEmpty() ? "" : " taking text");
+    return 0;
 }
 
 }  // namespace tavorix

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "base/Result.h"
+
 namespace tavorix {
 
 // Runs a script of model commands in real time, one a line: "wait SECONDS" lets the program run
@@ -26,20 +28,22 @@ public:
 
     void setClicker(Clicker clicker) { clicker_ = std::move(clicker); }
 
-    static QStringList read(const QString& path, QString& error);
+    // The script's lines, or why the file cannot be read.
+    static Result<QStringList, QString> read(const QString& path);
 
-    // Runs the script; `done` is called with an empty text when it has run through, else
-    // with what went wrong.
-    void start(std::function<void(const QString& error)> done);
+    // Runs the script; `done` is called when it has run through, else with what went wrong.
+    using Done = std::function<void(const Result<void, QString>& ran)>;
+    void start(Done done);
 
 private:
     void next();
-    QString runLine(const QString& line, int& waitMs);
+    // Runs one line; the milliseconds to wait before the next, or what went wrong.
+    Result<int, QString> runLine(const QString& line);
 
     QObject& model_;
     QStringList lines_;
     int line_ = 0;
-    std::function<void(const QString&)> done_;
+    Done done_;
     Clicker clicker_;
 };
 

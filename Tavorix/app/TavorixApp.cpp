@@ -130,7 +130,7 @@ void TavorixApp::afterFirstFrame(std::function<void()> work) {
     }
 }
 
-std::optional<AppModel::OpenFailure> TavorixApp::start(Parts parts) {
+Result<void, AppModel::OpenFailure> TavorixApp::start(Parts parts) {
     if (!parts.model.desktop)
         parts.model.desktop = desktop_;
     auto made = AppModel::create(std::move(parts.model));
@@ -153,7 +153,7 @@ std::optional<AppModel::OpenFailure> TavorixApp::start(Parts parts) {
         connect(tray_.get(), SIGNAL(openRequested()), this, SLOT(openWindow()));
         connect(tray_.get(), SIGNAL(quitRequested()), this, SLOT(requestQuit()));
     }
-    return std::nullopt;
+    return {};
 }
 
 bool TavorixApp::hasTray() const {

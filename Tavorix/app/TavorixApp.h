@@ -6,7 +6,6 @@
 #include <QQuickWindow>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "app/AppDelegate.h"
 #include "base/Result.h"
@@ -49,7 +48,7 @@ public:
     // Makes the model and puts it into the window, with the installer and the tray icon. When a
     // library cannot be opened, its alert has been shown in the window and the failure is
     // returned; nothing else is made then.
-    std::optional<AppModel::OpenFailure> start(Parts parts);
+    Result<void, AppModel::OpenFailure> start(Parts parts);
 
     bool started() const { return model_ != nullptr; }
     // Only once started.

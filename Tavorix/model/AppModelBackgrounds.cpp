@@ -167,10 +167,10 @@ void AppModel::cancelAddingVideo() {
 
 void AppModel::deleteBackground(const QString& path) {
     const QString id = QFileInfo(path).fileName();
-    if (const auto failure = backgroundStore_->trash(path)) {
-        reportLibraryError(*failure);
+    if (const auto trashed = backgroundStore_->trash(path); !trashed) {
+        reportLibraryError(trashed.error());
         // A path the library does not hold names none of its backgrounds.
-        if (failure->kind == LibraryError::Kind::notInLibrary)
+        if (trashed.error().kind == LibraryError::Kind::notInLibrary)
             return;
     }
     refreshBackgrounds();

@@ -33,7 +33,7 @@ void AppModel::openWorkFolder() {
     workFolder_ = std::move(folder).value();
     const RecoveredRecordings recovered = recoverRecordings(*workFolder_, *store_);
     for (const Clip& clip : recovered.clips) {
-        store_->makeThumbnail(clip).then(this, [this](std::optional<LibraryError>) {
+        store_->makeThumbnail(clip).then(this, [this](Result<void, LibraryError>) {
             if (clips_)
                 clips_->thumbnailMade();
         });
@@ -80,7 +80,7 @@ void AppModel::keep(const ClipRecorder::Saved& take, const RecordingModel::Backd
     if (loop_->mode() == SourceMode::live)
         clips_->select(added->id);
     store_->makeThumbnail(*added).then(
-        this, [this](std::optional<LibraryError>) { clips_->thumbnailMade(); });
+        this, [this](Result<void, LibraryError>) { clips_->thumbnailMade(); });
 }
 
 }  // namespace tavorix

@@ -162,8 +162,8 @@ void ClipListModel::rename(const QString& id, const QString& name) {
     const auto chosen = clip(id);
     if (trimmed.isEmpty() || !chosen)
         return;
-    if (const auto failure = store_.rename(chosen->id, trimmed))
-        hooks_.report(failure->description);
+    if (const auto renamed = store_.rename(chosen->id, trimmed); !renamed)
+        hooks_.report(renamed.error().description);
     refresh();
 }
 
@@ -172,8 +172,8 @@ void ClipListModel::deleteClip(const QString& id) {
     if (!chosen)
         return;
     const bool wasSelected = selectedClipID_ == chosen->id;
-    if (const auto failure = store_.trash(*chosen))
-        hooks_.report(failure->description);
+    if (const auto trashed = store_.trash(*chosen); !trashed)
+        hooks_.report(trashed.error().description);
     refresh();
     if (wasSelected && !selectedClip()) {
         hooks_.selectedDeleted();

@@ -37,4 +37,24 @@ private:
     std::variant<T, E> state_;
 };
 
+// An operation that succeeds with nothing, or the error saying why it failed. A default-made
+// result is the success, so a function ends in `return {};` or returns its error as it is.
+// Asking a successful result for its error throws std::bad_variant_access.
+template <class E>
+class Result<void, E> {
+    static_assert(!std::is_void_v<E>, "a result's error must have a type");
+
+public:
+    Result() = default;
+    Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+    // True when the operation succeeded.
+    explicit operator bool() const { return state_.index() == 0; }
+
+    const E& error() const { return std::get<1>(state_); }
+
+private:
+    std::variant<std::monostate, E> state_;
+};
+
 }  // namespace tavorix

@@ -114,7 +114,7 @@ void CameraCapture::run(const ErrorCallback& onError) {
     watchdog_.start(clock_());
 }
 
-Result<std::monostate, CameraError> CameraCapture::startSession() {
+Result<void, CameraError> CameraCapture::startSession() {
     return session_->start(
         queue_, [this](const PixelBuffer& buffer, MediaTime time) { receive(buffer, time); });
 }

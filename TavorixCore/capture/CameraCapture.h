@@ -7,7 +7,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "base/MediaClock.h"
@@ -128,7 +127,7 @@ private:
     bool isRunning() const;
     void configure(const CaptureDevice& device, const ErrorCallback& onError);
     void run(const ErrorCallback& onError);
-    Result<std::monostate, CameraError> startSession();
+    Result<void, CameraError> startSession();
     // The stream watchdog's turn, a few times a second.
     void watch();
     // Hands a recorder that is done with the capture queue to `retired_`, which destroys it.

@@ -177,19 +177,19 @@ CameraSession::~CameraSession() {
     layer_->close(fd_);
 }
 
-Result<std::monostate, CameraError> CameraSession::start(SerialQueue& queue, FrameHandler handler) {
+Result<void, CameraError> CameraSession::start(SerialQueue& queue, FrameHandler handler) {
     if (running())
-        return std::monostate{};
+        return {};
     stop();
     if (gone_)
         return CameraError::fromErrno(ENODEV);
-    if (auto refused = beginStreaming())
-        return *refused;
+    if (auto streaming = beginStreaming(); !streaming)
+        return streaming;
     mailbox_ = std::make_shared<Mailbox>(queue, std::move(handler), late_);
     stopping_ = false;
     ended_ = false;
     thread_ = std::thread([this] { capture(); });
-    return std::monostate{};
+    return {};
 }
 
 void CameraSession::stop() {
@@ -222,7 +222,7 @@ void CameraSession::noteGone(int error) const {
         gone_ = true;
 }
 
-std::optional<CameraError> CameraSession::beginStreaming() {
+Result<void, CameraError> CameraSession::beginStreaming() {
     v4l2_requestbuffers request{};
     request.count = bufferCount;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -258,7 +258,7 @@ std::optional<CameraError> CameraSession::beginStreaming() {
         endStreaming();
         return CameraError::fromErrno(error);
     }
-    return std::nullopt;
+    return {};
 }
 
 void CameraSession::endStreaming() {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include "base/MediaTime.h"
@@ -43,7 +42,7 @@ public:
 
     // Starts streaming (when not already running); frames then reach handler on queue. Holds
     // a value when running afterwards, else why the driver refused (busy, USB bandwidth…).
-    Result<std::monostate, CameraError> start(SerialQueue& queue, FrameHandler handler);
+    Result<void, CameraError> start(SerialQueue& queue, FrameHandler handler);
     // Stops streaming and gives the buffers back; no frame reaches the handler afterwards.
     void stop();
 
@@ -73,7 +72,7 @@ private:
                   CaptureFormat format, std::vector<CaptureFormat> offered,
                   std::unique_ptr<FrameDecoder> decoder);
     // None when streaming, else the driver's reason.
-    std::optional<CameraError> beginStreaming();
+    Result<void, CameraError> beginStreaming();
     void endStreaming();
     void capture();
     // Takes every filled buffer, gives back all but the newest; false when the stream is over.

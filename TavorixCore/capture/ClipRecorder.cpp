@@ -60,10 +60,11 @@ void ClipRecorder::append(const SampleBuffer& sample) {
         return;
     const MediaTime t = sample.presentationTime();
     if (!firstPTS_) {
-        if (auto message = begin(sample.pixelBuffer().width(), sample.pixelBuffer().height(), t)) {
+        if (auto begun = begin(sample.pixelBuffer().width(), sample.pixelBuffer().height(), t);
+            !begun) {
             cancel();
             if (completion_)
-                completion_(Failure::writer(*message));
+                completion_(Failure::writer(begun.error()));
             return;
         }
     }
@@ -85,14 +86,14 @@ void ClipRecorder::append(const SampleBuffer& sample) {
     ++pending_;
     queue_.post([this, pixels = sample.pixelBuffer(), t] {
         if (!abandoned_.load() && !writerFailure()) {
-            if (auto error = writer_->append(pixels, t))
-                writerFailed(*error);
+            if (auto appended = writer_->append(pixels, t); !appended)
+                writerFailed(appended.error());
         }
         --pending_;
     });
 }
 
-std::optional<QString> ClipRecorder::begin(int width, int height, MediaTime at) {
+Result<void, QString> ClipRecorder::begin(int width, int height, MediaTime at) {
     MovieWriter::Settings settings;
     settings.width = width;
     settings.height = height;
@@ -116,7 +117,7 @@ std::optional<QString> ClipRecorder::begin(int width, int height, MediaTime at) 
     writer_ = std::move(*made);
     started_ = true;
     firstPTS_ = at;
-    return std::nullopt;
+    return {};
 }
 
 void ClipRecorder::finish() {
@@ -139,8 +140,8 @@ void ClipRecorder::finish() {
     queue_.post([this, end, seconds] {
         std::optional<QString> problem = writerFailure();
         if (!problem) {
-            if (auto error = writer_->finish(end))
-                problem = error->description;
+            if (auto finished = writer_->finish(end); !finished)
+                problem = finished.error().description;
         }
         writer_.reset();
         bool discarded = false;

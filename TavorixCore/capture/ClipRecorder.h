@@ -90,7 +90,7 @@ public:
 
 private:
     // Makes the writer; the failure message when it cannot be made.
-    std::optional<QString> begin(int width, int height, MediaTime at);
+    tavorix::Result<void, QString> begin(int width, int height, MediaTime at);
     void writerFailed(MovieError error);
     // After a failed write: takes no more frames and reports, keeping the movie when it is long
     // enough to be a clip.

@@ -74,12 +74,12 @@ QString BackgroundStore::defaultDirectory() {
 Result<std::unique_ptr<BackgroundStore>, LibraryError> BackgroundStore::open(
     const std::optional<QString>& directory, Trash trash, const std::optional<QString>& work) {
     const QString path = directory.value_or(defaultDirectory());
-    if (const std::error_code error = PrivateFolder::make(path))
-        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, error);
+    if (auto made = PrivateFolder::make(path); !made)
+        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), path, made.error());
     DurableFile::removeLeftovers(path);
     const QString workPath = work.value_or(WorkFolder::defaultPath(path));
-    if (auto failure = WorkFolder::make(workPath))
-        return *failure;
+    if (auto made = WorkFolder::make(workPath); !made)
+        return made.error();
     return std::unique_ptr<BackgroundStore>(new BackgroundStore(path, std::move(trash), workPath));
 }
 
@@ -116,9 +116,10 @@ Result<QString, LibraryError> BackgroundStore::add(const QString& source) const 
         QString::number(reserveStamp(dir, {QStringLiteral("jpg")})) + QStringLiteral(".jpg");
     const QString target = dir.filePath(name);
     // Written whole under a hidden name, synced and renamed, so a failed write leaves nothing.
-    if (auto error = JpegFile::write(*picture, Rect::ofSize(size), target, stillQuality,
-                                     QStringLiteral("elmenteni a képet"))) {
-        return *error;
+    if (auto written = JpegFile::write(*picture, Rect::ofSize(size), target, stillQuality,
+                                       QStringLiteral("elmenteni a képet"));
+        !written) {
+        return written.error();
     }
     return target;
 }
@@ -145,16 +146,16 @@ bool BackgroundStore::holds(const QString& path) const {
     return !folder.isEmpty() && folder == QFileInfo(directory_).canonicalFilePath();
 }
 
-std::optional<LibraryError> BackgroundStore::trash(const QString& path) const {
+Result<void, LibraryError> BackgroundStore::trash(const QString& path) const {
     if (!holds(path)) {
         return LibraryError::notInLibrary(QStringLiteral("a Kukába helyezni a fájlt"), path,
                                           QStringLiteral("ez nem a háttérkönyvtár saját fájlja"));
     }
-    if (auto error = trash_.take(path))
-        return error;
+    if (auto taken = trash_.take(path); !taken)
+        return taken;
     if (QFileInfo(path).suffix() == QLatin1String("mov"))
         QFile::remove(still(path));
-    return std::nullopt;
+    return {};
 }
 
 QString BackgroundStore::still(const QString& path) {

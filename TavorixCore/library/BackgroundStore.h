@@ -65,7 +65,7 @@ public:
     // Moves a background to the store's trash; a video's poster is deleted with it. Only what
     // `items` lists can go: any other path (outside the directory once resolved, a link, not a
     // still or video) fails with the not-in-library error and nothing is touched.
-    std::optional<LibraryError> trash(const QString& path) const;
+    Result<void, LibraryError> trash(const QString& path) const;
 
     // The picture that stands for a background: a video's poster, a still itself.
     static QString still(const QString& path);

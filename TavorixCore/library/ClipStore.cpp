@@ -100,8 +100,10 @@ Result<QString, LibraryError> setAside(const QString& index) {
 
 Result<std::unique_ptr<ClipStore>, LibraryError> ClipStore::open(const QString& directory,
                                                                  Trash trash) {
-    if (const std::error_code error = PrivateFolder::make(directory))
-        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), directory, error);
+    if (auto made = PrivateFolder::make(directory); !made) {
+        return LibraryError::fileSystem(QStringLiteral("létrehozni a mappát"), directory,
+                                        made.error());
+    }
 
     const QString index = QDir(directory).filePath(QStringLiteral("index.json"));
     const auto read = RegularFile::read(index);
@@ -215,54 +217,53 @@ Result<Clip, LibraryError> ClipStore::add(const QString& source, const Recording
     };
     if (!clip.numbersFinite() || !clip.durationPlausible())
         return LibraryError::invalidNumber();
-    if (auto error = moveFile(source, videoPath(clip)))
-        return std::move(*error);
+    if (auto moved = moveFile(source, videoPath(clip)); !moved)
+        return moved.error();
     clips_.insert(clips_.begin(), clip);
-    if (auto error = save())
-        return std::move(*error);
+    if (auto saved = save(); !saved)
+        return saved.error();
     return clip;
 }
 
-std::optional<LibraryError> ClipStore::rename(const QUuid& id, const QString& name) {
+Result<void, LibraryError> ClipStore::rename(const QUuid& id, const QString& name) {
     const auto found =
         std::find_if(clips_.begin(), clips_.end(), [&](const Clip& clip) { return clip.id == id; });
     if (found == clips_.end())
-        return std::nullopt;
+        return {};
     QString previous = std::exchange(found->name, name);
-    if (auto error = save()) {
+    auto saved = save();
+    if (!saved)
         found->name = std::move(previous);
-        return error;
-    }
-    return std::nullopt;
+    return saved;
 }
 
-std::optional<LibraryError> ClipStore::trash(const Clip& clip) {
-    if (auto error = trash_.take(videoPath(clip)))
-        return error;
+Result<void, LibraryError> ClipStore::trash(const Clip& clip) {
+    if (auto taken = trash_.take(videoPath(clip)); !taken)
+        return taken;
     QFile::remove(thumbnailPath(clip));
     std::erase_if(clips_, [&](const Clip& other) { return other.id == clip.id; });
     return save();
 }
 
-QFuture<std::optional<LibraryError>> ClipStore::makeThumbnail(const Clip& clip) const {
+QFuture<Result<void, LibraryError>> ClipStore::makeThumbnail(const Clip& clip) const {
     return runInBackground(
         [movie = videoPath(clip), out = thumbnailPath(clip), duration = clip.duration] {
-            auto error = writeThumbnail(movie, duration, out);
+            auto written = writeThumbnail(movie, duration, out);
             // The clip may have been trashed while its picture was made; trashing moves the
             // movie before it deletes the thumbnail, so a movie gone now means the thumbnail
             // would stay behind alone.
-            if (!error && !QFileInfo::exists(movie))
+            if (written && !QFileInfo::exists(movie))
                 QFile::remove(out);
-            return error;
+            return written;
         });
 }
 
-std::optional<LibraryError> ClipStore::writeThumbnail(const QString& movie, double duration,
-                                                      const QString& out) {
+Result<void, LibraryError> ClipStore::writeThumbnail(const QString& movie, double duration,
+                                                     const QString& out) {
     return writeMovieStill(movie, duration * 0.5, QSize(480, 480), 0.8, out);
 }
 
-std::optional<LibraryError> ClipStore::save() const {
+Result<void, LibraryError> ClipStore::save() const {
     const QString path = indexPath();
     const auto bytes = ClipIndex::encode(clips_);
     if (!bytes)

@@ -72,18 +72,18 @@ public:
     // Renames the first clip with this id and saves; an unknown id is no error and writes
     // nothing. The name is taken as given. When the index cannot be written the clip keeps its
     // old name and the error is returned.
-    std::optional<LibraryError> rename(const QUuid& id, const QString& name);
+    Result<void, LibraryError> rename(const QUuid& id, const QString& name);
     // Moves the movie to the store's trash (restorable), deletes the thumbnail if there is one,
     // and removes the clip from the list. When the trash move fails nothing changes.
-    std::optional<LibraryError> trash(const Clip& clip);
+    Result<void, LibraryError> trash(const Clip& clip);
 
     // Writes <ID>.jpg: the frame at half the clip's duration, upright, fitted within 480 × 480,
     // JPEG quality 0.8, replacing the older thumbnail only once the new one is whole. A clip
     // trashed meanwhile keeps no thumbnail. Runs on a pool thread.
-    QFuture<std::optional<LibraryError>> makeThumbnail(const Clip& clip) const;
+    QFuture<Result<void, LibraryError>> makeThumbnail(const Clip& clip) const;
     // The thumbnail rule for any movie of that duration, on the caller's thread.
-    static std::optional<LibraryError> writeThumbnail(const QString& movie, double duration,
-                                                      const QString& out);
+    static Result<void, LibraryError> writeThumbnail(const QString& movie, double duration,
+                                                     const QString& out);
 
     ClipStore(const ClipStore&) = delete;
     ClipStore& operator=(const ClipStore&) = delete;
@@ -93,7 +93,7 @@ private:
     QString indexPath() const;
     // Lists the orphaned movies; true when any was adopted.
     bool adoptOrphans();
-    std::optional<LibraryError> save() const;
+    Result<void, LibraryError> save() const;
 
     const QString directory_;
     std::vector<Clip> clips_;

@@ -19,20 +19,20 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-std::error_code syncPath(const QString& path, int flags) {
+Result<void, std::error_code> syncPath(const QString& path, int flags) {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
         return lastError();
-    std::error_code error;
+    Result<void, std::error_code> synced;
     if (::fsync(fd) != 0)
-        error = lastError();
+        synced = lastError();
     ::close(fd);
-    return error;
+    return synced;
 }
 
 // Writes a new file at `path`, readable by its owner only. Whatever stands at that name (a stale
 // partial, or a link planted there) is removed first and never written through.
-std::error_code writeAll(const QString& path, const QByteArray& bytes) {
+Result<void, std::error_code> writeAll(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
         return lastError();
@@ -40,19 +40,19 @@ std::error_code writeAll(const QString& path, const QByteArray& bytes) {
                           PrivateFolder::fileMode);
     if (fd < 0)
         return lastError();
-    std::error_code error;
-    for (qsizetype done = 0; done < bytes.size() && !error;) {
+    Result<void, std::error_code> written;
+    for (qsizetype done = 0; done < bytes.size() && written;) {
         const ssize_t put = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)
-            error = lastError();
+            written = lastError();
         else
             done += put;
     }
-    if (::close(fd) != 0 && !error)
-        error = lastError();
-    return error;
+    if (::close(fd) != 0 && written)
+        written = lastError();
+    return written;
 }
 
 const QLatin1String partialSuffix(".partial");
@@ -68,36 +68,36 @@ bool isPartialName(const QString& fileName) {
     return fileName.startsWith(QLatin1Char('.')) && fileName.endsWith(partialSuffix);
 }
 
-std::error_code syncFile(const QString& path) {
+Result<void, std::error_code> syncFile(const QString& path) {
     return syncPath(path, O_RDONLY | O_NOFOLLOW);
 }
 
-std::error_code syncDirectory(const QString& path) {
+Result<void, std::error_code> syncDirectory(const QString& path) {
     return syncPath(path, O_RDONLY | O_DIRECTORY);
 }
 
-std::optional<LibraryError> place(const QString& partial, const QString& target,
-                                  const QString& action) {
-    std::error_code error = syncFile(partial);
-    if (!error && std::rename(QFile::encodeName(partial).constData(),
+Result<void, LibraryError> place(const QString& partial, const QString& target,
+                                 const QString& action) {
+    auto placed = syncFile(partial);
+    if (placed && std::rename(QFile::encodeName(partial).constData(),
                               QFile::encodeName(target).constData()) != 0) {
-        error = lastError();
+        placed = lastError();
     }
-    if (error) {
+    if (!placed) {
         QFile::remove(partial);
-        return LibraryError::fileSystem(action, target, error);
+        return LibraryError::fileSystem(action, target, placed.error());
     }
-    if (const std::error_code synced = syncDirectory(QFileInfo(target).absolutePath()))
-        return LibraryError::fileSystem(action, target, synced);
-    return std::nullopt;
+    if (auto synced = syncDirectory(QFileInfo(target).absolutePath()); !synced)
+        return LibraryError::fileSystem(action, target, synced.error());
+    return {};
 }
 
-std::optional<LibraryError> write(const QString& target, const QByteArray& bytes,
-                                  const QString& action) {
+Result<void, LibraryError> write(const QString& target, const QByteArray& bytes,
+                                 const QString& action) {
     const QString partial = partialPath(target);
-    if (const std::error_code error = writeAll(partial, bytes)) {
+    if (auto written = writeAll(partial, bytes); !written) {
         QFile::remove(partial);
-        return LibraryError::fileSystem(action, target, error);
+        return LibraryError::fileSystem(action, target, written.error());
     }
     return place(partial, target, action);
 }

@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 #include <system_error>
 
+#include "base/Result.h"
 #include "library/LibraryError.h"
 
 namespace tavorix {
@@ -21,16 +21,16 @@ QString partialPath(const QString& target);
 bool isPartialName(const QString& fileName);
 
 // Syncs the file at `path` (never through a symbolic link), or the folder at `path`, to disk.
-std::error_code syncFile(const QString& path);
-std::error_code syncDirectory(const QString& path);
+Result<void, std::error_code> syncFile(const QString& path);
+Result<void, std::error_code> syncDirectory(const QString& path);
 
 // Syncs `partial`, renames it to `target` and syncs the folder. On failure `partial` is removed
 // and the error describes `action` on `target`.
-std::optional<LibraryError> place(const QString& partial, const QString& target,
-                                  const QString& action);
+Result<void, LibraryError> place(const QString& partial, const QString& target,
+                                 const QString& action);
 // Writes `bytes` as the whole new content of `target` that way.
-std::optional<LibraryError> write(const QString& target, const QByteArray& bytes,
-                                  const QString& action);
+Result<void, LibraryError> write(const QString& target, const QByteArray& bytes,
+                                 const QString& action);
 
 // Removes what interrupted writes left in `directory` (hidden ".*.partial" files).
 void removeLeftovers(const QString& directory);

@@ -23,7 +23,7 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-std::error_code copySynced(const QByteArray& from, const QByteArray& to) {
+Result<void, std::error_code> copySynced(const QByteArray& from, const QByteArray& to) {
     Descriptor source(::open(from.constData(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0)
         return lastError();
@@ -57,7 +57,7 @@ std::error_code copySynced(const QByteArray& from, const QByteArray& to) {
 }
 
 // Makes the file moved in by a rename its owner's alone and syncs it to disk.
-std::error_code ownAndSync(const QByteArray& path) {
+Result<void, std::error_code> ownAndSync(const QByteArray& path) {
     Descriptor file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0)
         return lastError();
@@ -68,20 +68,20 @@ std::error_code ownAndSync(const QByteArray& path) {
 
 }  // namespace
 
-std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
+Result<void, LibraryError> moveFile(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     const QString folder = QFileInfo(to).absolutePath();
     if (std::rename(source.constData(), target.constData()) == 0) {
         // The file's data and then its new name in the folder reach the disk before success.
-        std::error_code error = ownAndSync(target);
-        if (!error)
-            error = DurableFile::syncDirectory(folder);
-        if (error) {
+        auto synced = ownAndSync(target);
+        if (synced)
+            synced = DurableFile::syncDirectory(folder);
+        if (!synced) {
             std::rename(target.constData(), source.constData());
-            return LibraryError::fileSystem(moveAction, from, error);
+            return LibraryError::fileSystem(moveAction, from, synced.error());
         }
-        return std::nullopt;
+        return {};
     }
     if (errno != EXDEV)
         return LibraryError::fileSystem(moveAction, from, lastError());
@@ -90,21 +90,21 @@ std::optional<LibraryError> moveFile(const QString& from, const QString& to) {
     // A stale partial goes first; the copy is then made afresh, never through a planted link.
     if (::unlink(partial.constData()) != 0 && errno != ENOENT)
         return LibraryError::fileSystem(moveAction, from, lastError());
-    if (const std::error_code error = copySynced(source, partial)) {
+    if (auto copied = copySynced(source, partial); !copied) {
         ::unlink(partial.constData());
-        return LibraryError::fileSystem(moveAction, from, error);
+        return LibraryError::fileSystem(moveAction, from, copied.error());
     }
     if (std::rename(partial.constData(), target.constData()) != 0) {
         const std::error_code error = lastError();
         ::unlink(partial.constData());
         return LibraryError::fileSystem(moveAction, from, error);
     }
-    if (const std::error_code error = DurableFile::syncDirectory(folder)) {
+    if (auto synced = DurableFile::syncDirectory(folder); !synced) {
         ::unlink(target.constData());
-        return LibraryError::fileSystem(moveAction, from, error);
+        return LibraryError::fileSystem(moveAction, from, synced.error());
     }
     ::unlink(source.constData());
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tavorix

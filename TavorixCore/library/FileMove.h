@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
+#include "base/Result.h"
 #include "library/LibraryError.h"
 
 namespace tavorix {
@@ -12,6 +12,6 @@ namespace tavorix {
 // systems the file is copied to a hidden neighbour of `to`, synced to disk, renamed into place, and
 // only then is `from` removed, so a crash at any point leaves at least one whole copy. The moved
 // file is its owner's alone (0600). On failure `from` is untouched and nothing is left at `to`.
-std::optional<LibraryError> moveFile(const QString& from, const QString& to);
+Result<void, LibraryError> moveFile(const QString& from, const QString& to);
 
 }  // namespace tavorix

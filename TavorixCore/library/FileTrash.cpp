@@ -10,13 +10,13 @@
 
 namespace tavorix {
 
-std::optional<LibraryError> moveToTrash(const QString& path) {
+Result<void, LibraryError> moveToTrash(const QString& path) {
     const QString action = QStringLiteral("a Kukába helyezni a fájlt");
     // When Qt cannot make the home trash it puts the file into a trash in the working
     // directory instead and reports success, so the home trash must exist first.
     const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/Trash");
-    if (PrivateFolder::make(home)) {
+    if (!PrivateFolder::make(home)) {
         return LibraryError::fileSystem(action, path, QStringLiteral("a Kuka nem érhető el"));
     }
     struct stat info {};
@@ -35,7 +35,7 @@ std::optional<LibraryError> moveToTrash(const QString& path) {
         return LibraryError::fileSystem(action, path,
                                         std::error_code(reason, std::generic_category()));
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tavorix

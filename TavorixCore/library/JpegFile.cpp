@@ -10,8 +10,8 @@
 
 namespace tavorix::JpegFile {
 
-std::optional<LibraryError> write(const Image& image, const Rect& bounds, const QString& path,
-                                  double quality, const QString& action) {
+Result<void, LibraryError> write(const Image& image, const Rect& bounds, const QString& path,
+                                 double quality, const QString& action) {
     QImage bitmap = RenderContext::renderBitmap(image, bounds);
     if (bitmap.isNull())
         return LibraryError::unknownWrite(path);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
+#include "base/Result.h"
 #include "imaging/Image.h"
 #include "imaging/Rect.h"
 #include "library/LibraryError.h"
@@ -14,8 +14,8 @@ namespace tavorix {
 // error is seen and a failed write leaves the older file as it was. An encoder that gives
 // nothing is the unknown-write error.
 namespace JpegFile {
-std::optional<LibraryError> write(const Image& image, const Rect& bounds, const QString& path,
-                                  double quality, const QString& action);
+Result<void, LibraryError> write(const Image& image, const Rect& bounds, const QString& path,
+                                 double quality, const QString& action);
 }  // namespace JpegFile
 
 }  // namespace tavorix

@@ -12,9 +12,9 @@ double movieTicks(double seconds) {
     return std::round(seconds * 600) / 600;
 }
 
-std::optional<LibraryError> writeMovieStill(const QString& movie, double seconds,
-                                            std::optional<QSize> fitWithin, double quality,
-                                            const QString& out) {
+Result<void, LibraryError> writeMovieStill(const QString& movie, double seconds,
+                                           std::optional<QSize> fitWithin, double quality,
+                                           const QString& out) {
     const auto opened = FFmpegMovie::open(movie);
     if (!opened)
         return LibraryError::fromMovie(opened.error());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "base/Result.h"
 #include "library/LibraryError.h"
 
 namespace tavorix {
@@ -12,9 +13,9 @@ namespace tavorix {
 // turned upright as the track asks, scaled down with its aspect kept to fit within `fitWithin`
 // when given, at `quality` 0…1. Replaces an older file at `out` only once the new one is whole
 // and on disk; a failed write leaves the older file as it was and nothing else.
-std::optional<LibraryError> writeMovieStill(const QString& movie, double seconds,
-                                            std::optional<QSize> fitWithin, double quality,
-                                            const QString& out);
+Result<void, LibraryError> writeMovieStill(const QString& movie, double seconds,
+                                           std::optional<QSize> fitWithin, double quality,
+                                           const QString& out);
 
 // Seconds rounded to the 1/600 s ticks that movie times are given in.
 double movieTicks(double seconds);

@@ -16,7 +16,7 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-std::error_code folderAt(const QByteArray& path) {
+Result<void, std::error_code> folderAt(const QByteArray& path) {
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
         return lastError();
@@ -27,27 +27,31 @@ std::error_code folderAt(const QByteArray& path) {
 
 }  // namespace
 
-std::error_code make(const QString& path) {
+Result<void, std::error_code> make(const QString& path) {
+    const auto absent = [](const Result<void, std::error_code>& found) {
+        return !found && found.error() == std::errc::no_such_file_or_directory;
+    };
     // The missing folders, deepest first, up to the nearest one that exists.
     std::vector<QByteArray> missing;
     QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    std::error_code error;
-    while ((error = folderAt(QFile::encodeName(at))) == std::errc::no_such_file_or_directory) {
+    auto found = folderAt(QFile::encodeName(at));
+    while (absent(found)) {
         missing.push_back(QFile::encodeName(at));
         const QString parent = QFileInfo(at).path();
         if (parent == at)
             break;
         at = parent;
+        found = folderAt(QFile::encodeName(at));
     }
-    if (error && error != std::errc::no_such_file_or_directory)
-        return error;
+    if (!found && !absent(found))
+        return found;
     for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
         if (::mkdir(folder->constData(), folderMode) == 0)
             continue;
         // Made by someone else meanwhile: fine if it is a folder.
         if (errno != EEXIST)
             return lastError();
-        if (const std::error_code other = folderAt(*folder))
+        if (auto other = folderAt(*folder); !other)
             return other;
     }
     return {};

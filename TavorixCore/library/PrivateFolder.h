@@ -5,6 +5,8 @@
 #include <QString>
 #include <system_error>
 
+#include "base/Result.h"
+
 namespace tavorix {
 
 // What the program keeps on disk is its user's alone, as the XDG base directory rules ask of
@@ -16,7 +18,7 @@ inline constexpr mode_t fileMode = 0600;
 
 // Creates the folder `path` and each missing parent with folderMode; folders that exist keep
 // their mode. Fails when a part of the path is not a folder or cannot be made.
-std::error_code make(const QString& path);
+Result<void, std::error_code> make(const QString& path);
 
 }  // namespace PrivateFolder
 

@@ -39,7 +39,7 @@ Trash Trash::inFolder(QString folder) {
     return Trash(std::move(folder));
 }
 
-std::optional<LibraryError> Trash::take(const QString& path) const {
+Result<void, LibraryError> Trash::take(const QString& path) const {
     if (folder_.isEmpty())
         return moveToTrash(path);
     const QFileInfo source(path);
@@ -47,7 +47,7 @@ std::optional<LibraryError> Trash::take(const QString& path) const {
         return LibraryError::fileSystem(action, path, QStringLiteral("a fájl nem található"));
     const QDir files(QDir(folder_).filePath(QStringLiteral("files")));
     const QDir info(QDir(folder_).filePath(QStringLiteral("info")));
-    if (PrivateFolder::make(files.path()) || PrivateFolder::make(info.path()))
+    if (!PrivateFolder::make(files.path()) || !PrivateFolder::make(info.path()))
         return LibraryError::fileSystem(action, path, QStringLiteral("a Kuka nem érhető el"));
     const QByteArray note = QByteArrayLiteral("[Trash Info]\nPath=") +
                             QUrl::toPercentEncoding(source.absoluteFilePath(), "/") +
@@ -72,7 +72,7 @@ std::optional<LibraryError> Trash::take(const QString& path) const {
         if (written && !QFileInfo::exists(target) &&
             std::rename(QFile::encodeName(path).constData(),
                         QFile::encodeName(target).constData()) == 0) {
-            return std::nullopt;
+            return {};
         }
         const std::error_code error(written ? errno : EIO, std::generic_category());
         QFile::remove(notePath);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
+#include "base/Result.h"
 #include "library/LibraryError.h"
 
 namespace tavorix {
@@ -19,7 +19,7 @@ public:
 
     // Moves the file in under a name not yet taken there, with the note of where it came from
     // and when. Fails, leaving the file where it is, when that cannot be done.
-    std::optional<LibraryError> take(const QString& path) const;
+    Result<void, LibraryError> take(const QString& path) const;
 
     // Empty for the user's trash.
     const QString& folder() const { return folder_; }

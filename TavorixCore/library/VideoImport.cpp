@@ -84,9 +84,9 @@ private:
     int last_ = -1;
 };
 
-std::optional<LibraryError> convert(const QString& source, const VideoTrack& track, double length,
-                                    const QString& out, ProgressSteps& progress,
-                                    const std::stop_token& stop) {
+Result<void, LibraryError> convert(const QString& source, const VideoTrack& track, double length,
+                                   const QString& out, ProgressSteps& progress,
+                                   const std::stop_token& stop) {
     const int threads = std::max(1, QThread::idealThreadCount());
     auto opened = FFmpegMovieReader::open(source, {threads, coverSize(track)});
     if (!opened)
@@ -135,15 +135,15 @@ std::optional<LibraryError> convert(const QString& source, const VideoTrack& tra
             if (!rendered)
                 return LibraryError::fromMovie(MovieError::fromCode(AVERROR(ENOMEM)));
         }
-        if (auto error = writer.append(*rendered, MediaTime::make(i, framesPerSecond))) {
-            return LibraryError::fromMovie(*error);
+        if (auto appended = writer.append(*rendered, MediaTime::make(i, framesPerSecond));
+            !appended) {
+            return LibraryError::fromMovie(appended.error());
         }
         progress(0.98 * (i + 1) / frames);
     }
-    if (auto error = writer.finish(MediaTime::fromSeconds(length, 600))) {
-        return LibraryError::fromMovie(*error);
-    }
-    return std::nullopt;
+    if (auto finished = writer.finish(MediaTime::fromSeconds(length, 600)); !finished)
+        return LibraryError::fromMovie(finished.error());
+    return {};
 }
 
 }  // namespace
@@ -164,26 +164,29 @@ Result<QString, LibraryError> importVideo(const QString& source, const QString& 
     if (!(length > shortestSeconds))
         return LibraryError::corruptFile();
 
-    if (auto error = convert(source, track, length, exported.path(), progress, stop))
-        return *error;
+    if (auto converted = convert(source, track, length, exported.path(), progress, stop);
+        !converted) {
+        return converted.error();
+    }
     if (stop.stop_requested())
         return LibraryError::cancelled();
 
     const QDir library(directory);
     const QString name = QString::number(stamp);
     const QString poster = library.filePath(name + QStringLiteral(".jpeg"));
-    if (auto error = writeMovieStill(exported.path(), 0, std::nullopt, posterQuality, poster)) {
+    if (auto written = writeMovieStill(exported.path(), 0, std::nullopt, posterQuality, poster);
+        !written) {
         QFile::remove(poster);
-        return *error;
+        return written.error();
     }
     if (stop.stop_requested()) {
         QFile::remove(poster);
         return LibraryError::cancelled();
     }
     const QString movie = library.filePath(name + QStringLiteral(".mov"));
-    if (auto error = moveFile(exported.path(), movie)) {
+    if (auto moved = moveFile(exported.path(), movie); !moved) {
         QFile::remove(poster);
-        return *error;
+        return moved.error();
     }
     progress(1);
     return movie;

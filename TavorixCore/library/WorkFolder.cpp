@@ -41,11 +41,11 @@ std::optional<dev_t> deviceOf(QString path) {
 }
 
 // Makes each missing folder of `path` with mode 0700.
-std::error_code makeFolders(const QString& path) {
+Result<void, std::error_code> makeFolders(const QString& path) {
     const QString parent = QFileInfo(path).absolutePath();
     if (parent != path && !QFileInfo::exists(parent)) {
-        if (const std::error_code error = makeFolders(parent))
-            return error;
+        if (auto made = makeFolders(parent); !made)
+            return made;
     }
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
         return lastError();
@@ -66,16 +66,15 @@ QString WorkFolder::defaultPath(const QString& library) {
 
 namespace {
 
-// The folder made or tightened to 0700, opened; −1 with the reason when it cannot be.
-int openPrivate(const QString& path, std::error_code& refused) {
-    if ((refused = makeFolders(path)))
-        return -1;
+// The folder made or tightened to 0700, opened; the reason when it cannot be.
+Result<int, std::error_code> openPrivate(const QString& path) {
+    if (auto made = makeFolders(path); !made)
+        return made.error();
     const QByteArray folder = QFile::encodeName(path);
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        refused = lastError();
-        return -1;
-    }
+    if (fd < 0)
+        return lastError();
+    std::error_code refused;
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         refused = lastError();
@@ -85,29 +84,27 @@ int openPrivate(const QString& path, std::error_code& refused) {
         refused = lastError();
     if (refused) {
         ::close(fd);
-        return -1;
+        return refused;
     }
     return fd;
 }
 
 }  // namespace
 
-std::optional<LibraryError> WorkFolder::make(const QString& path) {
-    std::error_code refused;
-    const int fd = openPrivate(path, refused);
-    if (fd < 0)
-        return LibraryError::fileSystem(makeAction, path, refused);
-    ::close(fd);
-    return std::nullopt;
+Result<void, LibraryError> WorkFolder::make(const QString& path) {
+    const auto fd = openPrivate(path);
+    if (!fd)
+        return LibraryError::fileSystem(makeAction, path, fd.error());
+    ::close(*fd);
+    return {};
 }
 
 Result<std::unique_ptr<WorkFolder>, LibraryError> WorkFolder::open(const QString& path) {
-    std::error_code refused;
-    const int fd = openPrivate(path, refused);
-    if (fd < 0)
-        return LibraryError::fileSystem(makeAction, path, refused);
-    const int lock = ::openat(fd, lockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    ::close(fd);
+    const auto fd = openPrivate(path);
+    if (!fd)
+        return LibraryError::fileSystem(makeAction, path, fd.error());
+    const int lock = ::openat(*fd, lockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ::close(*fd);
     if (lock < 0)
         return LibraryError::fileSystem(makeAction, path, lastError());
     if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <optional>
 
 #include "base/Result.h"
 #include "library/LibraryError.h"
@@ -28,7 +27,7 @@ public:
     // symbolic link, or belongs to someone else.
     static Result<std::unique_ptr<WorkFolder>, LibraryError> open(const QString& path);
     // Makes or tightens the folder as `open` does, without the lock.
-    static std::optional<LibraryError> make(const QString& path);
+    static Result<void, LibraryError> make(const QString& path);
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;

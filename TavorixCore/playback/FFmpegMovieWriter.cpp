@@ -159,16 +159,16 @@ int64_t FFmpegMovieWriter::ticks(MediaTime time) const {
     return at(time) - at(settings_.sessionStart);
 }
 
-std::optional<MovieError> FFmpegMovieWriter::append(const PixelBuffer& pixels, MediaTime time) {
+Result<void, MovieError> FFmpegMovieWriter::append(const PixelBuffer& pixels, MediaTime time) {
     if (finished_ || !time.isValid())
-        return std::nullopt;
+        return {};
     if (pixels.width() != settings_.width || pixels.height() != settings_.height ||
         pixels.format() != PixelBuffer::Format::BGRA8) {
         return refused();
     }
     const int64_t at = ticks(time);
     if (at < 0 || (lastTime_ && at <= *lastTime_))
-        return std::nullopt;
+        return {};
     const int writable = av_frame_make_writable(picture_.get());
     if (writable < 0)
         return MovieError::fromCode(writable);
@@ -181,16 +181,16 @@ std::optional<MovieError> FFmpegMovieWriter::append(const PixelBuffer& pixels, M
     return drain();
 }
 
-std::optional<MovieError> FFmpegMovieWriter::drain() {
+Result<void, MovieError> FFmpegMovieWriter::drain() {
     while (true) {
         const int received = avcodec_receive_packet(codec_.get(), packet_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            return std::nullopt;
+            return {};
         if (received < 0)
             return MovieError::fromCode(received);
         if (holding_) {
-            if (auto error = writeHeld(packet_->dts))
-                return error;
+            if (auto written = writeHeld(packet_->dts); !written)
+                return written;
         }
         av_packet_move_ref(held_.get(), packet_.get());
         holding_ = true;
@@ -198,7 +198,7 @@ std::optional<MovieError> FFmpegMovieWriter::drain() {
 }
 
 // Writes the held packet shown until `nextTime` (encoder ticks).
-std::optional<MovieError> FFmpegMovieWriter::writeHeld(int64_t nextTime) {
+Result<void, MovieError> FFmpegMovieWriter::writeHeld(int64_t nextTime) {
     holding_ = false;
     held_->duration = nextTime - held_->dts;
     held_->stream_index = 0;
@@ -209,24 +209,24 @@ std::optional<MovieError> FFmpegMovieWriter::writeHeld(int64_t nextTime) {
         return MovieError::fromCode(written);
     if (output_->pb->error < 0)
         return MovieError::fromCode(output_->pb->error);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<MovieError> FFmpegMovieWriter::finish(MediaTime end) {
+Result<void, MovieError> FFmpegMovieWriter::finish(MediaTime end) {
     if (finished_)
-        return std::nullopt;
+        return {};
     finished_ = true;
     avcodec_send_frame(codec_.get(), nullptr);
-    if (auto error = drain())
-        return error;
+    if (auto drained = drain(); !drained)
+        return drained;
     if (holding_) {
         // A last frame that would be shown for no time at all is left out; the track then ends
         // where it was to start. With reordered frames a packet is decoded before it is shown,
         // so the last one's duration runs from the time it is shown.
         const int64_t until = end.isValid() ? ticks(end) : held_->pts + defaultFrameTicks;
         if (until > held_->pts) {
-            if (auto error = writeHeld(held_->dts + (until - held_->pts)))
-                return error;
+            if (auto written = writeHeld(held_->dts + (until - held_->pts)); !written)
+                return written;
         } else {
             holding_ = false;
             av_packet_unref(held_.get());
@@ -235,14 +235,14 @@ std::optional<MovieError> FFmpegMovieWriter::finish(MediaTime end) {
     const int trailer = av_write_trailer(output_.get());
     if (trailer < 0)
         return MovieError::fromCode(trailer);
-    if (auto error = file_->close())
-        return error;
+    if (auto closed = file_->close(); !closed)
+        return closed;
     if (settings_.layout == Settings::Layout::fragmented)
         return rewritePlain();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<MovieError> FFmpegMovieWriter::rewritePlain() const {
+Result<void, MovieError> FFmpegMovieWriter::rewritePlain() const {
     const QFileInfo info(path_);
     const QString plain =
         info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".plain"));
@@ -256,7 +256,7 @@ std::optional<MovieError> FFmpegMovieWriter::rewritePlain() const {
         QFile::remove(plain);
         return MovieError::fromCode(AVERROR(error));
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tavorix

@@ -23,15 +23,15 @@ public:
     static Factory factory() { return &FFmpegMovieWriter::create; }
     ~FFmpegMovieWriter() override;
 
-    std::optional<MovieError> append(const PixelBuffer& pixels, MediaTime time) override;
-    std::optional<MovieError> finish(MediaTime end) override;
+    tavorix::Result<void, MovieError> append(const PixelBuffer& pixels, MediaTime time) override;
+    tavorix::Result<void, MovieError> finish(MediaTime end) override;
 
 private:
     FFmpegMovieWriter(QString path, std::unique_ptr<MovieOutputFile> file, FFmpeg::Output output,
                       FFmpeg::Codec codec, FFmpeg::Frame picture, const Settings& settings);
-    std::optional<MovieError> drain();
-    std::optional<MovieError> writeHeld(int64_t nextTime);
-    std::optional<MovieError> rewritePlain() const;
+    tavorix::Result<void, MovieError> drain();
+    tavorix::Result<void, MovieError> writeHeld(int64_t nextTime);
+    tavorix::Result<void, MovieError> rewritePlain() const;
     int64_t ticks(MediaTime time) const;
 
     const QString path_;

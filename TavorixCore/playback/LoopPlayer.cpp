@@ -45,13 +45,13 @@ public:
 
     // Reads the first frame, which the pass shows from its start; the reader's error when that
     // fails. A track without any decodable frame gives a pass that shows nothing.
-    std::optional<MovieError> begin() {
+    tavorix::Result<void, MovieError> begin() {
         next_ = feed_->take().frame;
         if (auto failure = feed_->failure())
-            return failure;
+            return *failure;
         if (next_)
             current_ = next_->pixels;
-        return std::nullopt;
+        return {};
     }
 
     double start() const { return start_; }
@@ -239,8 +239,8 @@ LoopPlayer::PassResult LoopPlayer::openPass(const MovieAsset& asset, double orig
     if (!reader)
         return reader.error();
     auto pass = std::make_unique<Pass>(std::move(*reader), origin);
-    if (auto error = pass->begin())
-        return *error;
+    if (auto begun = pass->begin(); !begun)
+        return begun.error();
     return pass;
 }
 

@@ -89,9 +89,9 @@ MovieOutputFile::~MovieOutputFile() {
         ::close(fd_);
 }
 
-std::optional<MovieError> MovieOutputFile::close() {
+Result<void, MovieError> MovieOutputFile::close() {
     if (fd_ < 0)
-        return std::nullopt;
+        return {};
     avio_flush(io_);
     const int failure = io_->error;
     const int fd = fd_;
@@ -101,7 +101,7 @@ std::optional<MovieError> MovieOutputFile::close() {
         return MovieError::fromCode(failure);
     if (!closed)
         return MovieError::fromCode(AVERROR(errno));
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tavorix

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <memory>
-#include <optional>
 
 #include "base/Result.h"
 #include "playback/MovieError.h"
@@ -35,7 +34,7 @@ public:
     AVIOContext* io() const { return io_; }
     // Writes out what the context still buffers and closes the file; the first error of any
     // write, or of the close.
-    std::optional<MovieError> close();
+    tavorix::Result<void, MovieError> close();
 
 private:
     MovieOutputFile(int fd, AVIOContext* io) : fd_(fd), io_(io) {}

@@ -108,8 +108,8 @@ Result<RemuxedMovie, MovieError> copy(const QString& from, const QString& to,
     if (const int trailer = av_write_trailer(output.get()); trailer < 0)
         return MovieError::fromCode(trailer);
     output.reset();
-    if (auto error = file.close())
-        return *error;
+    if (auto closed = file.close(); !closed)
+        return closed.error();
     remuxed.seconds = double(end - first) * av_q2d(track.time_base);
     return remuxed;
 }

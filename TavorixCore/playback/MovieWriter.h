@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "base/MediaTime.h"
 #include "base/PixelBuffer.h"
@@ -52,10 +51,10 @@ public:
     // Encodes one BGRA frame of the settings' size shown from source time `time`. Frames before
     // the session start or not later than the previous one are left out. A failed write of the
     // file is reported by the append that meets it.
-    virtual std::optional<MovieError> append(const PixelBuffer& pixels, MediaTime time) = 0;
+    virtual tavorix::Result<void, MovieError> append(const PixelBuffer& pixels, MediaTime time) = 0;
     // Ends the track at source time `end`, completes and closes the file. A writer that is
     // destroyed without finishing leaves an incomplete file behind for its owner to delete.
-    virtual std::optional<MovieError> finish(MediaTime end) = 0;
+    virtual tavorix::Result<void, MovieError> finish(MediaTime end) = 0;
 };
 
 }  // namespace tavorix

@@ -37,7 +37,7 @@ protected:
         parts.model = demo_->modelParts();
         parts.installer = demo_->installer();
         app_ = std::make_unique<TavorixApp>();
-        ASSERT_FALSE(app_->start(std::move(parts)));
+        ASSERT_TRUE(app_->start(std::move(parts)));
         ASSERT_NE(app_->window(), nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->window()));
     }

@@ -60,7 +60,7 @@ TEST_F(TavorixAppTest, TheWindowShowsThePreviewPlaceholderBeforeTheModelIsMade) 
     app.afterFirstFrame([&] { ran = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }));
 
-    ASSERT_FALSE(app.start(parts()));
+    ASSERT_TRUE(app.start(parts()));
     EXPECT_TRUE(app.started());
     EXPECT_TRUE(visible(app, "preview"));
     EXPECT_FALSE(visible(app, "previewPlaceholder"));
@@ -85,12 +85,12 @@ TEST_F(TavorixAppTest, ALibraryThatCannotBeOpenedIsAlertedInTheWindow) {
             shown = message->property("text").toString();
     });
     answer.start(20);
-    const auto failure = app.start(parts());
+    const auto started = app.start(parts());
     answer.stop();
-    ASSERT_TRUE(failure);
+    ASSERT_FALSE(started);
     EXPECT_FALSE(app.started());
     EXPECT_EQ(shown, QString::fromUtf8("A klipkönyvtár nem nyitható meg"));
-    EXPECT_TRUE(failure->details.startsWith(rig_.clipDirectory()));
+    EXPECT_TRUE(started.error().details.startsWith(rig_.clipDirectory()));
 }
 
 TEST_F(TavorixAppTest, TheWindowComesBackWhereItWasWhenThatIsStillOnAScreen) {

@@ -58,5 +58,38 @@ TEST(ResultTest, AStringIsTheErrorEvenWhenTheValueConvertsFromIt) {
     EXPECT_EQ(found->string(), "/models");
 }
 
+Result<void, Refusal> checked(int number) {
+    if (number < 0)
+        return Refusal{number};
+    return {};
+}
+
+Result<int, Refusal> doubled(int number) {
+    if (auto check = checked(number); !check)
+        return check.error();
+    return number * 2;
+}
+
+TEST(ResultTest, AValuelessResultSucceedsOrHoldsItsError) {
+    const auto passed = checked(4);
+    EXPECT_TRUE(passed);
+    EXPECT_THROW(passed.error(), std::bad_variant_access);
+    const auto failed = checked(-2);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, -2);
+    Result<void, std::string> made;
+    EXPECT_TRUE(made);
+    made = std::string("betelt a lemez");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), "betelt a lemez");
+}
+
+TEST(ResultTest, AValuelessFailureCarriesOnAsAnotherResultsError) {
+    EXPECT_EQ(*doubled(5), 10);
+    const auto failed = doubled(-6);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, -6);
+}
+
 }  // namespace
 }  // namespace tavorix

@@ -212,12 +212,12 @@ TEST_F(BackgroundStoreTest, TrashingAVideoTakesItsPosterToo) {
     touch(dir.filePath("1.mov"));
     touch(dir.filePath("1.jpeg"));
     touch(dir.filePath("2.jpg"));
-    EXPECT_FALSE(store_->trash(dir.filePath("1.mov")));
+    EXPECT_TRUE(store_->trash(dir.filePath("1.mov")));
     EXPECT_EQ(names(store_->items()), QStringList{"2.jpg"});
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("1.jpeg")));
     EXPECT_TRUE(QFileInfo::exists(root_.filePath("data/Trash/files/1.mov")));
 
-    EXPECT_FALSE(store_->trash(dir.filePath("2.jpg")));
+    EXPECT_TRUE(store_->trash(dir.filePath("2.jpg")));
     EXPECT_TRUE(store_->items().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(root_.filePath("data/Trash/files/2.jpg")));
 }
@@ -227,14 +227,14 @@ TEST_F(BackgroundStoreTest, AStillWhoseTrashMoveFailsStaysListed) {
     touch(dir.filePath("2.jpg"));
     ASSERT_TRUE(QDir().mkpath(root_.filePath("data")));
     touch(root_.filePath("data/Trash"));
-    const auto error = store_->trash(dir.filePath("2.jpg"));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, LibraryError::Kind::fileSystem);
+    const auto trashed = store_->trash(dir.filePath("2.jpg"));
+    ASSERT_FALSE(trashed);
+    EXPECT_EQ(trashed.error().kind, LibraryError::Kind::fileSystem);
     EXPECT_EQ(names(store_->items()), QStringList{"2.jpg"});
 
     touch(dir.filePath("3.mov"));
     touch(dir.filePath("3.jpeg"));
-    EXPECT_TRUE(store_->trash(dir.filePath("3.mov")));
+    EXPECT_FALSE(store_->trash(dir.filePath("3.mov")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("3.jpeg")));
 }
 

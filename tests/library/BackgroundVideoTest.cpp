@@ -306,7 +306,7 @@ TEST_F(BackgroundVideoTest, TrashingAnImportedVideoRemovesItsPoster) {
     ASSERT_TRUE(source.write(path("a.mov")));
     auto added = import(path("a.mov"));
     ASSERT_TRUE(added);
-    EXPECT_FALSE(store_->trash(*added));
+    EXPECT_TRUE(store_->trash(*added));
     EXPECT_TRUE(library().isEmpty());
     EXPECT_TRUE(store_->items().isEmpty());
 }

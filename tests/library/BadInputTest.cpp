@@ -160,7 +160,7 @@ protected:
         auto kept = clips.value()->add(QDir(scratch_).filePath("kept.mov"),
                                        {.name = "megtartott", .duration = 1.5});
         ASSERT_TRUE(kept);
-        ASSERT_FALSE(clips.value()->makeThumbnail(*kept).result());
+        ASSERT_TRUE(clips.value()->makeThumbnail(*kept).result());
         work_ = root_.filePath("work");
         auto backgrounds =
             BackgroundStore::open(root_.filePath("Backgrounds"), Trash::user(), work_);
@@ -224,9 +224,9 @@ TEST_F(BadInputTest, EachBadFileGivesItsStatedResultAndTheLibrariesStayAsTheyWer
         }
 
         const QString thumbnail = QDir(scratch_).filePath("thumbnail.jpg");
-        const auto thumbnailError = ClipStore::writeThumbnail(input, 1.0, thumbnail);
+        const auto written = ClipStore::writeThumbnail(input, 1.0, thumbnail);
         expectOutcome(bad.thumbnail,
-                      thumbnailError ? std::optional(thumbnailError->description) : std::nullopt,
+                      written ? std::nullopt : std::optional(written.error().description),
                       "thumbnail", bad.name);
         EXPECT_EQ(QFileInfo::exists(thumbnail), bad.thumbnail == Outcome::works);
         QFile::remove(thumbnail);
@@ -247,7 +247,7 @@ TEST_F(BadInputTest, EachBadFileGivesItsStatedResultAndTheLibrariesStayAsTheyWer
         }
         if (bad.adopted) {
             EXPECT_EQ(reopened.value()->clips()[0].idText() + ".mov", QFileInfo(orphan).fileName());
-            ASSERT_EQ(reopened.value()->trash(reopened.value()->clips()[0]), std::nullopt);
+            ASSERT_TRUE(reopened.value()->trash(reopened.value()->clips()[0]));
             EXPECT_EQ(contentsOf(clipsDir_), clipsBefore);
         } else {
             ASSERT_TRUE(QFile::remove(orphan));

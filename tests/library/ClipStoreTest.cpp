@@ -311,7 +311,7 @@ TEST_F(ClipStoreTest, SavesLeaveNoTemporaryFileAndOpeningRemovesLeftovers) {
     auto store = open();
     auto clip = store->add(recording("a.mov"), details("a"));
     ASSERT_TRUE(clip);
-    EXPECT_FALSE(store->rename(clip->id, "b"));
+    EXPECT_TRUE(store->rename(clip->id, "b"));
     EXPECT_EQ(filesIn(library_), (QStringList{clip->idText() + ".mov", "index.json"}));
 
     // What a write killed half-way leaves.
@@ -325,7 +325,7 @@ TEST_F(ClipStoreTest, RenameSavesTheNewNameAsGiven) {
     auto store = open();
     auto clip = store->add(recording("a.mov"), details("old"));
     ASSERT_TRUE(clip);
-    EXPECT_FALSE(store->rename(clip->id, "  Új név  "));
+    EXPECT_TRUE(store->rename(clip->id, "  Új név  "));
     EXPECT_EQ(store->clips()[0].name, "  Új név  ");
     EXPECT_EQ(open()->clips()[0].name, "  Új név  ");
 }
@@ -339,15 +339,15 @@ TEST_F(ClipStoreTest, ARenameThatCannotBeSavedKeepsTheOldName) {
     const QString blocked = QDir(library_).filePath(".index.json.partial");
     ASSERT_TRUE(QDir().mkpath(blocked));
 
-    const auto error = store->rename(clip->id, "new");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->description,
+    const auto renamed = store->rename(clip->id, "new");
+    ASSERT_FALSE(renamed);
+    EXPECT_EQ(renamed.error().description,
               "Nem sikerült elmenteni a fájlt: index.json (ezen a néven mappa van, nem fájl).");
     EXPECT_EQ(store->clips()[0].name, "old");
     EXPECT_EQ(readFile(indexPath()), index);
 
     ASSERT_TRUE(QDir().rmdir(blocked));
-    EXPECT_FALSE(store->rename(clip->id, "new"));
+    EXPECT_TRUE(store->rename(clip->id, "new"));
     EXPECT_EQ(open()->clips()[0].name, "new");
 }
 
@@ -360,7 +360,7 @@ TEST_F(ClipStoreTest, RenameOfAnUnknownIdLeavesTheIndexUntouched) {
     writeFile(indexPath(),
               QByteArray(handWritten).replace("[\n  [", "[\n  ").replace("]\n]", "\n]"));
     const QByteArray before = readFile(indexPath());
-    EXPECT_FALSE(store->rename(QUuid::createUuid(), "other"));
+    EXPECT_TRUE(store->rename(QUuid::createUuid(), "other"));
     EXPECT_EQ(readFile(indexPath()), before);
     EXPECT_EQ(store->clips()[0].name, "name");
 }
@@ -372,7 +372,7 @@ TEST_F(ClipStoreTest, TrashMovesTheMovieToTheTrashAndDeletesTheThumbnail) {
     ASSERT_TRUE(keep && drop);
     writeFile(store->thumbnailPath(*drop), "jpeg");
 
-    EXPECT_FALSE(store->trash(*drop));
+    EXPECT_TRUE(store->trash(*drop));
     EXPECT_EQ(store->clips(), std::vector<Clip>{*keep});
     EXPECT_FALSE(QFileInfo::exists(store->videoPath(*drop)));
     EXPECT_FALSE(QFileInfo::exists(store->thumbnailPath(*drop)));
@@ -384,7 +384,7 @@ TEST_F(ClipStoreTest, TrashOfAClipWithoutThumbnailSucceeds) {
     auto store = open();
     auto clip = store->add(recording("a.mov"), details("a"));
     ASSERT_TRUE(clip);
-    EXPECT_FALSE(store->trash(*clip));
+    EXPECT_TRUE(store->trash(*clip));
     EXPECT_TRUE(store->clips().empty());
     EXPECT_EQ(QJsonDocument::fromJson(readFile(indexPath())).array().size(), 0);
 }
@@ -397,10 +397,11 @@ TEST_F(ClipStoreTest, AFailedTrashMoveChangesNothing) {
     ASSERT_TRUE(QFile::remove(store->videoPath(*clip)));
     const QByteArray index = readFile(indexPath());
 
-    const auto error = store->trash(*clip);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->description, "Nem sikerült a Kukába helyezni a fájlt: " + clip->idText() +
-                                      ".mov (a fájl vagy a mappa nem létezik).");
+    const auto trashed = store->trash(*clip);
+    ASSERT_FALSE(trashed);
+    EXPECT_EQ(trashed.error().description,
+              "Nem sikerült a Kukába helyezni a fájlt: " + clip->idText() +
+                  ".mov (a fájl vagy a mappa nem létezik).");
     EXPECT_EQ(store->clips(), std::vector<Clip>{*clip});
     EXPECT_TRUE(QFileInfo::exists(store->thumbnailPath(*clip)));
     EXPECT_EQ(readFile(indexPath()), index);
@@ -413,10 +414,10 @@ TEST_F(ClipStoreTest, TrashFailsWhenTheHomeTrashCannotBeMade) {
     ASSERT_TRUE(QDir().mkpath(root_.filePath("data")));
     writeFile(root_.filePath("data/Trash"), "not a folder");
 
-    const auto error = store->trash(*clip);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->description, "Nem sikerült a Kukába helyezni a fájlt: " + clip->idText() +
-                                      ".mov (a Kuka nem érhető el).");
+    const auto trashed = store->trash(*clip);
+    ASSERT_FALSE(trashed);
+    EXPECT_EQ(trashed.error().description, "Nem sikerült a Kukába helyezni a fájlt: " +
+                                               clip->idText() + ".mov (a Kuka nem érhető el).");
     EXPECT_TRUE(QFileInfo::exists(store->videoPath(*clip)));
     EXPECT_EQ(store->clips(), std::vector<Clip>{*clip});
 }

@@ -44,8 +44,8 @@ TEST_F(ClipThumbnailTest, TakesTheFrameAtHalfTheDurationFittedIn480) {
     movie.height = 1080;
     movie.bitRate = 4'000'000;
     const Clip clip = addClip(movie, 12);
-    const auto error = store_->makeThumbnail(clip).result();
-    ASSERT_FALSE(error) << error->description.toStdString();
+    const auto made = store_->makeThumbnail(clip).result();
+    ASSERT_TRUE(made) << made.error().description.toStdString();
 
     const QImage thumbnail(store_->thumbnailPath(clip));
     ASSERT_EQ(thumbnail.size(), QSize(480, 270));
@@ -56,7 +56,7 @@ TEST_F(ClipThumbnailTest, ARotatedRecordingGivesAnUprightThumbnail) {
     fakes::NumberedMovie movie = fakes::NumberedMovie::regular(20, 10);
     movie.rotation = 90;
     const Clip clip = addClip(movie, 2);
-    ASSERT_FALSE(store_->makeThumbnail(clip).result());
+    ASSERT_TRUE(store_->makeThumbnail(clip).result());
 
     const QImage thumbnail(store_->thumbnailPath(clip));
     // 320 × 180 stored, turned clockwise: upright 180 × 320, already within 480 × 480; the
@@ -75,7 +75,7 @@ TEST_F(ClipThumbnailTest, ARecordingWithWidePixelsGivesAThumbnailOfItsShownShape
     ASSERT_TRUE(fakes::remuxWithPixelAspect(source, root_.filePath("wide.mov"), 4, 3));
     auto clip = store_->add(root_.filePath("wide.mov"), {.name = "wide", .duration = 2});
     ASSERT_TRUE(clip);
-    ASSERT_FALSE(store_->makeThumbnail(*clip).result());
+    ASSERT_TRUE(store_->makeThumbnail(*clip).result());
     EXPECT_EQ(QImage(store_->thumbnailPath(*clip)).size(), QSize(480, 270));
 }
 
@@ -85,7 +85,7 @@ TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("stale");
     old.close();
-    ASSERT_FALSE(store_->makeThumbnail(clip).result());
+    ASSERT_TRUE(store_->makeThumbnail(clip).result());
     const QImage thumbnail(store_->thumbnailPath(clip));
     EXPECT_EQ(thumbnail.size(), QSize(320, 180));
     EXPECT_EQ(fakes::readNumber(fakes::bufferOf(thumbnail)), 15);
@@ -93,19 +93,19 @@ TEST_F(ClipThumbnailTest, ReplacesAnOlderThumbnail) {
 
 TEST_F(ClipThumbnailTest, AWriteThatFailsHalfWayKeepsTheOlderThumbnailWhole) {
     const Clip clip = addClip(fakes::NumberedMovie::regular(30, 10), 3);
-    ASSERT_FALSE(store_->makeThumbnail(clip).result());
+    ASSERT_TRUE(store_->makeThumbnail(clip).result());
     QFile written(store_->thumbnailPath(clip));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray older = written.readAll();
     written.close();
     ASSERT_GT(older.size(), 600);
 
-    std::optional<LibraryError> error;
+    Result<void, LibraryError> made;
     {
         const testing::FileSizeLimit full(512);
-        error = store_->makeThumbnail(clip).result();
+        made = store_->makeThumbnail(clip).result();
     }
-    EXPECT_TRUE(error);
+    EXPECT_FALSE(made);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), older);
     EXPECT_EQ(QDir(store_->directory()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
@@ -118,13 +118,13 @@ TEST_F(ClipThumbnailTest, FailsWhenTheMovieCannotBeRead) {
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly | QIODevice::Truncate));
     movie.write("not a movie any more");
     movie.close();
-    const auto error = store_->makeThumbnail(clip).result();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, LibraryError::Kind::corruptFile);
+    const auto made = store_->makeThumbnail(clip).result();
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().kind, LibraryError::Kind::corruptFile);
     EXPECT_FALSE(QFileInfo::exists(store_->thumbnailPath(clip)));
 
     ASSERT_TRUE(QFile::remove(store_->videoPath(clip)));
-    EXPECT_TRUE(store_->makeThumbnail(clip).result());
+    EXPECT_FALSE(store_->makeThumbnail(clip).result());
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ protected:
             auto clip =
                 store.value()->add(source, {.name = QString::fromUtf8(name), .duration = 1});
             ASSERT_TRUE(clip);
-            ASSERT_FALSE(store.value()->makeThumbnail(*clip).result());
+            ASSERT_TRUE(store.value()->makeThumbnail(*clip).result());
         }
         earlier_ = store.value()->clips();
     }
@@ -130,7 +130,7 @@ TEST_F(KilledRecordingTest, KilledBetweenTheMoveAndTheIndexSaveTheClipIsAdopted)
             if (!recorded)
                 ::_exit(2);
             // The library's own move, and death before the index is written.
-            if (moveFile(recorded->url, QDir(library_).filePath(id + ".mov")))
+            if (!moveFile(recorded->url, QDir(library_).filePath(id + ".mov")))
                 ::_exit(3);
             ::kill(::getpid(), SIGKILL);
         },

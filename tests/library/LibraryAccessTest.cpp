@@ -74,7 +74,7 @@ TEST_F(LibraryAccessTest, FoldersTheLibrariesCreateAndEveryFileTheyWriteAreTheir
     ASSERT_EQ(::chmod(QFile::encodeName(take).constData(), 0644), 0);
     auto clip = clips.value()->add(take, {.name = "a", .duration = 1, .zoom = 1});
     ASSERT_TRUE(clip) << clip.error().description.toStdString();
-    ASSERT_FALSE(clips.value()->makeThumbnail(*clip).result());
+    ASSERT_TRUE(clips.value()->makeThumbnail(*clip).result());
 
     QImage picture(64, 36, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -85,12 +85,12 @@ TEST_F(LibraryAccessTest, FoldersTheLibrariesCreateAndEveryFileTheyWriteAreTheir
     auto video = backgrounds.value()->addVideo(path("source.mov")).result();
     ASSERT_TRUE(video) << video.error().description.toStdString();
 
-    ASSERT_FALSE(clips.value()->rename(clip->id, "b"));
+    ASSERT_TRUE(clips.value()->rename(clip->id, "b"));
     // Trashing makes the home trash.
     ASSERT_TRUE(fakes::NumberedMovie::regular(30).write(path("second.mov")));
     auto second = clips.value()->add(path("second.mov"), {.name = "c", .duration = 1, .zoom = 1});
     ASSERT_TRUE(second);
-    ASSERT_FALSE(clips.value()->trash(*second));
+    ASSERT_TRUE(clips.value()->trash(*second));
 
     const struct {
         QString path;
@@ -118,7 +118,7 @@ TEST_F(LibraryAccessTest, FoldersTheLibrariesCreateAndEveryFileTheyWriteAreTheir
 TEST_F(LibraryAccessTest, AProgramsOwnTrashIsItsUsersAloneToo) {
     const Trash trash = Trash::inFolder(path("own/Trash"));
     writeFile(path("A.mov"), "movie");
-    ASSERT_FALSE(trash.take(path("A.mov")));
+    ASSERT_TRUE(trash.take(path("A.mov")));
     for (const char* folder : {"own", "own/Trash", "own/Trash/files", "own/Trash/info"})
         EXPECT_EQ(modeOf(path(folder)), 0700) << folder;
     EXPECT_EQ(modeOf(path("own/Trash/info/A.mov.trashinfo")), 0600);
@@ -158,7 +158,7 @@ TEST_F(LibraryAccessTest, AWriteNeverGoesThroughWhatWasPlantedAtItsPartialName) 
         QFile::remove(target);
         ASSERT_TRUE(c.plant()) << c.what;
 
-        EXPECT_FALSE(DurableFile::write(target, "[]", "elmenteni a fájlt")) << c.what;
+        EXPECT_TRUE(DurableFile::write(target, "[]", "elmenteni a fájlt")) << c.what;
         EXPECT_EQ(readFile(outside), "not yours") << c.what;
         EXPECT_FALSE(QFileInfo::exists(path("made-outside.txt"))) << c.what;
         EXPECT_TRUE(isRegularFile(target)) << c.what;
@@ -178,10 +178,10 @@ TEST_F(LibraryAccessTest, AFolderAtThePartialNameFailsTheWriteInHungarianAndKeep
     writeFile(target, "old");
     ASSERT_TRUE(QDir().mkpath(DurableFile::partialPath(target)));
 
-    const auto error = DurableFile::write(target, "new", "elmenteni a fájlt");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, LibraryError::Kind::fileSystem);
-    EXPECT_EQ(error->description,
+    const auto written = DurableFile::write(target, "new", "elmenteni a fájlt");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, LibraryError::Kind::fileSystem);
+    EXPECT_EQ(written.error().description,
               "Nem sikerült elmenteni a fájlt: index.json (ezen a néven mappa van, nem fájl).");
     EXPECT_EQ(readFile(target), "old");
 }
@@ -240,10 +240,10 @@ TEST_F(BackgroundAccessTest, OnlyTheLibrarysOwnStillsAndVideosCanBeTrashed) {
         {"the library folder", library_.path()},
     };
     for (const auto& c : refused) {
-        const auto error = store_->trash(c.path);
-        ASSERT_TRUE(error) << c.what;
-        EXPECT_EQ(error->kind, LibraryError::Kind::notInLibrary) << c.what;
-        EXPECT_EQ(error->description,
+        const auto trashed = store_->trash(c.path);
+        ASSERT_FALSE(trashed) << c.what;
+        EXPECT_EQ(trashed.error().kind, LibraryError::Kind::notInLibrary) << c.what;
+        EXPECT_EQ(trashed.error().description,
                   "Nem sikerült a Kukába helyezni a fájlt: " + QFileInfo(c.path).fileName() +
                       " (ez nem a háttérkönyvtár saját fájlja).")
             << c.what;
@@ -255,7 +255,7 @@ TEST_F(BackgroundAccessTest, OnlyTheLibrarysOwnStillsAndVideosCanBeTrashed) {
     EXPECT_TRUE(trashed().isEmpty()) << trashed().join(' ').toStdString();
 
     // The library's own file, also when named through a detour that ends inside it.
-    EXPECT_FALSE(store_->trash(library_.filePath("../Backgrounds/./1.jpg")));
+    EXPECT_TRUE(store_->trash(library_.filePath("../Backgrounds/./1.jpg")));
     EXPECT_EQ(trashed(), QStringList{"1.jpg"});
 }
 

@@ -25,7 +25,7 @@ TEST(TrashTest, AFolderTrashTakesFilesUnderFreeNamesWithANoteOfWhereTheyCameFrom
     const QString movie = QDir(library).filePath("A.mov");
     for (const QByteArray content : {"first", "second"}) {
         writeFile(movie, content);
-        EXPECT_FALSE(trash.take(movie));
+        EXPECT_TRUE(trash.take(movie));
         EXPECT_FALSE(QFileInfo::exists(movie));
     }
     EXPECT_EQ(readFile(root.filePath("Trash/files/A.mov")), "first");
@@ -42,11 +42,11 @@ TEST(TrashTest, AFileThatIsNotThereIsAFailureAndReservesNoName) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const Trash trash = Trash::inFolder(root.filePath("Trash"));
-    const auto error = trash.take(root.filePath("missing.mov"));
-    ASSERT_TRUE(error);
+    const auto taken = trash.take(root.filePath("missing.mov"));
+    ASSERT_FALSE(taken);
     EXPECT_TRUE(
-        error->description.startsWith("Nem sikerült a Kukába helyezni a fájlt: missing.mov"))
-        << error->description.toStdString();
+        taken.error().description.startsWith("Nem sikerült a Kukába helyezni a fájlt: missing.mov"))
+        << taken.error().description.toStdString();
     EXPECT_TRUE(QDir(root.filePath("Trash/info")).isEmpty());
 }
 

@@ -112,10 +112,9 @@ void writeRecording(const QString& file, int frames, bool finished) {
     auto writer = FFmpegMovieWriter::create(file, settings);
     ASSERT_TRUE(writer);
     for (int i = 0; i < frames; ++i)
-        ASSERT_EQ((*writer)->append(fakes::numberedFrame(320, 180, i), MediaTime::make(i, 30)),
-                  std::nullopt);
+        ASSERT_TRUE((*writer)->append(fakes::numberedFrame(320, 180, i), MediaTime::make(i, 30)));
     if (finished) {
-        ASSERT_EQ((*writer)->finish(MediaTime::make(frames, 30)), std::nullopt);
+        ASSERT_TRUE((*writer)->finish(MediaTime::make(frames, 30)));
     }
 }
 

@@ -85,10 +85,10 @@ TEST_F(FFmpegMovieTest, TheTrackEndsWhereTheWriterWasToldAlsoWithReorderedFrames
             ASSERT_TRUE(made);
             auto& writer = **made;
             for (int i = 0; i < c.count; ++i) {
-                ASSERT_FALSE(
+                ASSERT_TRUE(
                     writer.append(fakes::numberedFrame(320, 180, i), MediaTime::make(i, 30)));
             }
-            ASSERT_FALSE(writer.finish(MediaTime::fromSeconds(c.end, 600)));
+            ASSERT_TRUE(writer.finish(MediaTime::fromSeconds(c.end, 600)));
         }
         auto movie = open(file);
         ASSERT_TRUE(movie);

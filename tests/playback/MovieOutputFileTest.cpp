@@ -87,8 +87,7 @@ TEST_F(MovieOutputFileTest, AFragmentedMovieIsPlayableWhileWrittenAndPlainOnceFi
     auto writer = FFmpegMovieWriter::create(file, small(MovieWriter::Settings::Layout::fragmented));
     ASSERT_TRUE(writer);
     for (int i = 0; i < 90; ++i)
-        ASSERT_EQ((*writer)->append(fakes::numberedFrame(320, 180, i), MediaTime::make(i, 30)),
-                  std::nullopt);
+        ASSERT_TRUE((*writer)->append(fakes::numberedFrame(320, 180, i), MediaTime::make(i, 30)));
     // As a kill would find it: every fragment of half a second but the last is in the file.
     EXPECT_TRUE(topBoxes(file).contains("moof")) << topBoxes(file).join(' ').toStdString();
     auto midway = remuxToPlainMovie(file, path("midway.mov"));
@@ -96,7 +95,7 @@ TEST_F(MovieOutputFileTest, AFragmentedMovieIsPlayableWhileWrittenAndPlainOnceFi
     EXPECT_GE(midway->seconds, 2.4);
     EXPECT_TRUE(midway->created);
 
-    ASSERT_EQ((*writer)->finish(MediaTime::make(90, 30)), std::nullopt);
+    ASSERT_TRUE((*writer)->finish(MediaTime::make(90, 30)));
     writer->reset();
     EXPECT_EQ(topBoxes(file).filter("moof"), QStringList());
     EXPECT_TRUE(topBoxes(file).contains("moov"));
@@ -123,8 +122,8 @@ TEST_F(MovieOutputFileTest, AWriteThatFailsIsReportedByTheAppendThatMeetsIt) {
         {
             const testing::FileSizeLimit limit(100'000);
             for (int i = 0; i < 3000 && !failedAt; ++i) {
-                if ((*writer)->append(fakes::numberedFrame(320, 180, i % 1000),
-                                      MediaTime::make(i, 30)))
+                if (!(*writer)->append(fakes::numberedFrame(320, 180, i % 1000),
+                                       MediaTime::make(i, 30)))
                     failedAt = i;
             }
         }
