@@ -136,13 +136,14 @@ private:
         else if (verb == "toggleBroadcast")
             model.output()->toggleBroadcast();
         else if (verb == "setBackground")
-            model.setBackground(backgroundID(argument));
+            model.backgrounds()->setBackground(backgroundID(argument));
         else if (verb == "addBackground")
             addBackground(argument);
         else if (verb == "deleteBackground")
-            model.deleteBackground(backgroundPath(argument));
+            model.backgrounds()->deleteBackground(backgroundPath(argument));
         else if (verb == "setFraming" && words.size() == 4)
-            model.setFraming(words[1].toDouble(), words[2].toDouble(), words[3].toDouble());
+            model.backgrounds()->setFraming(words[1].toDouble(), words[2].toDouble(),
+                                            words[3].toDouble());
         else if (verb == "toggleVanish")
             model.effects()->toggleVanish(EffectKind::kind<EffectKind::VanishKind>(
                 vanishTable.fromRaw(argument.toStdString())));
@@ -219,7 +220,7 @@ private:
     }
 
     QString backgroundPath(const QString& which) const {
-        const QStringList backgrounds = rig_->model().backgrounds();
+        const QStringList backgrounds = rig_->model().backgrounds()->backgrounds();
         if (backgrounds.isEmpty())
             return {};
         if (which == "newest")
@@ -237,7 +238,7 @@ private:
             picture.save(file);
         }
         rig_->desktop->files.push_back(file);
-        rig_->model().addBackground();
+        rig_->model().backgrounds()->addBackground();
     }
 
     // "camera" is the first camera; any other name is a camera of its own.

@@ -8,6 +8,7 @@
 #include "capture/CameraCapture.h"
 #include "capture/ClipLimits.h"
 #include "model/PersistedSettings.h"
+#include "model/Publishing.h"
 #include "playback/LoopPlayer.h"
 
 namespace tavorix {
@@ -52,10 +53,6 @@ AppModel::BackdropOpener defaultBackdropOpener(MediaClock::Source clock) {
     };
 }
 
-QVariantMap framingObject(const Framing& framing) {
-    return {{"zoom", framing.zoom()}, {"x", framing.x()}, {"y", framing.y()}};
-}
-
 }  // namespace
 
 Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts parts,
@@ -82,6 +79,8 @@ Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts 
                                             : parts.backgroundDirectory;
     if (!parts.openClip)
         parts.openClip = defaultClipOpener(parts.engine.clock);
+    if (!parts.openBackdrop)
+        parts.openBackdrop = defaultBackdropOpener(parts.engine.clock);
     if (parts.recordingDirectory.isEmpty())
         parts.recordingDirectory = WorkFolder::defaultPath(clipDirectory);
     auto backgroundStore =
@@ -98,43 +97,39 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
       desktop_(std::move(parts.desktop)),
       settings_(parts.settings ? std::move(parts.settings) : SettingsStore::system()),
       clock_(parts.clock ? std::move(parts.clock) : ModelClock::system()),
-      openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
-                                       : defaultBackdropOpener(parts.engine.clock)),
       recordingDirectory_(parts.recordingDirectory),
       engine_(std::make_unique<Engine>(std::move(parts.engine))),
       store_(std::move(store)),
       backgroundStore_(std::move(backgroundStore)) {
+    const auto report = [this](const QString& text) { setError(text); };
+    const PersistedSettings stored = PersistedSettings::read(*settings_);
+
+    SettingsModel::Hooks settingsHooks;
+    settingsHooks.reloadClip = [this] { loop_->loadClip(); };
+    settingsHooks.updateCamera = [this] { camera_->updateCamera(); };
+    settingsHooks.blurStrengthChanged = [this](double strength) {
+        backgrounds_->blurStrengthChanged(strength);
+    };
+    settingsHooks.imageBlurSet = [this] { backgrounds_->applyFraming(); };
+    settingsModel_ =
+        std::make_unique<SettingsModel>(*settings_, stored, *engine_, std::move(settingsHooks));
+    effects_ = std::make_unique<EffectsModel>(*engine_);
+    output_ = std::make_unique<OutputModel>(*engine_, *clock_);
+
     RecordingModel::Hooks recordingHooks;
-    recordingHooks.canRecord = [this] { return cameras_->canRecord(); };
+    recordingHooks.canRecord = [this] { return camera_->canRecord(); };
     recordingHooks.seconds = [this] { return settingsModel_->seconds(); };
-    recordingHooks.updateCamera = [this] { cameras_->updateCamera(); };
+    recordingHooks.updateCamera = [this] { camera_->updateCamera(); };
     recordingHooks.noteBackdrop = [this] { return noteBackdrop(); };
     recordingHooks.keep = [this](const ClipRecorder::Saved& take,
                                  const RecordingModel::Backdrop& backdrop) {
         keep(take, backdrop);
     };
-    recordingHooks.report = [this](const QString& text) { setError(text); };
-    recordingHooks.stopImports = [this] { cancelAddingVideo(); };
-    effects_ = std::make_unique<EffectsModel>(*engine_);
-    output_ = std::make_unique<OutputModel>(*engine_, *clock_);
+    recordingHooks.report = report;
+    recordingHooks.stopImports = [this] { backgrounds_->cancelAddingVideo(); };
     recording_ = std::make_unique<RecordingModel>(*engine_, *desktop_, *clock_, recordingDirectory_,
                                                   std::move(recordingHooks));
 
-    const PersistedSettings stored = PersistedSettings::read(*settings_);
-    SettingsModel::Hooks settingsHooks;
-    settingsHooks.reloadClip = [this] { loop_->loadClip(); };
-    settingsHooks.updateCamera = [this] { cameras_->updateCamera(); };
-    settingsHooks.blurStrengthChanged = [this](double strength) {
-        if (backgroundID_ == "blur")
-            engine_->setBackground(Background::blurred(strength));
-    };
-    settingsHooks.imageBlurSet = [this] { applyFraming(); };
-    settingsModel_ =
-        std::make_unique<SettingsModel>(*settings_, stored, *engine_, std::move(settingsHooks));
-    // The clip's background differs, or no longer, with the image blur.
-    connect(settingsModel_.get(), &SettingsModel::imageBlurChanged, this,
-            &AppModel::editingChanged);
-    framings_ = stored.framings;
     CameraModel::Hooks cameraHooks;
     cameraHooks.demand = [this] { return cameraDemand(); };
     cameraHooks.lost = [this] {
@@ -146,10 +141,10 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
         else if (phase.is(Phase::Kind::Recording) || phase.is(Phase::Kind::Countdown))
             recording_->discardRecording();
     };
-    cameraHooks.report = [this](const QString& text) { setError(text); };
-    cameras_ = std::make_unique<CameraModel>(*engine_, *settings_, stored.cameraID,
-                                             std::move(cameraHooks));
-    backgroundID_ = stored.background;
+    cameraHooks.report = report;
+    camera_ = std::make_unique<CameraModel>(*engine_, *settings_, stored.cameraID,
+                                            std::move(cameraHooks));
+
     // Told once: the next opening reads the rebuilt index.
     if (const auto& copy = store_->damagedIndex())
         error_ = ClipStore::rebuiltNotice(*copy);
@@ -161,24 +156,50 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
         loop_->setModeValue(SourceMode::live);
         loop_->applyMode();
     };
-    clipHooks.report = [this](const QString& text) { setError(text); };
+    clipHooks.report = report;
     clips_ = std::make_unique<ClipListModel>(*store_, *settings_, *desktop_, stored.selectedClip,
                                              std::move(clipHooks));
-    // What the background editing works on follows the clips and the chosen one.
-    connect(clips_.get(), &ClipListModel::selectedClipChanged, this, &AppModel::editingChanged);
+
     LoopModel::Hooks loopHooks;
-    loopHooks.updateCamera = [this] { cameras_->updateCamera(); };
-    loopHooks.backgrounds = [this] { return backgrounds_; };
-    loopHooks.framing = [this](const QString& id) { return framingOf(id); };
+    loopHooks.updateCamera = [this] { camera_->updateCamera(); };
+    loopHooks.backgrounds = [this] { return backgrounds_->backgrounds(); };
+    loopHooks.framing = [this](const QString& id) { return backgrounds_->framingOf(id); };
     loopHooks.prepared = [this](const Image& image, const QString& id) {
-        return prepared(image, id);
+        return backgrounds_->prepared(image, id);
     };
-    loopHooks.report = [this](const QString& text) { setError(text); };
+    loopHooks.report = report;
     loop_ = std::make_unique<LoopModel>(*engine_, *store_, *clips_, *settingsModel_,
                                         std::move(parts.openClip), std::move(loopHooks));
-    connect(loop_.get(), &LoopModel::modeChanged, this, &AppModel::editingChanged);
-    connect(loop_.get(), &LoopModel::clipImageIDChanged, this, &AppModel::editingChanged);
-    refreshBackgrounds();
+
+    BackgroundModel::Hooks backgroundHooks;
+    backgroundHooks.idle = [this] { return recording_->phase().is(Phase::Kind::Idle); };
+    backgroundHooks.chosen = [this](const QString& previous, const QString& chosen) {
+        recording_->backgroundChosen(previous, chosen);
+    };
+    backgroundHooks.loopedImage = [this]() -> std::optional<QString> {
+        const auto selected = clips_->selectedClip();
+        if (loop_->mode() == SourceMode::loop && selected &&
+            selected->hasBackground.value_or(false))
+            return loop_->clipImageID();
+        return std::nullopt;
+    };
+    backgroundHooks.applyClipBackdrop = [this] { loop_->applyBackdrop(); };
+    backgroundHooks.deleted = [this](const QString& id) {
+        // The clip looks for its background afresh.
+        if (loop_->clipImageID() == id)
+            loop_->loadClip();
+    };
+    backgroundHooks.report = report;
+    backgrounds_ = std::make_unique<BackgroundModel>(
+        *engine_, *backgroundStore_, *settings_, *settingsModel_, *desktop_, stored.background,
+        stored.framings, std::move(parts.openBackdrop), std::move(backgroundHooks));
+    // What the background editing works on follows the source, the chosen clip and its image,
+    // and the image blur.
+    const auto editing = [this] { emit backgrounds_->editingChanged(); };
+    connect(loop_.get(), &LoopModel::modeChanged, this, editing);
+    connect(loop_.get(), &LoopModel::clipImageIDChanged, this, editing);
+    connect(clips_.get(), &ClipListModel::selectedClipChanged, this, editing);
+    connect(settingsModel_.get(), &SettingsModel::imageBlurChanged, this, editing);
 
     if (settingsModel_->playOnLaunch() && clips_->selectedClipID())
         loop_->setModeValue(SourceMode::loop);
@@ -187,12 +208,14 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
 }
 
 AppModel::~AppModel() {
-    hop_.sever();
+    backgrounds_.reset();
+    loop_.reset();
+    clips_.reset();
+    camera_.reset();
     recording_.reset();
     output_.reset();
-    cameras_.reset();
-    loop_.reset();
-    Task::cancel(videoTask_);
+    effects_.reset();
+    settingsModel_.reset();
     engine_->shutdown();
 }
 
@@ -204,23 +227,14 @@ CameraModel::Demand AppModel::cameraDemand() const {
 }
 
 void AppModel::launch() {
-    cameras_->refreshCameras();
-    setBackground(backgroundID_);
+    camera_->refreshCameras();
+    backgrounds_->setBackground(backgrounds_->backgroundID());
     engine_->setZoom(settingsModel_->zoom());
-    cameras_->updateCamera();
+    camera_->updateCamera();
     engine_->start();
     engine_->setPublishesPipeWire(settingsModel_->pipeWireCamera());
     engine_->setBroadcasting(true);
     loop_->loadClip();
-}
-
-Framing AppModel::framingOf(const QString& id) const {
-    const auto found = framings_.find(id);
-    return found != framings_.end() ? found->second : Framing();
-}
-
-Image AppModel::prepared(const Image& image, const QString& id) const {
-    return BackgroundStore::prepared(image, settingsModel_->imageBlur(), framingOf(id));
 }
 
 QString AppModel::obsAppURL() const {
@@ -238,48 +252,6 @@ void AppModel::openLink(const QUrl& url) {
 
 void AppModel::setError(const QString& text) {
     publish(this, error_, text, &AppModel::errorChanged);
-}
-
-// Publishing.
-
-void AppModel::setBackgroundID(const QString& id) {
-    publish(this, backgroundID_, id, &AppModel::backgroundIDChanged, &AppModel::editingChanged);
-}
-
-void AppModel::setBackgrounds(QStringList backgrounds) {
-    publish(this, backgrounds_, std::move(backgrounds), &AppModel::backgroundsChanged);
-}
-
-void AppModel::setFramings(std::map<QString, Framing> framings) {
-    publish(this, framings_, std::move(framings), &AppModel::framingsChanged,
-            &AppModel::editingChanged);
-}
-
-void AppModel::setIsAddingVideo(bool on) {
-    publish(this, isAddingVideo_, on, &AppModel::isAddingVideoChanged);
-}
-
-void AppModel::reportLibraryError(const LibraryError& error) {
-    setError(error.description);
-}
-
-// Lookups.
-
-// QML forms.
-
-QVariantMap AppModel::framingMap() const {
-    QVariantMap map;
-    for (const auto& [id, framing] : framings_)
-        map.insert(id, framingObject(framing));
-    return map;
-}
-
-QString AppModel::editableBackgroundText() const {
-    return editableBackground().value_or(QString());
-}
-
-QVariantMap AppModel::framingValue() const {
-    return framingObject(framing());
 }
 
 }  // namespace tavorix

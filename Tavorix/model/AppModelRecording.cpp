@@ -1,24 +1,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <cmath>
-
-#include "capture/CameraCapture.h"
-#include "capture/ClipLimits.h"
-#include "model/AppModel.h"
 
 #include "library/ClipName.h"
 #include "library/RecordingRecovery.h"
-#include "model/PersistedSettings.h"
+#include "model/AppModel.h"
 
 namespace tavorix {
-
-namespace {
-
-using Key = PersistedSettings::Key;
-
-}  // namespace
 
 void AppModel::openWorkFolder() {
     // Said after what opening the libraries had to tell.
@@ -46,11 +34,10 @@ void AppModel::openWorkFolder() {
 
 RecordingModel::Backdrop AppModel::noteBackdrop() const {
     RecordingModel::Backdrop backdrop;
-    backdrop.hasBackground = backgroundID_ != "none";
+    const QString id = backgrounds_->backgroundID();
+    backdrop.hasBackground = id != "none";
     backdrop.zoom = settingsModel_->zoom();
-    const bool still = backgroundImage_ && !backgroundVideo_ &&
-                       QFileInfo(backgroundID_).suffix().toLower() != "mov";
-    backdrop.image = still ? std::optional(backgroundID_) : std::nullopt;
+    backdrop.image = backgrounds_->showsStill() ? std::optional(id) : std::nullopt;
     return backdrop;
 }
 
@@ -63,8 +50,9 @@ void AppModel::keep(const ClipRecorder::Saved& take, const RecordingModel::Backd
     recording.backgroundImage = backdrop.image;
     if (backdrop.image) {
         recording.backgroundBlur = settingsModel_->imageBlur();
-        const auto found = framings_.find(*backdrop.image);
-        if (found != framings_.end())
+        const auto& framings = backgrounds_->framings();
+        const auto found = framings.find(*backdrop.image);
+        if (found != framings.end())
             recording.backgroundFraming = found->second;
     }
     auto added = store_->add(take.url, recording);

@@ -146,6 +146,11 @@ void LoopModel::finishLoad(const std::shared_ptr<Task>& task, const Clip& chosen
     engine_.setMode(mode_);
 }
 
+void LoopModel::applyBackdrop() {
+    if (clipImage_ && !clipImageID_.isEmpty())
+        engine_.setClipBackdrop(hooks_.prepared(*clipImage_, clipImageID_), clipDiffers());
+}
+
 bool LoopModel::clipDiffers() const {
     const auto selected = clips_.selectedClip();
     if (!selected || clipImageID_.isEmpty())

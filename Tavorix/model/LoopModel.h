@@ -76,6 +76,8 @@ public:
     Q_INVOKABLE void play(const QString& id);
     // Loads the chosen clip into the engine.
     Q_INVOKABLE void loadClip();
+    // The loaded clip's image prepared again with the settings now in force.
+    void applyBackdrop();
     // The mode as it is set, passed on once the chosen clip is loaded.
     void setModeValue(SourceMode mode);
     void applyMode();

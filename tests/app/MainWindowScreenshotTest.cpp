@@ -134,7 +134,7 @@ TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
     ASSERT_TRUE(waitFor([&] { return item("clipTile-1") != nullptr; }));
     EXPECT_TRUE(
         item("clipTile-0")->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
-    ASSERT_EQ(model.backgrounds().size(), 2);
+    ASSERT_EQ(model.backgrounds()->backgrounds().size(), 2);
     checkLayoutAndSave("strips.png");
 
     struct Menu {
@@ -180,7 +180,7 @@ TEST_F(MainWindowScreenshots, TheDemoDeletesIntoItsOwnTrash) {
     ASSERT_TRUE(waitFor([&] { return model.clips()->clips().size() == 2; }));
     const QString id = model.clips()->clips().back().idText();
     model.clips()->deleteClip(id);
-    model.deleteBackground(model.backgrounds().front());
+    model.backgrounds()->deleteBackground(model.backgrounds()->backgrounds().front());
     EXPECT_TRUE(model.error().isEmpty()) << model.error().toStdString();
     const QDir trash(QDir(demo_->folder()).filePath("Trash/files"));
     EXPECT_TRUE(trash.exists(id + ".mov"));

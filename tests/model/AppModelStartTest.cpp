@@ -107,7 +107,7 @@ TEST_F(ModelTest, WithoutClipsNothingIsSelectedAndTheStartIsLiveDespitePlayOnLau
 TEST_F(ModelTest, StoredBackgroundNamingADeletedFileStartsWithBlurAndIsRewritten) {
     rig.settings->values[Key::background] = QString("1234.jpg");
     startWithCamera();
-    EXPECT_EQ(model().backgroundID(), "blur");
+    EXPECT_EQ(model().backgrounds()->backgroundID(), "blur");
     EXPECT_EQ(stored(Key::background), QString("blur"));
 }
 
@@ -115,8 +115,8 @@ TEST_F(ModelTest, StoredStillBackgroundIsChosenAgain) {
     const QString still = rig.addStill(Qt::darkGreen);
     rig.settings->values[Key::background] = still;
     startWithCamera();
-    EXPECT_EQ(model().backgroundID(), still);
-    EXPECT_EQ(model().editableBackground(), still);
+    EXPECT_EQ(model().backgrounds()->backgroundID(), still);
+    EXPECT_EQ(model().backgrounds()->editableBackground(), still);
 }
 
 TEST_F(ModelTest, MissingVirtualCameraIsReportedOnlyAfterTheGraceAndTheGuideOpensOnce) {
@@ -247,8 +247,8 @@ TEST_F(ModelTest, AStoredBackgroundThatIsAPipeIsPassedOverForBlur) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     rig.settings->values[Key::background] = QString("1234.jpg");
     startWithCamera();
-    EXPECT_TRUE(model().backgrounds().isEmpty());
-    EXPECT_EQ(model().backgroundID(), "blur");
+    EXPECT_TRUE(model().backgrounds()->backgrounds().isEmpty());
+    EXPECT_EQ(model().backgrounds()->backgroundID(), "blur");
 }
 
 }  // namespace

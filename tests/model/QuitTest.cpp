@@ -30,12 +30,12 @@ TEST_F(QuitTest, IdleQuitsNowWithoutAsking) {
 TEST_F(QuitTest, AVideoImportIsCancelledAndQuitsNow) {
     const QString source = rig.directory.filePath("long.mov");
     ASSERT_TRUE(fakes::NumberedMovie::regular(300, 30).write(source));
-    model().addBackgroundFile(source);
-    ASSERT_TRUE(model().isAddingVideo());
+    model().backgrounds()->addBackgroundFile(source);
+    ASSERT_TRUE(model().backgrounds()->isAddingVideo());
     EXPECT_EQ(model().recording()->shouldQuit(), QuitAnswer::now);
     EXPECT_TRUE(rig.desktop->questions.empty());
     // The import stops at its next frame and leaves nothing behind.
-    ASSERT_TRUE(rig.waitFor([&] { return !model().isAddingVideo(); }));
+    ASSERT_TRUE(rig.waitFor([&] { return !model().backgrounds()->isAddingVideo(); }));
     EXPECT_TRUE(QDir(rig.backgroundDirectory()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(model().error(), QString());
 }

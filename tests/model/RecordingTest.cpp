@@ -108,9 +108,9 @@ TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {
     const QString still = rig.addStill(Qt::darkBlue);
     startWithCamera();
     model().loop()->setMode(SourceMode::live);
-    model().setBackground(still);
+    model().backgrounds()->setBackground(still);
     model().settings()->setImageBlur(0.4);
-    model().setFraming(Framing(1.5, 0.2, 0));
+    model().backgrounds()->setFraming(Framing(1.5, 0.2, 0));
     recordFor(5);
     model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
@@ -125,9 +125,9 @@ TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {
 TEST_F(ModelTest, RecordingOverAVideoBackgroundStoresABackgroundWithoutImage) {
     const QString video = rig.addVideoBackground(Qt::darkRed);
     startWithCamera();
-    model().setBackground(video);
+    model().backgrounds()->setBackground(video);
     rig.settle();
-    ASSERT_TRUE(model().backgroundVideo());
+    ASSERT_TRUE(model().backgrounds()->backgroundVideo());
     recordFor(5);
     model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());

@@ -90,11 +90,40 @@ inline const QByteArray contentScene = R"(
                 property bool cameraDenied: false
             }
             property string error: ""
-            property string backgroundID: "blur"
-            property var backgrounds: []
-            property bool isAddingVideo: false
-            property string editableBackground: ""
-            property var framing: ({ zoom: 1, x: 0, y: 0 })
+            readonly property ListModel backgrounds: ListModel {
+                id: fakeBackgrounds
+                property string backgroundID: "blur"
+                property bool isAddingVideo: false
+                property string editableBackground: ""
+                property var framing: ({ zoom: 1, x: 0, y: 0 })
+                property int backgroundRequests: 0
+                    // The library's rows from its paths, as the model makes them.
+                function fill(paths) {
+                    fakeBackgrounds.clear()
+                    for (let i = 0; i < paths.length; ++i) {
+                        const path = paths[i]
+                        const video = /\.mov$/.test(path)
+                        fakeBackgrounds.append({ path: path,
+                                                 backgroundID: path.substring(path.lastIndexOf("/") + 1),
+                                                 isVideo: video,
+                                                 still: video ? path.replace(/\.mov$/, ".jpeg") : path })
+                    }
+                }
+                function setFraming(zoom, x, y) { fakeBackgrounds.framing = { zoom: zoom, x: x, y: y } }
+                function setBackground(id) { fakeBackgrounds.backgroundID = id }
+                function addBackground() { fakeBackgrounds.backgroundRequests += 1 }
+                function cancelAddingVideo() { fakeModel.note("cancel video") }
+                function addBackgroundFile(file) { fakeModel.note("add " + file) }
+                function deleteBackground(path) {
+                    fakeModel.note("deleteBackground " + path)
+                    for (let i = 0; i < fakeBackgrounds.count; ++i) {
+                        if (fakeBackgrounds.get(i).path === path) {
+                            fakeBackgrounds.remove(i)
+                            return
+                        }
+                    }
+                }
+            }
             readonly property QtObject settings: QtObject {
                 property real seconds: 30
                 property bool pipeWireCamera: true
@@ -123,19 +152,9 @@ inline const QByteArray contentScene = R"(
                 function applyEffects() { fakeEffects.effectsApplied += 1 }
             }
             property string obsApp: ""
-            property int backgroundRequests: 0
             property int obsLaunches: 0
             property var calls: []
             function note(call) { fakeModel.calls = fakeModel.calls.concat([call]) }
-            function setFraming(zoom, x, y) { fakeModel.framing = { zoom: zoom, x: x, y: y } }
-            function setBackground(id) { fakeModel.backgroundID = id }
-            function addBackground() { fakeModel.backgroundRequests += 1 }
-            function cancelAddingVideo() { fakeModel.note("cancel video") }
-            function addBackgroundFile(file) { fakeModel.note("add " + file) }
-            function deleteBackground(path) {
-                fakeModel.note("deleteBackground " + path)
-                fakeModel.backgrounds = fakeModel.backgrounds.filter(b => b !== path)
-            }
             function obsAppURL() { return fakeModel.obsApp }
             function openOBS() { fakeModel.obsLaunches += 1 }
             function openLink(url) { fakeModel.note("link " + url) }
@@ -174,6 +193,11 @@ protected:
     void setClips(const QVariantList& clips) {
         QMetaObject::invokeMethod(model()->property("clips").value<QObject*>(), "fill",
                                   Q_ARG(QVariant, QVariant(clips)));
+    }
+    // The library's backgrounds by their paths.
+    void setBackgrounds(const QStringList& paths) {
+        QMetaObject::invokeMethod(model()->property("backgrounds").value<QObject*>(), "fill",
+                                  Q_ARG(QVariant, QVariant(paths)));
     }
     // The virtual camera the output shows; none when both are empty.
     void setTarget(const char* uid, const char* name) {

@@ -90,7 +90,7 @@ TEST_F(ContentViewTest, PreviewFramingOnlyWhileIdleWithAnEditableBackground) {
     EXPECT_TRUE(preview->property("zoomable").toBool());
     // A drag at zoom 1 first magnifies to 1.2, then moves.
     QMetaObject::invokeMethod(preview, "dragged", Q_ARG(double, 0.02), Q_ARG(double, 0.0));
-    const QVariantMap framing = model()->property("framing").toMap();
+    const QVariantMap framing = get("framing").toMap();
     EXPECT_DOUBLE_EQ(framing.value("zoom").toDouble(), 1.2);
     EXPECT_NEAR(framing.value("x").toDouble(), 0.2, 1e-9);
     set("phaseText", "recording");

@@ -126,7 +126,7 @@ TEST_F(StripsTest, BackgroundTilesAreNamedByKindAndPositionAndVideosShowTheirPos
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(dir.filePath("a.jpg")));
     ASSERT_TRUE(image.save(dir.filePath("b.jpeg")));
-    set("backgrounds", QStringList{dir.filePath("a.jpg"), dir.filePath("b.mov")});
+    setBackgrounds(QStringList{dir.filePath("a.jpg"), dir.filePath("b.mov")});
     settle();
 
     QQuickItem* still = scene_.item("backgroundTile-a.jpg");

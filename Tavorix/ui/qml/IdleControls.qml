@@ -16,8 +16,8 @@ ColumnLayout {
     readonly property bool clipHasBackground:
         model.loop.mode === Mode.Loop && model.clips.selectedHasBackground
     // "image" for the picture's blur, "room" for the blur background's strength, "" for none.
-    readonly property string blurKind: model.editableBackground !== "" ? "image"
-        : (model.backgroundID === "blur" && !clipHasBackground ? "room" : "")
+    readonly property string blurKind: model.backgrounds.editableBackground !== "" ? "image"
+        : (model.backgrounds.backgroundID === "blur" && !clipHasBackground ? "room" : "")
 
     spacing: 8
 

@@ -16,7 +16,7 @@ Item {
     // The statement of what to do about a refused camera.
     signal permissionAsked()
 
-    readonly property bool framable: phase === Phase.Idle && model.editableBackground !== ""
+    readonly property bool framable: phase === Phase.Idle && model.backgrounds.editableBackground !== ""
     readonly property string statusText:
         ViewTexts.statusText(model.output.broadcasting, model.output.targetUid,
                              model.output.targetName)
@@ -38,12 +38,12 @@ Item {
         draggable: area.framable
         zoomable: area.framable
         onDragged: (mx, my) => {
-            const moved = PreviewFraming.dragged(area.model.framing, mx, my)
-            area.model.setFraming(moved.zoom, moved.x, moved.y)
+            const moved = PreviewFraming.dragged(area.model.backgrounds.framing, mx, my)
+            area.model.backgrounds.setFraming(moved.zoom, moved.x, moved.y)
         }
         onZoomed: (step) => {
-            const zoomed = PreviewFraming.zoomed(area.model.framing, step)
-            area.model.setFraming(zoomed.zoom, zoomed.x, zoomed.y)
+            const zoomed = PreviewFraming.zoomed(area.model.backgrounds.framing, step)
+            area.model.backgrounds.setFraming(zoomed.zoom, zoomed.x, zoomed.y)
         }
     }
 
