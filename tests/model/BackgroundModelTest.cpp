@@ -23,9 +23,9 @@ protected:
         AppModel::Parts parts = rig_.parts();
         engine_ = std::make_unique<Engine>(std::move(parts.engine));
         desktop_ = std::move(parts.desktop);
-        auto store = BackgroundStore::open(rig_.backgroundDirectory(),
-                                           Trash::inFolder(rig_.trashDirectory()),
-                                           rig_.workDirectory());
+        auto store =
+            BackgroundStore::open(rig_.backgroundDirectory(),
+                                  Trash::inFolder(rig_.trashDirectory()), rig_.workDirectory());
         ASSERT_TRUE(store);
         store_ = std::move(store).value();
         preferences_ = std::make_unique<SettingsModel>(memory_, PersistedSettings::read(memory_),
