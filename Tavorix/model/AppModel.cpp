@@ -15,8 +15,6 @@ namespace tavorix {
 
 namespace {
 
-using Key = PersistedSettings::Key;
-
 template <class Value>
 QFuture<Value> futureOf(std::function<void(std::function<void(Value)>)> start) {
     auto promise = std::make_shared<QPromise<Value>>();

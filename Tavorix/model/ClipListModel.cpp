@@ -115,7 +115,6 @@ void ClipListModel::setClips(std::vector<Clip> clips) {
         if (count() != before)
             emit countChanged();
     }
-    emit clipsChanged();
     emit selectedClipChanged();
 }
 

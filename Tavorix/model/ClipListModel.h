@@ -83,7 +83,6 @@ public:
 
 signals:
     void countChanged();
-    void clipsChanged();
     void selectedClipChanged();
     void thumbnailsChanged();
 
