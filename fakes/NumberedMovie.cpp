@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "fakes/TestMovies.h"
 #include "playback/FFmpeg.h"
@@ -257,12 +259,11 @@ bool remuxWithPixelAspect(const QString& from, const QString& to, int numerator,
     return remux(from, to, false, AVRational{numerator, denominator});
 }
 
-bool writeRawVideoMovie(const QString& path, const char* format, int count) {
-    const AVPixelFormat pixels = av_get_pix_fmt(format);
-    if (pixels == AV_PIX_FMT_NONE)
-        return false;
-    constexpr int width = 64;
-    constexpr int height = 48;
+namespace {
+
+// A NUT file of `count` uncompressed frames, 30 a second, frame i's bytes made by fill(i, bytes).
+bool writeRawFrames(const QString& path, AVPixelFormat pixels, int width, int height, int count,
+                    const std::function<void(int, uint8_t*)>& fill) {
     const QByteArray file = path.toUtf8();
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, nullptr, "nut", file.constData()) < 0)
@@ -289,8 +290,7 @@ bool writeRawVideoMovie(const QString& path, const char* format, int count) {
     for (int i = 0; i < count; ++i) {
         if (av_new_packet(packet.get(), size) < 0)
             return false;
-        for (int b = 0; b < size; ++b)
-            packet->data[b] = uint8_t((b * 7 + i * 13) & 0xFF);
+        fill(i, packet->data);
         packet->pts = packet->dts = i;
         packet->duration = 1;
         packet->stream_index = 0;
@@ -300,6 +300,40 @@ bool writeRawVideoMovie(const QString& path, const char* format, int count) {
             return false;
     }
     return av_write_trailer(output.get()) >= 0;
+}
+
+}  // namespace
+
+bool writeRawVideoMovie(const QString& path, const char* format, int count) {
+    const AVPixelFormat pixels = av_get_pix_fmt(format);
+    if (pixels == AV_PIX_FMT_NONE)
+        return false;
+    constexpr int width = 64;
+    constexpr int height = 48;
+    const int size = av_image_get_buffer_size(pixels, width, height, 1);
+    return writeRawFrames(path, pixels, width, height, count, [size](int i, uint8_t* bytes) {
+        for (int b = 0; b < size; ++b)
+            bytes[b] = uint8_t((b * 7 + i * 13) & 0xFF);
+    });
+}
+
+bool writeRawVideoMovie(const QString& path, const std::vector<PixelBuffer>& frames) {
+    if (frames.empty())
+        return false;
+    const int width = frames.front().width(), height = frames.front().height();
+    for (const PixelBuffer& frame : frames) {
+        if (frame.width() != width || frame.height() != height ||
+            frame.format() != PixelBuffer::Format::BGRA8)
+            return false;
+    }
+    // FFmpeg's RGB32 is B, G, R, A in memory on this little-endian machine: a BGRA row as it is.
+    return writeRawFrames(path, AV_PIX_FMT_RGB32, width, height, int(frames.size()),
+                          [&](int i, uint8_t* bytes) {
+                              const PixelBuffer& frame = frames[std::size_t(i)];
+                              for (int y = 0; y < height; ++y)
+                                  std::memcpy(bytes + std::size_t(y) * std::size_t(width) * 4,
+                                              frame.row(y), std::size_t(width) * 4);
+                          });
 }
 
 bool truncateFile(const QString& path, double fraction) {

@@ -44,6 +44,9 @@ bool remuxWithPixelAspect(const QString& from, const QString& to, int numerator,
 // A NUT file of `count` uncompressed frames of 64 × 48 in the pixel format named `format`
 // (FFmpeg's name, such as "bgr4"), 30 a second.
 bool writeRawVideoMovie(const QString& path, const char* format, int count);
+// A NUT file of the BGRA frames, uncompressed (every colour channel read back as written), 30 a
+// second; false when they are none or not all of one size.
+bool writeRawVideoMovie(const QString& path, const std::vector<PixelBuffer>& frames);
 // Keeps the first `fraction` of the file.
 bool truncateFile(const QString& path, double fraction);
 // Overwrites `length` bytes at `fraction` of the file with a fixed pattern.

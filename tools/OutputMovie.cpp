@@ -6,12 +6,23 @@
 #include <QString>
 #include <cstdio>
 
+#include "LosslessMovieWriter.h"
 #include "playback/FFmpegMovieWriter.h"
 
 namespace tavorix::tool {
 
 std::unique_ptr<MovieWriter> createOutputMovie(const std::string& path, Size size,
                                                int64_t bitRate) {
+    if (QFileInfo(QString::fromStdString(path)).suffix().toLower() == "mkv") {
+        auto lossless = LosslessMovieWriter::create(QString::fromStdString(path), int(size.width),
+                                                    int(size.height));
+        if (!lossless) {
+            std::fprintf(stderr, "Nem sikerült elmenteni a fájlt: %s. %s\n", path.c_str(),
+                         lossless.error().description.toUtf8().constData());
+            return nullptr;
+        }
+        return std::move(lossless).value();
+    }
     MovieWriter::Settings settings;
     settings.width = int(size.width);
     settings.height = int(size.height);

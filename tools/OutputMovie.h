@@ -10,7 +10,8 @@
 namespace tavorix::tool {
 
 // A movie of `size` frames at `bitRate` bits a second, encoded for quality rather than
-// latency; none, with the reason on stderr, when the file cannot be made.
+// latency, or, for a name ending in .mkv, one without loss (LosslessMovieWriter); none, with
+// the reason on stderr, when the file cannot be made.
 std::unique_ptr<MovieWriter> createOutputMovie(const std::string& path, Size size, int64_t bitRate);
 // Whether `out` may hold the movie made of the movie `in`: not when its suffix is a picture
 // format's, which is said on stderr.

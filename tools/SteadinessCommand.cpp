@@ -140,12 +140,12 @@ std::optional<std::vector<Sample>> readFaces(const std::string& path) {
 int runSteadiness(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
     const auto motion = TestMotion::parse(option(arguments, "motion"));
-    if (files.size() != 1 || !motion) {
+    if (files.size() != 1 || !motion || motion->kind == TestMotion::Kind::walk) {
         std::fprintf(stderr, "%s", usage);
         return 2;
     }
     const auto samples = readFaces(files[0]);
-    const int frames = int(TestMotion::seconds * 30);
+    const int frames = int(motion->seconds() * 30);
     if (!samples || int(samples->size()) != frames) {
         std::fprintf(stderr, "%s: %d képkocka kell, mindegyiken arccal\n", files[0].c_str(),
                      frames);
@@ -180,6 +180,8 @@ int runSteadiness(const std::vector<std::string>& arguments) {
                         centre.rms, centre.max, hat.rms, hat.max);
             break;
         }
+        case TestMotion::Kind::walk:  // refused above: no face to follow
+            break;
         case TestMotion::Kind::jump: {
             const int jump = int(std::lround(TestMotion::jumpAt_s * 30));
             const Spread before = fromMean(centres, 0, jump - 1);

@@ -6,31 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "ToolRun.h"
 #include "fakes/NumberedMovie.h"
 #include "fakes/TestPictures.h"
 #include "support/TestFiles.h"
 
 namespace tavorix {
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    QString output;
-};
-
-ToolRun runTool(const QStringList& arguments) {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral(TAVORIX_TOOL), arguments);
-    if (!tool.waitForFinished(300'000))
-        return {};
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAll())};
-}
 
 class ToolCommandsTest : public ::testing::Test {
 protected:
