@@ -25,7 +25,8 @@ inline const QByteArray modelScene = R"(
             objectName: "installer"
             property string message: ""
             property bool isBundled: true
-            function install() {}
+            property int installs: 0
+            function install() { fakeInstaller.installs += 1; fakeInstaller.message = "Telepítés…" }
         }
         ContentView { id: content; model: root.model; installer: fakeInstaller }
     })";
@@ -43,6 +44,7 @@ protected:
         rig.settle();
     }
     AppModel& model() { return rig.model(); }
+    QObject* installer() { return scene_->root()->findChild<QObject*>("installer"); }
     // A published value of the model, from whichever of its parts publishes it.
     QVariant get(const char* name) {
         QObject* owner = ModelObjects::withProperty(model(), name);
