@@ -187,7 +187,10 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found != nullptr ? found : model();
     }
-    void set(const char* name, const QVariant& value) { owner(name)->setProperty(name, value); }
+    // A value that the stand-in's property cannot take fails the test.
+    void set(const char* name, const QVariant& value) {
+        EXPECT_TRUE(owner(name)->setProperty(name, value)) << name;
+    }
     QVariant get(const char* name) { return owner(name)->property(name); }
     // The clips the stand-in lists, as clipEntry makes them.
     void setClips(const QVariantList& clips) {
