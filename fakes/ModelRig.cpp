@@ -226,7 +226,7 @@ void ModelRig::unplug(const std::string& path) {
 std::optional<QString> ModelRig::cameraID(const std::string& path) const {
     if (!model_)
         return std::nullopt;
-    for (const CaptureDevice& device : model_->cameras()) {
+    for (const CaptureDevice& device : model_->camera()->cameras()) {
         if (device.path == path)
             return QString::fromStdString(device.uid);
     }

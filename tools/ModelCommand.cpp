@@ -14,6 +14,7 @@
 #include "ToolCommand.h"
 #include "fakes/ModelRig.h"
 #include "model/AppModel.h"
+#include "model/ModelObjects.h"
 
 namespace tavorix::tool {
 namespace {
@@ -21,17 +22,20 @@ namespace {
 using fakes::ModelRig;
 
 // The value of a published property as one line of text.
-QString text(const QString& name, const QVariant& value) {
+QString text(const QVariant& value) {
     if (value.canConvert<Phase>() && value.metaType() == QMetaType::fromType<Phase>())
         return value.value<Phase>().toString();
-    if (name == "clips") {
-        QStringList names;
-        for (const QVariant& clip : value.toList())
-            names << clip.toMap().value("name").toString();
-        return "[" + names.join(", ") + "]";
+    // An enumeration by its case, as the raw values read: Live → live.
+    if (value.metaType().flags() & QMetaType::IsEnumeration) {
+        const QString key = value.toString();
+        return key.left(1).toLower() + key.mid(1);
     }
-    if (name == "selectedClip")
-        return value.toMap().value("name").toString();
+    if (value.metaType() == QMetaType::fromType<QList<int>>()) {
+        QStringList items;
+        for (int item : value.value<QList<int>>())
+            items << QString::number(item);
+        return "[" + items.join(",") + "]";
+    }
     switch (value.metaType().id()) {
         case QMetaType::Double:
             return QString::number(value.toDouble(), 'g', 6);
@@ -67,7 +71,7 @@ public:
                          qPrintable(rig_->failure->details));
             return 1;
         }
-        QObject::connect(&rig_->model(), &AppModel::quitAllowed,
+        QObject::connect(rig_->model().recording(), &RecordingModel::quitAllowed,
                          [] { std::printf("quitAllowed\n"); });
         printChanges();
         int line = 0;
@@ -110,39 +114,41 @@ private:
             return true;
         }
         if (verb == "settle")
-            return rig_->waitFor([&] { return model.phase() == Phase::idle(); });
+            return rig_->waitFor([&] { return model.recording()->phase() == Phase::idle(); });
         if (verb == "startRecording")
-            model.startRecording();
+            model.recording()->startRecording();
         else if (verb == "finishRecording")
-            model.finishRecording();
+            model.recording()->finishRecording();
         else if (verb == "discardRecording")
-            model.discardRecording();
+            model.recording()->discardRecording();
         else if (verb == "select")
-            model.select(clipID(argument));
+            model.clips()->select(clipID(argument));
         else if (verb == "play")
-            model.play(clipID(argument));
+            model.loop()->play(clipID(argument));
         else if (verb == "delete")
-            model.deleteClip(clipID(argument));
+            model.clips()->deleteClip(clipID(argument));
         else if (verb == "rename" && words.size() >= 3)
-            model.rename(clipID(words[1]), words.mid(2).join(' '));
+            model.clips()->rename(clipID(words[1]), words.mid(2).join(' '));
         else if (verb == "setMode")
-            model.setMode(argument);
+            setMode(argument);
         else if (verb == "toggleMode")
-            model.toggleMode();
+            model.loop()->toggleMode();
         else if (verb == "toggleBroadcast")
-            model.toggleBroadcast();
+            model.output()->toggleBroadcast();
         else if (verb == "setBackground")
-            model.setBackground(backgroundID(argument));
+            model.backgrounds()->setBackground(backgroundID(argument));
         else if (verb == "addBackground")
             addBackground(argument);
         else if (verb == "deleteBackground")
-            model.deleteBackground(backgroundPath(argument));
+            model.backgrounds()->deleteBackground(backgroundPath(argument));
         else if (verb == "setFraming" && words.size() == 4)
-            model.setFraming(words[1].toDouble(), words[2].toDouble(), words[3].toDouble());
+            model.backgrounds()->setFraming(words[1].toDouble(), words[2].toDouble(),
+                                            words[3].toDouble());
         else if (verb == "toggleVanish")
-            model.toggleVanish(argument);
+            model.effects()->toggleVanish(EffectKind::kind<EffectKind::VanishKind>(
+                vanishTable.fromRaw(argument.toStdString())));
         else if (verb == "set" && words.size() == 3)
-            return model.setProperty(qPrintable(words[1]), words[2]);
+            return setProperty(words[1], words[2]);
         else if (verb == "unplug")
             rig_->unplug(cameraPath(argument));
         else if (verb == "plug")
@@ -161,26 +167,37 @@ private:
         return true;
     }
 
+    // "live" or "loop"; any other text changes nothing.
+    void setMode(const QString& raw) {
+        if (const auto mode = sourceModeTable.fromRaw(raw.toStdString()))
+            rig_->model().loop()->setMode(*mode);
+    }
+
+    bool setProperty(const QString& name, const QString& value) {
+        QObject* owner = ModelObjects::withProperty(rig_->model(), qPrintable(name));
+        return owner != nullptr && owner->setProperty(qPrintable(name), value);
+    }
+
     void quit() {
-        answered(rig_->model().shouldQuit());
+        answered(rig_->model().recording()->shouldQuit());
         for (const auto& question : rig_->desktop->questions)
             std::printf("asked=%s\n", qPrintable(question.buttons.join(" | ")));
         rig_->desktop->questions.clear();
     }
 
     // The session ends, as on SIGTERM: nobody is asked.
-    void terminate() { answered(rig_->model().endSession()); }
+    void terminate() { answered(rig_->model().recording()->endSession()); }
 
-    void answered(AppModel::QuitAnswer answer) {
+    void answered(RecordingModel::QuitAnswer answer) {
         const char* names[] = {"cancel", "now", "later"};
         std::printf("quit=%s\n", names[int(answer)]);
-        quit_ = answer == AppModel::QuitAnswer::now;
+        quit_ = answer == RecordingModel::QuitAnswer::now;
     }
 
     // "newest", "oldest", a position in the list, or "none" (the empty id). A position or an end
     // of an empty list that names no clip gives an id that is not in the library.
     QString clipID(const QString& which) const {
-        const auto& clips = rig_->model().clips();
+        const auto& clips = rig_->model().clips()->clips();
         if (which == "none")
             return {};
         bool isNumber = false;
@@ -203,7 +220,7 @@ private:
     }
 
     QString backgroundPath(const QString& which) const {
-        const QStringList backgrounds = rig_->model().backgrounds();
+        const QStringList backgrounds = rig_->model().backgrounds()->backgrounds();
         if (backgrounds.isEmpty())
             return {};
         if (which == "newest")
@@ -221,7 +238,7 @@ private:
             picture.save(file);
         }
         rig_->desktop->files.push_back(file);
-        rig_->model().addBackground();
+        rig_->model().backgrounds()->addBackground();
     }
 
     // "camera" is the first camera; any other name is a camera of its own.
@@ -236,19 +253,37 @@ private:
         return found->second;
     }
 
+    // The clips by name, newest first, and the chosen one's name.
+    void printClips() {
+        const ClipListModel& clips = *rig_->model().clips();
+        QStringList names;
+        for (const Clip& clip : clips.clips())
+            names << clip.name;
+        const auto selected = clips.selectedClip();
+        print("clips", "[" + names.join(", ") + "]");
+        print("selectedClip", selected ? selected->name : QString());
+    }
+
+    void print(const QString& name, const QString& value) {
+        auto& last = printed_[name];
+        if (last && *last == value)
+            return;
+        last = value;
+        std::printf("%s=%s\n", qPrintable(name), qPrintable(value));
+    }
+
     void printChanges() {
-        const QMetaObject* meta = rig_->model().metaObject();
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (!property.hasNotifySignal())
-                continue;
-            const QString name = QString::fromLatin1(property.name());
-            const QString value = text(name, property.read(&rig_->model()));
-            auto& last = printed_[name];
-            if (last && *last == value)
-                continue;
-            last = value;
-            std::printf("%s=%s\n", qPrintable(name), qPrintable(value));
+        printClips();
+        for (QObject* part : ModelObjects::all(rig_->model())) {
+            const QMetaObject* meta = part->metaObject();
+            for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount();
+                 ++i) {
+                const QMetaProperty property = meta->property(i);
+                if (!property.hasNotifySignal())
+                    continue;
+                const QString name = QString::fromLatin1(property.name());
+                print(name, text(property.read(part)));
+            }
         }
         std::fflush(stdout);
     }

@@ -7,7 +7,7 @@ namespace tavorix {
 
 AppDelegate::AppDelegate(AppModel& model, std::function<void()> quit, QObject* parent)
     : QObject(parent), model_(&model), quit_(std::move(quit)) {
-    connect(&model, &AppModel::quitAllowed, this, [this] {
+    connect(model.recording(), &RecordingModel::quitAllowed, this, [this] {
         if (waiting_)
             quit_();
     });
@@ -29,14 +29,14 @@ void AppDelegate::requestQuit() {
         quit_();
         return;
     }
-    switch (model_->shouldQuit()) {
-        case AppModel::QuitAnswer::now:
+    switch (model_->recording()->shouldQuit()) {
+        case RecordingModel::QuitAnswer::now:
             quit_();
             break;
-        case AppModel::QuitAnswer::later:
+        case RecordingModel::QuitAnswer::later:
             waiting_ = true;
             break;
-        case AppModel::QuitAnswer::cancel:
+        case RecordingModel::QuitAnswer::cancel:
             break;
     }
 }
@@ -46,7 +46,7 @@ void AppDelegate::endSession() {
         quit_();
         return;
     }
-    if (model_->endSession() == AppModel::QuitAnswer::now)
+    if (model_->recording()->endSession() == RecordingModel::QuitAnswer::now)
         quit_();
     else
         waiting_ = true;

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "model/ModelObjects.h"
+
 namespace tavorix {
 
 namespace {
@@ -17,6 +19,35 @@ QVariant valueOf(const QString& text) {
     if (isNumber)
         return number;
     return text;
+}
+
+// Calls the command `name` of `owner` with no argument, or with `text` as its one argument: as
+// it is, or as the case of its enumeration that it names ("live" or "Live" for Live).
+bool call(QObject& owner, const QByteArray& name, const QString& text) {
+    if (text.isEmpty())
+        return QMetaObject::invokeMethod(&owner, name.constData());
+    const QMetaObject* meta = owner.metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() != name || method.parameterCount() != 1)
+            continue;
+        const QMetaType type = method.parameterMetaType(0);
+        if (type == QMetaType::fromType<QString>())
+            return method.invoke(&owner, Q_ARG(QString, text));
+        if (!(type.flags() & QMetaType::IsEnumeration) || type.metaObject() == nullptr)
+            continue;
+        const QByteArray typeName = type.name();
+        const QMetaObject* scope = type.metaObject();
+        const QMetaEnum enumeration = scope->enumerator(
+            scope->indexOfEnumerator(typeName.mid(typeName.lastIndexOf(':') + 1).constData()));
+        const QByteArray key = (text.left(1).toUpper() + text.mid(1)).toUtf8();
+        bool known = false;
+        int value = enumeration.keyToValue(key.constData(), &known);
+        if (!known)
+            return false;
+        return method.invoke(&owner, QGenericArgument(type.name(), &value));
+    }
+    return false;
 }
 
 }  // namespace
@@ -72,17 +103,16 @@ Result<int, QString> ModelScript::runLine(const QString& line) {
     }
     if (command == "set") {
         const QString name = rest.section(' ', 0, 0);
-        if (model_.metaObject()->indexOfProperty(name.toUtf8().constData()) < 0)
+        QObject* owner = ModelObjects::withProperty(model_, name.toUtf8().constData());
+        if (owner == nullptr)
             return "no property " + name;
-        if (!model_.setProperty(name.toUtf8().constData(), valueOf(rest.section(' ', 1))))
+        if (!owner->setProperty(name.toUtf8().constData(), valueOf(rest.section(' ', 1))))
             return "cannot set " + name;
         return 0;
     }
     const QByteArray name = command.toUtf8();
-    const bool ok =
-        rest.isEmpty() ? QMetaObject::invokeMethod(&model_, name.constData())
-                       : QMetaObject::invokeMethod(&model_, name.constData(), Q_ARG(QString, rest));
-    if (!ok)
+    QObject* owner = ModelObjects::withMethod(model_, name.constData());
+    if (owner == nullptr || !call(*owner, name, rest))
         return "no command " + command + (rest.isEmpty() ? "" : " taking text");
     return 0;
 }

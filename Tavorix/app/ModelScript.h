@@ -12,8 +12,9 @@ namespace tavorix {
 // Runs a script of model commands in real time, one a line: "wait SECONDS" lets the program run
 // on, "set PROPERTY VALUE" sets a published property (numbers, true/false, else text), and any
 // "click NAME" clicks the window's button of that object name (through the clicker, when one is
-// given), and any other line calls the model's command of that name with the rest of the line,
-// if any, as its one argument ("startRecording", "setMode loop"). Blank lines and lines
+// given), and any other line calls the command of that name, on whichever of the model's parts
+// has it, with the rest of the line, if any, as its one argument: as text, or as the case of
+// the enumeration the command takes ("startRecording", "setMode loop"). Blank lines and lines
 // starting with # are skipped. An unknown command, property or item stops the script with an
 // error.
 // Thread: the main thread.

@@ -50,7 +50,7 @@ std::unique_ptr<ExtensionInstaller> systemInstaller(AppModel& model) {
         model.engine().setBroadcasting(false);
         model.engine().sync([] {});
     };
-    hold.resume = [&model] { model.engine().setBroadcasting(model.broadcasting()); };
+    hold.resume = [&model] { model.engine().setBroadcasting(model.output()->broadcasting()); };
     return std::make_unique<ExtensionInstaller>(ExtensionInstaller::Parts{
         std::make_unique<QProcessRunner>(), [] { return LoopbackModule::probe(); },
         ExtensionInstaller::Programs::find(), std::move(hold)});

@@ -1,25 +1,19 @@
 #include "model/AppModel.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QPromise>
 #include <QTimer>
 #include <cstdio>
 
 #include "capture/CameraCapture.h"
+#include "capture/ClipLimits.h"
 #include "model/PersistedSettings.h"
-#include "output/VirtualCameraOutput.h"
+#include "model/Publishing.h"
 #include "playback/LoopPlayer.h"
 
 namespace tavorix {
 
 namespace {
-
-using Key = PersistedSettings::Key;
-
-// A missing virtual camera is not reported in the first seconds after start.
-constexpr double outputGrace_s = 4;
 
 template <class Value>
 QFuture<Value> futureOf(std::function<void(std::function<void(Value)>)> start) {
@@ -57,23 +51,6 @@ AppModel::BackdropOpener defaultBackdropOpener(MediaClock::Source clock) {
     };
 }
 
-template <class E, std::size_t N>
-QString rawText(const EnumTable<E, N>& table, const std::optional<E>& value) {
-    if (!value)
-        return {};
-    const auto raw = table.raw(*value);
-    return raw ? QString::fromUtf8(raw->data(), qsizetype(raw->size())) : QString();
-}
-
-template <class E, std::size_t N>
-std::optional<E> fromText(const EnumTable<E, N>& table, const QString& text) {
-    return table.fromRaw(text.toStdString());
-}
-
-QVariantMap framingObject(const Framing& framing) {
-    return {{"zoom", framing.zoom()}, {"x", framing.x()}, {"y", framing.y()}};
-}
-
 }  // namespace
 
 Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts parts,
@@ -98,6 +75,10 @@ Result<std::unique_ptr<AppModel>, AppModel::OpenFailure> AppModel::create(Parts 
     const QString backgroundDirectory = parts.backgroundDirectory.isEmpty()
                                             ? BackgroundStore::defaultDirectory()
                                             : parts.backgroundDirectory;
+    if (!parts.openClip)
+        parts.openClip = defaultClipOpener(parts.engine.clock);
+    if (!parts.openBackdrop)
+        parts.openBackdrop = defaultBackdropOpener(parts.engine.clock);
     if (parts.recordingDirectory.isEmpty())
         parts.recordingDirectory = WorkFolder::defaultPath(clipDirectory);
     auto backgroundStore =
@@ -114,129 +95,144 @@ AppModel::AppModel(Parts parts, std::unique_ptr<ClipStore> store,
       desktop_(std::move(parts.desktop)),
       settings_(parts.settings ? std::move(parts.settings) : SettingsStore::system()),
       clock_(parts.clock ? std::move(parts.clock) : ModelClock::system()),
-      openClip_(parts.openClip ? std::move(parts.openClip) : defaultClipOpener(parts.engine.clock)),
-      openBackdrop_(parts.openBackdrop ? std::move(parts.openBackdrop)
-                                       : defaultBackdropOpener(parts.engine.clock)),
       recordingDirectory_(parts.recordingDirectory),
       engine_(std::make_unique<Engine>(std::move(parts.engine))),
       store_(std::move(store)),
       backgroundStore_(std::move(backgroundStore)) {
-    started_ = clock_->now();
-
+    const auto report = [this](const QString& text) { setError(text); };
     const PersistedSettings stored = PersistedSettings::read(*settings_);
-    seconds_ = stored.seconds;
-    playOnLaunch_ = stored.playOnLaunch;
-    smoothLoop_ = stored.smoothLoop;
-    mirrorPreview_ = stored.mirrorPreview;
-    pipeWireCamera_ = stored.pipeWireCamera;
-    zoom_ = stored.zoom;
-    blurStrength_ = stored.blurStrength;
-    framings_ = stored.framings;
-    imageBlur_ = stored.imageBlur;
-    cameraStandby_ = stored.cameraStandby;
-    backgroundID_ = stored.background;
-    cameraID_ = stored.cameraID;
+
+    SettingsModel::Hooks settingsHooks;
+    settingsHooks.reloadClip = [this] { loop_->loadClip(); };
+    settingsHooks.updateCamera = [this] { camera_->updateCamera(); };
+    settingsHooks.blurStrengthChanged = [this](double strength) {
+        backgrounds_->blurStrengthChanged(strength);
+    };
+    settingsHooks.imageBlurSet = [this] { backgrounds_->applyFraming(); };
+    settingsModel_ =
+        std::make_unique<SettingsModel>(*settings_, stored, *engine_, std::move(settingsHooks));
+    effects_ = std::make_unique<EffectsModel>(*engine_);
+    output_ = std::make_unique<OutputModel>(*engine_, *clock_);
+
+    RecordingModel::Hooks recordingHooks;
+    recordingHooks.canRecord = [this] { return camera_->canRecord(); };
+    recordingHooks.seconds = [this] { return settingsModel_->seconds(); };
+    recordingHooks.updateCamera = [this] { camera_->updateCamera(); };
+    recordingHooks.noteBackdrop = [this] { return noteBackdrop(); };
+    recordingHooks.keep = [this](const ClipRecorder::Saved& take,
+                                 const RecordingModel::Backdrop& backdrop) {
+        keep(take, backdrop);
+    };
+    recordingHooks.report = report;
+    recordingHooks.stopImports = [this] { backgrounds_->cancelAddingVideo(); };
+    recording_ = std::make_unique<RecordingModel>(*engine_, *desktop_, *clock_, recordingDirectory_,
+                                                  std::move(recordingHooks));
+
+    CameraModel::Hooks cameraHooks;
+    cameraHooks.demand = [this] { return cameraDemand(); };
+    cameraHooks.lost = [this] {
+        // A countdown is dropped too: a recording started without its camera would never
+        // receive a frame, so never end.
+        const Phase phase = recording_->phase();
+        if (phase.is(Phase::Kind::Recording) && recording_->elapsed() >= ClipLimits::minSeconds)
+            recording_->finishRecording();
+        else if (phase.is(Phase::Kind::Recording) || phase.is(Phase::Kind::Countdown))
+            recording_->discardRecording();
+    };
+    cameraHooks.report = report;
+    camera_ = std::make_unique<CameraModel>(*engine_, *settings_, stored.cameraID,
+                                            std::move(cameraHooks));
+
     // Told once: the next opening reads the rebuilt index.
     if (const auto& copy = store_->damagedIndex())
         error_ = ClipStore::rebuiltNotice(*copy);
     openWorkFolder();
 
-    clips_ = store_->clips();
-    refreshBackgrounds();
+    ClipListModel::Hooks clipHooks;
+    clipHooks.loadClip = [this] { loop_->loadClip(); };
+    clipHooks.selectedDeleted = [this] {
+        loop_->setModeValue(SourceMode::live);
+        loop_->applyMode();
+    };
+    clipHooks.report = report;
+    clips_ = std::make_unique<ClipListModel>(*store_, *settings_, *desktop_, stored.selectedClip,
+                                             std::move(clipHooks));
 
-    if (stored.selectedClip && clip(stored.selectedClip->toString()))
-        selectedClipID_ = stored.selectedClip;
-    else if (!clips_.empty())
-        selectedClipID_ = clips_.front().id;
-    if (playOnLaunch_ && selectedClipID_)
-        mode_ = SourceMode::loop;
+    LoopModel::Hooks loopHooks;
+    loopHooks.updateCamera = [this] { camera_->updateCamera(); };
+    loopHooks.backgrounds = [this] { return backgrounds_->backgrounds(); };
+    loopHooks.framing = [this](const QString& id) { return backgrounds_->framingOf(id); };
+    loopHooks.prepared = [this](const Image& image, const QString& id) {
+        return backgrounds_->prepared(image, id);
+    };
+    loopHooks.report = report;
+    loop_ = std::make_unique<LoopModel>(*engine_, *store_, *clips_, *settingsModel_,
+                                        std::move(parts.openClip), std::move(loopHooks));
 
-    engine_->setOnTarget(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
-        [this](const std::optional<VirtualCameraTarget>& target) { updateTarget(target); }));
-    engine_->setOnPipeWire(hop_.wrap<const std::optional<VirtualCameraTarget>&>(
-        [this](const std::optional<VirtualCameraTarget>& target) { updatePipeWire(target); }));
-    engine_->camera().setOnProgress(hop_.wrap<double>([this](double seconds) {
-        if (phase_.is(Phase::Kind::Recording) || phase_.is(Phase::Kind::Saving))
-            setElapsed(seconds);
-    }));
-    engine_->camera().setOnDeviceChange(hop_.wrap<DeviceWatcher::Change, const std::string&>(
-        [this](DeviceWatcher::Change, const std::string&) { refreshCameras(); }));
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        applicationBecameActive();
-                });
-    }
+    BackgroundModel::Hooks backgroundHooks;
+    backgroundHooks.idle = [this] { return recording_->phase().is(Phase::Kind::Idle); };
+    backgroundHooks.chosen = [this](const QString& previous, const QString& chosen) {
+        recording_->backgroundChosen(previous, chosen);
+    };
+    backgroundHooks.loopedImage = [this]() -> std::optional<QString> {
+        const auto selected = clips_->selectedClip();
+        if (loop_->mode() == SourceMode::loop && selected &&
+            selected->hasBackground.value_or(false))
+            return loop_->clipImageID();
+        return std::nullopt;
+    };
+    backgroundHooks.applyClipBackdrop = [this] { loop_->applyBackdrop(); };
+    backgroundHooks.deleted = [this](const QString& id) {
+        // The clip looks for its background afresh.
+        if (loop_->clipImageID() == id)
+            loop_->loadClip();
+    };
+    backgroundHooks.report = report;
+    backgrounds_ = std::make_unique<BackgroundModel>(
+        *engine_, *backgroundStore_, *settings_, *settingsModel_, *desktop_, stored.background,
+        stored.framings, std::move(parts.openBackdrop), std::move(backgroundHooks));
+    // What the background editing works on follows the source, the chosen clip and its image,
+    // and the image blur.
+    const auto editing = [this] { emit backgrounds_->editingChanged(); };
+    connect(loop_.get(), &LoopModel::modeChanged, this, editing);
+    connect(loop_.get(), &LoopModel::clipImageIDChanged, this, editing);
+    connect(clips_.get(), &ClipListModel::selectedClipChanged, this, editing);
+    connect(settingsModel_.get(), &SettingsModel::imageBlurChanged, this, editing);
+
+    if (settingsModel_->playOnLaunch() && clips_->selectedClipID())
+        loop_->setModeValue(SourceMode::loop);
 
     QTimer::singleShot(0, this, [this] { launch(); });
 }
 
 AppModel::~AppModel() {
-    hop_.sever();
-    engine_->camera().setOnDeviceChange(nullptr);
-    engine_->camera().setOnProgress(nullptr);
-    engine_->setOnTarget(nullptr);
-    engine_->setOnPipeWire(nullptr);
-    Task::cancel(recordTask_);
-    Task::cancel(loadTask_);
-    Task::cancel(videoTask_);
+    backgrounds_.reset();
+    loop_.reset();
+    clips_.reset();
+    camera_.reset();
+    recording_.reset();
+    output_.reset();
+    effects_.reset();
+    settingsModel_.reset();
     engine_->shutdown();
 }
 
+CameraModel::Demand AppModel::cameraDemand() const {
+    if (loop_->mode() == SourceMode::live || !recording_->phase().is(Phase::Kind::Idle))
+        return CameraModel::Demand::run;
+    return settingsModel_->cameraStandby() ? CameraModel::Demand::standby
+                                           : CameraModel::Demand::stop;
+}
+
 void AppModel::launch() {
-    refreshCameras();
-    setBackground(backgroundID_);
-    engine_->setZoom(zoom_);
-    updateCamera();
+    camera_->refreshCameras();
+    backgrounds_->setBackground(backgrounds_->backgroundID());
+    engine_->setZoom(settingsModel_->zoom());
+    camera_->updateCamera();
     engine_->start();
-    engine_->setPublishesPipeWire(pipeWireCamera_);
+    engine_->setPublishesPipeWire(settingsModel_->pipeWireCamera());
     engine_->setBroadcasting(true);
-    loadClip();
-}
-
-void AppModel::updateTarget(const std::optional<VirtualCameraTarget>& target) {
-    loopbackTarget_ = target;
-    showTarget();
-}
-
-void AppModel::updatePipeWire(const std::optional<VirtualCameraTarget>& target) {
-    if (pipeWireTarget_ != target) {
-        pipeWireTarget_ = target;
-        emit pipeWirePublishedChanged();
-    }
-    showTarget();
-}
-
-std::optional<VirtualCameraTarget> AppModel::shownTarget(
-    const std::optional<VirtualCameraTarget>& loopback,
-    const std::optional<VirtualCameraTarget>& pipeWire) {
-    if (loopback && loopback->uid == VirtualCameraOutput::own.uid)
-        return loopback;
-    return pipeWire ? pipeWire : loopback;
-}
-
-void AppModel::showTarget() {
-    const auto target = shownTarget(loopbackTarget_, pipeWireTarget_);
-    setTarget(target);
-    if (target) {
-        setOutputMissing(false);
-        setShowSetup(false);
-        return;
-    }
-    if (!broadcasting_ || !(clock_->now() - started_ > outputGrace_s))
-        return;
-    setOutputMissing(true);
-    if (!setupShown_) {
-        setupShown_ = true;
-        setShowSetup(true);
-    }
-}
-
-Image AppModel::prepared(const Image& image, const QString& id) const {
-    const auto found = framings_.find(id);
-    return BackgroundStore::prepared(image, imageBlur_,
-                                     found != framings_.end() ? found->second : Framing());
+    loop_->loadClip();
 }
 
 QString AppModel::obsAppURL() const {
@@ -252,260 +248,8 @@ void AppModel::openLink(const QUrl& url) {
     desktop_->openLink(url);
 }
 
-// Settings.
-
-void AppModel::setSeconds(double seconds) {
-    persist(seconds_, seconds, Key::seconds, &AppModel::secondsChanged);
-}
-
-void AppModel::setPlayOnLaunch(bool on) {
-    persist(playOnLaunch_, on, Key::playOnLaunch, &AppModel::playOnLaunchChanged);
-}
-
-void AppModel::setSmoothLoop(bool on) {
-    persist(smoothLoop_, on, Key::smoothLoop, &AppModel::smoothLoopChanged);
-    loadClip();
-}
-
-void AppModel::setZoom(double zoom) {
-    if (persist(zoom_, zoom, Key::zoom, &AppModel::zoomChanged) == Stored::changed)
-        engine_->setZoom(zoom);
-}
-
-void AppModel::setBlurStrength(double strength) {
-    if (persist(blurStrength_, strength, Key::blurStrength, &AppModel::blurStrengthChanged) ==
-            Stored::changed &&
-        backgroundID_ == "blur")
-        engine_->setBackground(Background::blurred(strength));
-}
-
-void AppModel::setImageBlur(double blur) {
-    if (persist(imageBlur_, blur, Key::imageBlur, &AppModel::imageBlurChanged,
-                &AppModel::editingChanged) != Stored::refused)
-        applyFraming();
-}
-
-void AppModel::setCameraStandby(bool on) {
-    persist(cameraStandby_, on, Key::cameraStandby, &AppModel::cameraStandbyChanged);
-    updateCamera();
-}
-
-void AppModel::setMirrorPreview(bool on) {
-    persist(mirrorPreview_, on, Key::mirrorPreview, &AppModel::mirrorPreviewChanged);
-}
-
-void AppModel::setPipeWireCamera(bool on) {
-    persist(pipeWireCamera_, on, Key::pipeWireCamera, &AppModel::pipeWireCameraChanged);
-    engine_->setPublishesPipeWire(on);
-}
-
-void AppModel::setShowSetup(bool on) {
-    publish(showSetup_, on, &AppModel::showSetupChanged);
-}
-
 void AppModel::setError(const QString& text) {
-    publish(error_, text, &AppModel::errorChanged);
-}
-
-// Publishing.
-
-void AppModel::setClips(std::vector<Clip> clips) {
-    publish(clips_, std::move(clips), &AppModel::clipsChanged, &AppModel::selectedClipChanged,
-            &AppModel::editingChanged);
-}
-
-void AppModel::setSelectedClipID(const std::optional<QUuid>& id) {
-    publish(selectedClipID_, id, &AppModel::selectedClipChanged, &AppModel::editingChanged);
-}
-
-void AppModel::setModeValue(SourceMode mode) {
-    publish(mode_, mode, &AppModel::modeChanged, &AppModel::editingChanged);
-}
-
-void AppModel::setPhase(Phase phase) {
-    publish(phase_, phase, &AppModel::phaseChanged);
-}
-
-void AppModel::setElapsed(double seconds) {
-    publish(elapsed_, seconds, &AppModel::elapsedChanged);
-}
-
-void AppModel::setTarget(const std::optional<VirtualCameraTarget>& target) {
-    publish(target_, target, &AppModel::targetChanged);
-}
-
-void AppModel::setBroadcasting(bool on) {
-    publish(broadcasting_, on, &AppModel::broadcastingChanged);
-}
-
-void AppModel::setOutputMissing(bool on) {
-    publish(outputMissing_, on, &AppModel::outputMissingChanged);
-}
-
-void AppModel::setCameras(std::vector<CaptureDevice> cameras) {
-    publish(cameras_, std::move(cameras), &AppModel::camerasChanged);
-}
-
-void AppModel::setCameraIDValue(const QString& id) {
-    publish(cameraID_, id, &AppModel::cameraIDChanged);
-}
-
-void AppModel::setCameraDenied(bool on) {
-    publish(cameraDenied_, on, &AppModel::cameraDeniedChanged);
-}
-
-void AppModel::setBackgroundID(const QString& id) {
-    publish(backgroundID_, id, &AppModel::backgroundIDChanged, &AppModel::editingChanged);
-}
-
-void AppModel::setBackgrounds(QStringList backgrounds) {
-    publish(backgrounds_, std::move(backgrounds), &AppModel::backgroundsChanged);
-}
-
-void AppModel::setFramings(std::map<QString, Framing> framings) {
-    publish(framings_, std::move(framings), &AppModel::framingsChanged, &AppModel::editingChanged);
-}
-
-void AppModel::setIsAddingVideo(bool on) {
-    publish(isAddingVideo_, on, &AppModel::isAddingVideoChanged);
-}
-
-void AppModel::setClipImageID(const QString& id) {
-    publish(clipImageID_, id, &AppModel::clipImageIDChanged, &AppModel::editingChanged);
-}
-
-void AppModel::reportLibraryError(const LibraryError& error) {
-    setError(error.description);
-}
-
-// Lookups.
-
-std::optional<Clip> AppModel::clip(const QString& id) const {
-    const QUuid uuid = QUuid::fromString(id);
-    if (uuid.isNull())
-        return std::nullopt;
-    for (const Clip& c : clips_) {
-        if (c.id == uuid)
-            return c;
-    }
-    return std::nullopt;
-}
-
-std::optional<Clip> AppModel::selectedClip() const {
-    if (!selectedClipID_)
-        return std::nullopt;
-    for (const Clip& c : clips_) {
-        if (c.id == *selectedClipID_)
-            return c;
-    }
-    return std::nullopt;
-}
-
-// QML forms.
-
-QVariantList AppModel::clipList() const {
-    QVariantList list;
-    for (const Clip& c : clips_) {
-        list.append(QVariantMap{{"id", c.idText()},
-                                {"name", c.name},
-                                {"duration", c.duration},
-                                {"created", c.created},
-                                {"hasBackground", c.hasBackground.value_or(false)},
-                                {"video", store_->videoPath(c)},
-                                {"thumbnail", store_->thumbnailPath(c)}});
-    }
-    return list;
-}
-
-QString AppModel::selectedClipText() const {
-    return selectedClipID_ ? selectedClipID_->toString(QUuid::WithoutBraces).toUpper() : QString();
-}
-
-QVariantMap AppModel::selectedClipMap() const {
-    const auto selected = selectedClip();
-    if (!selected)
-        return {};
-    for (const QVariant& entry : clipList()) {
-        if (entry.toMap().value("id") == selected->idText())
-            return entry.toMap();
-    }
-    return {};
-}
-
-QString AppModel::modeText() const {
-    const auto raw = sourceModeTable.raw(mode_);
-    return raw ? QString::fromUtf8(raw->data(), qsizetype(raw->size())) : QString();
-}
-
-QVariantMap AppModel::targetMap() const {
-    if (!target_)
-        return {};
-    return {{"uid", QString::fromStdString(target_->uid)},
-            {"name", QString::fromStdString(target_->name)}};
-}
-
-QVariantList AppModel::cameraList() const {
-    QVariantList list;
-    for (const CaptureDevice& device : cameras_) {
-        list.append(QVariantMap{{"uid", QString::fromStdString(device.uid)},
-                                {"name", QString::fromStdString(device.name)}});
-    }
-    return list;
-}
-
-QVariantMap AppModel::framingMap() const {
-    QVariantMap map;
-    for (const auto& [id, framing] : framings_)
-        map.insert(id, framingObject(framing));
-    return map;
-}
-
-QString AppModel::costumeText() const {
-    return rawText(costumeTable, costume_);
-}
-QString AppModel::walkerText() const {
-    return rawText(walkerTable, walker_);
-}
-QString AppModel::vanishText() const {
-    return rawText(vanishTable, vanish_);
-}
-QStringList AppModel::lookTexts() const {
-    QStringList list;
-    for (Look look : looks_)
-        list << rawText(lookTable, std::optional(look));
-    return list;
-}
-void AppModel::setCostumeText(const QString& raw) {
-    setCostume(fromText(costumeTable, raw));
-}
-void AppModel::setWalkerText(const QString& raw) {
-    setWalker(fromText(walkerTable, raw));
-}
-void AppModel::setVanishText(const QString& raw) {
-    setVanish(fromText(vanishTable, raw));
-}
-void AppModel::setLookTexts(const QStringList& raws) {
-    std::set<Look> looks;
-    for (const QString& raw : raws) {
-        if (const auto look = fromText(lookTable, raw))
-            looks.insert(*look);
-    }
-    setLooks(std::move(looks));
-}
-
-QString AppModel::editableBackgroundText() const {
-    return editableBackground().value_or(QString());
-}
-
-QVariantMap AppModel::framingValue() const {
-    return framingObject(framing());
-}
-
-QVariantList AppModel::zoomStopList() const {
-    QVariantList list;
-    for (double stop : zoomStops)
-        list.append(stop);
-    return list;
+    publish(this, error_, text, &AppModel::errorChanged);
 }
 
 }  // namespace tavorix

@@ -1,121 +1,61 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
-#include <QFuture>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QUuid>
-#include <QVariantList>
-#include <QVariantMap>
-#include <cmath>
-#include <functional>
-#include <map>
+#include <QUrl>
 #include <memory>
-#include <optional>
-#include <set>
-#include <stop_token>
-#include <type_traits>
-#include <vector>
 
 #include "base/Result.h"
-#include "capture/CaptureDevice.h"
 #include "capture/ClipRecorder.h"
-#include "effects/Costume.h"
-#include "effects/Look.h"
-#include "effects/Vanish.h"
-#include "effects/Walker.h"
 #include "engine/Engine.h"
-#include "engine/SourceMode.h"
-#include "imaging/Framing.h"
-#include "imaging/Image.h"
-#include "imaging/PictureSource.h"
 #include "library/BackgroundStore.h"
-#include "library/Clip.h"
 #include "library/ClipStore.h"
 #include "library/WorkFolder.h"
-#include "model/MainThreadHop.h"
+#include "model/BackgroundModel.h"
+#include "model/CameraModel.h"
+#include "model/ClipListModel.h"
+#include "model/EffectsModel.h"
+#include "model/LoopModel.h"
 #include "model/ModelClock.h"
-#include "model/Phase.h"
+#include "model/OutputModel.h"
+#include "model/RecordingModel.h"
+#include "model/SettingsModel.h"
 #include "model/SettingsStore.h"
-#include "model/Task.h"
-#include "output/VirtualCameraTarget.h"
 #include "platform/Desktop.h"
-#include "playback/MovieError.h"
-#include "playback/VideoBackdrop.h"
 
 namespace tavorix {
 
-// The application's one state object: it owns the engine and both libraries, publishes every
-// value the interface shows and carries every command the interface calls. Settings persist
-// through a SettingsStore; the desktop is reached through Desktop; time through ModelClock.
-// Clips, background videos and thumbnails are opened or made by tasks that resume on the main
-// thread; a task of one kind is cancelled when the next starts, and a cancelled task drops its
-// result.
+// The application's state, composed of one small model per concern: the recording, the clips,
+// the source and its loop, the backgrounds and their framing, the effect choices, the cameras,
+// where the picture goes, and the settings. It owns the engine and both libraries, opens them,
+// wires the models to one another and runs the start-up sequence; the views reach each model as
+// one of its constant properties. The last error for the user is kept here, as every model
+// reports into it.
 // Thread: the main thread. Callbacks of the engine and the camera hop here before touching it.
 class AppModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
 
-    Q_PROPERTY(QVariantList clips READ clipList NOTIFY clipsChanged)
-    Q_PROPERTY(QString selectedClipID READ selectedClipText NOTIFY selectedClipChanged)
-    Q_PROPERTY(QVariantMap selectedClip READ selectedClipMap NOTIFY selectedClipChanged)
-    Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
-    Q_PROPERTY(tavorix::Phase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(double elapsed READ elapsed NOTIFY elapsedChanged)
-    Q_PROPERTY(QVariantMap target READ targetMap NOTIFY targetChanged)
-    Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY broadcastingChanged)
-    Q_PROPERTY(bool outputMissing READ outputMissing NOTIFY outputMissingChanged)
-    Q_PROPERTY(bool pipeWireCamera READ pipeWireCamera WRITE setPipeWireCamera NOTIFY
-                   pipeWireCameraChanged)
-    Q_PROPERTY(bool pipeWirePublished READ pipeWirePublished NOTIFY pipeWirePublishedChanged)
-    Q_PROPERTY(bool showSetup READ showSetup WRITE setShowSetup NOTIFY showSetupChanged)
-    Q_PROPERTY(QVariantList cameras READ cameraList NOTIFY camerasChanged)
-    Q_PROPERTY(QString cameraID READ cameraID WRITE setCameraID NOTIFY cameraIDChanged)
-    Q_PROPERTY(bool cameraDenied READ cameraDenied NOTIFY cameraDeniedChanged)
+    Q_PROPERTY(tavorix::RecordingModel* recording READ recording CONSTANT)
+    Q_PROPERTY(tavorix::ClipListModel* clips READ clips CONSTANT)
+    Q_PROPERTY(tavorix::LoopModel* loop READ loop CONSTANT)
+    Q_PROPERTY(tavorix::BackgroundModel* backgrounds READ backgrounds CONSTANT)
+    Q_PROPERTY(tavorix::EffectsModel* effects READ effects CONSTANT)
+    Q_PROPERTY(tavorix::CameraModel* camera READ camera CONSTANT)
+    Q_PROPERTY(tavorix::OutputModel* output READ output CONSTANT)
+    Q_PROPERTY(tavorix::SettingsModel* settings READ settings CONSTANT)
+    // The last error text for the user; empty when there is none.
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
-    Q_PROPERTY(double seconds READ seconds WRITE setSeconds NOTIFY secondsChanged)
-    Q_PROPERTY(bool playOnLaunch READ playOnLaunch WRITE setPlayOnLaunch NOTIFY playOnLaunchChanged)
-    Q_PROPERTY(bool smoothLoop READ smoothLoop WRITE setSmoothLoop NOTIFY smoothLoopChanged)
-    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
-    Q_PROPERTY(
-        double blurStrength READ blurStrength WRITE setBlurStrength NOTIFY blurStrengthChanged)
-    Q_PROPERTY(double imageBlur READ imageBlur WRITE setImageBlur NOTIFY imageBlurChanged)
-    Q_PROPERTY(
-        bool cameraStandby READ cameraStandby WRITE setCameraStandby NOTIFY cameraStandbyChanged)
-    Q_PROPERTY(
-        bool mirrorPreview READ mirrorPreview WRITE setMirrorPreview NOTIFY mirrorPreviewChanged)
-    Q_PROPERTY(QString backgroundID READ backgroundID NOTIFY backgroundIDChanged)
-    Q_PROPERTY(QStringList backgrounds READ backgrounds NOTIFY backgroundsChanged)
-    Q_PROPERTY(QVariantMap framings READ framingMap NOTIFY framingsChanged)
-    Q_PROPERTY(bool isAddingVideo READ isAddingVideo NOTIFY isAddingVideoChanged)
-    Q_PROPERTY(QString clipImageID READ clipImageID NOTIFY clipImageIDChanged)
-    Q_PROPERTY(QString costume READ costumeText WRITE setCostumeText NOTIFY effectsChanged)
-    Q_PROPERTY(QString walker READ walkerText WRITE setWalkerText NOTIFY effectsChanged)
-    Q_PROPERTY(QString vanish READ vanishText WRITE setVanishText NOTIFY effectsChanged)
-    Q_PROPERTY(QStringList looks READ lookTexts WRITE setLookTexts NOTIFY effectsChanged)
-    Q_PROPERTY(QString editableBackground READ editableBackgroundText NOTIFY editingChanged)
-    Q_PROPERTY(QVariantMap framing READ framingValue NOTIFY editingChanged)
-    Q_PROPERTY(bool clipDiffers READ clipDiffers NOTIFY editingChanged)
-    Q_PROPERTY(QVariantList zoomStops READ zoomStopList CONSTANT)
 
 public:
-    // The camera zoom steps the interface offers.
-    static constexpr double zoomStops[] = {1, 1.25, 1.5, 2};
     // The OBS Studio desktop entry that `obsAppURL` looks for.
     static constexpr const char* obsDesktopEntry = "com.obsproject.Studio.desktop";
 
-    // What quitting now should do: stay, quit at once, or wait for `quitAllowed`.
-    enum class QuitAnswer { cancel, now, later };
-    Q_ENUM(QuitAnswer)
-
-    using ClipResult = Result<std::shared_ptr<PictureSource>, MovieError>;
-    // Opens a clip's loop player (fade in seconds).
-    using ClipOpener = std::function<QFuture<ClipResult>(const QString& path, double fade)>;
-    // Opens a background video.
-    using BackdropOpener =
-        std::function<QFuture<VideoBackdrop::Result>(const QString& path, double blur, Framing)>;
+    using ClipResult = LoopModel::ClipResult;
+    using ClipOpener = LoopModel::ClipOpener;
+    using BackdropOpener = BackgroundModel::BackdropOpener;
 
     // What the model is built from. Only `desktop` is required.
     struct Parts {
@@ -150,330 +90,62 @@ public:
     Engine& engine() { return *engine_; }
     ClipStore& store() { return *store_; }
     BackgroundStore& backgroundStore() { return *backgroundStore_; }
+    RecordingModel* recording() const { return recording_.get(); }
+    ClipListModel* clips() const { return clips_.get(); }
+    LoopModel* loop() const { return loop_.get(); }
+    BackgroundModel* backgrounds() const { return backgrounds_.get(); }
+    EffectsModel* effects() const { return effects_.get(); }
+    CameraModel* camera() const { return camera_.get(); }
+    OutputModel* output() const { return output_.get(); }
+    SettingsModel* settings() const { return settingsModel_.get(); }
 
-    // Published values.
-    const std::vector<Clip>& clips() const { return clips_; }
-    std::optional<QUuid> selectedClipID() const { return selectedClipID_; }
-    std::optional<Clip> selectedClip() const;
-    SourceMode mode() const { return mode_; }
-    Phase phase() const { return phase_; }
-    double elapsed() const { return elapsed_; }
-    const std::optional<VirtualCameraTarget>& target() const { return target_; }
-    bool broadcasting() const { return broadcasting_; }
-    bool outputMissing() const { return outputMissing_; }
-    // Whether the PipeWire camera is to be published (a setting), and whether it is now.
-    bool pipeWireCamera() const { return pipeWireCamera_; }
-    bool pipeWirePublished() const { return pipeWireTarget_.has_value(); }
-    bool showSetup() const { return showSetup_; }
-    const std::vector<CaptureDevice>& cameras() const { return cameras_; }
-    QString cameraID() const { return cameraID_; }
-    bool cameraDenied() const { return cameraDenied_; }
-    // Empty when there is none.
     QString error() const { return error_; }
-    double seconds() const { return seconds_; }
-    bool playOnLaunch() const { return playOnLaunch_; }
-    bool smoothLoop() const { return smoothLoop_; }
-    double zoom() const { return zoom_; }
-    double blurStrength() const { return blurStrength_; }
-    double imageBlur() const { return imageBlur_; }
-    bool cameraStandby() const { return cameraStandby_; }
-    bool mirrorPreview() const { return mirrorPreview_; }
-    QString backgroundID() const { return backgroundID_; }
-    // Absolute paths of the library's backgrounds, oldest first.
-    QStringList backgrounds() const { return backgrounds_; }
-    const std::map<QString, Framing>& framings() const { return framings_; }
-    bool isAddingVideo() const { return isAddingVideo_; }
-    QString clipImageID() const { return clipImageID_; }
-    std::optional<Costume> costume() const { return costume_; }
-    std::optional<Walker> walker() const { return walker_; }
-    std::optional<Vanish> vanish() const { return vanish_; }
-    const std::set<Look>& looks() const { return looks_; }
+    void setError(const QString& text);
 
-    // Derived values.
-    std::optional<QString> editableBackground() const;
-    Framing framing() const;
-    bool clipDiffers() const;
+    // The start-up sequence: cameras, background, zoom, camera, engine, broadcast, clip.
+    void launch();
+
     // The installed OBS Studio's desktop entry; empty when it is not installed. Looked up anew
     // on every call.
     Q_INVOKABLE QString obsAppURL() const;
     // Starts OBS Studio when it is installed.
     Q_INVOKABLE void openOBS();
-    // The running video background, while there is one.
-    const std::shared_ptr<VideoBackdrop>& backgroundVideo() const { return backgroundVideo_; }
-    // The clip the engine holds now.
-    std::optional<QUuid> loadedClipID() const { return loadedClipID_; }
-
-    // Settings and choices the interface sets directly.
-    void setShowSetup(bool on);
-    void setCameraID(const QString& id);
-    void setError(const QString& text);
-    void setSeconds(double seconds);
-    void setPlayOnLaunch(bool on);
-    void setSmoothLoop(bool on);
-    void setZoom(double zoom);
-    void setBlurStrength(double strength);
-    void setImageBlur(double blur);
-    void setCameraStandby(bool on);
-    void setMirrorPreview(bool on);
-    void setPipeWireCamera(bool on);
-    void setCostume(std::optional<Costume> costume);
-    void setWalker(std::optional<Walker> walker);
-    void setVanish(std::optional<Vanish> vanish);
-    void setLooks(std::set<Look> looks);
-
-    // The start-up sequence: cameras, background, zoom, camera, engine, broadcast, clip.
-    void launch();
-    // The engine reports the loopback device it feeds (none: none found).
-    void updateTarget(const std::optional<VirtualCameraTarget>& target);
-    // The engine reports the PipeWire camera it publishes (none: not published).
-    void updatePipeWire(const std::optional<VirtualCameraTarget>& target);
-    // What the user is told to pick: our own loopback device, else the published PipeWire
-    // camera, else the loopback device found (OBS's), else none.
-    static std::optional<VirtualCameraTarget> shownTarget(
-        const std::optional<VirtualCameraTarget>& loopback,
-        const std::optional<VirtualCameraTarget>& pipeWire);
-    // The still with the current image blur and the framing stored for `id`.
-    Image prepared(const Image& image, const QString& id) const;
-
-    // Recording and clips.
-    Q_INVOKABLE void startRecording();
-    Q_INVOKABLE void finishRecording();
-    // Cancels the recording or its countdown; nothing is stored.
-    Q_INVOKABLE void discardRecording();
-    void recordingFinished(const ClipRecorder::Result& result);
-    // An empty id clears the selection; an id that is not in the library is ignored.
-    Q_INVOKABLE void select(const QString& id);
-    void select(const std::optional<QUuid>& id);
-    Q_INVOKABLE void play(const QString& id);
-    void setMode(SourceMode mode);
-    Q_INVOKABLE void setMode(const QString& mode);
-    Q_INVOKABLE void toggleMode();
-    Q_INVOKABLE void toggleBroadcast();
-    Q_INVOKABLE void rename(const QString& id, const QString& name);
-    // Moves the clip to the trash.
-    Q_INVOKABLE void deleteClip(const QString& id);
-    Q_INVOKABLE void loadClip();
-    // Shows the clip's movie in the file manager.
-    Q_INVOKABLE void revealClip(const QString& id);
-
-    // Backgrounds and effects.
-    Q_INVOKABLE void setBackground(const QString& id);
-    Q_INVOKABLE void addBackground();
-    // Adds a picture or movie file to the library as a chosen file is added.
-    Q_INVOKABLE void addBackgroundFile(const QString& file);
-    // Stops the running video import, if any: it adds nothing and reports no error.
-    Q_INVOKABLE void cancelAddingVideo();
-    // Trashes a background of the library; any other path is refused with the error shown and
-    // nothing else changes.
-    Q_INVOKABLE void deleteBackground(const QString& path);
-    void setFraming(const Framing& framing);
-    // Through the clamping of Framing(zoom, x, y).
-    Q_INVOKABLE void setFraming(double zoom, double x, double y);
-    Q_INVOKABLE void applyFraming();
-    Q_INVOKABLE void applyEffects();
-    Q_INVOKABLE void clearLooks(const QStringList& looks);
-    Q_INVOKABLE void toggleVanish(const QString& vanish);
-
-    // Cameras and quitting.
-    Q_INVOKABLE void refreshCameras();
-    Q_INVOKABLE void updateCamera();
-    // The application is in front again: a refused camera is looked at once more.
-    Q_INVOKABLE void applicationBecameActive();
-    // Unless the answer is cancel, a running video import is stopped, so quitting never waits.
-    Q_INVOKABLE tavorix::AppModel::QuitAnswer shouldQuit();
-    // The session ends: nobody is asked. A recording of ClipLimits::minSeconds or more is
-    // finished and stored (later: `quitAllowed` follows), a shorter one or a countdown is
-    // discarded, a running video import is stopped.
-    tavorix::AppModel::QuitAnswer endSession();
     // Opens a web address or a settings location with the desktop's default handler.
     Q_INVOKABLE void openLink(const QUrl& url);
 
 signals:
-    void clipsChanged();
-    void selectedClipChanged();
-    void modeChanged();
-    void phaseChanged();
-    void elapsedChanged();
-    void targetChanged();
-    void broadcastingChanged();
-    void outputMissingChanged();
-    void pipeWireCameraChanged();
-    void pipeWirePublishedChanged();
-    void showSetupChanged();
-    void camerasChanged();
-    void cameraIDChanged();
-    void cameraDeniedChanged();
     void errorChanged();
-    void secondsChanged();
-    void playOnLaunchChanged();
-    void smoothLoopChanged();
-    void zoomChanged();
-    void blurStrengthChanged();
-    void imageBlurChanged();
-    void cameraStandbyChanged();
-    void mirrorPreviewChanged();
-    void backgroundIDChanged();
-    void backgroundsChanged();
-    void framingsChanged();
-    void isAddingVideoChanged();
-    void clipImageIDChanged();
-    void effectsChanged();
-    void editingChanged();
-    // A pending quit may go ahead: the recording it waited for has been stored (or failed).
-    void quitAllowed();
 
 private:
     AppModel(Parts parts, std::unique_ptr<ClipStore> store,
              std::unique_ptr<BackgroundStore> backgroundStore, QObject* parent);
-    // What shouldQuit answers, asking about a running recording.
-    QuitAnswer quitAnswer();
-    // The answer of a quit in any phase but recording (a countdown is discarded, a save is
-    // waited for); none while recording.
-    std::optional<QuitAnswer> quitWithoutRecording();
-    // Where the open-file request for a background starts: the folder of the last file chosen
-    // while it exists, else the user's pictures folder.
-    QString backgroundFolder() const;
-    // What a persisted setter did with the value it was given.
-    enum class Stored { refused, same, changed };
-    // Stores `value` in `field` and emits each of `changed` when it differs; true on a change.
-    template <class T, class... Signals>
-    bool publish(T& field, T value, Signals... changed) {
-        if (field == value)
-            return false;
-        field = std::move(value);
-        (emit(this->*changed)(), ...);
-        return true;
-    }
-    // Publishes a setting and writes it to the settings under `key`, changed or not. A number
-    // that is not finite is refused where it enters, before it is stored.
-    template <class T, class... Signals>
-    Stored persist(T& field, T value, const char* key, Signals... changed) {
-        if constexpr (std::is_floating_point_v<T>) {
-            if (!std::isfinite(value))
-                return Stored::refused;
-        }
-        const bool differs = publish(field, value, changed...);
-        settings_->setValue(key, value);
-        return differs ? Stored::changed : Stored::same;
-    }
-    // Publishing helpers: set, and notify only on a change.
-    void setClips(std::vector<Clip> clips);
-    void setSelectedClipID(const std::optional<QUuid>& id);
-    void setModeValue(SourceMode mode);
-    void setPhase(Phase phase);
-    void setElapsed(double seconds);
-    void setTarget(const std::optional<VirtualCameraTarget>& target);
-    void setBroadcasting(bool on);
-    void setOutputMissing(bool on);
-    // Publishes the target shown for the devices last reported.
-    void showTarget();
-    void setCameras(std::vector<CaptureDevice> cameras);
-    void setCameraIDValue(const QString& id);
-    void setCameraDenied(bool on);
-    void setBackgroundID(const QString& id);
-    void setBackgrounds(QStringList backgrounds);
-    void setFramings(std::map<QString, Framing> framings);
-    void setIsAddingVideo(bool on);
-    void setClipImageID(const QString& id);
-    void reportLibraryError(const LibraryError& error);
-
-    // Command steps.
-    void countdown(const std::shared_ptr<Task>& task, int number);
-    void beginRecording();
+    // What the camera is to do now.
+    CameraModel::Demand cameraDemand() const;
+    // The recording's view of the background, and the keeping of its take.
+    RecordingModel::Backdrop noteBackdrop() const;
+    void keep(const ClipRecorder::Saved& take, const RecordingModel::Backdrop& backdrop);
     // Takes the work folder, turning what a killed run left there into clips.
     void openWorkFolder();
-    void applyMode();
-    void finishLoad(const std::shared_ptr<Task>& task, const Clip& clip,
-                    std::shared_ptr<PictureSource> player, const std::optional<QString>& image);
-    void storeFramings();
-    void refreshBackgrounds();
-    std::optional<Clip> clip(const QString& id) const;
-    std::optional<QString> backgroundPath(const QString& id) const;
-    bool hasCamera(const QString& id) const;
-
-    // QML forms of the published values.
-    QVariantList clipList() const;
-    QString selectedClipText() const;
-    QVariantMap selectedClipMap() const;
-    QString modeText() const;
-    QVariantMap targetMap() const;
-    QVariantList cameraList() const;
-    QVariantMap framingMap() const;
-    QString costumeText() const;
-    QString walkerText() const;
-    QString vanishText() const;
-    QStringList lookTexts() const;
-    void setCostumeText(const QString& raw);
-    void setWalkerText(const QString& raw);
-    void setVanishText(const QString& raw);
-    void setLookTexts(const QStringList& raws);
-    QString editableBackgroundText() const;
-    QVariantMap framingValue() const;
-    QVariantList zoomStopList() const;
 
     std::shared_ptr<Desktop> desktop_;
     std::unique_ptr<SettingsStore> settings_;
     std::shared_ptr<ModelClock> clock_;
-    ClipOpener openClip_;
-    BackdropOpener openBackdrop_;
     QString recordingDirectory_;
     std::unique_ptr<WorkFolder> workFolder_;  // held for its lock; none when it cannot be made
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<ClipStore> store_;
     std::unique_ptr<BackgroundStore> backgroundStore_;
-
-    std::vector<Clip> clips_;
-    std::optional<QUuid> selectedClipID_;
-    SourceMode mode_ = SourceMode::live;
-    Phase phase_;
-    double elapsed_ = 0;
-    std::optional<VirtualCameraTarget> target_;
-    std::optional<VirtualCameraTarget> loopbackTarget_;
-    std::optional<VirtualCameraTarget> pipeWireTarget_;
-    bool pipeWireCamera_ = true;
-    bool broadcasting_ = true;
-    bool outputMissing_ = false;
-    bool showSetup_ = false;
-    std::vector<CaptureDevice> cameras_;
-    QString cameraID_;
-    bool cameraDenied_ = false;
     QString error_;
-    double seconds_ = 30;
-    bool playOnLaunch_ = true;
-    bool smoothLoop_ = true;
-    double zoom_ = 1;
-    double blurStrength_ = 0.45;
-    double imageBlur_ = 0;
-    bool cameraStandby_ = true;
-    bool mirrorPreview_ = true;
-    QString backgroundID_ = "none";
-    QStringList backgrounds_;
-    std::map<QString, Framing> framings_;
-    bool isAddingVideo_ = false;
-    std::stop_source videoImport_{std::nostopstate};
-    QString clipImageID_;
-    std::optional<Costume> costume_;
-    std::optional<Walker> walker_;
-    std::optional<Vanish> vanish_;
-    std::set<Look> looks_;
 
-    bool recordedBackground_ = false;
-    std::optional<QString> recordedImage_;
-    double recordedZoom_ = 1;
-    bool quitAfterSaving_ = false;
-    bool loadingClip_ = false;
-    std::optional<QUuid> loadedClipID_;
-    std::optional<Image> clipImage_;
-    std::optional<Image> backgroundImage_;
-    std::shared_ptr<VideoBackdrop> backgroundVideo_;
-    std::shared_ptr<Task> videoTask_;
-    std::shared_ptr<Task> recordTask_;
-    std::shared_ptr<Task> loadTask_;
-    bool setupShown_ = false;
-    double started_ = 0;
-    bool switchingCamera_ = false;
-
-    MainThreadHop hop_{this};  // last: severed first
+    // Made in this order, and ended in the reverse order before the engine shuts down.
+    std::unique_ptr<SettingsModel> settingsModel_;
+    std::unique_ptr<EffectsModel> effects_;
+    std::unique_ptr<OutputModel> output_;
+    std::unique_ptr<RecordingModel> recording_;
+    std::unique_ptr<CameraModel> camera_;
+    std::unique_ptr<ClipListModel> clips_;
+    std::unique_ptr<LoopModel> loop_;
+    std::unique_ptr<BackgroundModel> backgrounds_;
 };
 
 }  // namespace tavorix

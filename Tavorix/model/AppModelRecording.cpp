@@ -1,35 +1,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <cmath>
-
-#include "capture/CameraCapture.h"
-#include "capture/ClipLimits.h"
-#include "model/AppModel.h"
 
 #include "library/ClipName.h"
 #include "library/RecordingRecovery.h"
-#include "model/PersistedSettings.h"
+#include "model/AppModel.h"
 
 namespace tavorix {
-
-namespace {
-
-using Key = PersistedSettings::Key;
-
-constexpr double smoothFade_s = 0.5;
-constexpr double blurTolerance = 0.005;
-
-// Where a recording that could not be stored was left, after the reason.
-QString keptAt(const QString& reason, const QString& path) {
-    return reason + QString::fromUtf8(
-                        " A felvétel megmaradt itt: %1 – ha lesz elég hely, a "
-                        "program következő indításakor a klipek közé kerül.")
-                        .arg(path);
-}
-
-}  // namespace
 
 void AppModel::openWorkFolder() {
     // Said after what opening the libraries had to tell.
@@ -44,288 +21,54 @@ void AppModel::openWorkFolder() {
     workFolder_ = std::move(folder).value();
     const RecoveredRecordings recovered = recoverRecordings(*workFolder_, *store_);
     for (const Clip& clip : recovered.clips) {
-        store_->makeThumbnail(clip).then(
-            this, [this](Result<void, LibraryError>) { emit clipsChanged(); });
+        store_->makeThumbnail(clip).then(this, [this](Result<void, LibraryError>) {
+            if (clips_)
+                clips_->thumbnailMade();
+        });
     }
     if (recovered.failure)
-        tell(keptAt(recovered.failure->description, recovered.kept.front()));
+        tell(RecordingModel::keptAt(recovered.failure->description, recovered.kept.front()));
 }
 
 // Recording.
 
-void AppModel::startRecording() {
-    if (!phase_.is(Phase::Kind::Idle) || cameraDenied_ || cameras_.empty())
-        return;
-    setPhase(Phase::countdown(3));
-    setElapsed(0);
-    updateCamera();
-    engine_->setPreviewsCamera(true);
-    countdown(Task::replace(recordTask_), 3);
+RecordingModel::Backdrop AppModel::noteBackdrop() const {
+    RecordingModel::Backdrop backdrop;
+    const QString id = backgrounds_->backgroundID();
+    backdrop.hasBackground = id != "none";
+    backdrop.zoom = settingsModel_->zoom();
+    backdrop.image = backgrounds_->showsStill() ? std::optional(id) : std::nullopt;
+    return backdrop;
 }
 
-void AppModel::countdown(const std::shared_ptr<Task>& task, int number) {
-    setPhase(Phase::countdown(number));
-    clock_->after(1.0, this, [this, task, number] {
-        if (task->isCancelled())
-            return;
-        if (number > 1)
-            countdown(task, number - 1);
-        else
-            beginRecording();
-    });
-}
-
-void AppModel::beginRecording() {
-    setPhase(Phase::recording());
-    recordedBackground_ = backgroundID_ != "none";
-    recordedZoom_ = zoom_;
-    const bool still = backgroundImage_ && !backgroundVideo_ &&
-                       QFileInfo(backgroundID_).suffix().toLower() != "mov";
-    recordedImage_ = still ? std::optional(backgroundID_) : std::nullopt;
-    const QString movie = WorkFolder::newFile(recordingDirectory_, WorkFolder::recordingPrefix,
-                                              WorkFolder::movieSuffix);
-    engine_->camera().record(movie, seconds_,
-                             hop_.wrap<ClipRecorder::Result>([this](ClipRecorder::Result result) {
-                                 recordingFinished(result);
-                             }));
-}
-
-void AppModel::finishRecording() {
-    if (!phase_.is(Phase::Kind::Recording) || elapsed_ < ClipLimits::minSeconds)
-        return;
-    setPhase(Phase::saving());
-    engine_->camera().finishRecording();
-}
-
-void AppModel::discardRecording() {
-    Task::cancel(recordTask_);
-    engine_->camera().cancelRecording();
-    setPhase(Phase::idle());
-    engine_->setPreviewsCamera(false);
-    updateCamera();
-}
-
-void AppModel::recordingFinished(const ClipRecorder::Result& result) {
-    setPhase(Phase::idle());
-    engine_->setPreviewsCamera(false);
-    updateCamera();
-    if (!result) {
-        const ClipRecorder::Failure& failure = result.error();
-        setError(failure.kept ? keptAt(failure.description(), *failure.kept)
-                              : failure.description());
-    } else {
-        ClipStore::Recording recording;
-        recording.name = ClipName::forRecording(QDateTime::currentDateTime());
-        recording.duration = result->seconds;
-        recording.hasBackground = recordedBackground_;
-        recording.zoom = recordedZoom_;
-        recording.backgroundImage = recordedImage_;
-        if (recordedImage_) {
-            recording.backgroundBlur = imageBlur_;
-            const auto found = framings_.find(*recordedImage_);
-            if (found != framings_.end())
-                recording.backgroundFraming = found->second;
-        }
-        auto added = store_->add(result->url, recording);
-        // The store keeps a clip whose index alone could not be saved: the list follows it.
-        setClips(store_->clips());
-        if (!added) {
-            // A take the library could not take in stays where it is, for the next start.
-            setError(QFileInfo::exists(result->url) ? keptAt(added.error().description, result->url)
-                                                    : added.error().description);
-        } else {
-            if (mode_ == SourceMode::live)
-                select(added->id);
-            store_->makeThumbnail(*added).then(
-                this, [this](Result<void, LibraryError>) { emit clipsChanged(); });
-        }
+void AppModel::keep(const ClipRecorder::Saved& take, const RecordingModel::Backdrop& backdrop) {
+    ClipStore::Recording recording;
+    recording.name = ClipName::forRecording(QDateTime::currentDateTime());
+    recording.duration = take.seconds;
+    recording.hasBackground = backdrop.hasBackground;
+    recording.zoom = backdrop.zoom;
+    recording.backgroundImage = backdrop.image;
+    if (backdrop.image) {
+        recording.backgroundBlur = settingsModel_->imageBlur();
+        const auto& framings = backgrounds_->framings();
+        const auto found = framings.find(*backdrop.image);
+        if (found != framings.end())
+            recording.backgroundFraming = found->second;
     }
-    if (quitAfterSaving_) {
-        quitAfterSaving_ = false;
-        emit quitAllowed();
-    }
-}
-
-// Clips.
-
-void AppModel::select(const QString& id) {
-    if (id.isEmpty()) {
-        select(std::nullopt);
+    auto added = store_->add(take.url, recording);
+    // The store keeps a clip whose index alone could not be saved: the list follows it.
+    clips_->refresh();
+    if (!added) {
+        // A take the library could not take in stays where it is, for the next start.
+        setError(QFileInfo::exists(take.url)
+                     ? RecordingModel::keptAt(added.error().description, take.url)
+                     : added.error().description);
         return;
     }
-    if (const auto chosen = clip(id))
-        select(chosen->id);
-}
-
-void AppModel::select(const std::optional<QUuid>& id) {
-    // A clip that is no longer in the library is not chosen: nothing would play it.
-    if (id &&
-        std::none_of(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.id == *id; })) {
-        return;
-    }
-    setSelectedClipID(id);
-    if (id)
-        settings_->setValue(Key::selectedClip, id->toString(QUuid::WithoutBraces).toUpper());
-    else
-        settings_->remove(Key::selectedClip);
-    loadClip();
-}
-
-void AppModel::play(const QString& id) {
-    const auto chosen = clip(id);
-    if (!chosen)
-        return;
-    setModeValue(SourceMode::loop);
-    if (selectedClipID_ != chosen->id)
-        select(chosen->id);
-    applyMode();
-}
-
-void AppModel::setMode(SourceMode mode) {
-    if (mode == mode_)
-        return;
-    if (mode == SourceMode::loop && !selectedClip())
-        return;
-    setModeValue(mode);
-    applyMode();
-}
-
-void AppModel::setMode(const QString& mode) {
-    if (const auto value = sourceModeTable.fromRaw(mode.toStdString()))
-        setMode(*value);
-}
-
-void AppModel::applyMode() {
-    updateCamera();
-    if (mode_ == SourceMode::loop && loadedClipID_ != selectedClipID_) {
-        if (!loadingClip_)
-            loadClip();
-        return;
-    }
-    engine_->setMode(mode_);
-}
-
-void AppModel::toggleMode() {
-    setMode(mode_ == SourceMode::loop ? SourceMode::live : SourceMode::loop);
-}
-
-void AppModel::toggleBroadcast() {
-    setBroadcasting(!broadcasting_);
-    engine_->setBroadcasting(broadcasting_);
-    if (!broadcasting_)
-        setOutputMissing(false);
-}
-
-void AppModel::rename(const QString& id, const QString& name) {
-    const QString trimmed = name.trimmed();
-    const auto chosen = clip(id);
-    if (trimmed.isEmpty() || !chosen)
-        return;
-    if (const auto renamed = store_->rename(chosen->id, trimmed); !renamed)
-        reportLibraryError(renamed.error());
-    setClips(store_->clips());
-}
-
-void AppModel::deleteClip(const QString& id) {
-    const auto chosen = clip(id);
-    if (!chosen)
-        return;
-    const bool wasSelected = selectedClipID_ == chosen->id;
-    if (const auto trashed = store_->trash(*chosen); !trashed)
-        reportLibraryError(trashed.error());
-    setClips(store_->clips());
-    if (wasSelected && !selectedClip()) {
-        setModeValue(SourceMode::live);
-        applyMode();
-        select(clips_.empty() ? std::nullopt : std::optional(clips_.front().id));
-    }
-}
-
-void AppModel::revealClip(const QString& id) {
-    if (const auto chosen = clip(id))
-        desktop_->reveal(store_->videoPath(*chosen));
-}
-
-void AppModel::loadClip() {
-    Task::cancel(loadTask_);
-    loadedClipID_.reset();
-    const auto selected = selectedClip();
-    loadingClip_ = selected.has_value();
-    clipImage_.reset();
-    setClipImageID({});
-    if (!selected) {
-        engine_->setClip({});
-        return;
-    }
-    const Clip chosen = *selected;
-    auto task = Task::replace(loadTask_);
-    openClip_(store_->videoPath(chosen), smoothLoop_ ? smoothFade_s : 0)
-        .then(this, [this, task, chosen](ClipResult result) {
-            if (task->isCancelled())
-                return;
-            if (!result) {
-                loadingClip_ = false;
-                setError(QString::fromUtf8("A klip nem játszható le: ") +
-                         result.error().description);
-                if (mode_ == SourceMode::loop) {
-                    setModeValue(SourceMode::live);
-                    applyMode();
-                }
-                return;
-            }
-            std::shared_ptr<PictureSource> player = *result;
-            if (!chosen.hasBackground.value_or(false)) {
-                finishLoad(task, chosen, player, std::nullopt);
-                return;
-            }
-            for (const QString& path : backgrounds_) {
-                if (chosen.backgroundImage &&
-                    QFileInfo(path).fileName() == *chosen.backgroundImage) {
-                    finishLoad(task, chosen, player, path);
-                    return;
-                }
-            }
-            QStringList stills;
-            for (const QString& path : backgrounds_) {
-                if (QFileInfo(path).suffix().toLower() != "mov")
-                    stills << path;
-            }
-            BackgroundStore::match(store_->videoPath(chosen), chosen.duration * 0.5, stills)
-                .then(this, [this, task, chosen, player](std::optional<QString> found) {
-                    finishLoad(task, chosen, player, found);
-                });
-        });
-}
-
-void AppModel::finishLoad(const std::shared_ptr<Task>& task, const Clip& chosen,
-                          std::shared_ptr<PictureSource> player,
-                          const std::optional<QString>& image) {
-    if (task->isCancelled())
-        return;
-    clipImage_ = image ? BackgroundStore::load(*image) : std::nullopt;
-    setClipImageID(image && clipImage_ ? QFileInfo(*image).fileName() : QString());
-    Engine::LoadedClip loaded;
-    loaded.player = std::move(player);
-    loaded.hasBackground = chosen.hasBackground.value_or(false);
-    if (clipImage_ && !clipImageID_.isEmpty())
-        loaded.backdrop = prepared(*clipImage_, clipImageID_);
-    loaded.replacesBackground = clipDiffers();
-    loaded.zoom = chosen.zoom.value_or(1.0);
-    engine_->setClip(std::move(loaded));
-    loadedClipID_ = chosen.id;
-    loadingClip_ = false;
-    engine_->setMode(mode_);
-}
-
-bool AppModel::clipDiffers() const {
-    const auto selected = selectedClip();
-    if (!selected || clipImageID_.isEmpty())
-        return false;
-    if (std::abs(imageBlur_ - selected->backgroundBlur.value_or(0)) > blurTolerance)
-        return true;
-    const auto found = framings_.find(clipImageID_);
-    const Framing now = found != framings_.end() ? found->second : Framing();
-    return now != selected->backgroundFraming.value_or(Framing());
+    if (loop_->mode() == SourceMode::live)
+        clips_->select(added->id);
+    store_->makeThumbnail(*added).then(
+        this, [this](Result<void, LibraryError>) { clips_->thumbnailMade(); });
 }
 
 }  // namespace tavorix

@@ -1,19 +1,31 @@
 #include "ui/EffectChoices.h"
 
-#include "effects/Costume.h"
-#include "effects/Look.h"
-#include "effects/Vanish.h"
-#include "effects/Walker.h"
+#include "model/EffectKind.h"
 #include "ui/EffectIcons.h"
 
 namespace tavorix {
 
 namespace {
 
+// The view's kind of a choice.
+int value(Costume c) {
+    return int(EffectKind::kind<EffectKind::CostumeKind>(std::optional(c)));
+}
+int value(Walker w) {
+    return int(EffectKind::kind<EffectKind::WalkerKind>(std::optional(w)));
+}
+int value(Vanish v) {
+    return int(EffectKind::kind<EffectKind::VanishKind>(std::optional(v)));
+}
+int value(Look l) {
+    return int(EffectKind::kind(l));
+}
+
 template <class E>
 QVariantMap row(const EnumCase<E>& c) {
     return {{"raw", QString::fromUtf8(c.raw.data(), qsizetype(c.raw.size()))},
-            {"name", QString::fromUtf8(c.name.data(), qsizetype(c.name.size()))}};
+            {"name", QString::fromUtf8(c.name.data(), qsizetype(c.name.size()))},
+            {"value", value(c.value)}};
 }
 
 template <class Table>

@@ -7,8 +7,9 @@
 
 namespace tavorix {
 
-// The effect choices the menus offer, in declaration order, each as { raw, name }: the raw
-// value the model takes and the Hungarian name the menus show; walkers and costumes also carry
+// The effect choices the menus offer, in declaration order, each as { raw, name, value }: the
+// raw value (the entries' object names), the Hungarian name the menus show and the EffectKind
+// value the model's effects take; walkers and costumes also carry
 // "picture", the address of their menu picture (empty without one).
 // Stateless; the main thread (QML).
 class EffectChoices : public QObject {

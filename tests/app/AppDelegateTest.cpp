@@ -19,11 +19,11 @@ protected:
     AppModel& model() { return rig_.model(); }
     // Records through the countdown until the recorder has `seconds` of frames.
     void recordFor(double seconds) {
-        model().startRecording();
+        model().recording()->startRecording();
         rig_.advance(3);
-        for (int i = 0; i < 200 && model().elapsed() < seconds; ++i)
+        for (int i = 0; i < 200 && model().recording()->elapsed() < seconds; ++i)
             rig_.advance(fakes::ModelRig::step_s);
-        ASSERT_GE(model().elapsed(), seconds);
+        ASSERT_GE(model().recording()->elapsed(), seconds);
     }
 
     fakes::ModelRig rig_;
@@ -42,7 +42,7 @@ TEST_F(AppDelegateTest, StaysWhenTheUserCancelsTheQuestion) {
     delegate_->requestQuit();
     EXPECT_EQ(quits_, 0);
     EXPECT_EQ(rig_.desktop->questions.size(), 1u);
-    EXPECT_EQ(model().phase(), Phase::recording());
+    EXPECT_EQ(model().recording()->phase(), Phase::recording());
 }
 
 TEST_F(AppDelegateTest, SaveAndQuitQuitsOnceTheClipIsStored) {
@@ -52,7 +52,7 @@ TEST_F(AppDelegateTest, SaveAndQuitQuitsOnceTheClipIsStored) {
     EXPECT_EQ(quits_, 0);
     ASSERT_TRUE(rig_.waitFor([this] { return quits_ > 0; }));
     EXPECT_EQ(quits_, 1);
-    EXPECT_EQ(model().clips().size(), 1u);
+    EXPECT_EQ(model().clips()->clips().size(), 1u);
 }
 
 TEST_F(AppDelegateTest, TheSessionsEndKeepsARecordingOfFiveSecondsAndQuitsWithoutAsking) {
@@ -61,8 +61,8 @@ TEST_F(AppDelegateTest, TheSessionsEndKeepsARecordingOfFiveSecondsAndQuitsWithou
     EXPECT_TRUE(rig_.desktop->questions.empty());
     ASSERT_TRUE(rig_.waitFor([this] { return quits_ > 0; }));
     EXPECT_EQ(quits_, 1);
-    ASSERT_EQ(model().clips().size(), 1u);
-    EXPECT_GE(model().clips()[0].duration, 6 - 1e-9);
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    EXPECT_GE(model().clips()->clips()[0].duration, 6 - 1e-9);
 }
 
 TEST_F(AppDelegateTest, TheSessionsEndDiscardsAShorterRecordingAndQuitsAtOnce) {
@@ -70,20 +70,20 @@ TEST_F(AppDelegateTest, TheSessionsEndDiscardsAShorterRecordingAndQuitsAtOnce) {
     delegate_->endSession();
     EXPECT_EQ(quits_, 1);
     EXPECT_TRUE(rig_.desktop->questions.empty());
-    EXPECT_EQ(model().phase(), Phase::idle());
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
     rig_.settle();
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
 }
 
 TEST_F(AppDelegateTest, TheSessionsEndDuringTheCountdownOrIdleQuitsAtOnce) {
     delegate_->endSession();
     EXPECT_EQ(quits_, 1);
-    model().startRecording();
+    model().recording()->startRecording();
     rig_.advance(1);
-    ASSERT_TRUE(model().phase().is(Phase::Kind::Countdown));
+    ASSERT_TRUE(model().recording()->phase().is(Phase::Kind::Countdown));
     delegate_->endSession();
     EXPECT_EQ(quits_, 2);
-    EXPECT_EQ(model().phase(), Phase::idle());
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
 }
 
 }  // namespace

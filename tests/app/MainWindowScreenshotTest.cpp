@@ -99,40 +99,42 @@ protected:
 TEST_F(MainWindowScreenshots, LoopLiveCountdownAndRecording) {
     AppModel& model = app_->model();
     // The demo library has clips, so the program starts in loop mode.
-    ASSERT_TRUE(waitFor([&] { return model.mode() == SourceMode::loop; }));
+    ASSERT_TRUE(waitFor([&] { return model.loop()->mode() == SourceMode::loop; }));
     EXPECT_EQ(badge().toStdString(), "Loop");
     checkLayoutAndSave("main-loop.png");
 
-    model.setMode(QStringLiteral("live"));
+    model.loop()->setMode(SourceMode::live);
     ASSERT_TRUE(waitFor([&] { return badge() == QStringLiteral("Élő"); }));
     EXPECT_TRUE(item("idleControls")->isVisible());
     EXPECT_TRUE(item("recordButton")->isEnabled());
     checkLayoutAndSave("main-live.png");
 
-    model.startRecording();
-    ASSERT_TRUE(waitFor([&] { return model.phase().is(Phase::Kind::Countdown); }));
+    model.recording()->startRecording();
+    ASSERT_TRUE(waitFor([&] { return model.recording()->phase().is(Phase::Kind::Countdown); }));
     EXPECT_EQ(badge().toStdString(), "Felkészülés");
     EXPECT_TRUE(item("countdown")->isVisible());
     EXPECT_TRUE(item("recordingControls")->isVisible());
     checkLayoutAndSave("main-countdown.png");
 
-    ASSERT_TRUE(
-        waitFor([&] { return model.phase().is(Phase::Kind::Recording) && model.elapsed() >= 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return model.recording()->phase().is(Phase::Kind::Recording) &&
+               model.recording()->elapsed() >= 1;
+    }));
     EXPECT_TRUE(badge().endsWith(QStringLiteral(" / 0:30"))) << badge().toStdString();
     EXPECT_FALSE(item("countdown")->isVisible());
     EXPECT_FALSE(item("saveButton")->isEnabled());
     checkLayoutAndSave("main-recording.png");
-    model.discardRecording();
+    model.recording()->discardRecording();
 }
 
 TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
     AppModel& model = app_->model();
-    ASSERT_TRUE(waitFor([&] { return model.mode() == SourceMode::loop; }));
+    ASSERT_TRUE(waitFor([&] { return model.loop()->mode() == SourceMode::loop; }));
     // The demo's two clips and two backgrounds are on their strips, with their pictures.
     ASSERT_TRUE(waitFor([&] { return item("clipTile-1") != nullptr; }));
     EXPECT_TRUE(
         item("clipTile-0")->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
-    ASSERT_EQ(model.backgrounds().size(), 2);
+    ASSERT_EQ(model.backgrounds()->backgrounds().size(), 2);
     checkLayoutAndSave("strips.png");
 
     struct Menu {
@@ -160,14 +162,14 @@ TEST_F(MainWindowScreenshots, StripsMenusAndTheSetupGuide) {
         }));
     }
 
-    model.setShowSetup(true);
+    model.output()->setShowSetup(true);
     ASSERT_TRUE(waitFor([&] {
         QQuickItem* later = findItem(app_->window()->contentItem(), "laterButton");
         return later != nullptr && later->isVisible();
     }));
     save("setup-guide.png");
     EXPECT_TRUE(app_->click("laterButton"));
-    EXPECT_TRUE(waitFor([&] { return !model.showSetup(); }));
+    EXPECT_TRUE(waitFor([&] { return !model.output()->showSetup(); }));
 }
 
 TEST_F(MainWindowScreenshots, TheDemoDeletesIntoItsOwnTrash) {
@@ -175,10 +177,10 @@ TEST_F(MainWindowScreenshots, TheDemoDeletesIntoItsOwnTrash) {
     ASSERT_TRUE(home.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     AppModel& model = app_->model();
-    ASSERT_TRUE(waitFor([&] { return model.clips().size() == 2; }));
-    const QString id = model.clips().back().idText();
-    model.deleteClip(id);
-    model.deleteBackground(model.backgrounds().front());
+    ASSERT_TRUE(waitFor([&] { return model.clips()->clips().size() == 2; }));
+    const QString id = model.clips()->clips().back().idText();
+    model.clips()->deleteClip(id);
+    model.backgrounds()->deleteBackground(model.backgrounds()->backgrounds().front());
     EXPECT_TRUE(model.error().isEmpty()) << model.error().toStdString();
     const QDir trash(QDir(demo_->folder()).filePath("Trash/files"));
     EXPECT_TRUE(trash.exists(id + ".mov"));

@@ -8,6 +8,7 @@
 
 #include "AppTestApplication.h"
 #include "app/ModelScript.h"
+#include "fakes/ModelRig.h"
 
 namespace tavorix::testing {
 
@@ -75,6 +76,35 @@ TEST_F(ModelScriptTest, ReadsAFileOrSaysWhyItCannot) {
     const auto read = ModelScript::read(path);
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(*read, (QStringList{"wait 1", "setMode live"}));
+}
+
+// On the application model, a command or a property is found on whichever of its parts has it,
+// and a command's text names the case of the enumeration it takes.
+TEST(ModelScriptOnTheModel, ReachesThePartsAndTheirEnumerations) {
+    ensureAppTestApplication();
+    fakes::ModelRig rig;
+    rig.addClip("Reggel");
+    rig.plug("/dev/video0", "Front");
+    rig.start();
+    ASSERT_TRUE(rig.started());
+    const auto run = [&](const QString& text) {
+        ModelScript script(rig.model(), text.split('\n'));
+        std::optional<Result<void, QString>> ran;
+        script.start([&](const Result<void, QString>& outcome) { ran = outcome; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran.has_value(); }));
+        return ran.value_or(QStringLiteral("did not end"));
+    };
+    ASSERT_EQ(rig.model().loop()->mode(), SourceMode::loop);
+    const auto ran = run("setMode live\nset seconds 20\ntoggleVanish dust");
+    ASSERT_TRUE(ran) << ran.error().toStdString();
+    EXPECT_EQ(rig.model().loop()->mode(), SourceMode::live);
+    EXPECT_EQ(rig.model().settings()->seconds(), 20);
+    EXPECT_EQ(rig.model().effects()->vanish(), Vanish::dust);
+
+    const auto sideways = run("setMode sideways");
+    ASSERT_FALSE(sideways);
+    EXPECT_EQ(sideways.error(), "line 1: no command setMode taking text");
+    EXPECT_EQ(rig.model().loop()->mode(), SourceMode::live);
 }
 
 }  // namespace

@@ -22,46 +22,46 @@ TEST_F(ModelTest, StartsOnTheStoredSettingsClamped) {
                             {Key::playOnLaunch, false},
                             {Key::mirrorPreview, false}};
     startWithCamera();
-    EXPECT_EQ(model().seconds(), 5);
-    EXPECT_EQ(model().zoom(), 2);
-    EXPECT_EQ(model().imageBlur(), 0);
-    EXPECT_FALSE(model().playOnLaunch());
-    EXPECT_FALSE(model().mirrorPreview());
-    EXPECT_EQ(model().blurStrength(), 0.45);
+    EXPECT_EQ(model().settings()->seconds(), 5);
+    EXPECT_EQ(model().settings()->zoom(), 2);
+    EXPECT_EQ(model().settings()->imageBlur(), 0);
+    EXPECT_FALSE(model().settings()->playOnLaunch());
+    EXPECT_FALSE(model().settings()->mirrorPreview());
+    EXPECT_EQ(model().settings()->blurStrength(), 0.45);
     // Reading clamps; nothing is written back.
     EXPECT_EQ(stored(Key::seconds), 2.0);
 }
 
 TEST_F(ModelTest, SettingsAreWrittenWhenSetAndReadBackOnTheNextStart) {
     startWithCamera();
-    model().setSeconds(45);
-    model().setZoom(1.5);
-    model().setBlurStrength(0.8);
-    model().setSmoothLoop(false);
+    model().settings()->setSeconds(45);
+    model().settings()->setZoom(1.5);
+    model().settings()->setBlurStrength(0.8);
+    model().settings()->setSmoothLoop(false);
     rig.stop();
     rig.start();
-    EXPECT_EQ(model().seconds(), 45);
-    EXPECT_EQ(model().zoom(), 1.5);
-    EXPECT_EQ(model().blurStrength(), 0.8);
-    EXPECT_FALSE(model().smoothLoop());
+    EXPECT_EQ(model().settings()->seconds(), 45);
+    EXPECT_EQ(model().settings()->zoom(), 1.5);
+    EXPECT_EQ(model().settings()->blurStrength(), 0.8);
+    EXPECT_FALSE(model().settings()->smoothLoop());
 }
 
 TEST_F(ModelTest, NumbersThatAreNotFiniteAreRefusedBeforeTheyAreStored) {
     startWithCamera();
-    model().setSeconds(45);
-    model().setZoom(1.5);
-    model().setBlurStrength(0.8);
-    model().setImageBlur(0.3);
+    model().settings()->setSeconds(45);
+    model().settings()->setZoom(1.5);
+    model().settings()->setBlurStrength(0.8);
+    model().settings()->setImageBlur(0.3);
     for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-        model().setSeconds(bad);
-        model().setZoom(bad);
-        model().setBlurStrength(bad);
-        model().setImageBlur(-bad);
+        model().settings()->setSeconds(bad);
+        model().settings()->setZoom(bad);
+        model().settings()->setBlurStrength(bad);
+        model().settings()->setImageBlur(-bad);
     }
-    EXPECT_EQ(model().seconds(), 45);
-    EXPECT_EQ(model().zoom(), 1.5);
-    EXPECT_EQ(model().blurStrength(), 0.8);
-    EXPECT_EQ(model().imageBlur(), 0.3);
+    EXPECT_EQ(model().settings()->seconds(), 45);
+    EXPECT_EQ(model().settings()->zoom(), 1.5);
+    EXPECT_EQ(model().settings()->blurStrength(), 0.8);
+    EXPECT_EQ(model().settings()->imageBlur(), 0.3);
     EXPECT_EQ(stored(Key::seconds), 45.0);
     EXPECT_EQ(stored(Key::zoom), 1.5);
     EXPECT_EQ(stored(Key::blurStrength), 0.8);
@@ -74,7 +74,7 @@ TEST_F(ModelTest, MissingLibraryFoldersAreCreated) {
     startWithCamera();
     EXPECT_TRUE(QDir(rig.clipDirectory()).exists());
     EXPECT_TRUE(QDir(rig.backgroundDirectory()).exists());
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
 }
 
 TEST_F(ModelTest, StoredSelectionOfADeletedClipSelectsTheNewestClip) {
@@ -83,10 +83,10 @@ TEST_F(ModelTest, StoredSelectionOfADeletedClipSelectsTheNewestClip) {
     rig.settings->values[Key::selectedClip] =
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     startWithCamera();
-    EXPECT_EQ(model().selectedClipID(), newest.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), newest.id);
     // playOnLaunch is on by default: the start is in the loop, with the selected clip loaded.
-    EXPECT_EQ(model().mode(), SourceMode::loop);
-    EXPECT_EQ(model().loadedClipID(), newest.id);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
+    EXPECT_EQ(model().loop()->loadedClipID(), newest.id);
 }
 
 TEST_F(ModelTest, StoredSelectionOfAnExistingClipIsKept) {
@@ -94,20 +94,20 @@ TEST_F(ModelTest, StoredSelectionOfAnExistingClipIsKept) {
     rig.addClip("új");
     rig.settings->values[Key::selectedClip] = older.idText();
     startWithCamera();
-    EXPECT_EQ(model().selectedClipID(), older.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), older.id);
 }
 
 TEST_F(ModelTest, WithoutClipsNothingIsSelectedAndTheStartIsLiveDespitePlayOnLaunch) {
     startWithCamera();
-    EXPECT_FALSE(model().selectedClipID());
-    EXPECT_EQ(model().mode(), SourceMode::live);
+    EXPECT_FALSE(model().clips()->selectedClipID());
+    EXPECT_EQ(model().loop()->mode(), SourceMode::live);
     EXPECT_TRUE(rig.clipOpens.empty());
 }
 
 TEST_F(ModelTest, StoredBackgroundNamingADeletedFileStartsWithBlurAndIsRewritten) {
     rig.settings->values[Key::background] = QString("1234.jpg");
     startWithCamera();
-    EXPECT_EQ(model().backgroundID(), "blur");
+    EXPECT_EQ(model().backgrounds()->backgroundID(), "blur");
     EXPECT_EQ(stored(Key::background), QString("blur"));
 }
 
@@ -115,37 +115,37 @@ TEST_F(ModelTest, StoredStillBackgroundIsChosenAgain) {
     const QString still = rig.addStill(Qt::darkGreen);
     rig.settings->values[Key::background] = still;
     startWithCamera();
-    EXPECT_EQ(model().backgroundID(), still);
-    EXPECT_EQ(model().editableBackground(), still);
+    EXPECT_EQ(model().backgrounds()->backgroundID(), still);
+    EXPECT_EQ(model().backgrounds()->editableBackground(), still);
 }
 
 TEST_F(ModelTest, MissingVirtualCameraIsReportedOnlyAfterTheGraceAndTheGuideOpensOnce) {
     startWithCamera();
-    model().updateTarget(std::nullopt);
-    EXPECT_FALSE(model().outputMissing());
-    EXPECT_FALSE(model().showSetup());
+    model().output()->updateTarget(std::nullopt);
+    EXPECT_FALSE(model().output()->outputMissing());
+    EXPECT_FALSE(model().output()->showSetup());
     rig.clock->advance(4.5);
-    model().updateTarget(std::nullopt);
-    EXPECT_TRUE(model().outputMissing());
-    EXPECT_TRUE(model().showSetup());
-    model().setShowSetup(false);
-    model().updateTarget(std::nullopt);
-    EXPECT_FALSE(model().showSetup());
-    model().toggleBroadcast();
-    EXPECT_FALSE(model().outputMissing());
+    model().output()->updateTarget(std::nullopt);
+    EXPECT_TRUE(model().output()->outputMissing());
+    EXPECT_TRUE(model().output()->showSetup());
+    model().output()->setShowSetup(false);
+    model().output()->updateTarget(std::nullopt);
+    EXPECT_FALSE(model().output()->showSetup());
+    model().output()->toggleBroadcast();
+    EXPECT_FALSE(model().output()->outputMissing());
 }
 
 TEST_F(ModelTest, FoundVirtualCameraClearsTheWarningAndClosesTheGuide) {
     startWithCamera();
     rig.clock->advance(5);
-    model().updateTarget(std::nullopt);
-    ASSERT_TRUE(model().showSetup());
+    model().output()->updateTarget(std::nullopt);
+    ASSERT_TRUE(model().output()->showSetup());
     // The engine's ticks connect the counting camera and report it.
     rig.advance(0.5);
-    ASSERT_TRUE(model().target());
-    EXPECT_EQ(model().target()->uid, "counter");
-    EXPECT_FALSE(model().outputMissing());
-    EXPECT_FALSE(model().showSetup());
+    ASSERT_TRUE(model().output()->target());
+    EXPECT_EQ(model().output()->target()->uid, "counter");
+    EXPECT_FALSE(model().output()->outputMissing());
+    EXPECT_FALSE(model().output()->showSetup());
 }
 
 TEST_F(ModelTest, ObsIsFoundThroughTheDesktopByItsDesktopEntry) {
@@ -184,9 +184,9 @@ TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
         ASSERT_NO_FATAL_FAILURE(damage.make());
         rig.start();
         ASSERT_TRUE(rig.started()) << rig.failure->details.toStdString();
-        ASSERT_EQ(model().clips().size(), 1u);
-        EXPECT_EQ(model().clips()[0].idText(), id);
-        EXPECT_EQ(model().selectedClipID(), model().clips()[0].id);
+        ASSERT_EQ(model().clips()->clips().size(), 1u);
+        EXPECT_EQ(model().clips()->clips()[0].idText(), id);
+        EXPECT_EQ(model().clips()->selectedClipID(), model().clips()->clips()[0].id);
         EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("A klipek listája megsérült")))
             << model().error().toStdString();
         EXPECT_TRUE(rig.desktop->alerts.empty());
@@ -194,7 +194,7 @@ TEST_F(ModelTest, ADamagedClipIndexIsRebuiltAndTheUserToldOnce) {
         rig.stop();
         rig.start();
         ASSERT_TRUE(rig.started());
-        EXPECT_EQ(model().clips().size(), 1u);
+        EXPECT_EQ(model().clips()->clips().size(), 1u);
         EXPECT_TRUE(model().error().isEmpty());
         rig.stop();
     }
@@ -247,8 +247,8 @@ TEST_F(ModelTest, AStoredBackgroundThatIsAPipeIsPassedOverForBlur) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     rig.settings->values[Key::background] = QString("1234.jpg");
     startWithCamera();
-    EXPECT_TRUE(model().backgrounds().isEmpty());
-    EXPECT_EQ(model().backgroundID(), "blur");
+    EXPECT_TRUE(model().backgrounds()->backgrounds().isEmpty());
+    EXPECT_EQ(model().backgrounds()->backgroundID(), "blur");
 }
 
 }  // namespace

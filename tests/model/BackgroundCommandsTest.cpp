@@ -24,22 +24,22 @@ TEST_F(ModelTest, ACancelledVideoImportAddsNothingAndTheNextOneIsAdded) {
     const QString shorter = rig.directory.filePath("short.mov");
     ASSERT_TRUE(fakes::NumberedMovie::regular(300, 30).write(longer));
     ASSERT_TRUE(fakes::NumberedMovie::regular(20, 30).write(shorter));
-    const QStringList before = model().backgrounds();
-    const QString shown = model().backgroundID();
+    const QStringList before = model().backgrounds()->backgrounds();
+    const QString shown = model().backgrounds()->backgroundID();
 
-    model().addBackgroundFile(longer);
-    ASSERT_TRUE(model().isAddingVideo());
-    model().cancelAddingVideo();
-    ASSERT_TRUE(rig.waitFor([&] { return !model().isAddingVideo(); }));
-    EXPECT_EQ(model().backgrounds(), before);
-    EXPECT_EQ(model().backgroundID(), shown);
+    model().backgrounds()->addBackgroundFile(longer);
+    ASSERT_TRUE(model().backgrounds()->isAddingVideo());
+    model().backgrounds()->cancelAddingVideo();
+    ASSERT_TRUE(rig.waitFor([&] { return !model().backgrounds()->isAddingVideo(); }));
+    EXPECT_EQ(model().backgrounds()->backgrounds(), before);
+    EXPECT_EQ(model().backgrounds()->backgroundID(), shown);
     EXPECT_EQ(model().error(), QString());
     EXPECT_TRUE(QDir(rig.backgroundDirectory()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-    model().addBackgroundFile(shorter);
-    ASSERT_TRUE(rig.waitFor([&] { return !model().isAddingVideo(); }));
-    ASSERT_EQ(model().backgrounds().size(), before.size() + 1);
-    EXPECT_TRUE(model().backgroundID().endsWith(".mov"));
+    model().backgrounds()->addBackgroundFile(shorter);
+    ASSERT_TRUE(rig.waitFor([&] { return !model().backgrounds()->isAddingVideo(); }));
+    ASSERT_EQ(model().backgrounds()->backgrounds().size(), before.size() + 1);
+    EXPECT_TRUE(model().backgrounds()->backgroundID().endsWith(".mov"));
     EXPECT_EQ(model().error(), QString());
 }
 
@@ -48,31 +48,32 @@ TEST_F(ModelTest, OnlyTheNewestVideoBackgroundIsInstalled) {
     const QString second = rig.addVideoBackground(Qt::blue);
     rig.holdOpens = true;
     startWithCamera();
-    model().setBackground(first);
+    model().backgrounds()->setBackground(first);
     // The poster shows at once.
-    EXPECT_EQ(model().backgroundID(), first);
-    EXPECT_FALSE(model().backgroundVideo());
-    model().setBackground(second);
+    EXPECT_EQ(model().backgrounds()->backgroundID(), first);
+    EXPECT_FALSE(model().backgrounds()->backgroundVideo());
+    model().backgrounds()->setBackground(second);
     ASSERT_EQ(rig.backdropOpens.size(), 2u);
     rig.finishBackdrop(1);
     rig.finishBackdrop(0);
     rig.settle();
-    EXPECT_EQ(model().backgroundID(), second);
-    ASSERT_TRUE(model().backgroundVideo());
-    EXPECT_EQ(model().backgroundVideo(), rig.backdropOpens[1].promise->future().result().value());
-    model().setBackground("blur");
+    EXPECT_EQ(model().backgrounds()->backgroundID(), second);
+    ASSERT_TRUE(model().backgrounds()->backgroundVideo());
+    EXPECT_EQ(model().backgrounds()->backgroundVideo(),
+              rig.backdropOpens[1].promise->future().result().value());
+    model().backgrounds()->setBackground("blur");
     rig.settle();
-    EXPECT_FALSE(model().backgroundVideo());
+    EXPECT_FALSE(model().backgrounds()->backgroundVideo());
 }
 
 TEST_F(ModelTest, VideoBackgroundThatCannotPlayKeepsItsPoster) {
     const QString video = rig.addVideoBackground(Qt::red);
     rig.holdOpens = true;
     startWithCamera();
-    model().setBackground(video);
+    model().backgrounds()->setBackground(video);
     rig.finishBackdrop(0, false);
     rig.settle();
-    EXPECT_EQ(model().backgroundID(), video);
+    EXPECT_EQ(model().backgrounds()->backgroundID(), video);
     EXPECT_TRUE(model().error().startsWith(
         QString::fromUtf8("A videó háttér nem játszható le, az első képkockája marad: ")));
 }
@@ -80,57 +81,57 @@ TEST_F(ModelTest, VideoBackgroundThatCannotPlayKeepsItsPoster) {
 TEST_F(ModelTest, FramingIsStoredPerBackgroundAndTheDefaultRemovesIt) {
     const QString still = rig.addStill(Qt::gray);
     startWithCamera();
-    model().setFraming(Framing(2, 0.5, 0));
-    EXPECT_TRUE(model().framings().empty()) << "no editable background";
-    model().setBackground(still);
-    model().setFraming(Framing(2, 0.5, 0));
-    EXPECT_EQ(model().framing(), Framing(2, 0.5, 0));
+    model().backgrounds()->setFraming(Framing(2, 0.5, 0));
+    EXPECT_TRUE(model().backgrounds()->framings().empty()) << "no editable background";
+    model().backgrounds()->setBackground(still);
+    model().backgrounds()->setFraming(Framing(2, 0.5, 0));
+    EXPECT_EQ(model().backgrounds()->framing(), Framing(2, 0.5, 0));
     EXPECT_EQ(PersistedSettings::decodeFramings(stored(Key::framings).toByteArray()),
               (std::map<QString, Framing>{{still, Framing(2, 0.5, 0)}}));
-    model().setFraming(Framing());
-    EXPECT_TRUE(model().framings().empty());
+    model().backgrounds()->setFraming(Framing());
+    EXPECT_TRUE(model().backgrounds()->framings().empty());
     EXPECT_TRUE(PersistedSettings::decodeFramings(stored(Key::framings).toByteArray()).empty());
 }
 
 TEST_F(ModelTest, FramingCannotChangeDuringARecording) {
     const QString still = rig.addStill(Qt::gray);
     startWithCamera();
-    model().setBackground(still);
-    model().startRecording();
-    model().setFraming(Framing(2, 0, 0));
-    EXPECT_TRUE(model().framings().empty());
+    model().backgrounds()->setBackground(still);
+    model().recording()->startRecording();
+    model().backgrounds()->setFraming(Framing(2, 0, 0));
+    EXPECT_TRUE(model().backgrounds()->framings().empty());
 }
 
 TEST_F(ModelTest, DeletingTheCurrentBackgroundSwitchesToBlurAndForgetsItsFraming) {
     const QString still = rig.addStill(Qt::gray);
     startWithCamera();
-    model().setBackground(still);
-    model().setFraming(Framing(1.5, 0, 0));
-    ASSERT_EQ(model().backgrounds().size(), 1);
-    model().deleteBackground(model().backgrounds().front());
-    EXPECT_EQ(model().backgroundID(), "blur");
-    EXPECT_TRUE(model().backgrounds().isEmpty());
-    EXPECT_TRUE(model().framings().empty());
+    model().backgrounds()->setBackground(still);
+    model().backgrounds()->setFraming(Framing(1.5, 0, 0));
+    ASSERT_EQ(model().backgrounds()->backgrounds().size(), 1);
+    model().backgrounds()->deleteBackground(model().backgrounds()->backgrounds().front());
+    EXPECT_EQ(model().backgrounds()->backgroundID(), "blur");
+    EXPECT_TRUE(model().backgrounds()->backgrounds().isEmpty());
+    EXPECT_TRUE(model().backgrounds()->framings().empty());
     EXPECT_TRUE(QFileInfo::exists(QDir(rig.trashDirectory()).filePath("files/" + still)));
 }
 
 TEST_F(ModelTest, DeletingAPathOutsideTheLibraryIsRefusedAndChangesNothing) {
     const QString still = rig.addStill(Qt::gray);
     startWithCamera();
-    model().setBackground(still);
-    model().setFraming(Framing(1.5, 0, 0));
+    model().backgrounds()->setBackground(still);
+    model().backgrounds()->setFraming(Framing(1.5, 0, 0));
     // Someone's file of the same name elsewhere.
     ASSERT_TRUE(QDir().mkpath(rig.directory.filePath("elsewhere")));
     const QString outside = rig.directory.filePath("elsewhere/" + still);
-    ASSERT_TRUE(QFile::copy(model().backgrounds().front(), outside));
+    ASSERT_TRUE(QFile::copy(model().backgrounds()->backgrounds().front(), outside));
 
-    model().deleteBackground(outside);
+    model().backgrounds()->deleteBackground(outside);
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_EQ(model().error(), "Nem sikerült a Kukába helyezni a fájlt: " + still +
                                    " (ez nem a háttérkönyvtár saját fájlja).");
-    EXPECT_EQ(model().backgroundID(), still);
-    EXPECT_EQ(model().backgrounds().size(), 1);
-    EXPECT_EQ(model().framings().size(), 1u);
+    EXPECT_EQ(model().backgrounds()->backgroundID(), still);
+    EXPECT_EQ(model().backgrounds()->backgrounds().size(), 1);
+    EXPECT_EQ(model().backgrounds()->framings().size(), 1u);
 }
 
 TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {
@@ -138,14 +139,15 @@ TEST_F(ModelTest, AddingAnImageMakesItTheBackground) {
     ASSERT_TRUE(writePicture(picked));
     rig.desktop->files.push_back(picked);
     startWithCamera();
-    model().addBackground();
+    model().backgrounds()->addBackground();
     ASSERT_EQ(rig.desktop->fileRequests.size(), 1u);
     EXPECT_EQ(
         rig.desktop->fileRequests[0].message,
         QString::fromUtf8("Válassz képet vagy videót (a videóból legfeljebb 3 perc kerül be)"));
     EXPECT_EQ(rig.desktop->fileRequests[0].button, QString::fromUtf8("Hozzáadás"));
-    ASSERT_EQ(model().backgrounds().size(), 1);
-    EXPECT_EQ(model().backgroundID(), QFileInfo(model().backgrounds().front()).fileName());
+    ASSERT_EQ(model().backgrounds()->backgrounds().size(), 1);
+    EXPECT_EQ(model().backgrounds()->backgroundID(),
+              QFileInfo(model().backgrounds()->backgrounds().front()).fileName());
 }
 
 TEST_F(ModelTest, TheFileRequestStartsInPicturesThenInTheLastFolderUsed) {
@@ -160,8 +162,8 @@ TEST_F(ModelTest, TheFileRequestStartsInPicturesThenInTheLastFolderUsed) {
     ASSERT_TRUE(writePicture(picked));
     rig.desktop->files.push_back(picked);
     startWithCamera();
-    model().addBackground();
-    model().addBackground();
+    model().backgrounds()->addBackground();
+    model().backgrounds()->addBackground();
     ASSERT_EQ(rig.desktop->fileRequests.size(), 2u);
     EXPECT_EQ(rig.desktop->fileRequests[0].folder, pictures);
     EXPECT_EQ(rig.desktop->fileRequests[1].folder, elsewhere);
@@ -169,7 +171,7 @@ TEST_F(ModelTest, TheFileRequestStartsInPicturesThenInTheLastFolderUsed) {
     rig.stop();
     ASSERT_TRUE(QDir(elsewhere).removeRecursively());
     startWithCamera();
-    model().addBackground();
+    model().backgrounds()->addBackground();
     ASSERT_EQ(rig.desktop->fileRequests.size(), 3u);
     EXPECT_EQ(rig.desktop->fileRequests[2].folder, pictures);
 }
@@ -182,28 +184,13 @@ TEST_F(ModelTest, AddingSomethingThatIsNotAnImageIsReported) {
     file.close();
     rig.desktop->files.push_back(picked);
     startWithCamera();
-    model().addBackground();
-    EXPECT_TRUE(model().backgrounds().isEmpty());
+    model().backgrounds()->addBackground();
+    EXPECT_TRUE(model().backgrounds()->backgrounds().isEmpty());
     EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("A kép nem használható: ")));
     // A cancelled request changes nothing.
     model().setError({});
-    model().addBackground();
+    model().backgrounds()->addBackground();
     EXPECT_TRUE(model().error().isEmpty());
-}
-
-TEST_F(ModelTest, VanishTogglesOffWhateverIsAskedWhileOneIsActive) {
-    startWithCamera();
-    model().toggleVanish("dust");
-    EXPECT_EQ(model().vanish(), Vanish::dust);
-    model().toggleVanish("melt");
-    EXPECT_FALSE(model().vanish());
-}
-
-TEST_F(ModelTest, ClearLooksRemovesOnlyThoseLooks) {
-    startWithCamera();
-    model().setLooks({Look::neon, Look::fire, Look::fireworks});
-    model().clearLooks({"neon", "fire"});
-    EXPECT_EQ(model().looks(), std::set<Look>{Look::fireworks});
 }
 
 TEST_F(ModelTest, LoopedClipRecordedOverAStillEditsThatStillAndDiffersOnceReframed) {
@@ -214,22 +201,22 @@ TEST_F(ModelTest, LoopedClipRecordedOverAStillEditsThatStillAndDiffersOnceRefram
     recording.backgroundBlur = 0;
     rig.addClip("háttérrel", recording);
     startWithCamera();
-    ASSERT_EQ(model().mode(), SourceMode::loop);
-    EXPECT_EQ(model().clipImageID(), still);
-    EXPECT_EQ(model().editableBackground(), still);
-    EXPECT_FALSE(model().clipDiffers());
-    model().setFraming(Framing(2, 0.3, 0));
-    EXPECT_TRUE(model().clipDiffers());
-    model().setFraming(Framing());
-    model().setImageBlur(0.004);
-    EXPECT_FALSE(model().clipDiffers()) << "within the blur tolerance";
-    model().setImageBlur(0.2);
-    EXPECT_TRUE(model().clipDiffers());
+    ASSERT_EQ(model().loop()->mode(), SourceMode::loop);
+    EXPECT_EQ(model().loop()->clipImageID(), still);
+    EXPECT_EQ(model().backgrounds()->editableBackground(), still);
+    EXPECT_FALSE(model().loop()->clipDiffers());
+    model().backgrounds()->setFraming(Framing(2, 0.3, 0));
+    EXPECT_TRUE(model().loop()->clipDiffers());
+    model().backgrounds()->setFraming(Framing());
+    model().settings()->setImageBlur(0.004);
+    EXPECT_FALSE(model().loop()->clipDiffers()) << "within the blur tolerance";
+    model().settings()->setImageBlur(0.2);
+    EXPECT_TRUE(model().loop()->clipDiffers());
     // Deleting that still makes the clip look for its background again, and find none.
-    model().deleteBackground(model().backgrounds().front());
+    model().backgrounds()->deleteBackground(model().backgrounds()->backgrounds().front());
     rig.settle();
-    EXPECT_TRUE(model().clipImageID().isEmpty());
-    EXPECT_FALSE(model().clipDiffers());
+    EXPECT_TRUE(model().loop()->clipImageID().isEmpty());
+    EXPECT_FALSE(model().loop()->clipDiffers());
 }
 
 }  // namespace

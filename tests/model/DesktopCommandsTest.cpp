@@ -26,13 +26,14 @@ TEST_F(ModelTest, AFileGivenDirectlyIsAddedAndChosenLikeAChosenOne) {
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(picture));
 
-    model().addBackgroundFile(picture);
-    ASSERT_EQ(model().backgrounds().size(), 1);
-    EXPECT_EQ(model().backgroundID(), QFileInfo(model().backgrounds().front()).fileName());
+    model().backgrounds()->addBackgroundFile(picture);
+    ASSERT_EQ(model().backgrounds()->backgrounds().size(), 1);
+    EXPECT_EQ(model().backgrounds()->backgroundID(),
+              QFileInfo(model().backgrounds()->backgrounds().front()).fileName());
     EXPECT_TRUE(rig.desktop->fileRequests.empty());
 
-    model().addBackgroundFile(QDir(folder.path()).filePath("missing.png"));
-    EXPECT_EQ(model().backgrounds().size(), 1);
+    model().backgrounds()->addBackgroundFile(QDir(folder.path()).filePath("missing.png"));
+    EXPECT_EQ(model().backgrounds()->backgrounds().size(), 1);
     EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("A kép nem használható: ")))
         << model().error().toStdString();
 }

@@ -75,11 +75,11 @@ TEST(KilledRunTest, ARecordingKilledFromOutsideIsAClipAtTheNextStartWhenItHoldsF
         EXPECT_EQ(workFiles(rig), QStringList());
         EXPECT_EQ(rig.model().error(), QString());
         if (!c.becomesClip) {
-            EXPECT_TRUE(rig.model().clips().empty());
+            EXPECT_TRUE(rig.model().clips()->clips().empty());
             continue;
         }
-        ASSERT_EQ(rig.model().clips().size(), 1u);
-        const Clip clip = rig.model().clips().front();
+        ASSERT_EQ(rig.model().clips()->clips().size(), 1u);
+        const Clip clip = rig.model().clips()->clips().front();
         // Playable to within a second of the kill.
         EXPECT_GE(clip.duration, c.killedAt - 1);
         EXPECT_LE(clip.duration, c.killedAt + 0.1);
@@ -100,15 +100,15 @@ TEST_F(ModelTest, AWriteThatFailsStopsTheRecordingAtOnceAndKeepsWhatWasWritten) 
     // The camera gives a frame every quarter second: frame 24 is at 6 s.
     rig.writer->failAppendAt = 24;
     startWithCamera();
-    model().setSeconds(60);
+    model().settings()->setSeconds(60);
     recordFor(5);
     const QStringList recording = workFiles(rig);
     ASSERT_EQ(recording.size(), 1);
-    for (int i = 0; i < 8 && model().phase() == Phase::recording(); ++i)
+    for (int i = 0; i < 8 && model().recording()->phase() == Phase::recording(); ++i)
         rig.advance(ModelRig::step_s);
     // Stopped well before the 60 s it was asked for.
-    EXPECT_EQ(model().phase(), Phase::idle());
-    EXPECT_LT(model().elapsed(), 7);
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
+    EXPECT_LT(model().recording()->elapsed(), 7);
     const QString kept = QDir(rig.workDirectory()).filePath(recording[0]);
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_EQ(model().error(),
@@ -116,7 +116,7 @@ TEST_F(ModelTest, AWriteThatFailsStopsTheRecordingAtOnceAndKeepsWhatWasWritten) 
                                 "megmaradt itt: %1 – ha lesz elég hely, a program következő "
                                 "indításakor a klipek közé kerül.")
                   .arg(kept));
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
 }
 
 TEST(TakeMoveTest, ATakeTheLibraryCannotTakeInStaysWhereItIsAndJoinsAtTheNextStart) {
@@ -126,10 +126,10 @@ TEST(TakeMoveTest, ATakeTheLibraryCannotTakeInStaysWhereItIsAndJoinsAtTheNextSta
     rig.plug("/dev/video0", "Front");
     rig.start();
     AppModel& model = rig.model();
-    model.setSeconds(60);
-    model.startRecording();
+    model.settings()->setSeconds(60);
+    model.recording()->startRecording();
     rig.advance(3);
-    for (int i = 0; i < 40 && model.elapsed() < 6; ++i)
+    for (int i = 0; i < 40 && model.recording()->elapsed() < 6; ++i)
         rig.advance(ModelRig::step_s);
     const QStringList recording = workFiles(rig);
     ASSERT_EQ(recording.size(), 1);
@@ -138,18 +138,18 @@ TEST(TakeMoveTest, ATakeTheLibraryCannotTakeInStaysWhereItIsAndJoinsAtTheNextSta
 
     // The library's folder is gone when the take is to be moved in.
     ASSERT_TRUE(QDir(rig.clipDirectory()).removeRecursively());
-    model.finishRecording();
-    ASSERT_TRUE(rig.waitFor([&] { return model.phase() == Phase::idle(); }));
+    model.recording()->finishRecording();
+    ASSERT_TRUE(rig.waitFor([&] { return model.recording()->phase() == Phase::idle(); }));
     EXPECT_TRUE(QFileInfo::exists(take));
     EXPECT_TRUE(model.error().contains(QString::fromUtf8("A felvétel megmaradt itt: ") + take))
         << model.error().toStdString();
-    EXPECT_TRUE(model.clips().empty());
+    EXPECT_TRUE(model.clips()->clips().empty());
 
     rig.stop();
     ASSERT_TRUE(QDir().mkpath(rig.clipDirectory()));
     rig.start();
-    ASSERT_EQ(rig.model().clips().size(), 1u);
-    EXPECT_NEAR(rig.model().clips().front().duration, 6, 0.3);
+    ASSERT_EQ(rig.model().clips()->clips().size(), 1u);
+    EXPECT_NEAR(rig.model().clips()->clips().front().duration, 6, 0.3);
     EXPECT_FALSE(QFileInfo::exists(take));
     EXPECT_EQ(workFiles(rig), QStringList());
 }

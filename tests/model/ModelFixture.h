@@ -25,24 +25,24 @@ protected:
     }
     // The countdown, then the first frames of the recording.
     void startAndCountDown() {
-        model().startRecording();
+        model().recording()->startRecording();
         rig.advance(3);
-        ASSERT_EQ(model().phase(), Phase::recording());
+        ASSERT_EQ(model().recording()->phase(), Phase::recording());
     }
     // Records until the recorder has `seconds` of frames.
     void recordUntil(double seconds) {
-        for (int i = 0; i < 2000 && model().phase() == Phase::recording() &&
-                        model().elapsed() < seconds - 1e-9;
+        for (int i = 0; i < 2000 && model().recording()->phase() == Phase::recording() &&
+                        model().recording()->elapsed() < seconds - 1e-9;
              ++i)
             rig.advance(fakes::ModelRig::step_s);
-        ASSERT_GE(model().elapsed(), seconds - 1e-9);
+        ASSERT_GE(model().recording()->elapsed(), seconds - 1e-9);
     }
     void recordFor(double seconds) {
         startAndCountDown();
         recordUntil(seconds);
     }
     bool waitUntilIdle() {
-        return rig.waitFor([this] { return model().phase() == Phase::idle(); });
+        return rig.waitFor([this] { return model().recording()->phase() == Phase::idle(); });
     }
 
     fakes::ModelRig rig;

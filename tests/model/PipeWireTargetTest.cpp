@@ -56,13 +56,13 @@ TEST_P(TargetTableTest, ShowsOurLoopbackThenThePipeWireCameraThenObs) {
     const TargetCase c = GetParam();
     startWith(c.loopback, c.pipeWire);
     if (c.pipeWire == PipeWire::goingAway) {
-        ASSERT_TRUE(model().pipeWirePublished());
+        ASSERT_TRUE(model().output()->pipeWirePublished());
         pipeWireGoes();
     }
-    EXPECT_EQ(model().target(), c.target);
-    EXPECT_EQ(model().outputMissing(), c.missing);
-    EXPECT_EQ(model().pipeWirePublished(), c.pipeWire == PipeWire::present);
-    EXPECT_EQ(model().showSetup(), c.missing);
+    EXPECT_EQ(model().output()->target(), c.target);
+    EXPECT_EQ(model().output()->outputMissing(), c.missing);
+    EXPECT_EQ(model().output()->pipeWirePublished(), c.pipeWire == PipeWire::present);
+    EXPECT_EQ(model().output()->showSetup(), c.missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,22 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PipeWireTargetTest, ThePipeWireCameraComesBackAsTheTargetWhenItIsPublishedAgain) {
     startWith(Loopback::obs, PipeWire::goingAway);
     pipeWireGoes();
-    ASSERT_EQ(model().target(), VirtualCameraOutput::obs);
+    ASSERT_EQ(model().output()->target(), VirtualCameraOutput::obs);
     // The engine asks the camera to publish again every two seconds while it is not.
     rig.pipeWire->deviceExists = true;
     rig.advance(2.5);
-    EXPECT_EQ(model().target(), PipeWireCamera::node);
-    EXPECT_TRUE(model().pipeWirePublished());
+    EXPECT_EQ(model().output()->target(), PipeWireCamera::node);
+    EXPECT_TRUE(model().output()->pipeWirePublished());
 }
 
 TEST_F(PipeWireTargetTest, TurningThePipeWireCameraOffUnpublishesItAndIsRemembered) {
     startWith(Loopback::absent, PipeWire::present);
-    ASSERT_EQ(model().target(), PipeWireCamera::node);
-    model().setPipeWireCamera(false);
+    ASSERT_EQ(model().output()->target(), PipeWireCamera::node);
+    model().settings()->setPipeWireCamera(false);
     rig.advance(1);
-    EXPECT_FALSE(model().pipeWirePublished());
-    EXPECT_EQ(model().target(), std::nullopt);
-    EXPECT_TRUE(model().outputMissing());
+    EXPECT_FALSE(model().output()->pipeWirePublished());
+    EXPECT_EQ(model().output()->target(), std::nullopt);
+    EXPECT_TRUE(model().output()->outputMissing());
     EXPECT_EQ(rig.pipeWire->disconnects, 1);
     EXPECT_EQ(stored(Key::pipeWireCamera), QVariant(false));
 
@@ -113,21 +113,21 @@ TEST_F(PipeWireTargetTest, TurningThePipeWireCameraOffUnpublishesItAndIsRemember
     const int connects = rig.pipeWire->connects;
     rig.start();
     rig.advance(5);
-    EXPECT_FALSE(model().pipeWireCamera());
+    EXPECT_FALSE(model().settings()->pipeWireCamera());
     EXPECT_EQ(rig.pipeWire->connects, connects);
 
-    model().setPipeWireCamera(true);
+    model().settings()->setPipeWireCamera(true);
     rig.advance(1);
-    EXPECT_EQ(model().target(), PipeWireCamera::node);
-    EXPECT_FALSE(model().outputMissing());
+    EXPECT_EQ(model().output()->target(), PipeWireCamera::node);
+    EXPECT_FALSE(model().output()->outputMissing());
 }
 
 TEST_F(PipeWireTargetTest, TurningTheBroadcastOffUnpublishesThePipeWireCamera) {
     startWith(Loopback::absent, PipeWire::present);
-    model().toggleBroadcast();
+    model().output()->toggleBroadcast();
     rig.advance(1);
-    EXPECT_FALSE(model().pipeWirePublished());
-    EXPECT_FALSE(model().outputMissing());
+    EXPECT_FALSE(model().output()->pipeWirePublished());
+    EXPECT_FALSE(model().output()->outputMissing());
     EXPECT_EQ(rig.pipeWire->disconnects, 1);
 }
 

@@ -8,15 +8,16 @@ namespace {
 TEST_F(ModelTest, CountdownShowsThreeTwoOneThenRecords) {
     startWithCamera();
     std::vector<Phase> phases;
-    QObject::connect(&model(), &AppModel::phaseChanged, [&] { phases.push_back(model().phase()); });
-    model().startRecording();
-    EXPECT_EQ(model().phase(), Phase::countdown(3));
+    QObject::connect(model().recording(), &RecordingModel::phaseChanged,
+                     [&] { phases.push_back(model().recording()->phase()); });
+    model().recording()->startRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(3));
     rig.advance(0.75);
-    EXPECT_EQ(model().phase(), Phase::countdown(3));
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(3));
     rig.advance(1);
-    EXPECT_EQ(model().phase(), Phase::countdown(2));
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(2));
     rig.advance(1);
-    EXPECT_EQ(model().phase(), Phase::countdown(1));
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(1));
     EXPECT_TRUE(rig.writer->made.empty());
     rig.advance(0.5);
     EXPECT_EQ(phases, (std::vector<Phase>{Phase::countdown(3), Phase::countdown(2),
@@ -26,14 +27,14 @@ TEST_F(ModelTest, CountdownShowsThreeTwoOneThenRecords) {
 
 TEST_F(ModelTest, StartRecordingIsRefusedUnlessIdleWithAnAllowedCamera) {
     rig.start();
-    model().startRecording();
-    EXPECT_EQ(model().phase(), Phase::idle()) << "no camera";
+    model().recording()->startRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::idle()) << "no camera";
     rig.stop();
     startWithCamera();
-    model().startRecording();
+    model().recording()->startRecording();
     rig.advance(1);
-    model().startRecording();
-    EXPECT_EQ(model().phase(), Phase::countdown(2)) << "a countdown runs";
+    model().recording()->startRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(2)) << "a countdown runs";
 }
 
 TEST_F(ModelTest, CameraRefusingThisUserSetsCameraDeniedAndRefusesRecording) {
@@ -44,44 +45,44 @@ TEST_F(ModelTest, CameraRefusingThisUserSetsCameraDeniedAndRefusesRecording) {
     camera.denied = true;
     rig.devices->plug(camera);
     rig.start();
-    ASSERT_EQ(model().cameras().size(), 1u);
-    EXPECT_TRUE(model().cameraDenied());
-    model().startRecording();
-    EXPECT_EQ(model().phase(), Phase::idle());
+    ASSERT_EQ(model().camera()->cameras().size(), 1u);
+    EXPECT_TRUE(model().camera()->cameraDenied());
+    model().recording()->startRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
 }
 
 TEST_F(ModelTest, FinishingBeforeFiveSecondsDoesNothingAndFromFiveSavesTheClip) {
     startWithCamera();
-    model().setMode(SourceMode::live);
+    model().loop()->setMode(SourceMode::live);
     recordFor(4.75);
-    model().finishRecording();
-    EXPECT_EQ(model().phase(), Phase::recording());
+    model().recording()->finishRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::recording());
     recordUntil(5.0);
-    model().finishRecording();
-    EXPECT_EQ(model().phase(), Phase::saving());
+    model().recording()->finishRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::saving());
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 1u);
-    const Clip& clip = model().clips().front();
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    const Clip& clip = model().clips()->clips().front();
     EXPECT_TRUE(clip.name.startsWith(QString::fromUtf8("Felvétel – "))) << clip.name.toStdString();
     EXPECT_NEAR(clip.duration, 5.0, 0.3);
     EXPECT_EQ(clip.hasBackground, false);
     EXPECT_FALSE(clip.backgroundImage);
     EXPECT_TRUE(QFileInfo::exists(model().store().videoPath(clip)));
     // In live mode the new clip is selected and loaded at once.
-    EXPECT_EQ(model().selectedClipID(), clip.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), clip.id);
     EXPECT_EQ(stored(Key::selectedClip), clip.idText());
     EXPECT_TRUE(model().error().isEmpty());
 }
 
 TEST_F(ModelTest, RecordingStopsAtTheClipLengthAndIsStored) {
     startWithCamera();
-    model().setSeconds(5);
+    model().settings()->setSeconds(5);
     startAndCountDown();
-    for (int i = 0; i < 40 && model().phase() == Phase::recording(); ++i)
+    for (int i = 0; i < 40 && model().recording()->phase() == Phase::recording(); ++i)
         rig.advance(fakes::ModelRig::step_s);
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 1u);
-    EXPECT_NEAR(model().clips().front().duration, 5.0, 0.3);
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    EXPECT_NEAR(model().clips()->clips().front().duration, 5.0, 0.3);
 }
 
 TEST_F(ModelTest, RecorderFailureIsShownAndNothingIsStored) {
@@ -90,15 +91,15 @@ TEST_F(ModelTest, RecorderFailureIsShownAndNothingIsStored) {
     startAndCountDown();
     rig.advance(1);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
     EXPECT_TRUE(model().error().startsWith(QString::fromUtf8("Nem sikerült a felvétel mentése: ")))
         << model().error().toStdString();
 }
 
 TEST_F(ModelTest, RecorderDiscardingAShortClipSaysSo) {
     startWithCamera();
-    model().recordingFinished(ClipRecorder::Failure::tooShort());
-    EXPECT_EQ(model().phase(), Phase::idle());
+    model().recording()->recordingFinished(ClipRecorder::Failure::tooShort());
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
     EXPECT_EQ(model().error(),
               QString::fromUtf8("A felvétel rövidebb 5 másodpercnél, ezért nem lett elmentve."));
 }
@@ -106,15 +107,15 @@ TEST_F(ModelTest, RecorderDiscardingAShortClipSaysSo) {
 TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {
     const QString still = rig.addStill(Qt::darkBlue);
     startWithCamera();
-    model().setMode(SourceMode::live);
-    model().setBackground(still);
-    model().setImageBlur(0.4);
-    model().setFraming(Framing(1.5, 0.2, 0));
+    model().loop()->setMode(SourceMode::live);
+    model().backgrounds()->setBackground(still);
+    model().settings()->setImageBlur(0.4);
+    model().backgrounds()->setFraming(Framing(1.5, 0.2, 0));
     recordFor(5);
-    model().finishRecording();
+    model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 1u);
-    const Clip& clip = model().clips().front();
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    const Clip& clip = model().clips()->clips().front();
     EXPECT_EQ(clip.hasBackground, true);
     EXPECT_EQ(clip.backgroundImage, still);
     EXPECT_EQ(clip.backgroundBlur, 0.4);
@@ -124,40 +125,40 @@ TEST_F(ModelTest, RecordingOverAStillStoresItsNameBlurAndFraming) {
 TEST_F(ModelTest, RecordingOverAVideoBackgroundStoresABackgroundWithoutImage) {
     const QString video = rig.addVideoBackground(Qt::darkRed);
     startWithCamera();
-    model().setBackground(video);
+    model().backgrounds()->setBackground(video);
     rig.settle();
-    ASSERT_TRUE(model().backgroundVideo());
+    ASSERT_TRUE(model().backgrounds()->backgroundVideo());
     recordFor(5);
-    model().finishRecording();
+    model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 1u);
-    EXPECT_EQ(model().clips().front().hasBackground, true);
-    EXPECT_FALSE(model().clips().front().backgroundImage);
+    ASSERT_EQ(model().clips()->clips().size(), 1u);
+    EXPECT_EQ(model().clips()->clips().front().hasBackground, true);
+    EXPECT_FALSE(model().clips()->clips().front().backgroundImage);
 }
 
 TEST_F(ModelTest, NewClipRecordedDuringTheLoopDoesNotReplaceTheRunningLoop) {
     const Clip playing = rig.addClip("fut");
     startWithCamera();
-    ASSERT_EQ(model().mode(), SourceMode::loop);
-    ASSERT_EQ(model().loadedClipID(), playing.id);
+    ASSERT_EQ(model().loop()->mode(), SourceMode::loop);
+    ASSERT_EQ(model().loop()->loadedClipID(), playing.id);
     const std::size_t opens = rig.clipOpens.size();
     recordFor(5);
-    model().finishRecording();
+    model().recording()->finishRecording();
     ASSERT_TRUE(waitUntilIdle());
-    ASSERT_EQ(model().clips().size(), 2u);
-    EXPECT_NE(model().clips().front().id, playing.id);
-    EXPECT_EQ(model().selectedClipID(), playing.id);
-    EXPECT_EQ(model().loadedClipID(), playing.id);
+    ASSERT_EQ(model().clips()->clips().size(), 2u);
+    EXPECT_NE(model().clips()->clips().front().id, playing.id);
+    EXPECT_EQ(model().clips()->selectedClipID(), playing.id);
+    EXPECT_EQ(model().loop()->loadedClipID(), playing.id);
     EXPECT_EQ(rig.clipOpens.size(), opens);
 }
 
 TEST_F(ModelTest, DiscardingDropsTheRecording) {
     startWithCamera();
     recordFor(2);
-    model().discardRecording();
-    EXPECT_EQ(model().phase(), Phase::idle());
+    model().recording()->discardRecording();
+    EXPECT_EQ(model().recording()->phase(), Phase::idle());
     rig.advance(0.5);
-    EXPECT_TRUE(model().clips().empty());
+    EXPECT_TRUE(model().clips()->clips().empty());
     EXPECT_TRUE(model().error().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "QmlScene.h"
+#include "model/ModelObjects.h"
 
 namespace tavorix::testing {
 
@@ -19,87 +20,141 @@ inline const QByteArray contentScene = R"(
         QtObject {
             id: fakeModel
             objectName: "model"
-            property var clips: []
-            property string selectedClipID: ""
-            property var selectedClip: ({})
-            property string mode: "live"
-            property string phaseText: "idle"
-            property int countdown: 0
-            property var phase: ({ number: fakeModel.countdown,
-                                   // phaseText as the model's phase.toString() reads
-                                   kind: fakeModel.phaseText.startsWith("countdown")
-                                             ? Phase.Countdown
-                                             : ({ idle: Phase.Idle, recording: Phase.Recording,
-                                                  saving: Phase.Saving })[fakeModel.phaseText] })
-            property real elapsed: 0
-            property real seconds: 30
-            property bool broadcasting: true
-            property var target: ({})
-            property bool outputMissing: false
-            property bool pipeWireCamera: true
-            property bool pipeWirePublished: false
-            property bool showSetup: false
-            property var cameras: [{ uid: "cam", name: "Kamera" }]
-            property string cameraID: "cam"
-            property bool cameraDenied: false
+            readonly property ListModel clips: ListModel {
+                id: fakeClips
+                property string selectedClipID: ""
+                property bool selectedHasBackground: false
+                signal thumbnailsChanged()
+                function fill(list) {
+                    fakeClips.clear()
+                    for (let i = 0; i < list.length; ++i)
+                        fakeClips.append(list[i])
+                }
+                function rename(id, name) { fakeModel.note("rename " + id + " " + name) }
+                function revealClip(id) { fakeModel.note("reveal " + id) }
+                function deleteClip(id) {
+                    fakeModel.note("delete " + id)
+                    for (let i = 0; i < fakeClips.count; ++i) {
+                        if (fakeClips.get(i).clipID === id) {
+                            fakeClips.remove(i)
+                            return
+                        }
+                    }
+                }
+            }
+            readonly property QtObject loop: QtObject {
+                id: fakeLoop
+                property int mode: Mode.Live
+                function setMode(mode) { fakeLoop.mode = mode }
+                function toggleMode() {
+                    fakeLoop.mode = fakeLoop.mode === Mode.Loop ? Mode.Live : Mode.Loop
+                }
+                function play(id) {
+                    fakeModel.note("play " + id)
+                    fakeLoop.mode = Mode.Loop
+                    fakeClips.selectedClipID = id
+                }
+            }
+            readonly property QtObject recording: QtObject {
+                id: fakeRecording
+                property string phaseText: "idle"
+                property int countdown: 0
+                property var phase: ({ number: fakeRecording.countdown,
+                                       // phaseText as the model's phase.toString() reads
+                                       kind: fakeRecording.phaseText.startsWith("countdown")
+                                                 ? Phase.Countdown
+                                                 : ({ idle: Phase.Idle,
+                                                      recording: Phase.Recording,
+                                                      saving: Phase.Saving })[fakeRecording.phaseText] })
+                property real elapsed: 0
+                property int recordings: 0
+                property int saves: 0
+                function startRecording() { fakeRecording.recordings += 1 }
+                function discardRecording() {}
+                function finishRecording() { fakeRecording.saves += 1 }
+            }
+            readonly property QtObject output: QtObject {
+                id: fakeOutput
+                property bool broadcasting: true
+                property string targetUid: ""
+                property string targetName: ""
+                property bool hasTarget: targetName !== ""
+                property bool outputMissing: false
+                property bool pipeWirePublished: false
+                property bool showSetup: false
+                function toggleBroadcast() { fakeOutput.broadcasting = !fakeOutput.broadcasting }
+            }
+            readonly property QtObject camera: QtObject {
+                property var cameras: [{ uid: "cam", name: "Kamera" }]
+                property string cameraID: "cam"
+                property bool cameraDenied: false
+            }
             property string error: ""
-            property bool mirrorPreview: true
-            property bool playOnLaunch: true
-            property bool smoothLoop: true
-            property bool cameraStandby: true
-            property real imageBlur: 0
-            property real blurStrength: 0.45
-            property real zoom: 1
-            property string backgroundID: "blur"
-            property var backgrounds: []
-            property bool isAddingVideo: false
-            property string editableBackground: ""
-            property var framing: ({ zoom: 1, x: 0, y: 0 })
-            property string vanish: ""
-            property var looks: []
-            property string walker: ""
-            property string costume: ""
+            readonly property ListModel backgrounds: ListModel {
+                id: fakeBackgrounds
+                property string backgroundID: "blur"
+                property bool isAddingVideo: false
+                property string editableBackground: ""
+                property var framing: ({ zoom: 1, x: 0, y: 0 })
+                property int backgroundRequests: 0
+                    // The library's rows from its paths, as the model makes them.
+                function fill(paths) {
+                    fakeBackgrounds.clear()
+                    for (let i = 0; i < paths.length; ++i) {
+                        const path = paths[i]
+                        const video = /\.mov$/.test(path)
+                        fakeBackgrounds.append({ path: path,
+                                                 backgroundID: path.substring(path.lastIndexOf("/") + 1),
+                                                 isVideo: video,
+                                                 still: video ? path.replace(/\.mov$/, ".jpeg") : path })
+                    }
+                }
+                function setFraming(zoom, x, y) { fakeBackgrounds.framing = { zoom: zoom, x: x, y: y } }
+                function setBackground(id) { fakeBackgrounds.backgroundID = id }
+                function addBackground() { fakeBackgrounds.backgroundRequests += 1 }
+                function cancelAddingVideo() { fakeModel.note("cancel video") }
+                function addBackgroundFile(file) { fakeModel.note("add " + file) }
+                function deleteBackground(path) {
+                    fakeModel.note("deleteBackground " + path)
+                    for (let i = 0; i < fakeBackgrounds.count; ++i) {
+                        if (fakeBackgrounds.get(i).path === path) {
+                            fakeBackgrounds.remove(i)
+                            return
+                        }
+                    }
+                }
+            }
+            readonly property QtObject settings: QtObject {
+                property real seconds: 30
+                property bool pipeWireCamera: true
+                property bool mirrorPreview: true
+                property bool playOnLaunch: true
+                property bool smoothLoop: true
+                property bool cameraStandby: true
+                property real imageBlur: 0
+                property real blurStrength: 0.45
+                property real zoom: 1
+            }
+            readonly property QtObject effects: QtObject {
+                id: fakeEffects
+                property int vanish: EffectKind.NoVanish
+                property var looks: []
+                property int walker: EffectKind.NoWalker
+                property int costume: EffectKind.NoCostume
+                property int effectsApplied: 0
+                function toggleVanish(vanish) {
+                    fakeEffects.vanish = fakeEffects.vanish !== EffectKind.NoVanish
+                                             ? EffectKind.NoVanish : vanish
+                }
+                function clearLooks(looks) {
+                    fakeEffects.looks = fakeEffects.looks.filter(look => looks.indexOf(look) < 0)
+                }
+                function applyEffects() { fakeEffects.effectsApplied += 1 }
+            }
             property string obsApp: ""
-            property int recordings: 0
-            property int saves: 0
-            property int effectsApplied: 0
-            property int backgroundRequests: 0
             property int obsLaunches: 0
             property var calls: []
             function note(call) { fakeModel.calls = fakeModel.calls.concat([call]) }
-            function setMode(mode) { fakeModel.mode = mode }
-            function toggleMode() { fakeModel.mode = fakeModel.mode === "loop" ? "live" : "loop" }
-            function startRecording() { fakeModel.recordings += 1 }
-            function discardRecording() {}
-            function finishRecording() { fakeModel.saves += 1 }
-            function setFraming(zoom, x, y) { fakeModel.framing = { zoom: zoom, x: x, y: y } }
-            function play(id) {
-                fakeModel.note("play " + id)
-                fakeModel.mode = "loop"
-                fakeModel.selectedClipID = id
-            }
-            function rename(id, name) { fakeModel.note("rename " + id + " " + name) }
-            function revealClip(id) { fakeModel.note("reveal " + id) }
-            function deleteClip(id) {
-                fakeModel.note("delete " + id)
-                fakeModel.clips = fakeModel.clips.filter(clip => clip.id !== id)
-            }
-            function setBackground(id) { fakeModel.backgroundID = id }
-            function addBackground() { fakeModel.backgroundRequests += 1 }
-            function cancelAddingVideo() { fakeModel.note("cancel video") }
-            function addBackgroundFile(file) { fakeModel.note("add " + file) }
-            function deleteBackground(path) {
-                fakeModel.note("deleteBackground " + path)
-                fakeModel.backgrounds = fakeModel.backgrounds.filter(b => b !== path)
-            }
-            function toggleVanish(vanish) {
-                fakeModel.vanish = fakeModel.vanish !== "" ? "" : vanish
-            }
-            function clearLooks(looks) {
-                fakeModel.looks = fakeModel.looks.filter(look => looks.indexOf(look) < 0)
-            }
-            function applyEffects() { fakeModel.effectsApplied += 1 }
-            function toggleBroadcast() { fakeModel.broadcasting = !fakeModel.broadcasting }
             function obsAppURL() { return fakeModel.obsApp }
             function openOBS() { fakeModel.obsLaunches += 1 }
             function openLink(url) { fakeModel.note("link " + url) }
@@ -118,7 +173,7 @@ inline const QByteArray contentScene = R"(
 // A clip as the model lists it, for the stand-in model's "clips".
 inline QVariantMap clipEntry(const char* id, const char* name, double duration,
                              const QString& thumbnail = {}) {
-    return {{"id", id}, {"name", name}, {"duration", duration}, {"thumbnail", thumbnail}};
+    return {{"clipID", id}, {"name", name}, {"duration", duration}, {"thumbnail", thumbnail}};
 }
 
 // A scene of the content view with helpers to set the stand-in model and read the view.
@@ -126,8 +181,32 @@ class ContentSceneTest : public ::testing::Test {
 protected:
     QObject* model() { return scene_.root()->findChild<QObject*>("model"); }
     QObject* installer() { return scene_.root()->findChild<QObject*>("installer"); }
-    void set(const char* name, const QVariant& value) { model()->setProperty(name, value); }
-    QVariant get(const char* name) { return model()->property(name); }
+    // The stand-in's part that holds the property, as on the model.
+    QObject* owner(const char* name) {
+        QObject* found = ModelObjects::withProperty(*model(), name);
+        EXPECT_NE(found, nullptr) << name;
+        return found != nullptr ? found : model();
+    }
+    // A value that the stand-in's property cannot take fails the test.
+    void set(const char* name, const QVariant& value) {
+        EXPECT_TRUE(owner(name)->setProperty(name, value)) << name;
+    }
+    QVariant get(const char* name) { return owner(name)->property(name); }
+    // The clips the stand-in lists, as clipEntry makes them.
+    void setClips(const QVariantList& clips) {
+        QMetaObject::invokeMethod(model()->property("clips").value<QObject*>(), "fill",
+                                  Q_ARG(QVariant, QVariant(clips)));
+    }
+    // The library's backgrounds by their paths.
+    void setBackgrounds(const QStringList& paths) {
+        QMetaObject::invokeMethod(model()->property("backgrounds").value<QObject*>(), "fill",
+                                  Q_ARG(QVariant, QVariant(paths)));
+    }
+    // The virtual camera the output shows; none when both are empty.
+    void setTarget(const char* uid, const char* name) {
+        set("targetUid", uid);
+        set("targetName", name);
+    }
     QStringList calls() { return get("calls").toStringList(); }
     QString text(const char* item, const char* property = "text") {
         return scene_.item(item)->property(property).toString();
@@ -136,8 +215,10 @@ protected:
         set("countdown", countdown);
         set("phaseText", text);
         // A new phase value, as the model publishes one.
-        QMetaObject::invokeMethod(
-            model(), [this] { model()->setProperty("phase", model()->property("phase")); });
+        QObject* recording = owner("phase");
+        QMetaObject::invokeMethod(recording, [recording] {
+            recording->setProperty("phase", recording->property("phase"));
+        });
     }
     // Lays out and draws the window as the next frame would.
     void settle() { scene_.window()->grabWindow(); }

@@ -26,7 +26,7 @@ TEST_F(ContentViewTest, TheBadgeFollowsThePhaseAndMode) {
         {"saving", "live", 6, "Mentés…"},
     };
     for (const auto& c : cases) {
-        set("mode", c.mode);
+        set("mode", modeValue(c.mode));
         set("elapsed", c.elapsed);
         set("phaseText", c.phase);
         EXPECT_EQ(text("badge").toStdString(), c.text) << c.phase << " " << c.mode;
@@ -49,22 +49,22 @@ TEST_F(ContentViewTest, SavingNeedsFiveSecondsAndTheProgressStaysFull) {
 }
 
 TEST_F(ContentViewTest, TheStatusDotAndLineSayWhereThePictureGoes) {
-    set("target", QVariantMap{{"uid", "obs"}, {"name", "OBS Virtual Camera"}});
+    setTarget("obs", "OBS Virtual Camera");
     QQuickItem* dot = scene_.item("statusDot");
     EXPECT_EQ(dot->property("statusText").toString().toStdString(),
               "A meeting appban válaszd ezt: OBS Virtual Camera");
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(0.24, 0.88, 0.75));
-    set("target", QVariantMap{{"uid", "tavorix"}, {"name", "Tavorix"}});
+    setTarget("tavorix", "Tavorix");
     EXPECT_TRUE(text("status").startsWith(QString::fromUtf8(
         "A böngészők és a PipeWire-kamerát használó appok már látják: Tavorix.")));
-    set("target", QVariantMap{});
+    setTarget("", "");
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(1, 0.75, 0.35));
     set("broadcasting", false);
     EXPECT_EQ(dot->property("stateColour").value<QColor>(), QColor::fromRgbF(0.58, 0.635, 0.69));
     EXPECT_EQ(text("status").toStdString(), "A virtuális kamera szünetel");
 
-    set("mode", "loop");
-    set("selectedClip", QVariantMap{{"hasBackground", true}});
+    set("mode", modeValue("loop"));
+    set("selectedHasBackground", true);
     EXPECT_EQ(text("status").toStdString(), "Ez a klip a felvételkor beállított hátterével megy.");
     EXPECT_FALSE(scene_.item("blurRow")->isVisible());
 }
@@ -75,7 +75,7 @@ TEST_F(ContentViewTest, TheRecordButtonNeedsACameraAndThePermissionButtonShowsOn
     set("cameraDenied", true);
     EXPECT_FALSE(record->isEnabled());
     EXPECT_TRUE(scene_.item("permissionButton")->isVisible());
-    set("mode", "loop");
+    set("mode", modeValue("loop"));
     EXPECT_FALSE(scene_.item("permissionButton")->isVisible());
     set("cameraDenied", false);
     set("cameras", QVariantList{});
@@ -90,7 +90,7 @@ TEST_F(ContentViewTest, PreviewFramingOnlyWhileIdleWithAnEditableBackground) {
     EXPECT_TRUE(preview->property("zoomable").toBool());
     // A drag at zoom 1 first magnifies to 1.2, then moves.
     QMetaObject::invokeMethod(preview, "dragged", Q_ARG(double, 0.02), Q_ARG(double, 0.0));
-    const QVariantMap framing = model()->property("framing").toMap();
+    const QVariantMap framing = get("framing").toMap();
     EXPECT_DOUBLE_EQ(framing.value("zoom").toDouble(), 1.2);
     EXPECT_NEAR(framing.value("x").toDouble(), 0.2, 1e-9);
     set("phaseText", "recording");

@@ -1,13 +1,35 @@
 #include "ContentScene.h"
+#include "model/EffectKind.h"
 
 namespace tavorix::testing {
 
 namespace {
 
+using CostumeKind = EffectKind::CostumeKind;
+using LookKind = EffectKind::LookKind;
+using VanishKind = EffectKind::VanishKind;
+using WalkerKind = EffectKind::WalkerKind;
+
+// Looks as the model's effects hold them.
+QVariantList lookList(std::initializer_list<LookKind> looks) {
+    QVariantList list;
+    for (LookKind look : looks)
+        list.append(int(look));
+    return list;
+}
+
 const QColor mint = QColor::fromRgbF(0.24, 0.88, 0.75);
 const QColor surface = QColor::fromRgbF(0.125, 0.145, 0.169);
 
-using EffectMenusTest = ContentSceneTest;
+class EffectMenusTest : public ContentSceneTest {
+protected:
+    QVariantList looks() {
+        QVariantList list;
+        for (const QVariant& look : get("looks").toList())
+            list.append(look.toInt());
+        return list;
+    }
+};
 
 TEST_F(EffectMenusTest, MenuLabelsColoursAndTipsFollowTheActiveEntries) {
     QQuickItem* body = scene_.item("bodyMenu");
@@ -17,67 +39,67 @@ TEST_F(EffectMenusTest, MenuLabelsColoursAndTipsFollowTheActiveEntries) {
     EXPECT_EQ(body->property("fill").value<QColor>(), surface);
     EXPECT_EQ(body->property("tip").toString().toStdString(), "Testeffekt");
 
-    set("looks", QStringList{"fire", "neon"});
+    set("looks", lookList({LookKind::Fire, LookKind::Neon}));
     EXPECT_EQ(body->property("label").toString().toStdString(), "2 effekt");
     EXPECT_EQ(body->property("fill").value<QColor>(), mint);
     EXPECT_EQ(body->property("tip").toString().toStdString(),
               "Testeffekt: Neon körvonal, Lángaura");
     EXPECT_EQ(figure->property("label").toString().toStdString(), "Háttér, figura");
 
-    set("looks", QStringList{"fireworks"});
-    set("walker", "dog");
+    set("looks", lookList({LookKind::Fireworks}));
+    set("walker", int(WalkerKind::Dog));
     EXPECT_EQ(body->property("label").toString().toStdString(), "Testeffekt");
     EXPECT_EQ(body->property("fill").value<QColor>(), surface);
     EXPECT_EQ(figure->property("label").toString().toStdString(), "2 effekt");
     EXPECT_EQ(figure->property("tip").toString().toStdString(), "Háttér, figura: Tűzijáték, Kutya");
-    set("walker", "");
+    set("walker", int(WalkerKind::NoWalker));
     EXPECT_EQ(figure->property("label").toString().toStdString(), "Tűzijáték");
 
-    set("costume", "astronaut");
+    set("costume", int(CostumeKind::Astronaut));
     EXPECT_EQ(costume->property("label").toString().toStdString(), "Űrhajós");
     EXPECT_EQ(costume->property("fill").value<QColor>(), mint);
 }
 
 TEST_F(EffectMenusTest, BodyNoneClearsTheBodyLooksButKeepsTheFireworks) {
-    set("looks", QStringList{"cartoon", "clones", "fireworks"});
+    set("looks", lookList({LookKind::Cartoon, LookKind::Clones, LookKind::Fireworks}));
     click(scene_.item("bodyMenu"));
     clickWhenShown("bodyNone");
-    EXPECT_EQ(get("looks").toStringList(), QStringList{"fireworks"});
+    EXPECT_EQ(looks(), lookList({LookKind::Fireworks}));
 }
 
 TEST_F(EffectMenusTest, LookSwitchesFlipTheirLookAndStayInStepWithTheModel) {
     click(scene_.item("bodyMenu"));
     QQuickItem* neon = clickWhenShown("look-neon");
     ASSERT_NE(neon, nullptr);
-    EXPECT_EQ(get("looks").toStringList(), QStringList{"neon"});
+    EXPECT_EQ(looks(), lookList({LookKind::Neon}));
     EXPECT_TRUE(neon->property("checked").toBool());
     // The model changes by itself: the switch follows, its binding intact.
-    set("looks", QStringList{});
+    set("looks", lookList({}));
     EXPECT_FALSE(neon->property("checked").toBool());
-    set("looks", QStringList{"neon", "fire"});
+    set("looks", lookList({LookKind::Neon, LookKind::Fire}));
     EXPECT_TRUE(neon->property("checked").toBool());
     click(scene_.item("bodyMenu"));
     clickWhenShown("look-neon");
-    EXPECT_EQ(get("looks").toStringList(), QStringList{"fire"});
+    EXPECT_EQ(looks(), lookList({LookKind::Fire}));
 }
 
 TEST_F(EffectMenusTest, WalkerAndCostumeChoicesSwitchOnAndOffAndApply) {
     click(scene_.item("figureMenu"));
     clickWhenShown("walker-bear");
-    EXPECT_EQ(get("walker").toString(), "bear");
+    EXPECT_EQ(get("walker").toInt(), int(WalkerKind::Bear));
     EXPECT_EQ(get("effectsApplied").toInt(), 1);
     click(scene_.item("figureMenu"));
     clickWhenShown("walker-bear");
-    EXPECT_EQ(get("walker").toString(), "");
+    EXPECT_EQ(get("walker").toInt(), int(WalkerKind::NoWalker));
     EXPECT_EQ(get("effectsApplied").toInt(), 2);
 
-    set("costume", "fox");
+    set("costume", int(CostumeKind::Fox));
     click(scene_.item("costumeMenu"));
     clickWhenShown("costume-robot");
-    EXPECT_EQ(get("costume").toString(), "robot");
+    EXPECT_EQ(get("costume").toInt(), int(CostumeKind::Robot));
     click(scene_.item("costumeMenu"));
     clickWhenShown("costumeNone");
-    EXPECT_EQ(get("costume").toString(), "");
+    EXPECT_EQ(get("costume").toInt(), int(CostumeKind::NoCostume));
     EXPECT_EQ(get("effectsApplied").toInt(), 4);
 }
 
@@ -85,13 +107,13 @@ TEST_F(EffectMenusTest, AVanishIsReplacedByTheWayBack) {
     EXPECT_FALSE(scene_.item("returnButton")->isVisible());
     click(scene_.item("vanishMenu"));
     clickWhenShown("vanish-melt");
-    EXPECT_EQ(get("vanish").toString(), "melt");
+    EXPECT_EQ(get("vanish").toInt(), int(VanishKind::Melt));
     EXPECT_FALSE(scene_.item("vanishMenu")->isVisible());
     QQuickItem* back = scene_.item("returnButton");
     ASSERT_TRUE(back->isVisible());
     EXPECT_EQ(back->property("text").toString().toStdString(), "Visszatérés");
     click(back);
-    EXPECT_EQ(get("vanish").toString(), "");
+    EXPECT_EQ(get("vanish").toInt(), int(VanishKind::NoVanish));
     EXPECT_TRUE(scene_.item("vanishMenu")->isVisible());
 }
 
@@ -121,11 +143,11 @@ TEST_F(EffectMenusTest, TheGearMenuSetsTheSwitchesTheCameraAndTheBroadcast) {
 TEST_F(EffectMenusTest, InstallingTheOwnCameraIsOfferedOnlyWhenItCanHelp) {
     QQuickItem* gear = scene_.item("settingsMenu");
     EXPECT_TRUE(gear->property("offersInstall").toBool());
-    set("target", QVariantMap{{"uid", "OBS Virtual Camera"}, {"name", "OBS Virtual Camera"}});
+    setTarget("OBS Virtual Camera", "OBS Virtual Camera");
     EXPECT_TRUE(gear->property("offersInstall").toBool());
-    set("target", QVariantMap{{"uid", "Tavorix"}, {"name", "Tavorix"}});
+    setTarget("Tavorix", "Tavorix");
     EXPECT_FALSE(gear->property("offersInstall").toBool());
-    set("target", QVariantMap{});
+    setTarget("", "");
     installer()->setProperty("isBundled", false);
     EXPECT_FALSE(gear->property("offersInstall").toBool());
 

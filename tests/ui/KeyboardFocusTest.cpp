@@ -3,13 +3,13 @@
 #include <QQuickItem>
 #include <QTest>
 
-#include "ContentScene.h"
+#include "ModelScene.h"
 
 namespace tavorix::testing {
 
 namespace {
 
-using KeyboardFocusTest = ContentSceneTest;
+using KeyboardFocusTest = ModelSceneTest;
 
 // The name of the item with the keyboard focus, or of the nearest named item around it.
 QString focusName(QQuickWindow* window) {
@@ -24,19 +24,22 @@ QString focusName(QQuickWindow* window) {
 // the gear, the strips, the effect menus, then the sliders and buttons under them. Every stop
 // shows the mint ring, and Return presses a focused button as Space does.
 TEST_F(KeyboardFocusTest, TabFollowsTheLayoutAndEachStopShowsItsRing) {
-    set("clips", QVariantList{clipEntry("a", "Reggel", 12), clipEntry("b", "Este", 12)});
-    set("mode", "loop");
-    set("backgroundID", "none");
-    settle();
-    scene_.window()->requestActivate();
+    rig.addClip("Reggel");
+    rig.addClip("Este");
+    // Two clips and play-on-launch: the loop; no background.
+    show();
+    ASSERT_EQ(model().loop()->mode(), SourceMode::loop);
+    ASSERT_EQ(get("backgroundID").toString(), "none");
+    scene_->window()->grabWindow();
+    scene_->window()->requestActivate();
     QStringList order;
     for (int i = 0; i < 20; ++i) {
-        QTest::keyClick(scene_.window(), Qt::Key_Tab);
-        QQuickItem* focused = scene_.window()->activeFocusItem();
+        QTest::keyClick(scene_->window(), Qt::Key_Tab);
+        QQuickItem* focused = scene_->window()->activeFocusItem();
         ASSERT_NE(focused, nullptr);
         EXPECT_TRUE(focused->property("visualFocus").toBool())
-            << focusName(scene_.window()).toStdString();
-        order << focusName(scene_.window());
+            << focusName(scene_->window()).toStdString();
+        order << focusName(scene_->window());
     }
     const QStringList expected{
         "segment-live",        "segment-loop",  "lengthSlider", "recordButton",
@@ -47,10 +50,11 @@ TEST_F(KeyboardFocusTest, TabFollowsTheLayoutAndEachStopShowsItsRing) {
     EXPECT_EQ(order, expected);
 
     // Back to the record button; Return presses it.
-    while (focusName(scene_.window()) != "recordButton")
-        QTest::keyClick(scene_.window(), Qt::Key_Backtab);
-    QTest::keyClick(scene_.window(), Qt::Key_Return);
-    EXPECT_EQ(get("recordings").toInt(), 1);
+    while (focusName(scene_->window()) != "recordButton")
+        QTest::keyClick(scene_->window(), Qt::Key_Backtab);
+    QTest::keyClick(scene_->window(), Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(model().recording()->phase(), Phase::countdown(3));
 }
 
 }  // namespace

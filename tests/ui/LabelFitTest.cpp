@@ -3,13 +3,17 @@
 #include <QQuickItem>
 #include <QTest>
 
-#include "ContentScene.h"
+#include "ModelScene.h"
+#include "effects/Costume.h"
+#include "effects/Look.h"
+#include "effects/Vanish.h"
+#include "effects/Walker.h"
 
 namespace tavorix::testing {
 
 namespace {
 
-using LabelFitTest = ContentSceneTest;
+using LabelFitTest = ModelSceneTest;
 
 // Every shown text of `item` and below: none cut short, none wider than its place (texts that
 // wrap aside), and every button's label within the button. Each fault names the text.
@@ -39,7 +43,12 @@ void expectLabelsFit(QQuickItem* item, std::vector<std::string>& faults) {
 // The window's labels in the widest states they take: the longest effect labels, the longest
 // clip length and zoom texts, the recording hint and the framing caption.
 TEST_F(LabelFitTest, EveryLabelFitsAtTheDefaultFont) {
-    set("clips", QVariantList{clipEntry("a", "Reggel", 75)});
+    ClipStore::Recording recording;
+    recording.duration = 75;
+    rig.addClip("Reggel", recording);
+    const QString still = rig.addStill(Qt::darkCyan);
+    rig.settings->values["playOnLaunch"] = false;
+    show();
     struct State {
         const char* name;
         std::function<void()> apply;
@@ -47,26 +56,30 @@ TEST_F(LabelFitTest, EveryLabelFitsAtTheDefaultFont) {
         {"idle", [&] {}},
         {"longest labels",
          [&] {
-             set("walker", "mouse");
-             set("costume", "armor");
-             set("looks", QStringList{"neon"});
-             set("seconds", 180);
-             set("zoom", 1.25);
-             set("editableBackground", "a.jpg");
-             set("framing", QVariantMap{{"zoom", 2.75}, {"x", 0.0}, {"y", 0.0}});
+             model().effects()->setWalker(Walker::mouse);
+             model().effects()->setCostume(Costume::armor);
+             model().effects()->setLooks({Look::neon});
+             model().settings()->setSeconds(180);
+             model().settings()->setZoom(1.25);
+             model().backgrounds()->setBackground(still);
+             model().backgrounds()->setFraming(2.75, 0, 0);
+             ASSERT_EQ(model().backgrounds()->framing(), Framing(2.75, 0, 0));
          }},
-        {"vanished", [&] { set("vanish", "wiper"); }},
+        {"vanished", [&] { model().effects()->setVanish(Vanish::wiper); }},
         {"recording",
          [&] {
-             set("elapsed", 7.0);
-             setPhase("recording");
+             model().recording()->startRecording();
+             rig.advance(3);
+             ASSERT_EQ(model().recording()->phase(), Phase::recording());
+             rig.advance(7);
          }},
     };
     for (const State& state : states) {
         state.apply();
-        settle();
+        rig.settle();
+        scene_->window()->grabWindow();
         std::vector<std::string> faults;
-        expectLabelsFit(qobject_cast<QQuickItem*>(scene_.root()), faults);
+        expectLabelsFit(qobject_cast<QQuickItem*>(scene_->root()), faults);
         for (const std::string& fault : faults)
             ADD_FAILURE() << state.name << ": " << fault;
     }

@@ -10,9 +10,15 @@
 #include <memory>
 
 #include "UiApplication.h"
+#include "model/Mode.h"
 #include "support/QuickItems.h"
 
 namespace tavorix::testing {
+
+// The views' value of a mode by its raw value, "live" or "loop".
+inline int modeValue(const char* raw) {
+    return int(QByteArray(raw) == "loop" ? Mode::Kind::Loop : Mode::Kind::Live);
+}
 
 // Makes the application before any member that needs it.
 struct WithUiApplication {
@@ -22,12 +28,13 @@ struct WithUiApplication {
 // A window holding one QML scene of the view module.
 class Scene : WithUiApplication {
 public:
-    explicit Scene(const QByteArray& qml) {
+    // `properties` are the scene's initial (required) properties.
+    explicit Scene(const QByteArray& qml, const QVariantMap& properties = {}) {
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine_);
         component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Tavorix.Ui\n" + qml,
                           QUrl("qrc:/test/Scene.qml"));
-        root_.reset(qobject_cast<QQuickItem*>(component.create()));
+        root_.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
         if (!root_) {
             ADD_FAILURE() << component.errorString().toStdString();
             return;

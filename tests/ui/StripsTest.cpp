@@ -18,8 +18,8 @@ TEST_F(StripsTest, WithoutClipsTheStripSaysSo) {
 }
 
 TEST_F(StripsTest, ClipTilesFollowTheModelsOrderAndShowTheirLength) {
-    set("clips", QVariantList{clipEntry("a", "Reggel", 75.4), clipEntry("b", "Délután", 12),
-                              clipEntry("c", "Este", 180)});
+    setClips(QVariantList{clipEntry("a", "Reggel", 75.4), clipEntry("b", "Délután", 12),
+                          clipEntry("c", "Este", 180)});
     settle();
     EXPECT_FALSE(scene_.item("noClips")->isVisible());
     const char* names[] = {"Reggel", "Délután", "Este"};
@@ -43,7 +43,7 @@ TEST_F(StripsTest, ClipTilesFollowTheModelsOrderAndShowTheirLength) {
 TEST_F(StripsTest, AThumbnailShowsOnceItsFileExists) {
     QTemporaryDir folder;
     const QString thumbnail = QDir(folder.path()).filePath("a.jpg");
-    set("clips", QVariantList{clipEntry("a", "Reggel", 10, thumbnail)});
+    setClips(QVariantList{clipEntry("a", "Reggel", 10, thumbnail)});
     QQuickItem* before = scene_.item("clipTile-0");
     ASSERT_NE(before, nullptr);
     EXPECT_FALSE(before->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
@@ -51,14 +51,14 @@ TEST_F(StripsTest, AThumbnailShowsOnceItsFileExists) {
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(thumbnail));
     // The model announces the finished thumbnail with a list that reads as before.
-    QMetaObject::invokeMethod(model(), "clipsChanged");
+    QMetaObject::invokeMethod(model()->property("clips").value<QObject*>(), "thumbnailsChanged");
     QQuickItem* tile = scene_.item("clipTile-0");
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(tile->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
 }
 
 TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
-    set("clips", QVariantList{clipEntry("a", "Reggel", 10), clipEntry("b", "Este", 20)});
+    setClips(QVariantList{clipEntry("a", "Reggel", 10), clipEntry("b", "Este", 20)});
     set("selectedClipID", "a");
     settle();
     QQuickItem* first = scene_.item("clipTile-0");
@@ -74,7 +74,7 @@ TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
 
     click(second);
     EXPECT_EQ(calls(), QStringList{"play b"});
-    EXPECT_EQ(get("mode").toString(), "loop");
+    EXPECT_EQ(get("mode").toInt(), modeValue("loop"));
     EXPECT_TRUE(second->property("selected").toBool());
     EXPECT_FALSE(first->property("selected").toBool());
     EXPECT_EQ(frameColour(second), QColor::fromRgbF(0.24, 0.88, 0.75));
@@ -83,7 +83,7 @@ TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
 }
 
 TEST_F(StripsTest, TheClipMenuRenamesRevealsAndDeletes) {
-    set("clips", QVariantList{clipEntry("a", "Reggel", 10), clipEntry("b", "Este", 20)});
+    setClips(QVariantList{clipEntry("a", "Reggel", 10), clipEntry("b", "Este", 20)});
     settle();
     click(scene_.item("clipTile-1"), Qt::RightButton);
     clickWhenShown("renameItem");
@@ -126,7 +126,7 @@ TEST_F(StripsTest, BackgroundTilesAreNamedByKindAndPositionAndVideosShowTheirPos
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(dir.filePath("a.jpg")));
     ASSERT_TRUE(image.save(dir.filePath("b.jpeg")));
-    set("backgrounds", QStringList{dir.filePath("a.jpg"), dir.filePath("b.mov")});
+    setBackgrounds(QStringList{dir.filePath("a.jpg"), dir.filePath("b.mov")});
     settle();
 
     QQuickItem* still = scene_.item("backgroundTile-a.jpg");

@@ -79,9 +79,12 @@ const QByteArray switchScene = R"(
         QtObject {
             id: fakeModel
             objectName: "model"
-            property string mode: "live"
-            property var clips: []
-            function setMode(mode) { fakeModel.mode = mode }
+            readonly property QtObject clips: QtObject { property int count: 0 }
+            readonly property QtObject loop: QtObject {
+                id: fakeLoop
+                property int mode: Mode.Live
+                function setMode(mode) { fakeLoop.mode = mode }
+            }
         }
         SourceSwitch { id: sourceSwitch; width: 220; height: 34; model: fakeModel }
     })";
@@ -89,36 +92,37 @@ const QByteArray switchScene = R"(
 TEST(SourceSwitch, LoopCannotBeChosenBeforeTheFirstClipAndSaysWhy) {
     Scene scene(switchScene);
     QQuickItem* loop = scene.item("segment-loop");
-    QObject* model = scene.root()->findChild<QObject*>("model");
-    ASSERT_NE(model, nullptr);
+    QObject* root = scene.root()->findChild<QObject*>("model");
+    ASSERT_NE(root, nullptr);
+    QObject* model = root->property("loop").value<QObject*>();
     EXPECT_FALSE(loop->isEnabled());
     EXPECT_EQ(loop->property("tip").toString().toStdString(), "Előbb készíts egy felvételt");
     QTest::mouseClick(scene.window(), Qt::LeftButton, {},
                       loop->mapToScene(QPointF(loop->width() / 2, 10)).toPoint());
-    EXPECT_EQ(model->property("mode").toString(), "live");
+    EXPECT_EQ(model->property("mode").toInt(), modeValue("live"));
 
-    model->setProperty("clips", QVariantList{QVariant(1)});
+    root->property("clips").value<QObject*>()->setProperty("count", 1);
     EXPECT_TRUE(loop->isEnabled());
     EXPECT_TRUE(loop->property("tip").toString().isEmpty());
     QTest::mouseClick(scene.window(), Qt::LeftButton, {},
                       loop->mapToScene(QPointF(loop->width() / 2, 10)).toPoint());
-    EXPECT_EQ(model->property("mode").toString(), "loop");
+    EXPECT_EQ(model->property("mode").toInt(), modeValue("loop"));
     EXPECT_TRUE(scene.item("segment-live")->property("tip").toString().isEmpty());
 }
 
 TEST(SourceSwitch, TheMarkerSlidesUnlessMotionIsReduced) {
     Scene scene(switchScene);
     QQuickItem* marker = scene.item("selection");
-    QObject* model = scene.root()->findChild<QObject*>("model");
+    QObject* model = scene.root()->findChild<QObject*>("model")->property("loop").value<QObject*>();
     const double liveX = marker->x();
     const double loopX = liveX + marker->width();
 
-    model->setProperty("mode", "loop");
+    model->setProperty("mode", modeValue("loop"));
     EXPECT_LT(marker->x(), loopX - 1);  // still on its way
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(marker->x() - loopX) < 0.5; }, 5000));
 
     scene.root()->setProperty("reduceMotion", true);
-    model->setProperty("mode", "live");
+    model->setProperty("mode", modeValue("live"));
     EXPECT_NEAR(marker->x(), liveX, 0.5);
 }
 

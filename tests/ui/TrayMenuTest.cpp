@@ -14,6 +14,7 @@ namespace {
 // The tray menu over a stand-in for the model.
 const QByteArray trayScene = R"(
     import QtQml
+    import QtQml.Models
     import Tavorix.Ui
     TrayMenu {
         id: menu
@@ -22,15 +23,33 @@ const QByteArray trayScene = R"(
         onOpenRequested: opened += 1
         onQuitRequested: quits += 1
         model: QtObject {
-            property string mode: "live"
-            property var clips: []
-            property bool broadcasting: true
-            property bool outputMissing: false
-            property bool showSetup: false
+            id: fakeModel
+            readonly property QtObject loop: QtObject {
+                id: fakeLoop
+                property int mode: Mode.Live
+                function toggleMode() {
+                    fakeLoop.mode = fakeLoop.mode === Mode.Loop ? Mode.Live : Mode.Loop
+                }
+                function play(id) {
+                    fakeModel.played = fakeModel.played.concat([id])
+                    fakeLoop.mode = Mode.Loop
+                }
+            }
+            readonly property ListModel clips: ListModel {
+                id: fakeClips
+                function fill(list) {
+                    fakeClips.clear()
+                    for (let i = 0; i < list.length; ++i)
+                        fakeClips.append(list[i])
+                }
+            }
+            readonly property QtObject output: QtObject {
+                property bool broadcasting: true
+                property bool outputMissing: false
+                property bool showSetup: false
+                function toggleBroadcast() { broadcasting = !broadcasting }
+            }
             property var played: []
-            function toggleMode() { mode = mode === "loop" ? "live" : "loop" }
-            function toggleBroadcast() { broadcasting = !broadcasting }
-            function play(id) { played = played.concat([id]); mode = "loop" }
         }
     })";
 
@@ -54,6 +73,8 @@ protected:
         ASSERT_TRUE(menu_) << component.errorString().toStdString();
     }
     QObject* model() { return menu_->property("model").value<QObject*>(); }
+    QObject* output() { return model()->property("output").value<QObject*>(); }
+    QObject* loop() { return model()->property("loop").value<QObject*>(); }
     QObject* entry(const char* name) { return menu_->findChild<QObject*>(name); }
 
     // The visible entries in order; a submenu by its title, a separator as "-".
@@ -80,8 +101,12 @@ protected:
         const char* names[] = {"Reggel", "Délután", "Este"};
         QVariantList list;
         for (int i = 0; i < count; ++i)
-            list.append(QVariantMap{{"id", QString::number(i)}, {"name", names[i]}});
+            list.append(QVariantMap{{"clipID", QString::number(i)}, {"name", names[i]}});
         return list;
+    }
+    void setClips(const QVariantList& list) {
+        QMetaObject::invokeMethod(model()->property("clips").value<QObject*>(), "fill",
+                                  Q_ARG(QVariant, QVariant(list)));
     }
     static void trigger(QObject* item) { QMetaObject::invokeMethod(item, "activate"); }
 
@@ -143,16 +168,16 @@ TEST_F(TrayMenuTest, EntriesFollowTheClipsTheBroadcastAndTheOutput) {
           {"Kilépés", true}}},
     };
     for (const auto& c : cases) {
-        model()->setProperty("clips", clips(c.clips));
-        model()->setProperty("mode", c.mode);
-        model()->setProperty("broadcasting", c.broadcasting);
-        model()->setProperty("outputMissing", c.outputMissing);
+        setClips(clips(c.clips));
+        loop()->setProperty("mode", modeValue(c.mode));
+        output()->setProperty("broadcasting", c.broadcasting);
+        output()->setProperty("outputMissing", c.outputMissing);
         EXPECT_EQ(entries(menu_.get()), c.expected) << c.name;
     }
 }
 
 TEST_F(TrayMenuTest, TheClipSubmenuListsTheClipsInOrderAndPlaysTheChosenOne) {
-    model()->setProperty("clips", clips(3));
+    setClips(clips(3));
     QObject* submenu = entry("clipsMenu");
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(entries(submenu),
@@ -160,22 +185,22 @@ TEST_F(TrayMenuTest, TheClipSubmenuListsTheClipsInOrderAndPlaysTheChosenOne) {
     QQmlListReference items(submenu, "items");
     trigger(items.at(1));
     EXPECT_EQ(model()->property("played").toStringList(), QStringList{"1"});
-    EXPECT_EQ(model()->property("mode").toString(), "loop");
+    EXPECT_EQ(loop()->property("mode").toInt(), modeValue("loop"));
     EXPECT_EQ(entries(menu_.get()).front().text, "Váltás élő kamerára");
 
-    model()->setProperty("clips", clips(1));
+    setClips(clips(1));
     EXPECT_EQ(entries(submenu), (std::vector<Entry>{{"Reggel", true}}));
 }
 
 TEST_F(TrayMenuTest, EntriesActOnTheModelAndTheProgram) {
     trigger(entry("broadcastItem"));
-    EXPECT_FALSE(model()->property("broadcasting").toBool());
+    EXPECT_FALSE(output()->property("broadcasting").toBool());
     EXPECT_EQ(entry("broadcastItem")->property("text").toString().toStdString(), "Adás indítása");
 
-    model()->setProperty("outputMissing", true);
+    output()->setProperty("outputMissing", true);
     trigger(entry("setupItem"));
     EXPECT_EQ(menu_->property("opened").toInt(), 1);
-    EXPECT_TRUE(model()->property("showSetup").toBool());
+    EXPECT_TRUE(output()->property("showSetup").toBool());
     trigger(entry("openItem"));
     EXPECT_EQ(menu_->property("opened").toInt(), 2);
     trigger(entry("quitItem"));

@@ -10,9 +10,11 @@ Item {
     id: strip
 
     required property var model
+    // The background library and the chosen background.
+    readonly property var backgrounds: model.backgrounds
     required property int phase
 
-    readonly property bool canAdd: !model.isAddingVideo && phase === Phase.Idle
+    readonly property bool canAdd: !backgrounds.isAddingVideo && phase === Phase.Idle
     readonly property var droppable: /\.(jpe?g|png|heic|webp|bmp|gif|tiff?|mov|mp4|m4v|mkv|webm|avi)$/i
 
     implicitHeight: 45
@@ -42,36 +44,37 @@ Item {
                 objectName: "backgroundTile-none"
                 name: "Nincs háttér"
                 iconName: "nosign"
-                selected: strip.model.backgroundID === "none"
-                onClicked: strip.model.setBackground("none")
+                selected: strip.backgrounds.backgroundID === "none"
+                onClicked: strip.backgrounds.setBackground("none")
             }
             BuiltInTile {
                 objectName: "backgroundTile-blur"
                 name: "Elmosás"
                 iconName: "drop-halffull"
-                selected: strip.model.backgroundID === "blur"
-                onClicked: strip.model.setBackground("blur")
+                selected: strip.backgrounds.backgroundID === "blur"
+                onClicked: strip.backgrounds.setBackground("blur")
             }
             Repeater {
-                model: strip.model.backgrounds
+                model: strip.backgrounds
                 delegate: StripTile {
                     id: tile
-                    required property string modelData
                     required property int index
-                    readonly property string identifier: modelData.substring(modelData.lastIndexOf("/") + 1)
-                    readonly property bool video: /\.mov$/.test(modelData)
-                    objectName: "backgroundTile-" + identifier
-                    name: ViewTexts.backgroundName(modelData, index)
-                    selected: strip.model.backgroundID === identifier
-                    onClicked: strip.model.setBackground(identifier)
+                    required property string path
+                    required property string backgroundID
+                    required property bool isVideo
+                    required property string still
+                    objectName: "backgroundTile-" + backgroundID
+                    name: ViewTexts.backgroundName(path, index)
+                    selected: strip.backgrounds.backgroundID === backgroundID
+                    onClicked: strip.backgrounds.setBackground(backgroundID)
                     TilePicture {
                         objectName: "picture"
                         anchors.fill: parent
-                        source: tile.video ? tile.modelData.replace(/\.mov$/, ".jpeg") : tile.modelData
+                        source: tile.still
                     }
                     Icon {
                         objectName: "playMark"
-                        visible: tile.video
+                        visible: tile.isVideo
                         anchors.centerIn: parent
                         symbol: "play-circle-fill"
                         color: "white"
@@ -80,7 +83,7 @@ Item {
                         DestructiveMenuItem {
                             objectName: "deleteItem"
                             text: "Áthelyezés a Kukába"
-                            onTriggered: strip.model.deleteBackground(tile.modelData)
+                            onTriggered: strip.backgrounds.deleteBackground(tile.path)
                         }
                     }
                 }
@@ -92,17 +95,17 @@ Item {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 45
             // While a video is being prepared the button stops it.
-            enabled: strip.canAdd || strip.model.isAddingVideo
+            enabled: strip.canAdd || strip.backgrounds.isAddingVideo
             hoverEnabled: true
             ToolTip.visible: hovered
-            readonly property string tip: strip.model.isAddingVideo
+            readonly property string tip: strip.backgrounds.isAddingVideo
                 ? "Videó előkészítése…" : "Saját kép vagy videó hozzáadása…"
             ToolTip.text: tip
             Accessible.name: tip.replace("…", "")
             contentItem: Item {
                 BusyIndicator {
                     objectName: "addSpinner"
-                    visible: strip.model.isAddingVideo
+                    visible: strip.backgrounds.isAddingVideo
                     running: visible
                     anchors.centerIn: parent
                     width: 18
@@ -110,15 +113,15 @@ Item {
                     padding: 0
                 }
                 Icon {
-                    visible: !strip.model.isAddingVideo
+                    visible: !strip.backgrounds.isAddingVideo
                     anchors.centerIn: parent
                     symbol: "plus"
                     color: Theme.mint
                     opacity: add.enabled ? 1 : 0.4
                 }
             }
-            onClicked: strip.model.isAddingVideo ? strip.model.cancelAddingVideo()
-                                                 : strip.model.addBackground()
+            onClicked: strip.backgrounds.isAddingVideo ? strip.backgrounds.cancelAddingVideo()
+                                                 : strip.backgrounds.addBackground()
         }
     }
 
@@ -134,7 +137,7 @@ Item {
             if (file === "")
                 return
             drop.acceptProposedAction()
-            strip.model.addBackgroundFile(file)
+            strip.backgrounds.addBackgroundFile(file)
         }
     }
 }

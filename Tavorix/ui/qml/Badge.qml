@@ -7,7 +7,7 @@ Rectangle {
 
     // A Phase kind (Phase.Idle, Phase.Countdown, Phase.Recording, Phase.Saving).
     required property int phase
-    required property string mode
+    required property int mode
     required property real elapsed
     required property real seconds
 
@@ -16,7 +16,7 @@ Rectangle {
         case Phase.Countdown: return "Felkészülés"
         case Phase.Recording: return ViewTexts.clock(elapsed) + " / " + ViewTexts.clock(seconds)
         case Phase.Saving: return "Mentés…"
-        default: return mode === "loop" ? "Loop" : "Élő"
+        default: return mode === Mode.Loop ? "Loop" : "Élő"
         }
     }
     readonly property color stateColour: {
@@ -27,7 +27,7 @@ Rectangle {
         case Phase.Recording:
             return Theme.coral
         default:
-            return mode === "loop" ? Theme.mint : Theme.coral
+            return mode === Mode.Loop ? Theme.mint : Theme.coral
         }
     }
 

@@ -7,13 +7,13 @@ import Tavorix.Ui
 DarkMenu {
     id: menu
 
-    required property var shownClip
+    required property string shownName
     signal renameChosen()
     signal revealChosen()
     signal deleteChosen()
 
     MenuEntry {
-        text: menu.shownClip.name
+        text: menu.shownName
         enabled: false
     }
     MenuEntry {

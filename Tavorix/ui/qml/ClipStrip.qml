@@ -22,7 +22,7 @@ RowLayout {
     }
     Text {
         objectName: "noClips"
-        visible: strip.model.clips.length === 0
+        visible: strip.model.clips.count === 0
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter
         text: "Még nincs klip"
@@ -30,30 +30,32 @@ RowLayout {
         font.pixelSize: 11
     }
     TileScroller {
-        visible: strip.model.clips.length > 0
+        visible: strip.model.clips.count > 0
         Layout.fillWidth: true
         Repeater {
             objectName: "clipTiles"
             model: strip.model.clips
             delegate: StripTile {
                 id: tile
-                required property var modelData
                 required property int index
+                required name
+                required property string clipID
+                required property string thumbnail
+                required property real duration
                 objectName: "clipTile-" + index
-                name: modelData.name
-                selected: modelData.id === strip.model.selectedClipID
-                onClicked: strip.model.play(modelData.id)
+                selected: clipID === strip.model.clips.selectedClipID
+                onClicked: strip.model.loop.play(clipID)
                 TilePicture {
                     id: thumbnail
                     objectName: "thumbnail"
                     anchors.fill: parent
-                    source: tile.modelData.thumbnail
+                    source: tile.thumbnail
                 }
                 // A finished thumbnail is announced as a change of the clips, whose list may
                 // read the same as before: the file is read again.
                 Connections {
-                    target: strip.model
-                    function onClipsChanged() { thumbnail.reload() }
+                    target: strip.model.clips
+                    function onThumbnailsChanged() { thumbnail.reload() }
                 }
                 Rectangle {
                     anchors.right: parent.right
@@ -67,16 +69,16 @@ RowLayout {
                         id: duration
                         objectName: "duration"
                         anchors.centerIn: parent
-                        text: ViewTexts.clock(tile.modelData.duration)
+                        text: ViewTexts.clock(tile.duration)
                         color: "white"
                         font.pixelSize: 9
                     }
                 }
                 contextMenu: ClipMenu {
-                    shownClip: tile.modelData
-                    onRenameChosen: strip.renameRequested(tile.modelData)
-                    onRevealChosen: strip.model.revealClip(tile.modelData.id)
-                    onDeleteChosen: strip.model.deleteClip(tile.modelData.id)
+                    shownName: tile.name
+                    onRenameChosen: strip.renameRequested({ id: tile.clipID, name: tile.name })
+                    onRevealChosen: strip.model.clips.revealClip(tile.clipID)
+                    onDeleteChosen: strip.model.clips.deleteClip(tile.clipID)
                 }
             }
         }

@@ -17,7 +17,7 @@ Item {
     signal moveWindow()
 
     // The recording phase's kind: Phase.Idle, Phase.Countdown, Phase.Recording or Phase.Saving.
-    readonly property int phase: model.phase.kind
+    readonly property int phase: model.recording.phase.kind
     // The clip whose rename dialog is open, and the name being typed there.
     property var renaming: null
     property string newName
@@ -226,7 +226,7 @@ Item {
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
         }
-        onAccepted: root.model.rename(clipID, root.newName)
+        onAccepted: root.model.clips.rename(clipID, root.newName)
         onClosed: root.renaming = null
     }
     onRenamingChanged: {
@@ -240,17 +240,20 @@ Item {
         objectName: "setupGuide"
         model: root.model
         installer: root.installer
-        onClosed: root.model.showSetup = false
+        onClosed: root.model.output.showSetup = false
     }
     // The dialogs follow the model; closing one breaks no binding this way.
     Connections {
         target: root.model
         function onErrorChanged() { root.follow(errorAlert, root.model.error !== "") }
-        function onShowSetupChanged() { root.follow(setupGuide, root.model.showSetup) }
+    }
+    Connections {
+        target: root.model.output
+        function onShowSetupChanged() { root.follow(setupGuide, root.model.output.showSetup) }
     }
     Component.onCompleted: {
         follow(errorAlert, model.error !== "")
-        follow(setupGuide, model.showSetup)
+        follow(setupGuide, model.output.showSetup)
     }
     function follow(popup, shown) {
         if (shown)

@@ -9,6 +9,8 @@ RowLayout {
     id: menus
 
     required property var model
+    // The effect choices: EffectKind values, the looks a list of them.
+    readonly property var effects: model.effects
     // The row's width, given by the window, so that it does not follow the menus' labels.
     property real room: 588
     // Whether four equal menus would cut a label: then each menu keeps its label's width.
@@ -26,20 +28,20 @@ RowLayout {
     readonly property var lookIcons: ({ cartoon: "palette", neon: "light-max",
                                         fire: "flame-circle", lightning: "bolt",
                                         clones: "people", fireworks: "fireworks" })
-    readonly property var bodyRaws: EffectChoices.bodyLooks.map(look => look.raw)
+    readonly property var bodyKinds: EffectChoices.bodyLooks.map(look => look.value)
     readonly property var activeBody: EffectChoices.bodyLooks
-        .filter(look => model.looks.indexOf(look.raw) >= 0).map(look => look.name)
+        .filter(look => effects.looks.indexOf(look.value) >= 0).map(look => look.name)
     readonly property var activeFigure: {
         const names = []
-        if (model.looks.indexOf(EffectChoices.fireworks.raw) >= 0)
+        if (effects.looks.indexOf(EffectChoices.fireworks.value) >= 0)
             names.push(EffectChoices.fireworks.name)
-        const walker = EffectChoices.walkers.find(w => w.raw === model.walker)
+        const walker = EffectChoices.walkers.find(w => w.value === effects.walker)
         if (walker)
             names.push(walker.name)
         return names
     }
     readonly property var activeCostume: {
-        const costume = EffectChoices.costumes.find(c => c.raw === model.costume)
+        const costume = EffectChoices.costumes.find(c => c.value === effects.costume)
         return costume ? [costume.name] : []
     }
 
@@ -48,7 +50,7 @@ RowLayout {
     EffectMenu {
         keepsLabel: menus.squeezed
         objectName: "vanishMenu"
-        visible: menus.model.vanish === ""
+        visible: menus.effects.vanish === EffectKind.NoVanish
         iconName: "wand-stars"
         title: "Eltűnés"
         menu: DarkMenu {
@@ -60,7 +62,7 @@ RowLayout {
                     objectName: "vanish-" + modelData.raw
                     text: modelData.name
                     icon.source: "icons/" + menus.vanishIcons[modelData.raw] + ".svg"
-                    onTriggered: menus.model.toggleVanish(modelData.raw)
+                    onTriggered: menus.effects.toggleVanish(modelData.value)
                 }
             }
         }
@@ -68,7 +70,7 @@ RowLayout {
     FlatButton {
         keepsLabel: menus.squeezed
         objectName: "returnButton"
-        visible: menus.model.vanish !== ""
+        visible: menus.effects.vanish !== EffectKind.NoVanish
         expands: true
         text: "Visszatérés"
         icon.source: "icons/arrow-uturn.svg"
@@ -76,7 +78,7 @@ RowLayout {
         foreground: Theme.base
         ToolTip.visible: hovered
         ToolTip.text: "Újra látszani fogsz"
-        onClicked: menus.model.toggleVanish("wiper")
+        onClicked: menus.effects.toggleVanish(EffectKind.Wiper)
     }
     EffectMenu {
         keepsLabel: menus.squeezed
@@ -89,13 +91,13 @@ RowLayout {
             MenuEntry {
                 objectName: "bodyNone"
                 text: "Nincs"
-                onTriggered: menus.model.clearLooks(menus.bodyRaws)
+                onTriggered: menus.effects.clearLooks(menus.bodyKinds)
             }
             MenuSeparator {}
             Repeater {
                 model: EffectChoices.bodyLooks
                 delegate: LookItem {
-                    effects: menus.model
+                    effects: menus.effects
                     icons: menus.lookIcons
                 }
             }
@@ -113,14 +115,14 @@ RowLayout {
                 objectName: "figureNone"
                 text: "Nincs"
                 onTriggered: {
-                    menus.model.walker = ""
-                    menus.model.applyEffects()
+                    menus.effects.walker = EffectKind.NoWalker
+                    menus.effects.applyEffects()
                 }
             }
             MenuSeparator {}
             LookItem {
                 modelData: EffectChoices.fireworks
-                effects: menus.model
+                effects: menus.effects
                 icons: menus.lookIcons
             }
             MenuSeparator {}
@@ -135,10 +137,10 @@ RowLayout {
                     icon.color: "transparent"
                     icon.width: 20
                     icon.height: 20
-                    on: menus.model.walker === modelData.raw
+                    on: menus.effects.walker === modelData.value
                     onChosen: (on) => {
-                        menus.model.walker = on ? modelData.raw : ""
-                        menus.model.applyEffects()
+                        menus.effects.walker = on ? modelData.value : EffectKind.NoWalker
+                        menus.effects.applyEffects()
                     }
                 }
             }
@@ -156,8 +158,8 @@ RowLayout {
                 objectName: "costumeNone"
                 text: "Nincs"
                 onTriggered: {
-                    menus.model.costume = ""
-                    menus.model.applyEffects()
+                    menus.effects.costume = EffectKind.NoCostume
+                    menus.effects.applyEffects()
                 }
             }
             MenuSeparator {}
@@ -172,10 +174,10 @@ RowLayout {
                     icon.color: "transparent"
                     icon.width: 20
                     icon.height: 20
-                    on: menus.model.costume === modelData.raw
+                    on: menus.effects.costume === modelData.value
                     onChosen: (on) => {
-                        menus.model.costume = on ? modelData.raw : ""
-                        menus.model.applyEffects()
+                        menus.effects.costume = on ? modelData.value : EffectKind.NoCostume
+                        menus.effects.applyEffects()
                     }
                 }
             }
@@ -191,11 +193,11 @@ RowLayout {
         objectName: "look-" + modelData.raw
         text: modelData.name
         icon.source: "icons/" + icons[modelData.raw] + ".svg"
-        on: effects.looks.indexOf(modelData.raw) >= 0
+        on: effects.looks.indexOf(modelData.value) >= 0
         onChosen: (on) => {
-            const looks = look.effects.looks.filter(raw => raw !== look.modelData.raw)
+            const looks = look.effects.looks.filter(kind => kind !== look.modelData.value)
             if (on)
-                looks.push(look.modelData.raw)
+                looks.push(look.modelData.value)
             look.effects.looks = looks
         }
     }

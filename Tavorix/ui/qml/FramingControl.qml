@@ -12,9 +12,9 @@ Item {
     required property var model
     required property int phase
 
-    readonly property bool editable: model.editableBackground !== ""
+    readonly property bool editable: model.backgrounds.editableBackground !== ""
     readonly property bool atDefault:
-        model.framing.zoom === 1 && model.framing.x === 0 && model.framing.y === 0
+        model.backgrounds.framing.zoom === 1 && model.backgrounds.framing.x === 0 && model.backgrounds.framing.y === 0
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
@@ -43,10 +43,10 @@ Item {
                 Layout.fillWidth: true
                 from: 1
                 to: 3
-                value: control.model.framing.zoom
+                value: control.model.backgrounds.framing.zoom
                 Accessible.name: "Háttér nagyítása"
-                onMoved: control.model.setFraming(value, control.model.framing.x,
-                                                  control.model.framing.y)
+                onMoved: control.model.backgrounds.setFraming(value, control.model.backgrounds.framing.x,
+                                                  control.model.backgrounds.framing.y)
             }
             Text {
                 objectName: "framingCaption"
@@ -62,7 +62,7 @@ Item {
             Layout.preferredWidth: Math.max(44, implicitWidth)
             Layout.alignment: Qt.AlignTop
             horizontalAlignment: Text.AlignRight
-            text: ViewTexts.zoomText(control.model.framing.zoom)
+            text: ViewTexts.zoomText(control.model.backgrounds.framing.zoom)
             color: Theme.text
             font: Theme.font
         }
@@ -82,7 +82,7 @@ Item {
                 color: reset.enabled ? Theme.mint : Theme.secondary
                 opacity: reset.enabled ? 1 : 0.4
             }
-            onClicked: control.model.setFraming(1, 0, 0)
+            onClicked: control.model.backgrounds.setFraming(1, 0, 0)
         }
     }
 }

@@ -14,10 +14,10 @@ ColumnLayout {
     default property alias trailing: buttons.data
 
     readonly property bool clipHasBackground:
-        model.mode === "loop" && model.selectedClip.hasBackground === true
+        model.loop.mode === Mode.Loop && model.clips.selectedHasBackground
     // "image" for the picture's blur, "room" for the blur background's strength, "" for none.
-    readonly property string blurKind: model.editableBackground !== "" ? "image"
-        : (model.backgroundID === "blur" && !clipHasBackground ? "room" : "")
+    readonly property string blurKind: model.backgrounds.editableBackground !== "" ? "image"
+        : (model.backgrounds.backgroundID === "blur" && !clipHasBackground ? "room" : "")
 
     spacing: 8
 
@@ -37,16 +37,16 @@ ColumnLayout {
         label: controls.blurKind === "image" ? "Háttérkép elmosása" : "Háttér elmosásának erőssége"
         from: controls.blurKind === "image" ? 0 : 0.1
         to: 1
-        value: controls.blurKind === "image" ? controls.model.imageBlur
-                                             : controls.model.blurStrength
+        value: controls.blurKind === "image" ? controls.model.settings.imageBlur
+                                             : controls.model.settings.blurStrength
         HoverHandler { id: blurHover }
         ToolTip.visible: blurHover.hovered
         ToolTip.text: label
         onMoved: (value) => {
             if (controls.blurKind === "image")
-                controls.model.imageBlur = value
+                controls.model.settings.imageBlur = value
             else
-                controls.model.blurStrength = value
+                controls.model.settings.blurStrength = value
         }
     }
     RowLayout {
@@ -67,15 +67,15 @@ ColumnLayout {
             Layout.fillWidth: true
             from: 5
             to: 180
-            value: controls.model.seconds
+            value: controls.model.settings.seconds
             Accessible.name: "Felvétel hossza másodpercben"
-            onMoved: controls.model.seconds = value
+            onMoved: controls.model.settings.seconds = value
         }
         Text {
             // Wider than 48 points only where the text needs it.
             Layout.preferredWidth: Math.max(48, implicitWidth)
             horizontalAlignment: Text.AlignRight
-            text: Math.floor(controls.model.seconds) + " mp"
+            text: Math.floor(controls.model.settings.seconds) + " mp"
             color: Theme.text
             font: Theme.font
         }
@@ -91,8 +91,8 @@ ColumnLayout {
             fill: Theme.coral
             foreground: Theme.base
             expands: true
-            enabled: !controls.model.cameraDenied && controls.model.cameras.length > 0
-            onClicked: controls.model.startRecording()
+            enabled: !controls.model.camera.cameraDenied && controls.model.camera.cameras.length > 0
+            onClicked: controls.model.recording.startRecording()
         }
     }
 }

@@ -16,10 +16,10 @@ Item {
     // The statement of what to do about a refused camera.
     signal permissionAsked()
 
-    readonly property bool framable: phase === Phase.Idle && model.editableBackground !== ""
+    readonly property bool framable: phase === Phase.Idle && model.backgrounds.editableBackground !== ""
     readonly property string statusText:
-        ViewTexts.statusText(model.broadcasting, model.target.uid === undefined ? "" : model.target.uid,
-                             model.target.name === undefined ? "" : model.target.name)
+        ViewTexts.statusText(model.output.broadcasting, model.output.targetUid,
+                             model.output.targetName)
 
     implicitWidth: 368
     implicitHeight: 207
@@ -34,16 +34,16 @@ Item {
         objectName: "previewView"
         anchors.fill: parent
         feed: area.feed
-        mirrored: area.model.mirrorPreview
+        mirrored: area.model.settings.mirrorPreview
         draggable: area.framable
         zoomable: area.framable
         onDragged: (mx, my) => {
-            const moved = PreviewFraming.dragged(area.model.framing, mx, my)
-            area.model.setFraming(moved.zoom, moved.x, moved.y)
+            const moved = PreviewFraming.dragged(area.model.backgrounds.framing, mx, my)
+            area.model.backgrounds.setFraming(moved.zoom, moved.x, moved.y)
         }
         onZoomed: (step) => {
-            const zoomed = PreviewFraming.zoomed(area.model.framing, step)
-            area.model.setFraming(zoomed.zoom, zoomed.x, zoomed.y)
+            const zoomed = PreviewFraming.zoomed(area.model.backgrounds.framing, step)
+            area.model.backgrounds.setFraming(zoomed.zoom, zoomed.x, zoomed.y)
         }
     }
 
@@ -69,25 +69,25 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 8
         phase: area.phase
-        mode: area.model.mode
-        elapsed: area.model.elapsed
-        seconds: area.model.seconds
+        mode: area.model.loop.mode
+        elapsed: area.model.recording.elapsed
+        seconds: area.model.settings.seconds
     }
     SetupWarning {
         objectName: "setupWarning"
-        visible: area.model.outputMissing
+        visible: area.model.output.outputMissing
         anchors.top: parent.top
         anchors.topMargin: 8
         anchors.horizontalCenter: parent.horizontalCenter
-        onClicked: area.model.showSetup = true
+        onClicked: area.model.output.showSetup = true
     }
     StatusDot {
         objectName: "statusDot"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 8
-        broadcasting: area.model.broadcasting
-        hasTarget: area.model.target.name !== undefined
+        broadcasting: area.model.output.broadcasting
+        hasTarget: area.model.output.hasTarget
         statusText: area.statusText
     }
 
@@ -96,7 +96,7 @@ Item {
         objectName: "countdown"
         visible: area.phase === Phase.Countdown
         anchors.centerIn: parent
-        text: area.model.phase.number
+        text: area.model.recording.phase.number
         color: "white"
         font.pixelSize: 80
         font.bold: true
@@ -115,7 +115,7 @@ Item {
     }
     Button {
         objectName: "permissionButton"
-        visible: area.phase !== Phase.Countdown && area.model.cameraDenied && area.model.mode === "live"
+        visible: area.phase !== Phase.Countdown && area.model.camera.cameraDenied && area.model.loop.mode === Mode.Live
         anchors.centerIn: parent
         text: "Kamera engedélyezése…"
         onClicked: area.permissionAsked()

@@ -11,7 +11,7 @@ ColumnLayout {
     required property var model
     required property int phase
 
-    readonly property bool savable: phase === Phase.Recording && model.elapsed >= 5
+    readonly property bool savable: phase === Phase.Recording && model.recording.elapsed >= 5
 
     spacing: 8
 
@@ -27,8 +27,8 @@ ColumnLayout {
         objectName: "progress"
         Layout.fillWidth: true
         from: 0
-        to: controls.model.seconds
-        value: Math.min(controls.model.elapsed, controls.model.seconds)
+        to: controls.model.settings.seconds
+        value: Math.min(controls.model.recording.elapsed, controls.model.settings.seconds)
         background: Rectangle {
             implicitHeight: 4
             radius: 2
@@ -54,7 +54,7 @@ ColumnLayout {
             foreground: Theme.text
             expands: true
             enabled: controls.phase !== Phase.Saving
-            onClicked: controls.model.discardRecording()
+            onClicked: controls.model.recording.discardRecording()
         }
         FlatButton {
             objectName: "saveButton"
@@ -67,7 +67,7 @@ ColumnLayout {
             ToolTip.text: "Legalább 5 másodperc felvétel után menthető"
             onClicked: {
                 if (controls.savable)
-                    controls.model.finishRecording()
+                    controls.model.recording.finishRecording()
             }
         }
     }

@@ -10,7 +10,7 @@ FlatButton {
     required property var model
     property var installer: null
     readonly property bool offersInstall: installer !== null && installer.isBundled
-                                          && model.target.uid !== ViewTexts.ownCameraUID
+                                          && model.output.targetUid !== ViewTexts.ownCameraUID
 
     icon.source: "icons/gear.svg"
     fill: Theme.surface
@@ -29,13 +29,13 @@ FlatButton {
             objectName: "cameraPicker"
             title: "Kamera"
             Repeater {
-                model: gear.model.cameras
+                model: gear.model.camera.cameras
                 delegate: ChoiceItem {
                     required property var modelData
                     objectName: "camera-" + modelData.uid
                     text: modelData.name
-                    on: gear.model.cameraID === modelData.uid
-                    onChosen: gear.model.cameraID = modelData.uid
+                    on: gear.model.camera.cameraID === modelData.uid
+                    onChosen: gear.model.camera.cameraID = modelData.uid
                 }
             }
         }
@@ -43,38 +43,38 @@ FlatButton {
         ChoiceItem {
             objectName: "playOnLaunch"
             text: "Lejátszás az app indításakor"
-            on: gear.model.playOnLaunch
-            onChosen: (on) => gear.model.playOnLaunch = on
+            on: gear.model.settings.playOnLaunch
+            onChosen: (on) => gear.model.settings.playOnLaunch = on
         }
         ChoiceItem {
             objectName: "smoothLoop"
             text: "Sima átmenet a klip ismétlésénél"
-            on: gear.model.smoothLoop
-            onChosen: (on) => gear.model.smoothLoop = on
+            on: gear.model.settings.smoothLoop
+            onChosen: (on) => gear.model.settings.smoothLoop = on
         }
         ChoiceItem {
             objectName: "cameraStandby"
             text: "Azonnali váltás (a kamera loop közben is bekapcsolva marad)"
-            on: gear.model.cameraStandby
-            onChosen: (on) => gear.model.cameraStandby = on
+            on: gear.model.settings.cameraStandby
+            onChosen: (on) => gear.model.settings.cameraStandby = on
         }
         ChoiceItem {
             objectName: "mirrorPreview"
             text: "Tükrözött előnézet"
-            on: gear.model.mirrorPreview
-            onChosen: (on) => gear.model.mirrorPreview = on
+            on: gear.model.settings.mirrorPreview
+            onChosen: (on) => gear.model.settings.mirrorPreview = on
         }
         ChoiceItem {
             objectName: "pipeWireCamera"
             text: "PipeWire-kamera (böngészőknek és appoknak)"
-            on: gear.model.pipeWireCamera
-            onChosen: (on) => gear.model.pipeWireCamera = on
+            on: gear.model.settings.pipeWireCamera
+            onChosen: (on) => gear.model.settings.pipeWireCamera = on
         }
         MenuSeparator {}
         MenuEntry {
             objectName: "broadcastItem"
-            text: gear.model.broadcasting ? "Adás leállítása" : "Adás indítása"
-            onTriggered: gear.model.toggleBroadcast()
+            text: gear.model.output.broadcasting ? "Adás leállítása" : "Adás indítása"
+            onTriggered: gear.model.output.toggleBroadcast()
         }
         MenuEntry {
             objectName: "installItem"

@@ -58,7 +58,7 @@ Popup {
         Text {
             objectName: "pipeWireNote"
             Layout.fillWidth: true
-            text: ViewTexts.pipeWireGuideText(guide.model.pipeWirePublished === true)
+            text: ViewTexts.pipeWireGuideText(guide.model.output.pipeWirePublished)
             color: Theme.secondary
             font.pixelSize: 12
             wrapMode: Text.Wrap

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Tavorix.Ui
 
 // The live/loop switch at the top of the control column. `model` is the AppModel: it reads
-// `mode` and `clips` and calls `setMode`.
+// `loop.mode` and `clips.count` and calls `loop.setMode`.
 Rectangle {
     id: root
 
@@ -11,10 +12,10 @@ Rectangle {
     property bool reduceMotion: false
 
     readonly property var segments: [
-        { mode: "live", title: "Élő" },
-        { mode: "loop", title: "Loop" }
+        { mode: Mode.Live, name: "live", title: "Élő" },
+        { mode: Mode.Loop, name: "loop", title: "Loop" }
     ]
-    readonly property int currentIndex: model.mode === "loop" ? 1 : 0
+    readonly property int currentIndex: model.loop.mode === Mode.Loop ? 1 : 0
 
     color: Theme.surface
     radius: 10
@@ -47,10 +48,10 @@ Rectangle {
                 required property var modelData
                 required property int index
                 readonly property bool current: root.currentIndex === index
-                objectName: "segment-" + modelData.mode
+                objectName: "segment-" + modelData.name
                 width: (root.width - 6) / 2
                 height: root.height - 6
-                enabled: modelData.mode === "live" || root.model.clips.length > 0
+                enabled: modelData.mode === Mode.Live || root.model.clips.count > 0
                 // Only a segment that cannot be chosen explains itself.
                 readonly property string tip: enabled ? "" : "Előbb készíts egy felvételt"
                 contentItem: Text {
@@ -61,7 +62,7 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                 }
                 focusRadius: 7
-                onClicked: root.model.setMode(modelData.mode)
+                onClicked: root.model.loop.setMode(modelData.mode)
 
                 // A disabled segment gets no hover of its own, so the tooltip watches from here.
                 MouseArea {

@@ -1,5 +1,6 @@
 import QtQuick
 import Qt.labs.platform
+import Tavorix.Ui
 
 // The tray icon's menu: switch the source, play a clip, start or stop the broadcast, set up
 // the virtual camera, open the window, quit. Its entries follow the model as it changes.
@@ -12,21 +13,22 @@ Menu {
 
     MenuItem {
         objectName: "modeItem"
-        text: trayMenu.model.mode === "loop" ? "Váltás élő kamerára" : "Váltás loopra"
-        enabled: trayMenu.model.clips.length > 0
-        onTriggered: trayMenu.model.toggleMode()
+        text: trayMenu.model.loop.mode === Mode.Loop ? "Váltás élő kamerára" : "Váltás loopra"
+        enabled: trayMenu.model.clips.count > 0
+        onTriggered: trayMenu.model.loop.toggleMode()
     }
     Menu {
         id: clips
         objectName: "clipsMenu"
         title: "Klip lejátszása"
-        visible: trayMenu.model.clips.length > 0
+        visible: trayMenu.model.clips.count > 0
         Instantiator {
             model: trayMenu.model.clips
             delegate: MenuItem {
-                required property var modelData
-                text: modelData.name
-                onTriggered: trayMenu.model.play(modelData.id)
+                required property string clipID
+                required property string name
+                text: name
+                onTriggered: trayMenu.model.loop.play(clipID)
             }
             onObjectAdded: (index, item) => clips.insertItem(index, item)
             onObjectRemoved: (index, item) => clips.removeItem(item)
@@ -34,16 +36,16 @@ Menu {
     }
     MenuItem {
         objectName: "broadcastItem"
-        text: trayMenu.model.broadcasting ? "Adás leállítása" : "Adás indítása"
-        onTriggered: trayMenu.model.toggleBroadcast()
+        text: trayMenu.model.output.broadcasting ? "Adás leállítása" : "Adás indítása"
+        onTriggered: trayMenu.model.output.toggleBroadcast()
     }
     MenuItem {
         objectName: "setupItem"
         text: "Virtuális kamera beállítása…"
-        visible: trayMenu.model.outputMissing
+        visible: trayMenu.model.output.outputMissing
         onTriggered: {
             trayMenu.openRequested()
-            trayMenu.model.showSetup = true
+            trayMenu.model.output.showSetup = true
         }
     }
     MenuSeparator {}

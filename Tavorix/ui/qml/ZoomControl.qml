@@ -47,9 +47,9 @@ Item {
                 Layout.fillWidth: true
                 from: 1
                 to: 2
-                value: control.model.zoom
+                value: control.model.settings.zoom
                 Accessible.name: "Közelítés"
-                onMoved: control.model.zoom = ZoomStops.snapped(value)
+                onMoved: control.model.settings.zoom = ZoomStops.snapped(value)
             }
             Item {
                 id: stops
@@ -72,9 +72,9 @@ Item {
                             verticalAlignment: Text.AlignVCenter
                             font.pixelSize: 10
                             font.weight: Font.DemiBold
-                            color: control.model.zoom === modelData ? Theme.mint : Theme.secondary
+                            color: control.model.settings.zoom === modelData ? Theme.mint : Theme.secondary
                         }
-                        onClicked: control.model.zoom = modelData
+                        onClicked: control.model.settings.zoom = modelData
                     }
                 }
             }
@@ -85,7 +85,7 @@ Item {
             Layout.preferredWidth: Math.max(46, implicitWidth)
             Layout.alignment: Qt.AlignTop
             horizontalAlignment: Text.AlignRight
-            text: ViewTexts.zoomText(control.model.zoom)
+            text: ViewTexts.zoomText(control.model.settings.zoom)
             color: Theme.text
             font: Theme.font
         }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+#include <QVariant>
+
+#include "QmlScene.h"
+#include "fakes/ModelRig.h"
+#include "model/AppModel.h"
+#include "model/ModelObjects.h"
+
+namespace tavorix::testing {
+
+// The main window's content over the real application model on fakes (the model rig), with a
+// stand-in for the installer.
+inline const QByteArray modelScene = R"(
+    Item {
+        id: root
+        required property var model
+        width: 620; height: content.implicitHeight
+        QtObject {
+            id: fakeInstaller
+            objectName: "installer"
+            property string message: ""
+            property bool isBundled: true
+            property int installs: 0
+            function install() { fakeInstaller.installs += 1; fakeInstaller.message = "Telepítés…" }
+        }
+        ContentView { id: content; model: root.model; installer: fakeInstaller }
+    })";
+
+// A content view on a model rig with one camera, "Front" at /dev/video0; what the rig's library
+// holds is added before `show`.
+class ModelSceneTest : public ::testing::Test, WithUiApplication {
+protected:
+    void show() {
+        rig.plug("/dev/video0", "Front");
+        rig.start();
+        ASSERT_TRUE(rig.started());
+        scene_ = std::make_unique<Scene>(
+            modelScene, QVariantMap{{"model", QVariant::fromValue<QObject*>(&rig.model())}});
+        rig.settle();
+    }
+    AppModel& model() { return rig.model(); }
+    QObject* installer() { return scene_->root()->findChild<QObject*>("installer"); }
+    // A published value of the model, from whichever of its parts publishes it.
+    QVariant get(const char* name) {
+        QObject* owner = ModelObjects::withProperty(model(), name);
+        EXPECT_NE(owner, nullptr) << name;
+        return owner != nullptr ? owner->property(name) : QVariant();
+    }
+    QString text(const char* item) { return scene_->item(item)->property("text").toString(); }
+    void click(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(scene_->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        rig.settle();
+    }
+    // The item once it is visible and laid out; none, with a failure, when it does not appear.
+    QQuickItem* shown(const char* name) {
+        QQuickItem* found = nullptr;
+        const bool appeared = QTest::qWaitFor([&] {
+            found = scene_->find(name);
+            return found != nullptr && found->isVisible() && found->width() > 0;
+        });
+        if (!appeared) {
+            ADD_FAILURE() << name << " does not appear";
+            return nullptr;
+        }
+        QTest::qWait(20);
+        return found;
+    }
+    QQuickItem* clickWhenShown(const char* name) {
+        QQuickItem* found = shown(name);
+        if (found != nullptr)
+            click(found);
+        return found;
+    }
+
+    fakes::ModelRig rig;
+    std::unique_ptr<Scene> scene_;
+};
+
+}  // namespace tavorix::testing
