@@ -1,9 +1,5 @@
 #include "imaging/exec/Evaluator.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -11,23 +7,13 @@
 #include <vector>
 
 #include "base/Mutex.h"
+#include "imaging/kernels/TileLoops.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
 
 namespace tavorix {
 
 namespace {
-
-// Tiny values (tails of recursive filters) would otherwise cost a hundred cycles each.
-class FlushDenormals {
-public:
-    FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
-    ~FlushDenormals() { _mm_setcsr(saved_); }
-    FlushDenormals(const FlushDenormals&) = delete;
-    FlushDenormals& operator=(const FlushDenormals&) = delete;
-
-private:
-    const unsigned saved_;
-};
 
 // The blocks of materialised pixels not in use, kept for the next render; at most
 // `keptBlocks` of them (a frame's chain of whole-image nodes needs two or three at once).
@@ -79,12 +65,6 @@ void giveBlock(float* memory, std::size_t capacity) {
         free.blocks.erase(smallest);
     }
 }
-
-constexpr int tileWidth = 256;
-constexpr int tileHeight = 32;
-// Rows of a band: whole rows stream through the memory prefetchers; tall enough that the rows
-// a band shares with its neighbours (resampling reads one beyond) cost little.
-constexpr int band = 64;
 
 PixelRect pixelsOf(const ImageNode& node) {
     return PixelRect::covering(node.extent());
@@ -181,7 +161,7 @@ void Evaluator::compute(std::size_t index) {
         return;
     }
     const Tile pixels = state.pixels;
-    forEachTile(inner, [&](const PixelRect& tile) {
+    TileLoops::forEachTile(inner, [&](const PixelRect& tile) {
         const Tile destination = pixels.sub(tile);
         computeTile(planned, tile, &destination);
     });
@@ -200,7 +180,7 @@ Plane Evaluator::computeRed(const Plan::Node& planned, const PixelRect& region,
         return planned.red->red(*planned.node, region, *this, destination);
     // All four channels, the red kept.
     const Tile pixels = computeTile(planned, region, nullptr);
-    const Plane out = output(region, destination);
+    const Plane out = ScratchPixels::output(region, destination);
     for (int y = region.y; y < region.maxY(); ++y) {
         const float* s = pixels.row(y);
         float* d = out.row(y);
@@ -217,7 +197,7 @@ Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     if (planned.kept) {
         if (state.pixels.rect.contains(region))
             return state.pixels.sub(region);
-        const Tile tile = allocate(region);
+        const Tile tile = ScratchPixels::allocate(region);
         tile.clear();
         tile.copyFrom(state.pixels);
         return tile;
@@ -225,7 +205,7 @@ Tile Evaluator::fetch(const ImageNode& node, const PixelRect& region) const {
     const PixelRect inner = region.intersected(pixelsOf(node));
     if (inner == region)
         return computeTile(planned, region, nullptr);
-    const Tile tile = allocate(region);
+    const Tile tile = ScratchPixels::allocate(region);
     clearOutside(tile, inner);
     if (!inner.isEmpty()) {
         const Tile destination = tile.sub(inner);
@@ -277,7 +257,7 @@ Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const 
     const NodeState& state = states_[index];
     const Plan::Node& planned = plan_.nodes()[index];
     if (planned.kept) {
-        const Plane plane = allocatePlane(region);
+        const Plane plane = ScratchPixels::allocatePlane(region);
         plane.clear();
         const PixelRect r = region.intersected(state.pixels.rect);
         for (int y = r.y; y < r.maxY(); ++y) {
@@ -291,76 +271,13 @@ Plane Evaluator::fetchRed(const ImageNode& node, const PixelRect& region) const 
     const PixelRect inner = region.intersected(pixelsOf(node));
     if (inner == region)
         return computeRed(planned, region, nullptr);
-    const Plane plane = allocatePlane(region);
+    const Plane plane = ScratchPixels::allocatePlane(region);
     plane.clear();
     if (!inner.isEmpty()) {
         const Plane destination = plane.sub(inner);
         computeRed(planned, inner, &destination);
     }
     return plane;
-}
-
-Plane Evaluator::output(const PixelRect& region, const Plane* destination) {
-    return destination != nullptr ? *destination : allocatePlane(region);
-}
-
-Plane Evaluator::allocatePlane(const PixelRect& region) {
-    const std::size_t floats = std::size_t(region.width) * std::size_t(region.height);
-    return Plane{region, ScratchArena::local().allocate(floats), std::ptrdiff_t(region.width)};
-}
-
-Tile Evaluator::output(const PixelRect& region, const Tile* destination) {
-    return destination != nullptr ? *destination : allocate(region);
-}
-
-Tile Evaluator::allocate(const PixelRect& region) {
-    const std::size_t floats = std::size_t(region.width) * std::size_t(region.height) * 4;
-    return Tile{region, ScratchArena::local().allocate(floats), std::ptrdiff_t(region.width) * 4};
-}
-
-void Evaluator::forEachTile(const PixelRect& region,
-                            const std::function<void(const PixelRect&)>& body) {
-    if (region.isEmpty())
-        return;
-    const int columns = (region.width + tileWidth - 1) / tileWidth;
-    const int rows = (region.height + tileHeight - 1) / tileHeight;
-    tbb::parallel_for(tbb::blocked_range<int>(0, columns * rows, 1),
-                      [&](const tbb::blocked_range<int>& range) {
-                          for (int t = range.begin(); t != range.end(); ++t) {
-                              ScratchArena::Scope scope;
-                              const FlushDenormals flush;
-                              const int cx = t % columns;
-                              const int cy = rows - 1 - t / columns;
-                              const int x = region.x + cx * tileWidth;
-                              const int y = region.y + cy * tileHeight;
-                              body({x, y, std::min(tileWidth, region.maxX() - x),
-                                    std::min(tileHeight, region.maxY() - y)});
-                          }
-                      });
-}
-
-void Evaluator::forEachBand(const PixelRect& region,
-                            const std::function<void(const PixelRect&)>& body) {
-    forEachRange(0, (region.height + band - 1) / band, 1, [&](int begin, int end) {
-        for (int b = begin; b < end; ++b) {
-            ScratchArena::Scope scope;
-            const int top = region.maxY() - b * band;
-            const int y = std::max(region.y, top - band);
-            body({region.x, y, region.width, top - y});
-        }
-    });
-}
-
-void Evaluator::forEachRange(int begin, int end, int grain,
-                             const std::function<void(int, int)>& body) {
-    if (end <= begin)
-        return;
-    tbb::parallel_for(tbb::blocked_range<int>(begin, end, std::max(1, grain)),
-                      [&](const tbb::blocked_range<int>& range) {
-                          ScratchArena::Scope scope;
-                          const FlushDenormals flush;
-                          body(range.begin(), range.end());
-                      });
 }
 
 }  // namespace tavorix

@@ -9,6 +9,7 @@
 
 #include "imaging/exec/Evaluator.h"
 #include "imaging/kernels/PixelConversion.h"
+#include "imaging/kernels/TileLoops.h"
 #include "imaging/memory/ScratchArena.h"
 #include "imaging/plan/BuiltInRules.h"
 #include "imaging/plan/Planner.h"
@@ -57,7 +58,7 @@ bool copyStored(const ImageNode& root, const PixelRect& region, const Destinatio
     const int bpp = bgra ? 4 : 1;
     const int height = stored.buffer.height();
     const std::size_t bytes = std::size_t(region.width) * std::size_t(bpp);
-    Evaluator::forEachRange(0, region.height, 64, [&](int begin, int end) {
+    TileLoops::forEachRange(0, region.height, 64, [&](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const int y = stored.region.maxY() - 1 - r;
             const std::uint8_t* s = stored.buffer.row(height - 1 - y) + stored.region.x * bpp;
@@ -100,7 +101,7 @@ bool renderInto(const Image& image, const PixelRect& region, const Destination& 
             return true;
         }
         evaluator.materialise();
-        Evaluator::forEachBand(region, [&](const PixelRect& band) {
+        TileLoops::forEachBand(region, [&](const PixelRect& band) {
             const RowSource::Ptr rows = evaluator.rows(root, band, 4);
             const std::size_t offset =
                 std::size_t(band.x - region.x) * (to.layout == Destination::Layout::red ? 1 : 4);

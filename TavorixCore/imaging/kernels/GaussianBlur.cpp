@@ -8,10 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/exec/Evaluator.h"
 #include "imaging/kernels/Resampling.h"
 #include "imaging/kernels/RowKernels.h"
+#include "imaging/kernels/TileLoops.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
 
 namespace tavorix {
 
@@ -168,7 +169,7 @@ void filterColumns(const Kernel& kernel, const Rows& in, const OutRows& out, int
                    int lanes) {
     constexpr int chunk = 16 * 4;  // floats of lanes per task: a few cache lines
     const int chunks = (lanes + chunk - 1) / chunk;
-    Evaluator::forEachRange(0, chunks, 1, [&](int begin, int end) {
+    TileLoops::forEachRange(0, chunks, 1, [&](int begin, int end) {
         for (int c = begin; c < end; ++c) {
             kernel.run(in, out, o0, o1, c * chunk, std::min(lanes, (c + 1) * chunk));
         }
@@ -190,7 +191,7 @@ void separable(const Kernel& kernel, const Tile& data, const Tile& out) {
     constexpr int strip = 8;
     constexpr int lanes = strip * 4;
     const int strips = (R.height + strip - 1) / strip;
-    Evaluator::forEachRange(0, strips, 1, [&](int begin, int end) {
+    TileLoops::forEachRange(0, strips, 1, [&](int begin, int end) {
         float* gathered = ScratchArena::local().allocate(std::size_t(D.width) * lanes);
         float* filtered = ScratchArena::local().allocate(std::size_t(R.width) * lanes);
         for (int s = begin; s < end; ++s) {
@@ -227,7 +228,7 @@ void sampledSeparable(const SampledKernel& kernel, const Tile& data, const Tile&
         ScratchArena::local().allocate(std::size_t(vStride) * std::size_t(R.height));
     const Rows in{data.data, data.stride, D.height};
     const RowKernels& kernels = RowKernels::best();
-    Evaluator::forEachRange(R.y, R.maxY(), 8, [&](int begin, int end) {
+    TileLoops::forEachRange(R.y, R.maxY(), 8, [&](int begin, int end) {
         std::vector<const float*> rows(std::size_t(taps), nullptr);
         for (int y = begin; y < end; ++y) {
             for (int k = 0; k < taps; ++k)
@@ -239,7 +240,7 @@ void sampledSeparable(const SampledKernel& kernel, const Tile& data, const Tile&
     // Along a row: the pixels from R.x − reach to R.maxX() + reach, clamped into data.
     const int x0 = R.x - reach, span = R.width + 2 * reach;
     const int inside0 = std::clamp(D.x - x0, 0, span), inside1 = std::clamp(D.maxX() - x0, 0, span);
-    Evaluator::forEachRange(R.y, R.maxY(), 8, [&](int begin, int end) {
+    TileLoops::forEachRange(R.y, R.maxY(), 8, [&](int begin, int end) {
         float* extended = ScratchArena::local().allocate(std::size_t(span) * 4);
         std::vector<const float*> rows(std::size_t(taps), nullptr);
         for (int k = 0; k < taps; ++k)
@@ -274,13 +275,13 @@ void coarseBlur(const Tile& data, const Tile& out, double sigma, int step) {
     const int f = step;
     const int ox = D.x - f, oy = D.y - f;  // where block (0, 0) starts
     const Tile coarse =
-        Evaluator::allocate({0, 0, (D.width + f - 1) / f + 2, (D.height + f - 1) / f + 2});
+        ScratchPixels::allocate({0, 0, (D.width + f - 1) / f + 2, (D.height + f - 1) / f + 2});
     // A block row: its f data rows summed, then runs of f of the sum (edges repeated) summed.
     const std::vector<float> weights(std::size_t(f), 1.0f / float(f * f));
     const int span = coarse.rect.width * f;  // data columns ox … ox + span − 1
     const int inside0 = D.x - ox, inside1 = std::min(span, D.maxX() - ox);
     const RowKernels& kernels = RowKernels::best();
-    Evaluator::forEachRange(0, coarse.rect.height, 8, [&](int begin, int end) {
+    TileLoops::forEachRange(0, coarse.rect.height, 8, [&](int begin, int end) {
         float* sum = ScratchArena::local().allocate(std::size_t(D.width) * 4);
         float* extended = ScratchArena::local().allocate(std::size_t(span) * 4);
         std::vector<const float*> rows(std::size_t(f), nullptr);
@@ -303,10 +304,10 @@ void coarseBlur(const Tile& data, const Tile& out, double sigma, int step) {
     };
     const int i0 = coarseIndex(R.x, ox), i1 = coarseIndex(R.maxX() - 1, ox) + 2;
     const int j0 = coarseIndex(R.y, oy), j1 = coarseIndex(R.maxY() - 1, oy) + 2;
-    const Tile blurred = Evaluator::allocate({i0, j0, i1 - i0, j1 - j0});
+    const Tile blurred = ScratchPixels::allocate({i0, j0, i1 - i0, j1 - j0});
     const double coarseSigma = std::sqrt(sigma * sigma - (f * f - 1) / 12.0 - f * f / 6.0) / f;
     separable(RecursiveKernel(coarseSigma), coarse, blurred);
-    Evaluator::forEachRange(R.y, R.maxY(), 16, [&](int begin, int end) {
+    TileLoops::forEachRange(R.y, R.maxY(), 16, [&](int begin, int end) {
         resampleSeparable(blurred, out.sub({R.x, begin, R.width, end - begin}), 1.0 / f,
                           -double(ox) / f, 1.0 / f, -double(oy) / f);
     });

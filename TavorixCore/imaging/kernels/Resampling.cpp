@@ -123,9 +123,9 @@ private:
 // Taps across a row for every row source of one render over the same columns, spread for four
 // channels once.
 struct AcrossTaps {
-    // What they are made for: the resampling node, the columns and the channels.
+    // What they are made for: the resampling node (its owner), the columns and the channels.
     struct Key {
-        const ImageNode* node;
+        const void* owner;
         int x, width, channels;
         friend auto operator<=>(const Key&, const Key&) = default;
     };
@@ -309,22 +309,21 @@ private:
 
 }  // namespace
 
-RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& node,
-                             const ImageNode& input, const PixelRect& source,
-                             const PixelRect& region, int channels, double sx, double tx, double sy,
-                             double ty, bool fromBytes) {
+RowSource::Ptr resampledRows(const std::function<RowSource::Ptr()>& input,
+                             const RenderScratch& scratch, const void* owner,
+                             const PixelRect& source, const PixelRect& region, int channels,
+                             double sx, double tx, double sy, double ty, bool fromBytes) {
     if (source.isEmpty()) {
         const float clear[4] = {0, 0, 0, 0};
         return RowSource::uniform(clear, region, channels);
     }
-    const AcrossTaps::Key key{&node, region.x, region.width, channels};
-    auto across = evaluator.scratch().shared<AcrossTaps>(key, [&] {
+    const AcrossTaps::Key key{owner, region.x, region.width, channels};
+    auto across = scratch.shared<AcrossTaps>(key, [&] {
         return std::make_shared<const AcrossTaps>(region.x, region.width, sx, tx, source.x,
                                                   source.width, channels);
     });
-    return std::make_unique<ResampledRows>(evaluator.rows(input, source, channels),
-                                           std::move(across), source, region, channels, sy, ty,
-                                           fromBytes);
+    return std::make_unique<ResampledRows>(input(), std::move(across), source, region, channels, sy,
+                                           ty, fromBytes);
 }
 
 void resampleSeparable(const Tile& source, const Tile& out, double sx, double tx, double sy,

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "imaging/exec/Evaluator.h"
+#include <functional>
+
 #include "imaging/kernels/RowSource.h"
 #include "imaging/memory/Plane.h"
+#include "imaging/memory/RenderScratch.h"
 #include "imaging/memory/Tile.h"
-#include "imaging/recipe/ImageNode.h"
 
 namespace tavorix {
 
@@ -18,12 +19,13 @@ void resampleSeparable(const Plane& source, const Plane& out, double sx, double 
 
 // The same map as rows of `region`: each row mixes the two input rows it falls between, then
 // resamples that mixed row across (exact bilinear, in the other order of the two passes).
-// `source` is the part of input's pixels the region reads (pixels beyond it are transparent).
-// `node` (the map's own node) shares the taps across between the row sources of one render.
+// `input` streams the part of the input's pixels the region reads, `source` (pixels beyond it
+// are transparent; none when it is empty). The taps across are shared in `scratch` between the
+// row sources of one render for the same `owner` (the map's own node).
 // With fromBytes, enlarging rows of stored BGRA into BGRA runs in fixed point from the bytes.
-RowSource::Ptr resampledRows(const Evaluator& evaluator, const ImageNode& node,
-                             const ImageNode& input, const PixelRect& source,
-                             const PixelRect& region, int channels, double sx, double tx, double sy,
-                             double ty, bool fromBytes);
+RowSource::Ptr resampledRows(const std::function<RowSource::Ptr()>& input,
+                             const RenderScratch& scratch, const void* owner,
+                             const PixelRect& source, const PixelRect& region, int channels,
+                             double sx, double tx, double sy, double ty, bool fromBytes);
 
 }  // namespace tavorix

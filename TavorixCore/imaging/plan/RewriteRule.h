@@ -12,7 +12,7 @@
 
 namespace tavorix {
 
-class Evaluator;
+class NodeReader;
 class RuleTable;
 
 // A fused form of a recipe fragment, run instead of the reference evaluation where the rule
@@ -28,19 +28,19 @@ struct RewriteRule {
 
     // The forms; null where the rule has none. Regions lie inside the node's extent's pixels.
     // A tile of region, as ImageNode::evaluate makes it.
-    Tile (*tile)(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+    Tile (*tile)(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                  const Tile* destination) = nullptr;
     // The red channel alone over region (destination, when given, a view of exactly region).
-    Plane (*red)(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+    Plane (*red)(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                  const Plane* destination) = nullptr;
     // The rows of region, `channels` (4 or 1) floats a pixel; null where it does not stream
     // them (the evaluator then computes a tile).
     RowSource::Ptr (*rows)(const ImageNode& node, const PixelRect& region, int channels,
-                           const Evaluator& evaluator) = nullptr;
+                           const NodeReader& evaluator) = nullptr;
     // For the root of a render: its pixels over region written straight as 8-bit BGRA into rows
     // of bytesPerRow bytes, the top row at `top`, reading the inputs through an evaluator that
     // has materialised all but this node.
-    void (*bgra)(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+    void (*bgra)(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                  std::uint8_t* top, std::size_t bytesPerRow) = nullptr;
     // Where the node's pixels over region are exactly stored 8-bit pixels: those (the node's
     // inputs looked up in rules).

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/exec/Evaluator.h"
 #include "imaging/kernels/RowKernels.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
+#include "imaging/recipe/NodeReader.h"
 
 namespace tavorix {
 
@@ -41,13 +42,13 @@ public:
     // One row of `pixels` pixels from the inputs' rows at the same place.
     virtual void combine(const float* const* in, int pixels, float* out) const = 0;
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override;
 };
 
 class PointwiseRows final : public RowSource {
 public:
-    PointwiseRows(const PointwiseNode& node, const PixelRect& region, const Evaluator& evaluator)
+    PointwiseRows(const PointwiseNode& node, const PixelRect& region, const NodeReader& evaluator)
         : RowSource(region, 4), node_(node) {
         const std::size_t n = node.inputs().size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -77,13 +78,13 @@ private:
 
 // The rows of a region written into a tile.
 Tile tileOf(RowSource& rows, const PixelRect& region, const Tile* destination) {
-    const Tile out = Evaluator::output(region, destination);
+    const Tile out = ScratchPixels::output(region, destination);
     for (int y = region.y; y < region.maxY(); ++y)
         rows.rowInto(y, out.row(y));
     return out;
 }
 
-Tile PointwiseNode::evaluate(const PixelRect& region, const Evaluator& evaluator,
+Tile PointwiseNode::evaluate(const PixelRect& region, const NodeReader& evaluator,
                              const Tile* destination) const {
     PointwiseRows rows(*this, region, evaluator);
     return tileOf(rows, region, destination);
@@ -150,7 +151,7 @@ public:
 class RedMaskBlendRows final : public RowSource {
 public:
     RedMaskBlendRows(const RedMaskBlendNode& node, const PixelRect& region,
-                     const Evaluator& evaluator)
+                     const NodeReader& evaluator)
         : RowSource(region, 4),
           node_(node),
           in_(evaluator.inputRows(node, 0, region, 4)),
@@ -280,7 +281,7 @@ bool isPointwise(const ImageNode& node) {
 }
 
 RowSource::Ptr pointwiseRows(const ImageNode& node, const PixelRect& region, int channels,
-                             const Evaluator& evaluator) {
+                             const NodeReader& evaluator) {
     if (channels != 4)
         return nullptr;
     return std::make_unique<PointwiseRows>(static_cast<const PointwiseNode&>(node), region,
@@ -291,14 +292,14 @@ bool isRedMaskBlend(const ImageNode& node) {
     return node.operation() == ImageNode::Operation::redMaskBlend;
 }
 
-Tile redMaskBlendTile(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+Tile redMaskBlendTile(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                       const Tile* destination) {
     RedMaskBlendRows rows(static_cast<const RedMaskBlendNode&>(node), region, evaluator);
     return tileOf(rows, region, destination);
 }
 
 RowSource::Ptr redMaskBlendRows(const ImageNode& node, const PixelRect& region, int channels,
-                                const Evaluator& evaluator) {
+                                const NodeReader& evaluator) {
     if (channels != 4)
         return nullptr;
     return std::make_unique<RedMaskBlendRows>(static_cast<const RedMaskBlendNode&>(node), region,

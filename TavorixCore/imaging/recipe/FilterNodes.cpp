@@ -7,10 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/exec/Evaluator.h"
 #include "imaging/kernels/GaussianBlur.h"
+#include "imaging/kernels/TileLoops.h"
 #include "imaging/kernels/TileSampling.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
+#include "imaging/recipe/NodeReader.h"
 
 namespace tavorix {
 
@@ -44,10 +46,10 @@ public:
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
         const Tile data = evaluator.input(*this, 0, inputRegion(0, region));
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         gaussianBlur(data, out, sigma_, coarse_);
         return out;
     }
@@ -73,17 +75,18 @@ public:
         return region.outset(reach_, reach_);
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
         const Tile source = evaluator.input(*this, 0, region.outset(reach_, reach_));
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         const int rows = region.height + 2 * reach_;
         // Horizontal maxima over each half-width in use, then the maximum down the disc.
         std::vector<Tile> tiles(std::size_t(reach_ + 1));
         for (int w : halfWidths_) {
             if (tiles[std::size_t(w)].data != nullptr)
                 continue;
-            const Tile t = Evaluator::allocate({region.x, region.y - reach_, region.width, rows});
+            const Tile t =
+                ScratchPixels::allocate({region.x, region.y - reach_, region.width, rows});
             for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
                 const float* s = source.at(region.x, y);
                 float* d = t.row(y);
@@ -172,10 +175,10 @@ public:
                              int(std::ceil(std::abs(dy_) * steps_)) + 1);
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
         const Tile source = evaluator.input(*this, 0, inputRegion(0, region));
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         const float k = 1.0f / float(2 * steps_ + 1);
         if (axis_ == Axis::y) {
             slideDown(source, out, k);
@@ -222,7 +225,7 @@ private:
         const PixelRect& r = out.rect;
         const int floats = r.width * 4;
         constexpr int chunk = 256;
-        Evaluator::forEachRange(0, (floats + chunk - 1) / chunk, 1, [&](int begin, int end) {
+        TileLoops::forEachRange(0, (floats + chunk - 1) / chunk, 1, [&](int begin, int end) {
             const int l0 = begin * chunk, l1 = std::min(floats, end * chunk);
             const int n = l1 - l0;
             float* sum = ScratchArena::local().allocate(std::size_t(n));
@@ -242,7 +245,7 @@ private:
     // Rows in parallel; along each row a running sum of 2n + 1 pixels.
     void slideAcross(const Tile& source, const Tile& out, float k) const {
         const PixelRect& r = out.rect;
-        Evaluator::forEachRange(r.y, r.maxY(), 4, [&](int begin, int end) {
+        TileLoops::forEachRange(r.y, r.maxY(), 4, [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
                 const float* s = source.row(y);  // pixel r.x − n
                 float* d = out.row(y);

@@ -1,6 +1,6 @@
 #include "imaging/recipe/FragmentNode.h"
 
-#include "imaging/exec/Evaluator.h"
+#include "imaging/recipe/NodeReader.h"
 
 namespace tavorix {
 
@@ -21,7 +21,7 @@ PixelRect FragmentNode::inputRegion(std::size_t, const PixelRect& region) const 
     return region;
 }
 
-Tile FragmentNode::evaluate(const PixelRect& region, const Evaluator& evaluator,
+Tile FragmentNode::evaluate(const PixelRect& region, const NodeReader& evaluator,
                             const Tile* destination) const {
     if (destination == nullptr)
         return evaluator.input(*this, 0, region);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/recipe/ImageNode.h"
+#include "imaging/recipe/NodeReader.h"
 
 namespace tavorix {
 
@@ -12,7 +13,7 @@ public:
     explicit FragmentNode(Ptr recipe);
 
     PixelRect inputRegion(std::size_t index, const PixelRect& region) const override;
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override;
 };
 

@@ -7,12 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/exec/Evaluator.h"
 #include "imaging/kernels/Resampling.h"
 #include "imaging/kernels/RowKernels.h"
 #include "imaging/kernels/TileSampling.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
 #include "imaging/plan/RuleTable.h"
+#include "imaging/recipe/NodeReader.h"
 
 namespace tavorix {
 
@@ -53,10 +54,10 @@ public:
         return reach.intersected(pixelsOf(input).outset(1, 1));
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
         const Tile source = evaluator.input(*this, 0, inputRegion(0, region));
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         const AffineTransform& m = inverse_;
         if (axisAligned()) {
             resampleSeparable(source, out, m.a, m.tx, m.d, m.ty);
@@ -125,7 +126,7 @@ public:
         return region.shifted(-dx_, -dy_);
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
         if (destination == nullptr)
             return evaluator.input(*this, 0, region.shifted(-dx_, -dy_)).relabelled(dx_, dy_);
@@ -201,9 +202,9 @@ public:
             .intersected(pixelsOf(*inputs()[0]));
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         const PixelRect need = inputRegion(0, region);
         if (need.isEmpty()) {
             out.clear();
@@ -229,7 +230,7 @@ public:
                 continue;
             }
             ScratchArena::Scope scope;
-            const Tile across = Evaluator::allocate({region.x, lo, region.width, hi - lo});
+            const Tile across = ScratchPixels::allocate({region.x, lo, region.width, hi - lo});
             for (int y = hi - 1; y >= lo; --y)
                 horizontal(columns, *source, need.x, y, across.row(y));
             for (int j = j0; j < j1; ++j) {
@@ -298,7 +299,7 @@ public:
         return region.intersected(kept_);
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
         if (kept_.contains(region)) {
             if (destination == nullptr)
@@ -306,7 +307,7 @@ public:
             evaluator.inputInto(*this, 0, region, *destination);
             return *destination;
         }
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         out.clear();
         const PixelRect inner = region.intersected(kept_);
         if (!inner.isEmpty())
@@ -378,7 +379,7 @@ public:
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
         const PixelRect need = inputRegion(0, region);
         if (need == region && destination != nullptr) {
@@ -388,7 +389,7 @@ public:
         const Tile source = evaluator.input(*this, 0, need);
         if (need == region && destination == nullptr)
             return source;
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         for (int y = region.y; y < region.maxY(); ++y) {
             const float* s = source.row(clampY(y));
             float* d = out.row(y);
@@ -429,10 +430,10 @@ public:
           source_(pixelsOf(*input)) {}
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return source_; }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
         const Tile source = evaluator.input(*this, 0, source_);
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         const AffineTransform& m = inverse_;
         if (m.b == 0 && m.c == 0) {
             sampleAxisAligned(source, region, out);
@@ -536,31 +537,32 @@ bool isAxisAlignedTransformOfStoredBytes(const ImageNode& node) {
     return isAxisAlignedTransform(node) && streamsStoredBytes(*node.inputs()[0]);
 }
 
-Plane resampledRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+Plane resampledRed(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                    const Plane* destination) {
     const Plane source = evaluator.inputRed(node, 0, node.inputRegion(0, region));
-    const Plane out = Evaluator::output(region, destination);
+    const Plane out = ScratchPixels::output(region, destination);
     const AffineTransform& m = static_cast<const TransformNode&>(node).inverse();
     resampleSeparable(source, out, m.a, m.tx, m.d, m.ty);
     return out;
 }
 
 RowSource::Ptr resampled(const ImageNode& node, const PixelRect& region, int channels,
-                         const Evaluator& evaluator, bool fromBytes) {
+                         const NodeReader& evaluator, bool fromBytes) {
     const ImageNode& input = *node.inputs()[0];
     const AffineTransform& m = static_cast<const TransformNode&>(node).inverse();
-    return resampledRows(evaluator, node, input,
-                         node.inputRegion(0, region).intersected(pixelsOf(input)), region, channels,
-                         m.a, m.tx, m.d, m.ty, fromBytes);
+    const PixelRect source = node.inputRegion(0, region).intersected(pixelsOf(input));
+    return resampledRows([&] { return evaluator.rows(input, source, channels); },
+                         evaluator.scratch(), &node, source, region, channels, m.a, m.tx, m.d, m.ty,
+                         fromBytes);
 }
 
 RowSource::Ptr resampledFromFloats(const ImageNode& node, const PixelRect& region, int channels,
-                                   const Evaluator& evaluator) {
+                                   const NodeReader& evaluator) {
     return resampled(node, region, channels, evaluator, false);
 }
 
 RowSource::Ptr resampledFromBytes(const ImageNode& node, const PixelRect& region, int channels,
-                                  const Evaluator& evaluator) {
+                                  const NodeReader& evaluator) {
     return resampled(node, region, channels, evaluator, true);
 }
 
@@ -572,7 +574,7 @@ bool isTranslate(const ImageNode& node) {
     return node.operation() == ImageNode::Operation::translate;
 }
 
-Plane translatedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+Plane translatedRed(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                     const Plane* destination) {
     const TranslateNode& t = translateOf(node);
     const Plane source =
@@ -584,7 +586,7 @@ Plane translatedRed(const ImageNode& node, const PixelRect& region, const Evalua
 }
 
 RowSource::Ptr translatedRows(const ImageNode& node, const PixelRect& region, int channels,
-                              const Evaluator& evaluator) {
+                              const NodeReader& evaluator) {
     const TranslateNode& t = translateOf(node);
     return std::make_unique<ShiftedRows>(
         evaluator.inputRows(node, 0, region.shifted(-t.dx(), -t.dy()), channels), region, channels,
@@ -605,7 +607,7 @@ const PixelRect& keptOf(const ImageNode& node) {
     return static_cast<const CropNode&>(node).kept();
 }
 
-Plane croppedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+Plane croppedRed(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                  const Plane* destination) {
     const PixelRect& kept = keptOf(node);
     if (kept.contains(region)) {
@@ -615,7 +617,7 @@ Plane croppedRed(const ImageNode& node, const PixelRect& region, const Evaluator
         destination->copyFrom(source);
         return *destination;
     }
-    const Plane out = Evaluator::output(region, destination);
+    const Plane out = ScratchPixels::output(region, destination);
     out.clear();
     const PixelRect inner = region.intersected(kept);
     if (!inner.isEmpty())
@@ -624,7 +626,7 @@ Plane croppedRed(const ImageNode& node, const PixelRect& region, const Evaluator
 }
 
 RowSource::Ptr croppedRows(const ImageNode& node, const PixelRect& region, int channels,
-                           const Evaluator& evaluator) {
+                           const NodeReader& evaluator) {
     if (!keptOf(node).contains(region))
         return nullptr;
     return evaluator.inputRows(node, 0, region, channels);
@@ -639,14 +641,14 @@ bool isClamp(const ImageNode& node) {
     return node.operation() == ImageNode::Operation::clamp;
 }
 
-Plane clampedRed(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+Plane clampedRed(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                  const Plane* destination) {
     const ClampNode& clamp = static_cast<const ClampNode&>(node);
     const PixelRect need = node.inputRegion(0, region);
     const Plane source = evaluator.inputRed(node, 0, need);
     if (need == region && destination == nullptr)
         return source;
-    const Plane out = Evaluator::output(region, destination);
+    const Plane out = ScratchPixels::output(region, destination);
     for (int y = region.y; y < region.maxY(); ++y) {
         const float* s = source.row(clamp.clampY(y));
         float* d = out.row(y);
@@ -657,7 +659,7 @@ Plane clampedRed(const ImageNode& node, const PixelRect& region, const Evaluator
 }
 
 RowSource::Ptr clampedRows(const ImageNode& node, const PixelRect& region, int channels,
-                           const Evaluator& evaluator) {
+                           const NodeReader& evaluator) {
     const PixelRect need = node.inputRegion(0, region);
     return std::make_unique<ClampedRows>(evaluator.inputRows(node, 0, need, channels), need, region,
                                          channels);

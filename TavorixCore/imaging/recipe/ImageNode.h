@@ -10,7 +10,7 @@
 
 namespace tavorix {
 
-class Evaluator;
+class NodeReader;
 
 // One operation of an image recipe: what it computes, its inputs, its extent and the facts its
 // planning needs, with one plain reference evaluation. How a render runs it (kept, streamed,
@@ -108,7 +108,7 @@ public:
     // inputs through the evaluator. With a destination (a view of exactly `region`) the result
     // is written there and the destination is returned; without, the node returns a tile of its
     // own making (scratch memory or a view of an input).
-    virtual Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    virtual Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                           const Tile* destination) const = 0;
 
 private:

@@ -11,12 +11,14 @@
 #include <memory>
 #include <new>
 
-#include "imaging/exec/Evaluator.h"
 #include "imaging/kernels/PixelConversion.h"
 #include "imaging/kernels/RowKernels.h"
+#include "imaging/kernels/TileLoops.h"
 #include "imaging/memory/RenderScratch.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
 #include "imaging/recipe/ImageNode.h"
+#include "imaging/recipe/NodeReader.h"
 
 namespace tavorix {
 
@@ -86,9 +88,9 @@ public:
         return PixelRect::covering(extent());
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         run(region, evaluator, [&](const PixelRect& band, const Rows& rows) {
             rows(band.y, band.maxY(), out.at(band.x, band.y), out.stride);
         });
@@ -100,7 +102,7 @@ public:
 
     // Reads the inputs into planes, prepares the kernel and hands every band of region, in
     // parallel, to write with the function that computes its rows.
-    void run(const PixelRect& region, const Evaluator& evaluator,
+    void run(const PixelRect& region, const NodeReader& evaluator,
              const std::function<void(const PixelRect& band, const Rows& rows)>& write) const {
         const PixelRect all = PixelRect::covering(extent());
         constexpr int margin = KernelPlanes::margin;
@@ -152,7 +154,7 @@ public:
         if (kernel_.prepare != nullptr)
             kernel_.prepare(view, workspace);
 
-        Evaluator::forEachBand(region, [&](const PixelRect& band) {
+        TileLoops::forEachBand(region, [&](const PixelRect& band) {
             float* const thread =
                 kernel_.threadFloats != nullptr
                     ? scratch.local<KernelThreadMemory>().reserve(kernel_.threadFloats(view))
@@ -202,7 +204,7 @@ private:
     // Reads input i over `all` into the planes (their first stored float, margins included),
     // zeroing the margins.
     void fill(std::size_t i, const PixelRect& all, std::ptrdiff_t stride, float* const* memory,
-              int count, const Evaluator& evaluator) const {
+              int count, const NodeReader& evaluator) const {
         constexpr int margin = KernelPlanes::margin;
         const std::size_t rowBytes = std::size_t(stride) * sizeof(float);
         for (int c = 0; c < count; ++c) {
@@ -213,7 +215,7 @@ private:
         // Stored 8-bit pixels are converted straight into the planes.
         StoredPixels stored;
         const bool bytes = evaluator.storedPixels(*inputs()[i], all, stored);
-        Evaluator::forEachBand(all, [&](const PixelRect& band) {
+        TileLoops::forEachBand(all, [&](const PixelRect& band) {
             const Tile tile = colour && !bytes ? evaluator.input(*this, i, band) : Tile{};
             const Plane plane = !colour && !bytes ? evaluator.inputRed(*this, i, band) : Plane{};
             for (int y = band.y; y < band.maxY(); ++y) {
@@ -263,13 +265,13 @@ bool isPlaneKernel(const ImageNode& node) {
 
 // Row by row (a kernel of bands band by band) into float rows of scratch, each converted as
 // soon as it is made.
-void planeKernelBgra(const ImageNode& node, const PixelRect& region, const Evaluator& evaluator,
+void planeKernelBgra(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
                      std::uint8_t* top, std::size_t bytesPerRow) {
     const PlaneKernelNode& kernel = static_cast<const PlaneKernelNode&>(node);
     const auto& convert = RowKernels::best().floatToBgra;
     kernel.run(region, evaluator, [&](const PixelRect& band, const PlaneKernelNode::Rows& rows) {
         const int step = kernel.bandsAtOnce() ? band.height : 1;
-        const Tile made = Evaluator::allocate({band.x, band.y, band.width, step});
+        const Tile made = ScratchPixels::allocate({band.x, band.y, band.width, step});
         for (int y = band.y; y < band.maxY(); y += step) {
             const int end = std::min(y + step, band.maxY());
             rows(y, end, made.data, made.stride);

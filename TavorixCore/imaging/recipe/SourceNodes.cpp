@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "imaging/exec/Evaluator.h"
 #include "imaging/kernels/PixelConversion.h"
 #include "imaging/kernels/RowKernels.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
 #include "imaging/plan/RuleTable.h"
+#include "imaging/recipe/NodeReader.h"
 
 namespace tavorix {
 
@@ -74,9 +75,9 @@ public:
 
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
-    Tile evaluate(const PixelRect& region, const Evaluator&,
+    Tile evaluate(const PixelRect& region, const NodeReader&,
                   const Tile* destination) const override {
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         const int height = buffer_.height();
         const bool bgra = buffer_.format() == PixelBuffer::Format::BGRA8;
         for (int y = region.y; y < region.maxY(); ++y) {
@@ -105,9 +106,9 @@ public:
 
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
-    Tile evaluate(const PixelRect& region, const Evaluator&,
+    Tile evaluate(const PixelRect& region, const NodeReader&,
                   const Tile* destination) const override {
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         const int height = bitmap_.height();
         for (int y = region.y; y < region.maxY(); ++y) {
             rgbaToFloat(bitmap_.constScanLine(height - 1 - y) + region.x * 4, region.width,
@@ -127,9 +128,9 @@ public:
 
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
-    Tile evaluate(const PixelRect& region, const Evaluator&,
+    Tile evaluate(const PixelRect& region, const NodeReader&,
                   const Tile* destination) const override {
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         for (int y = region.y; y < region.maxY(); ++y) {
             float* d = out.row(y);
             for (int i = 0; i < region.width; ++i, d += 4) {
@@ -164,9 +165,9 @@ public:
 
     PixelRect inputRegion(std::size_t, const PixelRect&) const override { return {}; }
 
-    Tile evaluate(const PixelRect& region, const Evaluator&,
+    Tile evaluate(const PixelRect& region, const NodeReader&,
                   const Tile* destination) const override {
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         const float dr = c1_.r - c0_.r, dg = c1_.g - c0_.g, db = c1_.b - c0_.b, da = c1_.a - c0_.a;
         for (int y = region.y; y < region.maxY(); ++y) {
             float* d = out.row(y);
@@ -228,10 +229,10 @@ bool isPixelBuffer(const ImageNode& node) {
     return node.operation() == ImageNode::Operation::pixelBuffer;
 }
 
-Plane storedRed(const ImageNode& node, const PixelRect& region, const Evaluator&,
+Plane storedRed(const ImageNode& node, const PixelRect& region, const NodeReader&,
                 const Plane* destination) {
     const PixelBuffer& buffer = bufferOf(node).buffer();
-    const Plane out = Evaluator::output(region, destination);
+    const Plane out = ScratchPixels::output(region, destination);
     const int height = buffer.height();
     const bool bgra = buffer.format() == PixelBuffer::Format::BGRA8;
     for (int y = region.y; y < region.maxY(); ++y) {
@@ -246,7 +247,7 @@ Plane storedRed(const ImageNode& node, const PixelRect& region, const Evaluator&
 }
 
 RowSource::Ptr storedRows(const ImageNode& node, const PixelRect& region, int channels,
-                          const Evaluator&) {
+                          const NodeReader&) {
     return std::make_unique<StoredRows>(bufferOf(node).buffer(), region, channels);
 }
 
@@ -263,9 +264,9 @@ bool isConstant(const ImageNode& node) {
     return node.operation() == ImageNode::Operation::constant;
 }
 
-Plane constantRed(const ImageNode& node, const PixelRect& region, const Evaluator&,
+Plane constantRed(const ImageNode& node, const PixelRect& region, const NodeReader&,
                   const Plane* destination) {
-    const Plane out = Evaluator::output(region, destination);
+    const Plane out = ScratchPixels::output(region, destination);
     const float r = static_cast<const ConstantNode&>(node).color().r;
     for (int y = region.y; y < region.maxY(); ++y)
         std::fill_n(out.row(y), region.width, r);
@@ -273,7 +274,7 @@ Plane constantRed(const ImageNode& node, const PixelRect& region, const Evaluato
 }
 
 RowSource::Ptr constantRows(const ImageNode& node, const PixelRect& region, int channels,
-                            const Evaluator&) {
+                            const NodeReader&) {
     const Color& color = static_cast<const ConstantNode&>(node).color();
     const float rgba[4] = {color.r, color.g, color.b, color.a};
     return RowSource::uniform(rgba, region, channels);
@@ -283,9 +284,9 @@ bool isLinearGradient(const ImageNode& node) {
     return node.operation() == ImageNode::Operation::linearGradient;
 }
 
-Plane gradientRed(const ImageNode& node, const PixelRect& region, const Evaluator&,
+Plane gradientRed(const ImageNode& node, const PixelRect& region, const NodeReader&,
                   const Plane* destination) {
-    const Plane out = Evaluator::output(region, destination);
+    const Plane out = ScratchPixels::output(region, destination);
     static_cast<const LinearGradientNode&>(node).red(region, out);
     return out;
 }

@@ -2,10 +2,11 @@
 
 #include <vector>
 
-#include "imaging/exec/Evaluator.h"
 #include "imaging/kernels/RowSource.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
 #include "imaging/recipe/ImageNode.h"
+#include "imaging/recipe/NodeReader.h"
 
 namespace tavorix {
 
@@ -17,7 +18,7 @@ class RowPassNode;
 class PassRows final : public RowSource, private RowPass::Inputs {
 public:
     PassRows(const RowPassNode& node, const RowPass& pass, const PixelRect& region,
-             const Evaluator& evaluator);
+             const NodeReader& evaluator);
 
     const float* row(int y) override {
         rows_->row(y, row_);
@@ -46,9 +47,9 @@ public:
         return pass_->inputRegion(index, region);
     }
 
-    Tile evaluate(const PixelRect& region, const Evaluator& evaluator,
+    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                   const Tile* destination) const override {
-        const Tile out = Evaluator::output(region, destination);
+        const Tile out = ScratchPixels::output(region, destination);
         PassRows rows(*this, *pass_, region, evaluator);
         for (int y = region.y; y < region.maxY(); ++y)
             rows.rowInto(y, out.row(y));
@@ -62,7 +63,7 @@ private:
 };
 
 PassRows::PassRows(const RowPassNode& node, const RowPass& pass, const PixelRect& region,
-                   const Evaluator& evaluator)
+                   const NodeReader& evaluator)
     : RowSource(region, 4),
       scratch_(evaluator.scratch()),
       row_(ScratchArena::local().allocate(std::size_t(region.width) * 4)) {
@@ -79,7 +80,7 @@ bool isRowPass(const ImageNode& node) {
 }
 
 RowSource::Ptr passRows(const ImageNode& node, const PixelRect& region, int channels,
-                        const Evaluator& evaluator) {
+                        const NodeReader& evaluator) {
     if (channels != 4)
         return nullptr;
     const RowPassNode& pass = static_cast<const RowPassNode&>(node);
