@@ -4,6 +4,7 @@
 
 #include "imaging/kernels/RowKernels.h"
 #include "imaging/memory/ScratchArena.h"
+#include "imaging/memory/ScratchPixels.h"
 
 namespace tavorix {
 
@@ -120,6 +121,13 @@ RowSource::Ptr RowSource::padded(Ptr inner, const PixelRect& innerRect, const Pi
 
 RowSource::Ptr RowSource::uniform(const float rgba[4], const PixelRect& region, int channels) {
     return std::make_unique<UniformRows>(rgba, region, channels);
+}
+
+Tile RowSource::written(const PixelRect& region, const Tile* destination) {
+    const Tile out = ScratchPixels::output(region, destination);
+    for (int y = region.y; y < region.maxY(); ++y)
+        rowInto(y, out.row(y));
+    return out;
 }
 
 }  // namespace tavorix

@@ -53,6 +53,10 @@ public:
     // A single colour over region.
     static Ptr uniform(const float rgba[4], const PixelRect& region, int channels);
 
+    // The rows of region (four channels) written into a tile: the destination when given, else
+    // new scratch.
+    Tile written(const PixelRect& region, const Tile* destination);
+
 protected:
     RowSource(const PixelRect& region, int channels) : region_(region), channels_(channels) {}
     const PixelRect& region() const { return region_; }

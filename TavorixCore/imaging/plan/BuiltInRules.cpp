@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/Mutex.h"
+#include "imaging/plan/rules/CompositeRules.h"
+#include "imaging/plan/rules/GeometryRules.h"
+#include "imaging/plan/rules/PlaneKernelRules.h"
 #include "imaging/plan/rules/RowPassNode.h"
-#include "imaging/recipe/CompositeNodes.h"
-#include "imaging/recipe/GeometryNodes.h"
-#include "imaging/recipe/PlaneKernelNode.h"
-#include "imaging/recipe/SourceNodes.h"
+#include "imaging/plan/rules/SourceRules.h"
 
 namespace tavorix {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "imaging/plan/RewriteRule.h"
 #include "imaging/recipe/ImageNode.h"
 #include "imaging/values/AffineTransform.h"
 #include "imaging/values/Rect.h"
@@ -20,15 +19,5 @@ ImageNode::Ptr makeCropNode(ImageNode::Ptr input, const Rect& rect);
 ImageNode::Ptr makeClampNode(ImageNode::Ptr input);
 // input must have a finite, non-empty extent; transform must be invertible.
 ImageNode::Ptr makeAffineTileNode(ImageNode::Ptr input, const AffineTransform& transform);
-
-// Their rewrite rules. An axis-aligned map: rows resampled as they are streamed, the red
-// resampled alone; over stored BGRA bytes (moved or cut, not clamped) enlarged into BGRA in fixed
-// point straight from the bytes.
-extern const RewriteRule storedResampleRule;
-extern const RewriteRule resampleRule;
-// Moves, cuts and clamps: rows, red and stored pixels passed through from the input.
-extern const RewriteRule translateRule;
-extern const RewriteRule cropRule;
-extern const RewriteRule clampRule;
 
 }  // namespace tavorix

@@ -78,6 +78,10 @@ public:
         // Computed once per render over its whole region, from inputs kept whole.
         static Facts whole() { return {Evaluation::whole, Cost::normal, true, false, {}}; }
         static Facts cheap() { return {Evaluation::tiled, Cost::cheap, false, false, {}}; }
+        // Tiled, as costly as `input` (a node that only moves or cuts its input's pixels).
+        static Facts asCostlyAs(const ImageNode& input) {
+            return {Evaluation::tiled, input.cost(), false, false, {}};
+        }
     };
 
     ImageNode(Operation operation, Rect extent, std::vector<Ptr> inputs, Facts facts)

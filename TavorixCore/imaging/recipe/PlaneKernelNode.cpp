@@ -19,6 +19,7 @@
 #include "imaging/memory/ScratchPixels.h"
 #include "imaging/recipe/ImageNode.h"
 #include "imaging/recipe/NodeReader.h"
+#include "imaging/recipe/nodes/PlaneKernelNode.h"
 
 namespace tavorix {
 
@@ -75,222 +76,155 @@ void deinterleave(const float* rgba, int n, float* red, float* green, float* blu
     }
 }
 
-class PlaneKernelNode final : public ImageNode {
-public:
-    PlaneKernelNode(const PlaneKernel& kernel, const Rect& extent, std::vector<Ptr> inputs,
-                    std::vector<PlaneKernel::Input> kinds, std::vector<float> numbers)
-        : ImageNode(Operation::planeKernel, extent, std::move(inputs), wholeOfItsOwn()),
-          kernel_(kernel),
-          kinds_(std::move(kinds)),
-          numbers_(std::move(numbers)) {}
+}  // namespace
 
-    PixelRect inputRegion(std::size_t, const PixelRect&) const override {
-        return PixelRect::covering(extent());
-    }
-
-    Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
-                  const Tile* destination) const override {
-        const Tile out = ScratchPixels::output(region, destination);
-        run(region, evaluator, [&](const PixelRect& band, const Rows& rows) {
-            rows(band.y, band.maxY(), out.at(band.x, band.y), out.stride);
-        });
-        return out;
-    }
-
-    // Computes rows y0 … y1 − 1 of the band, row y from rgba + (y − y0)·stride.
-    using Rows = std::function<void(int y0, int y1, float* rgba, std::ptrdiff_t stride)>;
-
-    // Reads the inputs into planes, prepares the kernel and hands every band of region, in
-    // parallel, to write with the function that computes its rows.
-    void run(const PixelRect& region, const NodeReader& evaluator,
-             const std::function<void(const PixelRect& band, const Rows& rows)>& write) const {
-        const PixelRect all = PixelRect::covering(extent());
-        constexpr int margin = KernelPlanes::margin;
-        const std::ptrdiff_t stride = all.width + 2 * margin + KernelPlanes::slack;
-        const std::size_t planeFloats = std::size_t(stride) * std::size_t(all.height + 2 * margin);
-
-        KernelPlanes view;
-        view.x = all.x;
-        view.y = all.y;
-        view.width = all.width;
-        view.height = all.height;
-        view.stride = stride;
-        view.numbers = numbers_.data();
-        view.numberCount = int(numbers_.size());
-
-        std::size_t distinct = 0;
-        for (std::size_t i = 0; i < inputs().size(); ++i) {
-            if (sameInputBefore(i) == i)
-                distinct += kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
-        }
-        const std::size_t workspaceFloats =
-            kernel_.workspaceFloats != nullptr ? kernel_.workspaceFloats(view) : 0;
-        const RenderScratch& scratch = evaluator.scratch();
-        float* memory = scratch.local<PlaneMemory>().reserve(
-            distinct * planeFloats + std::max<std::size_t>(1, workspaceFloats));
-        float* workspace = memory + distinct * planeFloats;
-
-        std::vector<const float*> planes;
-        for (std::size_t i = 0; i < inputs().size(); ++i) {
-            const int count = kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
-            const std::size_t same = sameInputBefore(i);
-            if (same < i) {
-                const std::size_t at = planeIndex(same);
-                planes.insert(planes.end(), planes.begin() + std::ptrdiff_t(at),
-                              planes.begin() + std::ptrdiff_t(at + std::size_t(count)));
-                continue;
-            }
-            float* own[3] = {};
-            for (int c = 0; c < count; ++c) {
-                own[c] = memory;
-                memory += planeFloats;
-                planes.push_back(own[c] + margin * stride + margin);
-            }
-            fill(i, all, stride, own, count, evaluator);
-        }
-        view.planes = planes.data();
-        view.planeCount = int(planes.size());
-
-        if (kernel_.prepare != nullptr)
-            kernel_.prepare(view, workspace);
-
-        TileLoops::forEachBand(region, [&](const PixelRect& band) {
-            float* const thread =
-                kernel_.threadFloats != nullptr
-                    ? scratch.local<KernelThreadMemory>().reserve(kernel_.threadFloats(view))
-                    : nullptr;
-            write(band, [&](int y0, int y1, float* rgba, std::ptrdiff_t rowStride) {
-                if (kernel_.band != nullptr) {
-                    float* scratch = ScratchArena::local().allocate(
-                        std::max<std::size_t>(1, kernel_.bandFloats(view)));
-                    kernel_.band(view, workspace, scratch, y0, y1, band.x, band.maxX(), rgba,
-                                 rowStride);
-                    return;
-                }
-                for (int y = y0; y < y1; ++y) {
-                    kernel_.row(view, workspace, thread, y, band.x, band.maxX(),
-                                rgba + (y - y0) * rowStride);
-                }
-            });
-        });
-    }
-
-    bool bandsAtOnce() const { return kernel_.band != nullptr; }
-
-private:
-    // Computed once per render; the inputs are read band by band into planes of its own.
-    static Facts wholeOfItsOwn() {
-        Facts facts = Facts::whole();
-        facts.needsWholeInputs = false;
-        return facts;
-    }
-
-    // The first input before `index` that is the same picture read the same way (else index).
-    std::size_t sameInputBefore(std::size_t index) const {
-        for (std::size_t k = 0; k < index; ++k) {
-            if (inputs()[k] == inputs()[index] && kinds_[k] == kinds_[index])
-                return k;
-        }
-        return index;
-    }
-
-    std::size_t planeIndex(std::size_t input) const {
-        std::size_t at = 0;
-        for (std::size_t k = 0; k < input; ++k)
-            at += kinds_[k] == PlaneKernel::Input::colour ? 3 : 1;
-        return at;
-    }
-
-    // Reads input i over `all` into the planes (their first stored float, margins included),
-    // zeroing the margins.
-    void fill(std::size_t i, const PixelRect& all, std::ptrdiff_t stride, float* const* memory,
-              int count, const NodeReader& evaluator) const {
-        constexpr int margin = KernelPlanes::margin;
-        const std::size_t rowBytes = std::size_t(stride) * sizeof(float);
-        for (int c = 0; c < count; ++c) {
-            std::memset(memory[c], 0, rowBytes * margin);
-            std::memset(memory[c] + (margin + all.height) * stride, 0, rowBytes * margin);
-        }
-        const bool colour = kinds_[i] == PlaneKernel::Input::colour;
-        // Stored 8-bit pixels are converted straight into the planes.
-        StoredPixels stored;
-        const bool bytes = evaluator.storedPixels(*inputs()[i], all, stored);
-        TileLoops::forEachBand(all, [&](const PixelRect& band) {
-            const Tile tile = colour && !bytes ? evaluator.input(*this, i, band) : Tile{};
-            const Plane plane = !colour && !bytes ? evaluator.inputRed(*this, i, band) : Plane{};
-            for (int y = band.y; y < band.maxY(); ++y) {
-                float* d[3] = {};
-                for (int c = 0; c < count; ++c) {
-                    float* row = memory[c] + (y - all.y + margin) * stride;
-                    std::fill(row, row + margin, 0.0f);
-                    std::fill(row + margin + all.width, row + stride, 0.0f);
-                    d[c] = row + margin;
-                }
-                if (bytes) {
-                    fillStored(stored, y - all.y, all.width, d, count);
-                } else if (colour) {
-                    deinterleave(tile.at(all.x, y), all.width, d[0], d[1], d[2]);
-                } else {
-                    std::memcpy(d[0], plane.at(all.x, y), std::size_t(all.width) * sizeof(float));
-                }
-            }
-        });
-    }
-
-    // Row r (from the bottom) of stored pixels into the planes d (three or one).
-    static void fillStored(const StoredPixels& stored, int r, int width, float* const* d,
-                           int count) {
-        const PixelBuffer& buffer = stored.buffer;
-        const bool bgra = buffer.format() == PixelBuffer::Format::BGRA8;
-        const std::uint8_t* s = buffer.row(buffer.height() - 1 - (stored.region.y + r)) +
-                                stored.region.x * (bgra ? 4 : 1);
-        if (count == 3 && bgra) {
-            bgraToPlanes(s, width, d[0], d[1], d[2]);
-        } else if (bgra) {
-            bgraRedToPlane(s, width, d[0]);
-        } else {
-            for (int c = 0; c < count; ++c)
-                grayToPlane(s, width, d[c]);
-        }
-    }
-
-    const PlaneKernel kernel_;
-    const std::vector<PlaneKernel::Input> kinds_;
-    const std::vector<float> numbers_;
-};
-
-bool isPlaneKernel(const ImageNode& node) {
-    return node.operation() == ImageNode::Operation::planeKernel;
+Tile PlaneKernelNode::evaluate(const PixelRect& region, const NodeReader& evaluator,
+                               const Tile* destination) const {
+    const Tile out = ScratchPixels::output(region, destination);
+    run(region, evaluator, [&](const PixelRect& band, const Rows& rows) {
+        rows(band.y, band.maxY(), out.at(band.x, band.y), out.stride);
+    });
+    return out;
 }
 
-// Row by row (a kernel of bands band by band) into float rows of scratch, each converted as
-// soon as it is made.
-void planeKernelBgra(const ImageNode& node, const PixelRect& region, const NodeReader& evaluator,
-                     std::uint8_t* top, std::size_t bytesPerRow) {
-    const PlaneKernelNode& kernel = static_cast<const PlaneKernelNode&>(node);
-    const auto& convert = RowKernels::best().floatToBgra;
-    kernel.run(region, evaluator, [&](const PixelRect& band, const PlaneKernelNode::Rows& rows) {
-        const int step = kernel.bandsAtOnce() ? band.height : 1;
-        const Tile made = ScratchPixels::allocate({band.x, band.y, band.width, step});
-        for (int y = band.y; y < band.maxY(); y += step) {
-            const int end = std::min(y + step, band.maxY());
-            rows(y, end, made.data, made.stride);
-            for (int r = y; r < end; ++r) {
-                convert(made.data + (r - y) * made.stride, band.width,
-                        top + std::size_t(region.maxY() - 1 - r) * bytesPerRow +
-                            std::size_t(band.x - region.x) * 4);
+void PlaneKernelNode::run(
+    const PixelRect& region, const NodeReader& evaluator,
+    const std::function<void(const PixelRect& band, const Rows& rows)>& write) const {
+    const PixelRect all = PixelRect::covering(extent());
+    constexpr int margin = KernelPlanes::margin;
+    const std::ptrdiff_t stride = all.width + 2 * margin + KernelPlanes::slack;
+    const std::size_t planeFloats = std::size_t(stride) * std::size_t(all.height + 2 * margin);
+
+    KernelPlanes view;
+    view.x = all.x;
+    view.y = all.y;
+    view.width = all.width;
+    view.height = all.height;
+    view.stride = stride;
+    view.numbers = numbers_.data();
+    view.numberCount = int(numbers_.size());
+
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < inputs().size(); ++i) {
+        if (sameInputBefore(i) == i)
+            distinct += kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
+    }
+    const std::size_t workspaceFloats =
+        kernel_.workspaceFloats != nullptr ? kernel_.workspaceFloats(view) : 0;
+    const RenderScratch& scratch = evaluator.scratch();
+    float* memory = scratch.local<PlaneMemory>().reserve(distinct * planeFloats +
+                                                         std::max<std::size_t>(1, workspaceFloats));
+    float* workspace = memory + distinct * planeFloats;
+
+    std::vector<const float*> planes;
+    for (std::size_t i = 0; i < inputs().size(); ++i) {
+        const int count = kinds_[i] == PlaneKernel::Input::colour ? 3 : 1;
+        const std::size_t same = sameInputBefore(i);
+        if (same < i) {
+            const std::size_t at = planeIndex(same);
+            planes.insert(planes.end(), planes.begin() + std::ptrdiff_t(at),
+                          planes.begin() + std::ptrdiff_t(at + std::size_t(count)));
+            continue;
+        }
+        float* own[3] = {};
+        for (int c = 0; c < count; ++c) {
+            own[c] = memory;
+            memory += planeFloats;
+            planes.push_back(own[c] + margin * stride + margin);
+        }
+        fill(i, all, stride, own, count, evaluator);
+    }
+    view.planes = planes.data();
+    view.planeCount = int(planes.size());
+
+    if (kernel_.prepare != nullptr)
+        kernel_.prepare(view, workspace);
+
+    TileLoops::forEachBand(region, [&](const PixelRect& band) {
+        float* const thread =
+            kernel_.threadFloats != nullptr
+                ? scratch.local<KernelThreadMemory>().reserve(kernel_.threadFloats(view))
+                : nullptr;
+        write(band, [&](int y0, int y1, float* rgba, std::ptrdiff_t rowStride) {
+            if (kernel_.band != nullptr) {
+                float* scratch = ScratchArena::local().allocate(
+                    std::max<std::size_t>(1, kernel_.bandFloats(view)));
+                kernel_.band(view, workspace, scratch, y0, y1, band.x, band.maxX(), rgba,
+                             rowStride);
+                return;
+            }
+            for (int y = y0; y < y1; ++y) {
+                kernel_.row(view, workspace, thread, y, band.x, band.maxX(),
+                            rgba + (y - y0) * rowStride);
+            }
+        });
+    });
+}
+
+std::size_t PlaneKernelNode::sameInputBefore(std::size_t index) const {
+    for (std::size_t k = 0; k < index; ++k) {
+        if (inputs()[k] == inputs()[index] && kinds_[k] == kinds_[index])
+            return k;
+    }
+    return index;
+}
+
+std::size_t PlaneKernelNode::planeIndex(std::size_t input) const {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < input; ++k)
+        at += kinds_[k] == PlaneKernel::Input::colour ? 3 : 1;
+    return at;
+}
+
+void PlaneKernelNode::fill(std::size_t i, const PixelRect& all, std::ptrdiff_t stride,
+                           float* const* memory, int count, const NodeReader& evaluator) const {
+    constexpr int margin = KernelPlanes::margin;
+    const std::size_t rowBytes = std::size_t(stride) * sizeof(float);
+    for (int c = 0; c < count; ++c) {
+        std::memset(memory[c], 0, rowBytes * margin);
+        std::memset(memory[c] + (margin + all.height) * stride, 0, rowBytes * margin);
+    }
+    const bool colour = kinds_[i] == PlaneKernel::Input::colour;
+    // Stored 8-bit pixels are converted straight into the planes.
+    StoredPixels stored;
+    const bool bytes = evaluator.storedPixels(*inputs()[i], all, stored);
+    TileLoops::forEachBand(all, [&](const PixelRect& band) {
+        const Tile tile = colour && !bytes ? evaluator.input(*this, i, band) : Tile{};
+        const Plane plane = !colour && !bytes ? evaluator.inputRed(*this, i, band) : Plane{};
+        for (int y = band.y; y < band.maxY(); ++y) {
+            float* d[3] = {};
+            for (int c = 0; c < count; ++c) {
+                float* row = memory[c] + (y - all.y + margin) * stride;
+                std::fill(row, row + margin, 0.0f);
+                std::fill(row + margin + all.width, row + stride, 0.0f);
+                d[c] = row + margin;
+            }
+            if (bytes) {
+                fillStored(stored, y - all.y, all.width, d, count);
+            } else if (colour) {
+                deinterleave(tile.at(all.x, y), all.width, d[0], d[1], d[2]);
+            } else {
+                std::memcpy(d[0], plane.at(all.x, y), std::size_t(all.width) * sizeof(float));
             }
         }
     });
 }
 
-}  // namespace
-
-const RewriteRule planeKernelBgraRule{
-    .name = "plane kernel into BGRA",
-    .matches = isPlaneKernel,
-    .bgra = planeKernelBgra,
-};
+void PlaneKernelNode::fillStored(const StoredPixels& stored, int r, int width, float* const* d,
+                                 int count) {
+    const PixelBuffer& buffer = stored.buffer;
+    const bool bgra = buffer.format() == PixelBuffer::Format::BGRA8;
+    const std::uint8_t* s =
+        buffer.row(buffer.height() - 1 - (stored.region.y + r)) + stored.region.x * (bgra ? 4 : 1);
+    if (count == 3 && bgra) {
+        bgraToPlanes(s, width, d[0], d[1], d[2]);
+    } else if (bgra) {
+        bgraRedToPlane(s, width, d[0]);
+    } else {
+        for (int c = 0; c < count; ++c)
+            grayToPlane(s, width, d[c]);
+    }
+}
 
 Image planeKernelImage(const PlaneKernel& kernel, const Rect& extent,
                        std::vector<std::pair<Image, PlaneKernel::Input>> inputs,

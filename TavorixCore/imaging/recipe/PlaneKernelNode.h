@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/plan/RewriteRule.h"
 #include "imaging/recipe/Image.h"
 #include "imaging/recipe/PlaneKernel.h"
 
@@ -16,9 +15,5 @@ namespace tavorix {
 Image planeKernelImage(const PlaneKernel& kernel, const Rect& extent,
                        std::vector<std::pair<Image, PlaneKernel::Input>> inputs,
                        std::vector<float> numbers);
-
-// Its rewrite rule: a kernel at the root of a render writes its rows straight as BGRA, without
-// float pixels of its own.
-extern const RewriteRule planeKernelBgraRule;
 
 }  // namespace tavorix
