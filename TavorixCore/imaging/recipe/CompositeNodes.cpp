@@ -2,8 +2,7 @@
 
 #include <xmmintrin.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imaging/kernels/RowKernels.h"

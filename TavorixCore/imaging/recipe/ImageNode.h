@@ -109,9 +109,9 @@ public:
     virtual PixelRect inputRegion(std::size_t index, const PixelRect& region) const = 0;
 
     // The reference evaluation: computes `region` (inside the pixels of the extent), reading the
-    // inputs through the evaluator. With a destination (a view of exactly `region`) the result
-    // is written there and the destination is returned; without, the node returns a tile of its
-    // own making (scratch memory or a view of an input).
+    // inputs through the render's reader (its evaluator). With a destination (a view of exactly
+    // `region`) the result is written there and the destination is returned; without, the node
+    // returns a tile of its own making (scratch memory or a view of an input).
     virtual Tile evaluate(const PixelRect& region, const NodeReader& evaluator,
                           const Tile* destination) const = 0;
 

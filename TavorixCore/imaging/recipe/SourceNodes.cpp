@@ -1,14 +1,9 @@
 #include "imaging/recipe/SourceNodes.h"
 
-#include <emmintrin.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <cstddef>
+#include <memory>
 
 #include "imaging/kernels/PixelConversion.h"
-#include "imaging/kernels/RowKernels.h"
-#include "imaging/memory/ScratchArena.h"
 #include "imaging/memory/ScratchPixels.h"
 #include "imaging/recipe/NodeReader.h"
 #include "imaging/recipe/nodes/ConstantNode.h"
