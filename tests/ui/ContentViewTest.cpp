@@ -2,7 +2,6 @@
 
 #include <QQuickItem>
 #include <QTest>
-#include <functional>
 
 #include "ModelScene.h"
 #include "fakes/FakeSink.h"
@@ -32,14 +31,6 @@ protected:
                    model().camera()->cameraDenied() == denied;
         }));
     }
-    // Lets time pass until the condition holds; false after ten seconds of it.
-    bool advanceUntil(const std::function<bool()>& condition) {
-        for (int i = 0; i < 20 && !condition(); ++i)
-            rig.advance(0.5);
-        return condition();
-    }
-    // Changes the fake devices on the engine's queue, where the engine reads them.
-    void onEngine(const std::function<void()>& change) { model().engine().sync(change); }
 };
 
 TEST_F(ContentViewTest, TheBadgeFollowsThePhaseAndMode) {

@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QTest>
 #include <QVariant>
+#include <functional>
 
 #include "QmlScene.h"
 #include "fakes/ModelRig.h"
@@ -93,6 +94,14 @@ protected:
             rig.step(seconds - recording.elapsed());
         ASSERT_NEAR(recording.elapsed(), seconds, 1e-6);
     }
+    // Lets time pass until the condition holds; false after ten seconds of it.
+    bool advanceUntil(const std::function<bool()>& condition) {
+        for (int i = 0; i < 20 && !condition(); ++i)
+            rig.advance(0.5);
+        return condition();
+    }
+    // Changes the fake devices on the engine's queue, where the engine reads them.
+    void onEngine(const std::function<void()>& change) { model().engine().sync(change); }
     QQuickItem* clickWhenShown(const char* name) {
         QQuickItem* found = shown(name);
         if (found != nullptr)
