@@ -32,16 +32,16 @@ inline const QByteArray modelScene = R"(
         ContentView { id: content; model: root.model; installer: fakeInstaller }
     })";
 
-// A content view on a model rig with one camera, "Front" at /dev/video0; what the rig's library
-// holds is added before `show`.
+// A content view (or another scene with a required `model`) on a model rig with one camera,
+// "Front" at /dev/video0; what the rig's library holds is added before `show`.
 class ModelSceneTest : public ::testing::Test, WithUiApplication {
 protected:
-    void show() {
+    void show(const QByteArray& scene = modelScene) {
         rig.plug("/dev/video0", "Front");
         rig.start();
         ASSERT_TRUE(rig.started());
         scene_ = std::make_unique<Scene>(
-            modelScene, QVariantMap{{"model", QVariant::fromValue<QObject*>(&rig.model())}});
+            scene, QVariantMap{{"model", QVariant::fromValue<QObject*>(&rig.model())}});
         rig.settle();
     }
     AppModel& model() { return rig.model(); }
