@@ -100,7 +100,7 @@ protected:
             rig.advance(0.5);
         return condition();
     }
-    // Changes the fake devices on the engine's queue, where the engine reads them.
+    // Runs on the engine's queue, where the engine reads the fake devices and keeps its effects.
     void onEngine(const std::function<void()>& change) { model().engine().sync(change); }
     QQuickItem* clickWhenShown(const char* name) {
         QQuickItem* found = shown(name);
