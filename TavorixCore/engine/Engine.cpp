@@ -51,6 +51,7 @@ Engine::Engine(Parts parts)
     : clock_(std::move(parts.clock)),
       hostClock_(std::move(parts.hostClock)),
       timerFactory_(std::move(parts.timer)),
+      onEffectFrame_(std::move(parts.onEffectFrame)),
       camera_(parts.camera ? std::move(parts.camera) : systemCamera()),
       renderer_(std::make_unique<FrameRenderer>(size, FrameRenderer::Share::first)),
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
@@ -283,12 +284,16 @@ void Engine::tick() {
             resetEffectMemory();
         }
         Image picture = layers->image;
-        if (effects_->isActive() && layers->person && layers->mask) {
+        const bool dressed = effects_->isActive() && layers->person && layers->mask;
+        const double effectStart = dressed && onEffectFrame_ ? clock_() : 0;
+        if (dressed) {
             picture = effects_->apply(
                 layers->image, [this] { return backdrop(); }, *layers->person, *layers->mask, now);
         }
         if (auto buffer = renderer_->render(picture))
             lastFrame_ = *buffer;
+        if (dressed && onEffectFrame_)
+            onEffectFrame_(clock_() - effectStart);
 
         if (switchStart_ && shown == mode_) {
             const long ms = static_cast<long>(std::trunc((clock_() - *switchStart_) * 1000.0));

@@ -66,6 +66,8 @@ public:
         MediaClock::Source clock = MediaClock::system();
         std::function<MediaTime()> hostClock = &MediaClock::hostTime;
         TickTimer::Factory timer = TickTimer::strict();
+        // Told the seconds each effect frame took to dress and render (diagnostics).
+        std::function<void(double seconds)> onEffectFrame;
     };
 
     // The loaded clip and what is known of its recorded background.
@@ -168,6 +170,7 @@ private:
     MediaClock::Source clock_;
     std::function<MediaTime()> hostClock_;
     TickTimer::Factory timerFactory_;
+    std::function<void(double seconds)> onEffectFrame_;
 
     std::unique_ptr<CameraCapture> camera_;
     std::unique_ptr<FrameRenderer> renderer_;
