@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "CameraNoise.h"
-#include "imaging/Size.h"
 #include "imaging/Image.h"
 #include "imaging/RenderContext.h"
+#include "imaging/Size.h"
 
 namespace tavorix::tool {
 
