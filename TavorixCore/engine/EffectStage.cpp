@@ -14,7 +14,8 @@ EffectStage::EffectStage(EffectRenderer::Parts parts, std::function<double()> cl
       onFrame_(std::move(onFrame)),
       effects_(std::move(parts)),
       renderer_(outputSize, FrameRenderer::Share::first),
-      queue_(std::string(AppIdentity::bundleIdentifier) + ".effects") {}
+      queue_(std::string(AppIdentity::bundleIdentifier) + ".effects",
+             SerialQueue::Priority::LatencyCritical) {}
 
 EffectStage::~EffectStage() {
     stop();

@@ -22,7 +22,9 @@ namespace tavorix {
 // and rendered on the stage's queue, with its own share of the render threads, while the tick
 // goes on; the tick takes the newest finished frame when it comes. One frame renders at a time;
 // a frame handed in meanwhile waits, and a newer one replaces it. The choices and the memory
-// resets reach the effect renderer in the order they were made among the frames.
+// resets reach the effect renderer in the order they were made among the frames. The stage's
+// thread runs at the latency priority the engine's does: the effects were the tick's work
+// and keep its precedence over other work, while the tick no longer waits for them.
 // Queue: the calls below are the engine queue's (the stage's owner); the effect renderer and the
 // frame renderer live on `queue_` ("….effects"), and what the two share is behind `mutex_`.
 class EffectStage {

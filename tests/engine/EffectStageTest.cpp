@@ -23,8 +23,9 @@ public:
 
     EffectRenderer::Parts parts() {
         EffectRenderer::Parts parts;
-        parts.shader = [state = state_](Shader shader, const Rect& extent,
-                                        const std::vector<ShaderArgument>&) -> std::optional<Image> {
+        parts.shader = [state = state_](
+                           Shader shader, const Rect& extent,
+                           const std::vector<ShaderArgument>&) -> std::optional<Image> {
             if (shader != Shader::cartoon)
                 return std::nullopt;
             int n = 0;
