@@ -72,7 +72,7 @@ public:
         // Told the seconds each effect frame took to dress and render (diagnostics), on the
         // effect stage's queue.
         std::function<void(double seconds)> onEffectFrame;
-        EffectRenderer::Parts effects;
+        EffectRenderer::Parts effects;  // the effects' face detector and kernels
     };
 
     // The loaded clip and what is known of its recorded background.
