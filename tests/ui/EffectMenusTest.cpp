@@ -30,8 +30,8 @@ protected:
     // The costume and the walker the engine draws.
     std::pair<std::optional<Costume>, std::optional<Walker>> drawn() {
         std::pair<std::optional<Costume>, std::optional<Walker>> choices;
-        onEngine([&] {
-            choices = {model().engine().effects().costume(), model().engine().effects().walker()};
+        model().engine().syncEffects([&](const EffectRenderer& effects) {
+            choices = {effects.costume(), effects.walker()};
         });
         return choices;
     }
