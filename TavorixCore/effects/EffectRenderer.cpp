@@ -275,6 +275,8 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     const Rect extent = image.extent();
     const Image m = maskPicture(mask, extent);
     const bool fireworks = looks_.contains(Look::fireworks);
+    // The room is learnt on every frame an effect runs on, so that a vanish finds it known.
+    plate_.learn(image, mask, now);
 
     Image r = image;
     if (fireworks)
@@ -297,14 +299,11 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     vanished_ = std::clamp(vanished_ + (vanish_ ? step : -step) / duration(vanishing_), 0.0, 1.0);
 
     const std::optional<Image> backdropPicture = backdrop ? backdrop() : std::nullopt;
-    Image q = backdropPicture ? *backdropPicture : plate_.update(image, mask);
+    Image q = backdropPicture ? *backdropPicture : plate_.room(image, mask);
     if (fireworks) {
         const Image black = Image::constant(Color::black()).cropped(extent);
         q = shader_(Shader::fireworks, extent, {q, black, t}).value_or(q);
     }
-    if (!vanish_ && vanished_ <= 0)
-        plate_.forget();
-
     // r has the frame's extent, so the frame-size mask picture is also the mixes' mask.
     const Image s = mix(r, q, mask, m, t);
     return LookRenderer::lights(looks_, s, m, t, std::max(0.0, 1 - 2.5 * vanished_), shader_);

@@ -58,6 +58,21 @@ TEST(BackgroundPlateTest, AFirstGuessIsOpaqueAndFillsThePersonFromAroundThem) {
         EXPECT_TRUE(fakes::near(room.pixelColor(x, 500), stripe(x), 2)) << x;
 }
 
+TEST(BackgroundPlateTest, ANeverSeenPartContinuesTheRoomAroundIt) {
+    BackgroundPlate plate;
+    const QImage room = updated(plate, 720, 1200);
+    // The person's place, never seen: beside each side of it the stripe next to that side, and
+    // across it the colours run from the one to the other rather than settle on one mean.
+    for (int y = 500; y < 1080; y += 200) {
+        const QColor left = room.pixelColor(740, y);
+        const QColor right = room.pixelColor(1180, y);
+        EXPECT_TRUE(fakes::near(left, stripe(700), 40)) << y;
+        EXPECT_TRUE(fakes::near(right, stripe(1230), 40)) << y;
+        EXPECT_GT(right.green() - left.green(), 100) << y;
+        EXPECT_GT(right.red() - left.red(), 80) << y;
+    }
+}
+
 TEST(BackgroundPlateTest, TheRoomBehindAPersonWhoMovesAsideIsLearnt) {
     BackgroundPlate plate;
     updated(plate, 240, 600);

@@ -4,49 +4,68 @@ namespace tavorix {
 
 namespace {
 
-constexpr Size guessSize{240, 135};
-
-// The image, edges repeated, scaled by (sx, sy) and cropped to `extent`.
-Image scaled(const Image& image, double sx, double sy, const Rect& extent) {
-    return image.clampedToExtent().transformed(AffineTransform::scale(sx, sy)).cropped(extent);
+// Where the person may be, over the image's extent: their mask widened by its width / 45 (in
+// mask pixels) and raised eightfold, so that no trace of their outline is taken for the room.
+Image grown(const PixelBuffer& mask, const Rect& e) {
+    const Image person = Image::fromPixelBuffer(mask);
+    const Rect m = person.extent();
+    constexpr float gain = 8;
+    return person.clampedToExtent()
+        .morphologyMaximum(m.width / 45)
+        .cropped(m)
+        .colorMatrix({gain, 0, 0, 0}, {gain, 0, 0, 0}, {gain, 0, 0, 0}, {0, 0, 0, 1}, {})
+        .colorClamped()
+        .clampedToExtent()
+        .transformed(AffineTransform::scale(e.width / m.width, e.height / m.height)
+                         .then(AffineTransform::translation(e.x, e.y)))
+        .cropped(e);
 }
 
 }  // namespace
 
-BackgroundPlate::BackgroundPlate() : renderer_(outputSize) {}
+BackgroundPlate::BackgroundPlate() : renderer_(outputSize), filler_(fillSize) {}
+
+void BackgroundPlate::learn(const Image& image, const PixelBuffer& mask, double now) {
+    if (last_ && (now < *last_ || now - *last_ > gap_s))
+        forget();
+    last_ = now;
+    if (plate_ && ++skipped_ < learnEvery)
+        return;
+    take(image, mask);
+}
+
+Image BackgroundPlate::room(const Image& image, const PixelBuffer& mask) {
+    if (!plate_)
+        return image;
+    if (!filled_) {
+        const Image known = Image::fromPixelBuffer(*plate_);
+        filled_ = filler_.fill(known).value_or(
+            known.composited(Image::constant(Color::black()).cropped(known.extent())));
+    }
+    return filled_->blendedWithRedMask(image, grown(mask, image.extent()));
+}
 
 Image BackgroundPlate::update(const Image& image, const PixelBuffer& mask) {
-    const Rect e = image.extent();
-    const Image person = Image::fromPixelBuffer(mask);
-    const Rect m = person.extent();
-    const Image grown = scaled(person.clampedToExtent().morphologyMaximum(m.width / 90).cropped(m),
-                               e.width / m.width, e.height / m.height, e);
-    const Image base = plate_ ? Image::fromPixelBuffer(*plate_) : fill(image, grown);
-    const Image result = base.blendedWithRedMask(image, grown);
-    if (auto rendered = renderer_.render(result))
-        plate_ = std::move(*rendered);
-    return plate_ ? Image::fromPixelBuffer(*plate_) : result;
+    take(image, mask);
+    return room(image, mask);
 }
 
 void BackgroundPlate::forget() {
     plate_.reset();
+    filled_.reset();
+    last_.reset();
+    skipped_ = 0;
 }
 
-Image BackgroundPlate::fill(const Image& image, const Image& person) {
+void BackgroundPlate::take(const Image& image, const PixelBuffer& mask) {
+    skipped_ = 0;
     const Rect e = image.extent();
-    const Rect small = Rect::ofSize(guessSize);
-    const double sx = guessSize.width / e.width;
-    const double sy = guessSize.height / e.height;
-    const Image room = scaled(image, sx, sy, small);
-    const Image where = scaled(person, sx, sy, small);
-    const Image holes =
-        Image::constant(Color::clear()).cropped(small).blendedWithRedMask(room, where);
-    Image filled = holes.composited(holes.gaussianBlurred(3));
-    filled = filled.composited(holes.gaussianBlurred(10));
-    filled = filled.composited(holes.gaussianBlurred(35)).cropped(small);
-    const Image opaque =
-        filled.colorMatrix({1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {}, {0, 0, 0, 1});
-    return scaled(opaque, 1 / sx, 1 / sy, e);
+    const Image base =
+        plate_ ? Image::fromPixelBuffer(*plate_) : Image::constant(Color::clear()).cropped(e);
+    if (auto rendered = renderer_.render(base.blendedWithRedMask(image, grown(mask, e)))) {
+        plate_ = std::move(*rendered);
+        filled_.reset();
+    }
 }
 
 }  // namespace tavorix
