@@ -127,6 +127,8 @@ void EffectRenderer::setLooks(std::set<Look> looks) {
     looks_ = std::move(looks);
     if (!looks_.contains(Look::clones))
         clones_.clear();
+    if (!looks_.contains(Look::cartoon))
+        steady_.clear();
 }
 
 bool EffectRenderer::isActive() const {
@@ -136,6 +138,7 @@ bool EffectRenderer::isActive() const {
 void EffectRenderer::forgetSourceMemory() {
     plate_.forget();
     clones_.clear();
+    steady_.clear();
     line_.clear();
     ++memoryResets_;
 }
@@ -284,7 +287,9 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     if (costume_)
         r = dress(r, person, mask, now);
     if (looks_.contains(Look::cartoon)) {
-        if (auto cartoon = shader_(Shader::cartoon, extent, {r.cropped(extent), m}))
+        // Painted from the person held steady, so that the levels do not shimmer with noise.
+        const Image steady = steady_.steadied(r.cropped(extent), m);
+        if (auto cartoon = shader_(Shader::cartoon, extent, {steady, m}))
             r = *cartoon;
     }
     if (looks_.contains(Look::clones))

@@ -4,21 +4,31 @@ namespace tavorix {
 
 namespace {
 
-// Where the person may be, over the image's extent: their mask widened by its width / 45 (in
-// mask pixels) and raised eightfold, so that no trace of their outline is taken for the room.
-Image grown(const PixelBuffer& mask, const Rect& e) {
+// Where the person is, over the image's extent: their mask widened by its width / `widening`
+// (in mask pixels) and raised by `gain`.
+Image grown(const PixelBuffer& mask, const Rect& e, double widening, float gain) {
     const Image person = Image::fromPixelBuffer(mask);
     const Rect m = person.extent();
-    constexpr float gain = 8;
-    return person.clampedToExtent()
-        .morphologyMaximum(m.width / 45)
-        .cropped(m)
-        .colorMatrix({gain, 0, 0, 0}, {gain, 0, 0, 0}, {gain, 0, 0, 0}, {0, 0, 0, 1}, {})
-        .colorClamped()
-        .clampedToExtent()
+    Image widened = person.clampedToExtent().morphologyMaximum(m.width / widening).cropped(m);
+    if (gain != 1)
+        widened =
+            widened.colorMatrix({gain, 0, 0, 0}, {gain, 0, 0, 0}, {gain, 0, 0, 0}, {0, 0, 0, 1}, {})
+                .colorClamped();
+    return widened.clampedToExtent()
         .transformed(AffineTransform::scale(e.width / m.width, e.height / m.height)
                          .then(AffineTransform::translation(e.x, e.y)))
         .cropped(e);
+}
+
+// Where the room is shown from memory: the person a little widened.
+Image shownMask(const PixelBuffer& mask, const Rect& e) {
+    return grown(mask, e, 90, 1);
+}
+
+// Where the room is not learnt from: wider, and fully wherever the mask reaches half, so that
+// nothing of the person's outline (whose mask trails off) is taken for the room.
+Image unlearntMask(const PixelBuffer& mask, const Rect& e) {
+    return grown(mask, e, 60, 2);
 }
 
 }  // namespace
@@ -37,12 +47,10 @@ void BackgroundPlate::learn(const Image& image, const PixelBuffer& mask, double 
 Image BackgroundPlate::room(const Image& image, const PixelBuffer& mask) {
     if (!plate_)
         return image;
-    if (!filled_) {
-        const Image known = Image::fromPixelBuffer(*plate_);
-        filled_ = filler_.fill(known).value_or(
-            known.composited(Image::constant(Color::black()).cropped(known.extent())));
-    }
-    return filled_->blendedWithRedMask(image, grown(mask, image.extent()));
+    const Image known =
+        Image::fromPixelBuffer(*plate_).blendedWithRedMask(image, shownMask(mask, image.extent()));
+    return filler_.fill(known).value_or(
+        known.composited(Image::constant(Color::black()).cropped(image.extent())));
 }
 
 Image BackgroundPlate::update(const Image& image, const PixelBuffer& mask) {
@@ -52,7 +60,6 @@ Image BackgroundPlate::update(const Image& image, const PixelBuffer& mask) {
 
 void BackgroundPlate::forget() {
     plate_.reset();
-    filled_.reset();
     last_.reset();
     skipped_ = 0;
 }
@@ -62,9 +69,8 @@ void BackgroundPlate::take(const Image& image, const PixelBuffer& mask) {
     const Rect e = image.extent();
     const Image base =
         plate_ ? Image::fromPixelBuffer(*plate_) : Image::constant(Color::clear()).cropped(e);
-    if (auto rendered = renderer_.render(base.blendedWithRedMask(image, grown(mask, e)))) {
+    if (auto rendered = renderer_.render(base.blendedWithRedMask(image, unlearntMask(mask, e)))) {
         plate_ = std::move(*rendered);
-        filled_.reset();
     }
 }
 

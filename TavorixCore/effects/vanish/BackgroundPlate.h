@@ -29,8 +29,8 @@ public:
     // engine time `now`, on the schedule: the first frame, then one in `learnEvery`.
     void learn(const Image& image, const PixelBuffer& mask, double now);
     // The room as well as it is known: this frame's picture where the person is not, the
-    // remembered room where they are, and where that was never seen the fill of the room
-    // around it; opaque. With nothing remembered (the room cannot be rendered), the frame.
+    // remembered room where they are, and where that was never seen a fill continuing what is
+    // shown around it; opaque. With nothing remembered (the room cannot be rendered), the frame.
     Image room(const Image& image, const PixelBuffer& mask);
     // Learns from this frame at once, and gives the room.
     Image update(const Image& image, const PixelBuffer& mask);
@@ -45,8 +45,6 @@ private:
     RoomFill filler_;
     // The room, premultiplied; its alpha is how much of each pixel has been seen.
     std::optional<PixelBuffer> plate_;
-    // plate_ over its fill, made when first asked for after each learning.
-    std::optional<Image> filled_;
     std::optional<double> last_;  // engine time of the previous frame learnt from or skipped
     int skipped_ = 0;
 };

@@ -111,7 +111,9 @@ std::optional<PixelBuffer> bufferOf(const Level& level) {
     auto buffer = PixelBuffer::create(level.width, level.height, PixelBuffer::Format::BGRA8);
     if (!buffer)
         return std::nullopt;
-    const auto byte = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    const auto byte = [](float v) {
+        return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     for (int y = 0; y < level.height; ++y) {
         std::uint8_t* row = buffer->row(y);
         for (int x = 0; x < level.width; ++x, row += 4) {
@@ -132,9 +134,11 @@ RoomFill::RoomFill(Size size) : renderer_(size) {}
 std::optional<Image> RoomFill::fill(const Image& known) {
     const Rect e = known.extent();
     const Size size = renderer_.size();
-    const auto toSmall = AffineTransform::translation(-e.x, -e.y).then(
-        AffineTransform::scale(size.width / e.width, size.height / e.height));
-    const auto small = renderer_.render(known.transformed(toSmall, true).cropped(Rect::ofSize(size)));
+    const auto toSmall =
+        AffineTransform::translation(-e.x, -e.y)
+            .then(AffineTransform::scale(size.width / e.width, size.height / e.height));
+    const auto small =
+        renderer_.render(known.transformed(toSmall, true).cropped(Rect::ofSize(size)));
     if (!small)
         return std::nullopt;
     Level level = levelOf(*small);
