@@ -86,8 +86,8 @@ double changedShare(const PixelBuffer& a, const PixelBuffer& b, int levels, int 
 TEST(SteadyPictureTest, TheCartoonsLevelsHoldUnderSmallNoise) {
     const QImage photo(QStringLiteral(TAVORIX_TEST_DATA_DIR "/astronaut.png"));
     ASSERT_FALSE(photo.isNull());
-    NoisyScene scene(4, photo.scaled(width, height)
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    NoisyScene scene(
+        4, photo.scaled(width, height).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     SteadyPicture steady;
     FrameRenderer renderer(outputSize);
     const Image mask = personMask();
@@ -98,8 +98,8 @@ TEST(SteadyPictureTest, TheCartoonsLevelsHoldUnderSmallNoise) {
     int flickering = 0, flickeringRaw = 0;
     for (int i = 0; i < 10; ++i) {
         const Image live = Image::fromPixelBuffer(scene.next());
-        const auto painted =
-            renderer.render(*applyShader(Shader::cartoon, frame, {steady.steadied(live, mask), mask}));
+        const auto painted = renderer.render(
+            *applyShader(Shader::cartoon, frame, {steady.steadied(live, mask), mask}));
         const auto raw = renderer.render(*applyShader(Shader::cartoon, frame, {live, mask}));
         ASSERT_TRUE(painted && raw);
         // From the fourth frame on, the noise has settled: six pairs.

@@ -19,8 +19,8 @@ public:
                 std::memcpy(out, l, 4 * sizeof(float));
                 continue;
             }
-            const float d = std::max({std::abs(l[0] - h[0]), std::abs(l[1] - h[1]),
-                                      std::abs(l[2] - h[2])});
+            const float d =
+                std::max({std::abs(l[0] - h[0]), std::abs(l[1] - h[1]), std::abs(l[2] - h[2])});
             const float k = share(d);
             for (int c = 0; c < 4; ++c)
                 out[c] = h[c] + (l[c] - h[c]) * k;

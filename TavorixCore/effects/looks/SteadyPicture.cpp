@@ -11,10 +11,9 @@ SteadyPicture::SteadyPicture() : renderer_(outputSize) {}
 
 Image SteadyPicture::steadied(const Image& live, const Image& mask) {
     const Rect e = live.extent();
-    const Image next =
-        held_ ? rowPassImage(std::make_shared<SteadyPass>(), e,
-                             {Image::fromPixelBuffer(*held_), live, mask})
-              : live;
+    const Image next = held_ ? rowPassImage(std::make_shared<SteadyPass>(), e,
+                                            {Image::fromPixelBuffer(*held_), live, mask})
+                             : live;
     auto rendered = renderer_.render(next);
     if (!rendered) {
         held_.reset();
