@@ -84,6 +84,32 @@ TEST(BackgroundPlateTest, TheRoomBehindAPersonWhoMovesAsideIsLearnt) {
     }
 }
 
+TEST(BackgroundPlateTest, ThePlaceOfAPersonWhoMovedIsKnownUnlessFramesPausedInBetween) {
+    struct Case {
+        const char* name;
+        double later;
+        bool known;
+    };
+    const Case cases[] = {
+        {"a frame later", 1.0 / 30, true},
+        {"most of a second later", 0.9, true},
+        {"after a pause", 1.5, false},
+        {"with the clock gone back", -1, false},
+    };
+    for (const Case& c : cases) {
+        BackgroundPlate plate;
+        plate.learn(Image::fromBitmap(scene(240, 600)), personMask(240, 600), 100);
+        const Image now = Image::fromBitmap(scene(1200, 1560));
+        plate.learn(now, personMask(1200, 1560), 100 + c.later);
+        const QImage room =
+            RenderContext::renderBitmap(plate.room(now, personMask(1200, 1560)), frame);
+        int known = 0;
+        for (int x = 1220; x < 1540; x += 20)
+            known += fakes::near(room.pixelColor(x, 800), stripe(x), 2);
+        EXPECT_EQ(known, c.known ? 16 : 0) << c.name;
+    }
+}
+
 TEST(BackgroundPlateTest, AForgottenRoomIsGuessedAfresh) {
     BackgroundPlate plate;
     updated(plate, 240, 600);
