@@ -39,12 +39,22 @@ public:
     bool remembers() const { return plate_.has_value(); }
 
 private:
+    // The two widenings of one frame's person mask, made once for the frame.
+    struct Masks {
+        explicit Masks(const PixelBuffer& mask);
+        PixelBuffer source;
+        PixelBuffer shown;
+        PixelBuffer unlearnt;
+    };
+
+    const Masks& masksOf(const PixelBuffer& mask);
     void take(const Image& image, const PixelBuffer& mask);
 
     FrameRenderer renderer_;
     RoomFill filler_;
     // The room, premultiplied; its alpha is how much of each pixel has been seen.
     std::optional<PixelBuffer> plate_;
+    std::optional<Masks> masks_;
     std::optional<double> last_;  // engine time of the previous frame learnt from or skipped
     int skipped_ = 0;
 };
