@@ -47,14 +47,13 @@ Image over(const PixelBuffer& mask, const Rect& e) {
 
 }  // namespace
 
+// The person a little widened: by their mask's width / 90 in mask pixels. Where the room is
+// shown from memory, that; where it is not learnt from, that raised twice, so that nothing of
+// the person's outline (whose mask trails off) is taken for the room.
 BackgroundPlate::Masks::Masks(const PixelBuffer& mask)
     : source(mask),
-      // Where the room is shown from memory: the person a little widened (their mask's width
-      // / 90 in mask pixels).
-      shown(widened(mask, int(std::ceil(mask.width() / 90.0)), 1)),
-      // Where the room is not learnt from: wider, and fully wherever the mask reaches half, so
-      // that nothing of the person's outline (whose mask trails off) is taken for the room.
-      unlearnt(widened(mask, int(std::ceil(mask.width() / 60.0)), 2)) {}
+      shown(widened(mask, int(std::lround(mask.width() / 90.0)), 1)),
+      unlearnt(widened(mask, int(std::lround(mask.width() / 90.0)), 2)) {}
 
 const BackgroundPlate::Masks& BackgroundPlate::masksOf(const PixelBuffer& mask) {
     if (!masks_ || !masks_->source.isSameAs(mask))
