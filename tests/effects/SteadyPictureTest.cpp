@@ -8,7 +8,7 @@
 
 #include "effects/kernels/Shader.h"
 #include "fakes/TestPictures.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 
 namespace tavorix {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "effects/looks/SteadyPass.h"
-#include "imaging/RowPassNode.h"
+#include "imaging/plan/rules/RowPassNode.h"
 
 namespace tavorix {
 

@@ -4,8 +4,8 @@
 
 #include "base/PixelBuffer.h"
 #include "effects/vanish/RoomFill.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
-#include "imaging/Size.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix {
 
