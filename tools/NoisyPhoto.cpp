@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "CameraNoise.h"
-#include "imaging/recipe/Image.h"
 #include "imaging/exec/RenderContext.h"
+#include "imaging/recipe/Image.h"
 #include "imaging/values/Size.h"
 
 namespace tavorix::tool {
