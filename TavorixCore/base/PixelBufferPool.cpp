@@ -1,6 +1,6 @@
 #include "base/PixelBufferPool.h"
 
-#include <cstdlib>
+#include "base/FrameMemory.h"
 
 namespace tavorix {
 
@@ -28,8 +28,18 @@ PixelBufferPool::PixelBufferPool(int width, int height, PixelBuffer::Format form
       clock_(std::move(clock)) {}
 
 PixelBufferPool::~PixelBufferPool() {
+    std::vector<void*> blocks;
     for (const Idle& idle : idle_)
-        std::free(idle.block);
+        blocks.push_back(idle.block);
+    letGo(blocks);
+}
+
+void PixelBufferPool::letGo(const std::vector<void*>& blocks) const {
+    if (blocks.empty())
+        return;
+    for (void* block : blocks)
+        FrameMemory::release(block, blockBytes());
+    FrameMemory::trim();
 }
 
 void PixelBufferPool::expire(double now, std::vector<void*>& expired) {
@@ -53,22 +63,22 @@ std::optional<PixelBuffer> PixelBufferPool::take() {
         }
         ++outstanding_;
     }
-    for (void* old : expired)
-        std::free(old);
+    letGo(expired);
     if (block == nullptr)
-        block = std::aligned_alloc(64, bytesPerRow_ * std::size_t(height_));
+        block = FrameMemory::allocate(blockBytes());
     if (block == nullptr) {
         MutexLock lock(mutex_);
         --outstanding_;
         return std::nullopt;
     }
     std::weak_ptr<PixelBufferPool> pool = weak_from_this();
+    const std::size_t bytes = blockBytes();
     return PixelBuffer::wrap(width_, height_, format_, static_cast<uint8_t*>(block), bytesPerRow_,
-                             [pool, block] {
+                             [pool, block, bytes] {
                                  if (auto owner = pool.lock()) {
                                      owner->giveBack(block);
                                  } else {
-                                     std::free(block);
+                                     FrameMemory::release(block, bytes);
                                  }
                              });
 }
@@ -85,8 +95,7 @@ void PixelBufferPool::giveBack(void* block) {
         else
             expired.push_back(block);
     }
-    for (void* old : expired)
-        std::free(old);
+    letGo(expired);
 }
 
 std::size_t PixelBufferPool::idleCount() const {
