@@ -49,6 +49,7 @@ void PreviewView::setFeed(PreviewFeed* feed) {
     feed_ = feed;
     if (feed_)
         arrival_ = connect(feed_, &PreviewFeed::frameArrived, this, &PreviewView::frameArrived);
+    tellPixelSize();
     update();
     emit feedChanged();
 }
@@ -82,6 +83,25 @@ void PreviewView::setZoomable(bool zoomable) {
 
 void PreviewView::frameArrived() {
     update();
+}
+
+void PreviewView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        tellPixelSize();
+}
+
+void PreviewView::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        tellPixelSize();
+}
+
+void PreviewView::tellPixelSize() {
+    if (!feed_ || window() == nullptr)
+        return;
+    const double ratio = window()->effectiveDevicePixelRatio();
+    feed_->setPixelSize(QSize(qRound(width() * ratio), qRound(height() * ratio)));
 }
 
 QSGNode* PreviewView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

@@ -11,7 +11,8 @@
 namespace tavorix {
 
 // Shows the frames of a PreviewFeed, filling the item and cropped to keep their proportions,
-// mirrored when asked; the newest frame is uploaded once per painted frame. Drags and zooms on
+// mirrored when asked; the newest frame is uploaded once per painted frame. It tells the feed
+// its size in device pixels, the size frames are best made at. Drags and zooms on
 // it become `dragged` and `zoomed` signals while `draggable` / `zoomable` are set; while not
 // draggable, presses pass through to what lies beneath (the window's own dragging).
 // Main thread; the scene graph's render thread paints it.
@@ -55,9 +56,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void frameArrived();
+    void tellPixelSize();
 
     QPointer<PreviewFeed> feed_;
     QMetaObject::Connection arrival_;

@@ -9,6 +9,7 @@
 #include "capture/BackgroundCompositor.h"
 #include "capture/CameraCapture.h"
 #include "effects/EffectRenderer.h"
+#include "engine/PreviewScaler.h"
 #include "imaging/FrameRenderer.h"
 #include "output/FrameSink.h"
 #include "output/VirtualCameraOutput.h"
@@ -57,6 +58,7 @@ Engine::Engine(Parts parts)
       output_(std::move(parts.output)),
       pipeWire_(std::move(parts.pipeWire)),
       effects_(std::make_unique<EffectRenderer>()),
+      preview_(std::make_unique<PreviewScaler>()),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".engine",
              SerialQueue::Priority::LatencyCritical) {}
 
@@ -105,6 +107,10 @@ void Engine::replaceCallback(Callback Engine::*field, Callback callback) {
 
 void Engine::setPreview(PreviewCallback callback) {
     replaceCallback(&Engine::onPreview_, std::move(callback));
+}
+
+void Engine::setPreviewSize(Size pixels) {
+    queue_.post([this, pixels] { preview_->setSize(pixels); });
 }
 
 void Engine::setOnSwitched(SwitchedCallback callback) {
@@ -313,6 +319,8 @@ void Engine::tick() {
         auto frame = camera_->latest();
         preview = frame ? std::optional<PixelBuffer>(frame->pixels) : std::nullopt;
     }
+    if (preview && onPreview_)
+        preview = preview_->preview(*preview);
     if (preview && onPreview_) {
         if (auto s = sample(*preview, hostClock_())) {
             if (auto onPreview = onPreview_)
