@@ -12,10 +12,10 @@ namespace tavorix {
 
 // Shows the frames of a PreviewFeed, filling the item and cropped to keep their proportions,
 // mirrored when asked; the newest frame is uploaded once per painted frame. It tells the feed
-// its size in device pixels, the size frames are best made at. Drags and zooms on
-// it become `dragged` and `zoomed` signals while `draggable` / `zoomable` are set; while not
-// draggable, presses pass through to what lies beneath (the window's own dragging).
-// Main thread; the scene graph's render thread paints it.
+// its size in device pixels, the size frames are best made at (none while it is not shown). Drags
+// and zooms on it become `dragged` and `zoomed` signals while `draggable` / `zoomable` are set;
+// while not draggable, presses pass through to what lies beneath (the window's own dragging). Main
+// thread; the scene graph's render thread paints it.
 class PreviewView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -62,9 +62,12 @@ protected:
 private:
     void frameArrived();
     void tellPixelSize();
+    // Tells the size again whenever `window` is shown or hidden.
+    void watch(QQuickWindow* window);
 
     QPointer<PreviewFeed> feed_;
     QMetaObject::Connection arrival_;
+    QMetaObject::Connection windowShown_;
     bool mirrored_ = false;
     bool draggable_ = false;
     bool zoomable_ = false;

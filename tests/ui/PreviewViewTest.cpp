@@ -159,6 +159,14 @@ TEST_F(PreviewViewTest, AsksForFramesAtItsSizeInDevicePixels) {
     EXPECT_EQ(told.at(0).at(0).toSize(), QSize(qRound(200 * ratio), qRound(120 * ratio)));
     view_->setSize(QSizeF(200, 120));
     EXPECT_EQ(told.count(), 1);
+    // Frames nobody sees are left as they are.
+    window_->hide();
+    EXPECT_EQ(feed_.pixelSize(), QSize());
+    window_->show();
+    view_->setVisible(false);
+    EXPECT_EQ(feed_.pixelSize(), QSize());
+    view_->setVisible(true);
+    EXPECT_EQ(feed_.pixelSize(), QSize(qRound(200 * ratio), qRound(120 * ratio)));
 
     // A frame of that very size is shown as it is, filling the view.
     view_->setSize(QSizeF(368, 207));
