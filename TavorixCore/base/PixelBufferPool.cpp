@@ -31,15 +31,14 @@ PixelBufferPool::~PixelBufferPool() {
     std::vector<void*> blocks;
     for (const Idle& idle : idle_)
         blocks.push_back(idle.block);
-    letGo(blocks);
+    letGo(blocks, true);
 }
 
-void PixelBufferPool::letGo(const std::vector<void*>& blocks) const {
-    if (blocks.empty())
-        return;
+void PixelBufferPool::letGo(const std::vector<void*>& blocks, bool shrinking) const {
     for (void* block : blocks)
         FrameMemory::release(block, blockBytes());
-    FrameMemory::trim();
+    if (shrinking && !blocks.empty())
+        FrameMemory::trim();
 }
 
 void PixelBufferPool::expire(double now, std::vector<void*>& expired) {
@@ -63,7 +62,7 @@ std::optional<PixelBuffer> PixelBufferPool::take() {
         }
         ++outstanding_;
     }
-    letGo(expired);
+    letGo(expired, true);
     if (block == nullptr)
         block = FrameMemory::allocate(blockBytes());
     if (block == nullptr) {
@@ -85,17 +84,19 @@ std::optional<PixelBuffer> PixelBufferPool::take() {
 
 void PixelBufferPool::giveBack(void* block) {
     std::vector<void*> expired;
+    bool shrinking = false;
     {
         MutexLock lock(mutex_);
         --outstanding_;
         const double now = clock_();
         expire(now, expired);
+        shrinking = !expired.empty();
         if (idle_.size() < maxIdle_)
             idle_.push_back({block, now});
         else
             expired.push_back(block);
     }
-    letGo(expired);
+    letGo(expired, shrinking);
 }
 
 std::size_t PixelBufferPool::idleCount() const {
