@@ -5,8 +5,9 @@
 #include <QPainterPath>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
-#include "fakes/TestPictures.h"
+#include "base/PixelBufferPool.h"
 
 namespace tavorix::fakes {
 
@@ -70,6 +71,34 @@ void drawPerson(QPainter& painter, double sway) {
     painter.restore();
 }
 
+void drawScene(QImage& frame, long n) {
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawRoom(painter);
+    drawPerson(painter, 160 * std::sin(double(n) / 30 * 0.9));
+}
+
+// BGRA → YUYV as a camera sends it: the BT.601 matrix in video range, each chroma pair from
+// the mean of its two pixels. `yuyv` holds width × 2 bytes a row.
+void encodeYuyv(const PixelBuffer& picture, std::vector<uint8_t>& yuyv) {
+    const int width = picture.width() & ~1;
+    const std::size_t line = std::size_t(picture.width()) * 2;
+    yuyv.resize(line * std::size_t(picture.height()));
+    for (int y = 0; y < picture.height(); ++y) {
+        const uint8_t* in = picture.row(y);
+        uint8_t* out = yuyv.data() + std::size_t(y) * line;
+        for (int x = 0; x < width; x += 2, in += 8, out += 4) {
+            const int b0 = in[0], g0 = in[1], r0 = in[2];
+            const int b1 = in[4], g1 = in[5], r1 = in[6];
+            const int r = r0 + r1, g = g0 + g1, b = b0 + b1;
+            out[0] = uint8_t(((66 * r0 + 129 * g0 + 25 * b0 + 128) >> 8) + 16);
+            out[1] = uint8_t(((-38 * r - 74 * g + 112 * b + 256) >> 9) + 128);
+            out[2] = uint8_t(((66 * r1 + 129 * g1 + 25 * b1 + 128) >> 8) + 16);
+            out[3] = uint8_t(((112 * r - 94 * g - 18 * b + 256) >> 9) + 128);
+        }
+    }
+}
+
 }  // namespace
 
 DemoCamera::DemoCamera(FakeVideoDeviceLayer& devices) : devices_(devices) {
@@ -99,21 +128,28 @@ void DemoCamera::stop() {
 
 QImage DemoCamera::scene(long n) {
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&frame);
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawRoom(painter);
-    drawPerson(painter, 160 * std::sin(double(n) / 30 * 0.9));
+    drawScene(frame, n);
     return frame;
 }
 
 void DemoCamera::run() {
+    // The scene is drawn into pooled frames and sent from one payload, so that a frame costs
+    // no fresh memory.
+    const auto pool = PixelBufferPool::create(1920, 1080, PixelBuffer::Format::BGRA8, 1);
+    std::vector<uint8_t> payload;
     auto next = std::chrono::steady_clock::now();
     for (long n = 0; running_; ++n) {
         // A frame the camera does not take (not streaming yet, or no free buffer) is lost, as
         // with a real camera.
-        if (devices_.isStreaming(path))
-            devices_.deliver(path,
-                             FakeVideoDeviceLayer::encode(bufferOf(scene(n)), V4L2_PIX_FMT_YUYV));
+        if (devices_.isStreaming(path)) {
+            if (auto pixels = pool->take()) {
+                QImage frame(pixels->data(), pixels->width(), pixels->height(),
+                             qsizetype(pixels->bytesPerRow()), QImage::Format_ARGB32_Premultiplied);
+                drawScene(frame, n);
+                encodeYuyv(*pixels, payload);
+                devices_.deliver(path, payload);
+            }
+        }
         next += std::chrono::microseconds(33333);
         std::this_thread::sleep_until(next);
     }

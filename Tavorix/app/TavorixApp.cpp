@@ -140,6 +140,12 @@ Result<void, AppModel::OpenFailure> TavorixApp::start(Parts parts) {
     installer_ = parts.installer ? std::move(parts.installer) : systemInstaller(*model_);
     delegate_ = std::make_unique<AppDelegate>(*model_);
     model_->engine().setPreview(feed_.callback());
+    const auto sizePreview = [this](QSize pixels) {
+        if (model_)
+            model_->engine().setPreviewSize(Size{double(pixels.width()), double(pixels.height())});
+    };
+    sizePreview(feed_.pixelSize());
+    connect(&feed_, &PreviewFeed::pixelSizeChanged, this, sizePreview);
 
     if (window_) {
         window_->setProperty("installer", QVariant::fromValue<QObject*>(installer_.get()));

@@ -49,6 +49,13 @@ Engine::PreviewCallback PreviewFeed::callback() const {
     };
 }
 
+void PreviewFeed::setPixelSize(QSize pixels) {
+    if (pixels == pixelSize_)
+        return;
+    pixelSize_ = pixels;
+    emit pixelSizeChanged(pixels);
+}
+
 PreviewFeed::Frame PreviewFeed::latest() const {
     MutexLock lock(mailbox_->mutex);
     return mailbox_->newest;

@@ -40,6 +40,8 @@ QRectF filledPart(QSizeF picture, QSizeF target) {
 PreviewView::PreviewView(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::NoButton);
+    // Made inside a scene, it was in its window before it could hear of it.
+    watch(window());
 }
 
 void PreviewView::setFeed(PreviewFeed* feed) {
@@ -49,6 +51,7 @@ void PreviewView::setFeed(PreviewFeed* feed) {
     feed_ = feed;
     if (feed_)
         arrival_ = connect(feed_, &PreviewFeed::frameArrived, this, &PreviewView::frameArrived);
+    tellPixelSize();
     update();
     emit feedChanged();
 }
@@ -82,6 +85,40 @@ void PreviewView::setZoomable(bool zoomable) {
 
 void PreviewView::frameArrived() {
     update();
+}
+
+void PreviewView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        tellPixelSize();
+}
+
+void PreviewView::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        watch(value.window);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged ||
+        change == ItemVisibleHasChanged) {
+        tellPixelSize();
+    }
+}
+
+void PreviewView::watch(QQuickWindow* window) {
+    disconnect(windowShown_);
+    if (window != nullptr)
+        windowShown_ = connect(window, &QWindow::visibleChanged, this, &PreviewView::tellPixelSize);
+}
+
+void PreviewView::tellPixelSize() {
+    if (!feed_)
+        return;
+    // Frames nobody sees are not worth making smaller.
+    if (window() == nullptr || !window()->isVisible() || !isVisible()) {
+        feed_->setPixelSize({});
+        return;
+    }
+    const double ratio = window()->effectiveDevicePixelRatio();
+    feed_->setPixelSize(QSize(qRound(width() * ratio), qRound(height() * ratio)));
 }
 
 QSGNode* PreviewView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

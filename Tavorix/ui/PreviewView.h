@@ -11,10 +11,11 @@
 namespace tavorix {
 
 // Shows the frames of a PreviewFeed, filling the item and cropped to keep their proportions,
-// mirrored when asked; the newest frame is uploaded once per painted frame. Drags and zooms on
-// it become `dragged` and `zoomed` signals while `draggable` / `zoomable` are set; while not
-// draggable, presses pass through to what lies beneath (the window's own dragging).
-// Main thread; the scene graph's render thread paints it.
+// mirrored when asked; the newest frame is uploaded once per painted frame. It tells the feed
+// its size in device pixels, the size frames are best made at (none while it is not shown). Drags
+// and zooms on it become `dragged` and `zoomed` signals while `draggable` / `zoomable` are set;
+// while not draggable, presses pass through to what lies beneath (the window's own dragging). Main
+// thread; the scene graph's render thread paints it.
 class PreviewView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -55,12 +56,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void frameArrived();
+    void tellPixelSize();
+    // Tells the size again whenever `window` is shown or hidden.
+    void watch(QQuickWindow* window);
 
     QPointer<PreviewFeed> feed_;
     QMetaObject::Connection arrival_;
+    QMetaObject::Connection windowShown_;
     bool mirrored_ = false;
     bool draggable_ = false;
     bool zoomable_ = false;

@@ -1,6 +1,6 @@
 #include "base/PixelBufferPool.h"
 
-#include <cstdlib>
+#include "base/FrameMemory.h"
 
 namespace tavorix {
 
@@ -28,8 +28,17 @@ PixelBufferPool::PixelBufferPool(int width, int height, PixelBuffer::Format form
       clock_(std::move(clock)) {}
 
 PixelBufferPool::~PixelBufferPool() {
+    std::vector<void*> blocks;
     for (const Idle& idle : idle_)
-        std::free(idle.block);
+        blocks.push_back(idle.block);
+    letGo(blocks, true);
+}
+
+void PixelBufferPool::letGo(const std::vector<void*>& blocks, bool shrinking) const {
+    for (void* block : blocks)
+        FrameMemory::release(block, blockBytes());
+    if (shrinking && !blocks.empty())
+        FrameMemory::trim();
 }
 
 void PixelBufferPool::expire(double now, std::vector<void*>& expired) {
@@ -53,40 +62,41 @@ std::optional<PixelBuffer> PixelBufferPool::take() {
         }
         ++outstanding_;
     }
-    for (void* old : expired)
-        std::free(old);
+    letGo(expired, true);
     if (block == nullptr)
-        block = std::aligned_alloc(64, bytesPerRow_ * std::size_t(height_));
+        block = FrameMemory::allocate(blockBytes());
     if (block == nullptr) {
         MutexLock lock(mutex_);
         --outstanding_;
         return std::nullopt;
     }
     std::weak_ptr<PixelBufferPool> pool = weak_from_this();
+    const std::size_t bytes = blockBytes();
     return PixelBuffer::wrap(width_, height_, format_, static_cast<uint8_t*>(block), bytesPerRow_,
-                             [pool, block] {
+                             [pool, block, bytes] {
                                  if (auto owner = pool.lock()) {
                                      owner->giveBack(block);
                                  } else {
-                                     std::free(block);
+                                     FrameMemory::release(block, bytes);
                                  }
                              });
 }
 
 void PixelBufferPool::giveBack(void* block) {
     std::vector<void*> expired;
+    bool shrinking = false;
     {
         MutexLock lock(mutex_);
         --outstanding_;
         const double now = clock_();
         expire(now, expired);
+        shrinking = !expired.empty();
         if (idle_.size() < maxIdle_)
             idle_.push_back({block, now});
         else
             expired.push_back(block);
     }
-    for (void* old : expired)
-        std::free(old);
+    letGo(expired, shrinking);
 }
 
 std::size_t PixelBufferPool::idleCount() const {

@@ -14,7 +14,10 @@ namespace tavorix {
 // Reusable buffers of one size and format. A buffer taken from the pool returns to it when its
 // last copy goes; buffers still out when the pool goes stay valid and are freed normally. A block
 // idle for longer than `idleLifetime_s` is freed, so that the pool keeps what its recent use
-// needs rather than what a rare burst once took.
+// needs rather than what a rare burst once took; frame-sized blocks are mappings of their own
+// (FrameMemory), and a pool that lets idle blocks go (or goes itself) trims the heaps: what the
+// program holds has shrunk. A block beyond `maxIdle` coming back is freed without a trim, as
+// that happens in steady use.
 // Thread safety: `take` and the returns may happen on any thread (guarded by `mutex_`).
 class PixelBufferPool : public std::enable_shared_from_this<PixelBufferPool> {
 public:
@@ -48,6 +51,10 @@ private:
     void giveBack(void* block);
     // Moves the blocks idle for too long at `now` into `expired`, to be freed outside the lock.
     void expire(double now, std::vector<void*>& expired) TAVORIX_REQUIRES(mutex_);
+    // Frees blocks no longer kept, outside the lock; trims the heaps after them when the pool
+    // is shrinking.
+    void letGo(const std::vector<void*>& blocks, bool shrinking) const;
+    std::size_t blockBytes() const { return bytesPerRow_ * std::size_t(height_); }
 
     const int width_;
     const int height_;

@@ -9,6 +9,7 @@
 #include "capture/BackgroundCompositor.h"
 #include "capture/CameraCapture.h"
 #include "engine/EffectStage.h"
+#include "engine/PreviewScaler.h"
 #include "imaging/exec/FrameRenderer.h"
 #include "output/FrameSink.h"
 #include "output/VirtualCameraOutput.h"
@@ -58,6 +59,7 @@ Engine::Engine(Parts parts)
       pipeWire_(std::move(parts.pipeWire)),
       effects_(std::make_unique<EffectStage>(std::move(parts.effects), clock_,
                                              std::move(parts.onEffectFrame))),
+      preview_(std::make_unique<PreviewScaler>()),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".engine",
              SerialQueue::Priority::LatencyCritical) {}
 
@@ -107,6 +109,10 @@ void Engine::replaceCallback(Callback Engine::*field, Callback callback) {
 
 void Engine::setPreview(PreviewCallback callback) {
     replaceCallback(&Engine::onPreview_, std::move(callback));
+}
+
+void Engine::setPreviewSize(Size pixels) {
+    queue_.post([this, pixels] { preview_->setSize(pixels); });
 }
 
 void Engine::setOnSwitched(SwitchedCallback callback) {
@@ -319,6 +325,8 @@ void Engine::tick() {
         auto frame = camera_->latest();
         preview = frame ? std::optional<PixelBuffer>(frame->pixels) : std::nullopt;
     }
+    if (preview && onPreview_)
+        preview = preview_->preview(*preview);
     if (preview && onPreview_) {
         if (auto s = sample(*preview, hostClock_())) {
             if (auto onPreview = onPreview_)

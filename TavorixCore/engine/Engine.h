@@ -35,6 +35,7 @@ class EffectStage;
 class FrameRenderer;
 class FrameSink;
 class PersonSegmentation;
+class PreviewScaler;
 
 // The heartbeat: thirty times a second it takes the picture of the current source (live camera
 // or loop), lets the effects dress it, renders a 1920 × 1080 frame and delivers it to the
@@ -109,6 +110,9 @@ public:
     // for the thread that clears it). Callbacks run on the engine queue and may clear
     // themselves.
     void setPreview(PreviewCallback callback);
+    // The size the preview is shown at, in device pixels: its frames are made at that size,
+    // filled and cropped as the view fills itself. Empty (at first): the frames as they are.
+    void setPreviewSize(Size pixels);
     void setOnSwitched(SwitchedCallback callback);
     void setOnTarget(TargetCallback callback);
     // Told the PipeWire camera each time it is published or goes (none), also when
@@ -189,6 +193,7 @@ private:
     std::unique_ptr<TickTimer> timer_;
 
     PreviewCallback onPreview_;
+    std::unique_ptr<PreviewScaler> preview_;
     SwitchedCallback onSwitched_;
     TargetCallback onTarget_;
     TargetCallback onPipeWire_;

@@ -16,6 +16,7 @@
 #include "fakes/DemoSetup.h"
 #include "fakes/TestPictures.h"
 #include "support/QuickItems.h"
+#include "ui/PreviewFeed.h"
 
 Q_IMPORT_QML_PLUGIN(Tavorix_UiPlugin)
 
@@ -73,6 +74,14 @@ protected:
         EXPECT_NEAR(column.right(), 604, 0.5);
         EXPECT_EQ(sceneRect("stripsRow").topLeft(), QPointF(16, 223));
         EXPECT_NEAR(sceneRect("backgroundStrip").width(), 318, 0.5);
+
+        // The engine makes the preview's frames at the view's own size.
+        auto* feed = item("previewView")->property("feed").value<PreviewFeed*>();
+        ASSERT_NE(feed, nullptr);
+        EXPECT_TRUE(waitFor([&] {
+            const PixelBuffer shown = feed->latest().pixels;
+            return shown.width() == 368 && shown.height() == 207;
+        }));
 
         const QImage shot = app_->window()->grabWindow();
         ASSERT_EQ(shot.size(), app_->window()->size());

@@ -3,59 +3,94 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+
+#include "support/ProcessMemory.h"
 
 namespace tavorix {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool underAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool underAddressSanitizer = true;
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
+using testing::cAllocator;
+using testing::minorFaults;
+using testing::residentBytes;
 
-// Blocks the allocator has mapped on their own, and their bytes.
-struct Mapped {
-    std::size_t blocks;
-    std::size_t bytes;
-};
-Mapped mapped() {
-    const struct mallinfo2 info = mallinfo2();
-    return {info.hblks, info.hblkhd};
+constexpr std::size_t frameBytes = std::size_t(1920) * 1080 * 4;
+constexpr std::size_t megabyte = std::size_t(1) << 20;
+
+std::size_t mappedBlocks() {
+    return mallinfo2().hblks;
 }
 
-// Where the blocks go, so that the compiler cannot drop an allocation it sees freed unread.
-void* volatile lastBlock = nullptr;
+// A block with every page written, through volatile stores that the compiler keeps even when
+// it sees the block freed unread.
+void touch(void* block, std::size_t bytes) {
+    for (std::size_t at = 0; at < bytes; at += 1024)
+        static_cast<volatile char*>(block)[at] = 1;
+}
 
 void* touched(std::size_t bytes) {
     void* block = std::malloc(bytes);
-    std::memset(block, 1, bytes);
-    lastBlock = block;
+    touch(block, bytes);
     return block;
 }
 
-// Once a big mapped block has been freed, frame-sized blocks must still be mapped on their own
-// (the allocator's own rule would serve them from a heap from then on) and go back when freed.
-TEST(FrameMemoryTest, FrameSizedBlocksStayMappedAfterABigOneIsFreed) {
-    if (underAddressSanitizer)
+// A frame taken after one was dropped reuses its pages: no mapping, hardly a fault (the
+// allocator's own rules would fault the whole frame in again). Blocks of `mappedFrom` and more
+// still get mappings of their own.
+TEST(FrameMemoryTest, AFrameTakenAfterOneWasDroppedReusesItsPages) {
+    if (!cAllocator())
         GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's";
     ASSERT_TRUE(FrameMemory::configure());
     std::free(touched(std::size_t(16) << 20));
-    const Mapped before = mapped();
-    for (std::size_t size : {FrameMemory::mappedFrom, std::size_t(8) << 20}) {
-        SCOPED_TRACE(size);
-        void* frame = touched(size);
-        EXPECT_EQ(mapped().blocks, before.blocks + 1);
-        EXPECT_GE(mapped().bytes, before.bytes + size);
-        std::free(frame);
-        EXPECT_EQ(mapped().blocks, before.blocks);
+    std::free(touched(frameBytes));
+    const std::size_t mapped = mappedBlocks();
+    const long faults = minorFaults();
+    for (int frame = 0; frame < 4; ++frame) {
+        void* block = touched(frameBytes);
+        EXPECT_EQ(mappedBlocks(), mapped);
+        std::free(block);
+    }
+    EXPECT_LT(minorFaults() - faults, long(frameBytes / 4096 / 8));
+
+    void* big = touched(FrameMemory::mappedFrom);
+    EXPECT_EQ(mappedBlocks(), mapped + 1);
+    std::free(big);
+    EXPECT_EQ(mappedBlocks(), mapped);
+}
+
+TEST(FrameMemoryTest, TrimGivesTheFreeMemoryOfTheHeapsBack) {
+    if (!cAllocator())
+        GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's";
+    ASSERT_TRUE(FrameMemory::configure());
+    void* first = touched(frameBytes);
+    void* second = touched(frameBytes);
+    // Kept in use after them, so that the two freed frames lie inside the heap, not at its top.
+    void* after = touched(64);
+    std::free(first);
+    std::free(second);
+    const std::size_t before = residentBytes();
+    FrameMemory::trim();
+    EXPECT_LT(residentBytes() + 12 * megabyte, before);
+    std::free(after);
+}
+
+TEST(FrameMemoryTest, FrameBlocksForPoolsAreMappingsOfTheirOwnAndGoBackWhenReleased) {
+    if (!cAllocator())
+        GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's";
+    ASSERT_TRUE(FrameMemory::configure());
+    const std::size_t sizes[] = {64, 4096 * 3 + 8, FrameMemory::ownMappingFrom, frameBytes};
+    for (std::size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        void* block = FrameMemory::allocate(bytes);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u);
+        touch(block, bytes);
+        const std::size_t used = residentBytes();
+        FrameMemory::release(block, bytes);
+        if (bytes >= FrameMemory::ownMappingFrom) {
+            EXPECT_LE(residentBytes() + bytes - 8192, used);
+        }
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "support/ProcessMemory.h"
+
 namespace tavorix {
 namespace {
 
@@ -63,6 +67,37 @@ TEST(PixelBufferPoolTest, KeepsWhatItsRecentUseNeedsAndFreesBlocksIdleForLonger)
     pool->take();
     EXPECT_EQ(pool->idleCount(), 1u);
     EXPECT_EQ(pool->outstandingCount(), 0u);
+}
+
+// The memory of frames a pool lets go leaves the process: resident size follows what the pools
+// keep, whatever the order the blocks were taken in.
+TEST(PixelBufferPoolTest, FramesThePoolLetsGoLeaveTheProcess) {
+    if (!testing::cAllocator())
+        GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's";
+    double now = 0;
+    auto pool =
+        PixelBufferPool::create(1920, 1080, PixelBuffer::Format::BGRA8, 2, 0, [&] { return now; });
+    const std::size_t frame = std::size_t(1920) * 1080 * 4;
+    {
+        std::optional<PixelBuffer> burst[4];
+        for (auto& buffer : burst) {
+            buffer = pool->take();
+            ASSERT_TRUE(buffer);
+            std::memset(buffer->data(), 1, frame);
+        }
+        const std::size_t taken = testing::residentBytes();
+        burst[0].reset();
+        burst[1].reset();
+        burst[2].reset();  // beyond the two kept idle
+        burst[3].reset();
+        EXPECT_EQ(pool->idleCount(), 2u);
+        EXPECT_LE(testing::residentBytes() + 2 * frame - frame / 8, taken);
+    }
+    const std::size_t kept = testing::residentBytes();
+    now = 3;  // both idle for too long: the next use lets them go
+    auto buffer = pool->take();
+    EXPECT_EQ(pool->idleCount(), 0u);
+    EXPECT_LE(testing::residentBytes() + 2 * frame - frame / 8, kept);
 }
 
 TEST(PixelBufferPoolTest, RefusesImpossibleSizes) {

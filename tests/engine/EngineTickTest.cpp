@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "engine/Engine.h"
 #include "fakes/TestPictures.h"
 #include "support/EngineHarness.h"
@@ -146,6 +148,48 @@ TEST_F(EngineTickTest, PreviewOfTheCameraWithoutCameraFrameSendsNothingToThePrev
     tick();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].pixelBuffer().width(), 640);
+}
+
+TEST_F(EngineTickTest, ThePreviewIsMadeOnceAFrameAtTheSizeTheViewShowsIt) {
+    // One frame, then nothing new, so that the same frame is sent on and on: a green strip at
+    // the left edge, red to the middle, blue beyond. A view of other proportions shows the
+    // middle of the frame, as it fills itself.
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::blue);
+    QPainter painter(&frame);
+    painter.fillRect(0, 0, 960, 1080, Qt::red);
+    painter.fillRect(0, 0, 240, 1080, Qt::green);
+    painter.end();
+    engine->setMode(SourceMode::loop);
+    loadLoop(Image::fromBitmap(frame))->keepLast = false;
+    const struct {
+        Size size;
+        int edge, left, right;  // columns: the left edge, well inside red, well inside blue
+        QColor atEdge;
+    } views[] = {
+        {{368, 207}, 3, 100, 348, Qt::green},
+        {{552, 311}, 3, 150, 520, Qt::green},
+        {{100, 100}, 3, 30, 95, Qt::red},  // the middle 1080 × 1080
+    };
+    engine->start();
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.size.width);
+        engine->setPreviewSize(view.size);
+        tick();
+        tick();
+        const PixelBuffer shown = previews.back().pixelBuffer();
+        ASSERT_EQ(shown.width(), int(view.size.width));
+        ASSERT_EQ(shown.height(), int(view.size.height));
+        const int middle = shown.height() / 2;
+        EXPECT_TRUE(fakes::near(fakes::colourAt(shown, view.edge, middle), view.atEdge, 2));
+        EXPECT_TRUE(fakes::near(fakes::colourAt(shown, view.left, middle), Qt::red, 2));
+        EXPECT_TRUE(fakes::near(fakes::colourAt(shown, view.right, middle), Qt::blue, 2));
+        // The frame sent again keeps the preview made of it.
+        EXPECT_TRUE(previews[previews.size() - 2].pixelBuffer().isSameAs(shown));
+    }
+    engine->setPreviewSize({});
+    tick();
+    EXPECT_EQ(previews.back().pixelBuffer().width(), 1920);
 }
 
 TEST_F(EngineTickTest, SwitchLineIsReportedOncePerChangeWhenTheNewSourceIsShown) {

@@ -147,6 +147,37 @@ TEST_F(PreviewViewTest, CropsAWiderFrameToFillTheView) {
     EXPECT_TRUE(fakes::near(fakes::colourAt(picture, 365, 100), Qt::green, 8));
 }
 
+// Frames are best made at the size the view takes on the screen: its size in device pixels,
+// which the feed hands on to the engine. (Also run with the interface scaled by 1.5.)
+TEST_F(PreviewViewTest, AsksForFramesAtItsSizeInDevicePixels) {
+    const double ratio = window_->effectiveDevicePixelRatio();
+    EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+    EXPECT_EQ(feed_.pixelSize(), QSize(qRound(368 * ratio), qRound(207 * ratio)));
+    QSignalSpy told(&feed_, &PreviewFeed::pixelSizeChanged);
+    view_->setSize(QSizeF(200, 120));
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.at(0).at(0).toSize(), QSize(qRound(200 * ratio), qRound(120 * ratio)));
+    view_->setSize(QSizeF(200, 120));
+    EXPECT_EQ(told.count(), 1);
+    // Frames nobody sees are left as they are.
+    window_->hide();
+    EXPECT_EQ(feed_.pixelSize(), QSize());
+    window_->show();
+    view_->setVisible(false);
+    EXPECT_EQ(feed_.pixelSize(), QSize());
+    view_->setVisible(true);
+    EXPECT_EQ(feed_.pixelSize(), QSize(qRound(200 * ratio), qRound(120 * ratio)));
+
+    // A frame of that very size is shown as it is, filling the view.
+    view_->setSize(QSizeF(368, 207));
+    const QSize pixels = feed_.pixelSize();
+    feed_.callback()(sampleOf(fakes::halves(pixels.width(), pixels.height(), Qt::red, Qt::blue)));
+    const QImage picture = shown();
+    EXPECT_TRUE(fakes::near(fakes::colourAt(picture, 2, picture.height() / 2), Qt::red, 8));
+    EXPECT_TRUE(fakes::near(fakes::colourAt(picture, picture.width() - 3, picture.height() / 2),
+                            Qt::blue, 8));
+}
+
 TEST_F(PreviewViewTest, DragsReportStepsOnlyWhileDraggable) {
     QSignalSpy drags(view_, &PreviewView::dragged);
     QTest::mousePress(window_.get(), Qt::LeftButton, {}, QPoint(100, 100));
