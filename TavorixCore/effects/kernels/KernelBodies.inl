@@ -766,36 +766,134 @@ void fireworksRow(const KernelPlanes& planes, const float*, float*, int y, int x
 
 // --- dust (img, empty, mask; progress) ---
 
-// Where the grains of layer k can come from: a grain at p is read where mask > 0.5 at most
-// 480 + 105k pixels to the left of p, 8 to the right, 170 + 47.5k below and 43 above (its
-// wind for an age between 0.015 and 0.5), the cell's centre and the bilinear footprint
-// included; in blocks, per layer.
-constexpr int dustReach[3][4] = {{-31, 2, -12, 3}, {-38, 2, -15, 3}, {-44, 2, -18, 3}};
+// A grain of layer k leaves its source cell at q and is blown to q + wind(q), the wind
+// (1500 + 420k, 260 + 190k)·b² plus turbulence ((noise(q/160 + 7k), noise(q/160 + 40 + 5k)) −
+// 0.5)·300b, b = max(windAge(q), 0). Where a point's grain comes from is worked out on a grid of
+// nodes every 4 pixels (at 4i + 2, 4j + 2) and interpolated between them, rows first: a smooth
+// map from the frame to the sources, so that a grain keeps its cell, its colour and its shape
+// from frame to frame.
+constexpr int dustSpacing = 4;
+constexpr int dustLayers = 3;
 
-std::size_t dustWorkspace(const KernelPlanes& planes) {
-    return 5 * blockFloats(planes);
+struct DustGrid {
+    int i0, j0, columns, rows, stride;  // stride: columns rounded up to whole vectors
+
+    std::size_t planeFloats() const { return std::size_t(stride) * std::size_t(rows); }
+};
+
+inline int dustNode(float at) {
+    return int(__builtin_floorf((at - 2.0f) / float(dustSpacing)));
 }
 
-void dustPrepare(const KernelPlanes& planes, float* workspace) {
-    const std::size_t n = blockFloats(planes);
-    const BlockGrid g = blockGrid(planes);
-    float* blocks = workspace + 3 * n;
-    blockMax(channel(planes, 6), g, blocks);
-    for (int k = 0; k < 3; ++k) {
-        const int* r = dustReach[k];
-        windowMax(blocks, g, r[0], r[1], r[2], r[3], workspace + 4 * n,
-                  workspace + std::size_t(k) * n);
+inline DustGrid dustGrid(const KernelPlanes& planes) {
+    DustGrid g;
+    g.i0 = dustNode(float(planes.x) + 0.5f);
+    g.j0 = dustNode(float(planes.y) + 0.5f);
+    g.columns = dustNode(float(planes.x + planes.width) - 0.5f) + 2 - g.i0;
+    g.rows = dustNode(float(planes.y + planes.height) - 0.5f) + 2 - g.j0;
+    g.stride = (g.columns + lanes - 1) / lanes * lanes;
+    return g;
+}
+
+// The wind's strength along each axis for layer k, and its rate of age along the wind.
+struct DustWind {
+    float vx, vy, rate;
+};
+
+inline DustWind dustWind(int k) {
+    const float vx = 1500.0f + 420.0f * float(k), vy = 260.0f + 190.0f * float(k);
+    return {vx, vy, vx * (0.55f / 1920.0f) + vy * (0.15f / 1080.0f)};
+}
+
+// The source q of the grain blown to p without turbulence: q = p − v·b², b = windAge(q) the
+// root of b = windAge(p) − rate·b² (windAge is linear), 0 where windAge(p) ≤ 0.
+TAVORIX_HOT void dustCalm(const DustWind& w, F px, F py, float progress, F& qx, F& qy) {
+    const F s = windAge(px, py, progress);
+    F b = 2.0f * s / (1.0f + vsqrt(vmax(1.0f + 4.0f * w.rate * s, splat(1.0f))));
+    b = select(s > 0, b, splat(0));
+    qx = px - w.vx * (b * b);
+    qy = py - w.vy * (b * b);
+}
+
+void dustSources(const DustGrid& g, int k, float progress, int j, float* sx, float* sy) {
+    const DustWind w = dustWind(k);
+    const F py = splat(float(dustSpacing * (g.j0 + j)) + 2.0f);
+    for (int c = 0; c < g.stride; c += lanes) {
+        const F px = (laneOffsets() + float(g.i0 + c)) * float(dustSpacing) + 2.0f;
+        F qx, qy;
+        dustCalm(w, px, py, progress, qx, qy);
+        // Without age at p the source is p itself, and stays so.
+        if (any(windAge(px, py, progress) > 0)) {
+            for (int n = 0; n < 2; ++n) {
+                const F b = vmax(windAge(qx, qy, progress), splat(0));
+                const F tx = (noise(qx / 160.0f + 7.0f * float(k), qy / 160.0f + 7.0f * float(k)) -
+                              0.5f) * 300.0f * b;
+                const F ty = (noise(qx / 160.0f + 40.0f + 5.0f * float(k),
+                                    qy / 160.0f + 40.0f + 5.0f * float(k)) - 0.5f) * 300.0f * b;
+                dustCalm(w, px - tx, py - ty, progress, qx, qy);
+            }
+        }
+        __builtin_memcpy(sx + c, &qx, sizeof qx);
+        __builtin_memcpy(sy + c, &qy, sizeof qy);
     }
 }
 
-void dustRow(const KernelPlanes& planes, const float* workspace, float*, int y, int x0, int x1,
-             float* out) {
+std::size_t dustWorkspace(const KernelPlanes& planes) {
+    return 2 * dustLayers * dustGrid(planes).planeFloats();
+}
+
+// Per layer the sources' x, then their y, at every node.
+void dustPrepare(const KernelPlanes& planes, float* workspace) {
+    const DustGrid g = dustGrid(planes);
+    const float progress = planes.numbers[0];
+    for (int k = 0; k < dustLayers; ++k) {
+        float* sx = workspace + std::size_t(2 * k) * g.planeFloats();
+        float* sy = sx + g.planeFloats();
+        for (int j = 0; j < g.rows; ++j) {
+            const std::ptrdiff_t row = std::ptrdiff_t(j) * g.stride;
+            dustSources(g, k, progress, j, sx + row, sy + row);
+        }
+    }
+}
+
+// A row's sources at every node column, blended between its two node rows.
+std::size_t dustThreadFloats(const KernelPlanes& planes) {
+    return 2 * dustLayers * std::size_t(dustGrid(planes).stride);
+}
+
+TAVORIX_HOT F gatherAt(const float* table, I index) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    return (F)_mm256_i32gather_ps(table, (__m256i)index, 4);
+#else
+    F r;
+    for (int i = 0; i < lanes; ++i)
+        r[i] = table[index[i]];
+    return r;
+#endif
+}
+
+void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
+             int x1, float* out) {
     const Picture img = picture(planes, 0), empty = picture(planes, 3);
     const Channel mask = channel(planes, 6);
     const float progress = planes.numbers[0];
-    const BlockGrid grid = blockGrid(planes);
+    const DustGrid g = dustGrid(planes);
     const F py = splat(float(y) + 0.5f);
     const F fade = smoothstep(0.0f, 0.3f, splat(progress));
+
+    const float v = (float(y) + 0.5f - 2.0f) / float(dustSpacing);
+    const float fv = __builtin_floorf(v);
+    const F wy = splat(v - fv);
+    const std::ptrdiff_t top = std::ptrdiff_t(int(fv) - g.j0) * g.stride;
+    for (int t = 0; t < 2 * dustLayers; ++t) {
+        const float* plane = workspace + std::size_t(t) * g.planeFloats();
+        float* blended = thread + std::ptrdiff_t(t) * g.stride;
+        for (int c = 0; c < g.stride; c += lanes) {
+            const F r = mix(load(plane + top + c), load(plane + top + g.stride + c), wy);
+            __builtin_memcpy(blended + c, &r, sizeof r);
+        }
+    }
+
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
         const Rgb bg = at(empty, x, y), here = at(img, x, y);
@@ -803,43 +901,39 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float*, int y, 
         const F a = dustAge(px, py, progress);
         const F gone = step(0.07f * hash(vfloor(px / 3.0f), vfloor(py / 3.0f)), a);
         Rgb col = mix(mix(here, bg, fade), mix(here, bg, gone), m);
-        // With no age at p the wind is 0 and stays 0: no grain.
-        if (any(a > 0)) {
-            for (int k = 0; k < 3; ++k) {
-                if (windowAt(workspace + std::size_t(k) * blockFloats(planes), grid, x, y) <= 0.5f)
-                    continue;
-                // The first wind is read at p, whose age is a.
-                F qx = px, qy = py, b = vmax(a, splat(0));
-                bool possible = true;
-                for (int n = 0; n < 4; ++n) {
-                    if (n > 0)
-                        b = vmax(dustAge(qx, qy, progress), splat(0));
-                    // The last age is the grain's: outside (0.015, 0.5) keep is 0 or the grain
-                    // too young, so no grain whatever the last wind.
-                    if (n == 3 && !(possible = any((b > 0.015f) & (b < 0.5f))))
-                        break;
-                    const F nx = noise(qx / 45.0f + 7.0f * float(k), qy / 45.0f + 7.0f * float(k));
-                    const F ny = noise(qx / 45.0f + 40.0f + 5.0f * float(k),
-                                       qy / 45.0f + 40.0f + 5.0f * float(k));
-                    const F windX = (1500.0f + 420.0f * float(k)) * (b * b) + (nx - 0.5f) * 420.0f * b;
-                    const F windY = (260.0f + 190.0f * float(k)) * (b * b) + (ny - 0.5f) * 420.0f * b;
-                    qx = px - windX;
-                    qy = py - windY;
-                }
-                if (!possible)
-                    continue;
-                const float size = float(3 + k % 2);
-                const F cellX = vfloor(qx / size), cellY = vfloor(qy / size);
-                const F cx = (cellX + 0.5f) * size, cy = (cellY + 0.5f) * size;
-                const F keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
-                I grain = (b > 0.015f) & (hash(cellX + 91.0f * float(k), cellY + 91.0f * float(k)) < keep);
-                if (!any(grain))
-                    continue;
-                grain = grain & (sample(mask, cx, cy) > 0.5f);
-                if (!any(grain))
-                    continue;
-                col = select(grain, sample(img, cx, cy) * (1.0f - 0.5f * b), col);
-            }
+        const F u = (px - 2.0f) / float(dustSpacing);
+        const F fu = vfloor(u);
+        const F wx = u - fu;
+        I column = __builtin_convertvector(fu, I) - g.i0;
+        // Lanes past the kernel's pixels are not kept; their index only has to be valid.
+        column = column & ~(column < 0);
+        const I last = column > g.columns - 2;
+        column = (column & ~last) | ((I{} + (g.columns - 2)) & last);
+        for (int k = 0; k < dustLayers; ++k) {
+            const float* sx = thread + std::ptrdiff_t(2 * k) * g.stride;
+            const float* sy = sx + g.stride;
+            const F qx = mix(gatherAt(sx, column), gatherAt(sx + 1, column), wx);
+            const F qy = mix(gatherAt(sy, column), gatherAt(sy + 1, column), wx);
+            const float size = float(3 + k % 2);
+            const F cellX = vfloor(qx / size), cellY = vfloor(qy / size);
+            const F cx = (cellX + 0.5f) * size, cy = (cellY + 0.5f) * size;
+            const F age = windAge(cx, cy, progress);
+            const F b = vmax(age, splat(0));
+            const F keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
+            // dustAge is at most windAge + 0.05: younger cells have not crumbled.
+            I grain = (age > -0.06f) &
+                      (hash(cellX + 91.0f * float(k), cellY + 91.0f * float(k)) < keep);
+            if (!any(grain))
+                continue;
+            grain = grain & (sample(mask, cx, cy) > 0.5f);
+            if (!any(grain))
+                continue;
+            // A grain shows once its cell has crumbled off the person.
+            grain = grain & (dustAge(cx, cy, progress) >=
+                             0.07f * hash(vfloor(cx / 3.0f), vfloor(cy / 3.0f)));
+            if (!any(grain))
+                continue;
+            col = select(grain, sample(img, cx, cy) * (1.0f - 0.5f * b), col);
         }
         store(out, count(x, x1), col);
     }
@@ -1043,7 +1137,7 @@ void meltRow(const KernelPlanes& planes, const float* workspace, float*, int y, 
 }
 
 constexpr KernelRows rows = {{
-    {"dust", {dustWorkspace, dustPrepare, dustRow}},
+    {"dust", {dustWorkspace, dustPrepare, dustRow, nullptr, nullptr, dustThreadFloats}},
     {"pixels", {pixelsWorkspace, pixelsPrepare, pixelsRow}},
     {"melt", {meltWorkspace, meltPrepare, meltRow}},
     {"cartoon", {nullptr, nullptr, nullptr, cartoonBandFloats, cartoonBand}},
