@@ -838,11 +838,32 @@ void dustSources(const DustGrid& g, int k, float progress, int j, float* sx, flo
     }
 }
 
-std::size_t dustWorkspace(const KernelPlanes& planes) {
-    return 2 * dustLayers * dustGrid(planes).planeFloats();
+// The grains' cells of one size over the kernel's pixels, a cell more on every side: a cell
+// whose centre lies outside the pixels reads the mask at most 0.5 there, so has no grain.
+struct DustCells {
+    int x0, y0, columns, rows, stride;
+
+    std::size_t floats() const { return std::size_t(stride) * std::size_t(rows); }
+};
+
+inline DustCells dustCells(const KernelPlanes& planes, int size) {
+    const auto cell = [size](int at) { return int(__builtin_floorf(float(at) / float(size))); };
+    DustCells c;
+    c.x0 = cell(planes.x) - 1;
+    c.y0 = cell(planes.y) - 1;
+    c.columns = cell(planes.x + planes.width) + 2 - c.x0;
+    c.rows = cell(planes.y + planes.height) + 2 - c.y0;
+    c.stride = (c.columns + lanes - 1) / lanes * lanes;
+    return c;
 }
 
-// Per layer the sources' x, then their y, at every node.
+std::size_t dustWorkspace(const KernelPlanes& planes) {
+    return 2 * dustLayers * dustGrid(planes).planeFloats() + dustCells(planes, 3).floats() +
+           dustCells(planes, 4).floats();
+}
+
+// Per layer the sources' x, then their y, at every node; then per cell of 3 and of 4 pixels the
+// dustRoughness at its centre.
 void dustPrepare(const KernelPlanes& planes, float* workspace) {
     const DustGrid g = dustGrid(planes);
     const float progress = planes.numbers[0];
@@ -854,11 +875,31 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
             dustSources(g, k, progress, j, sx + row, sy + row);
         }
     }
+    float* rough = workspace + 2 * dustLayers * g.planeFloats();
+    for (int size = 3; size <= 4; ++size) {
+        const DustCells c = dustCells(planes, size);
+        for (int j = 0; j < c.rows; ++j) {
+            const F cy = splat((float(c.y0 + j) + 0.5f) * float(size));
+            for (int i = 0; i < c.stride; i += lanes) {
+                const F cx = (laneOffsets() + float(c.x0 + i) + 0.5f) * float(size);
+                const F r = dustRoughness(cx, cy);
+                __builtin_memcpy(rough + std::ptrdiff_t(j) * c.stride + i, &r, sizeof r);
+            }
+        }
+        rough += c.floats();
+    }
 }
 
 // A row's sources at every node column, blended between its two node rows.
 std::size_t dustThreadFloats(const KernelPlanes& planes) {
     return 2 * dustLayers * std::size_t(dustGrid(planes).stride);
+}
+
+// index clamped to 0 … count − 1.
+TAVORIX_HOT I within(I index, int count) {
+    index = index & ~(index < 0);
+    const I beyond = index > count - 1;
+    return (index & ~beyond) | ((I{} + (count - 1)) & beyond);
 }
 
 TAVORIX_HOT F gatherAt(const float* table, I index) {
@@ -878,6 +919,9 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
     const Channel mask = channel(planes, 6);
     const float progress = planes.numbers[0];
     const DustGrid g = dustGrid(planes);
+    const DustCells cells3 = dustCells(planes, 3), cells4 = dustCells(planes, 4);
+    const float* rough3 = workspace + 2 * dustLayers * g.planeFloats();
+    const float* rough4 = rough3 + cells3.floats();
     const F py = splat(float(y) + 0.5f);
     const F fade = smoothstep(0.0f, 0.3f, splat(progress));
 
@@ -898,17 +942,18 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
         const F px = centres(x);
         const Rgb bg = at(empty, x, y), here = at(img, x, y);
         const F m = at(mask, x, y);
-        const F a = dustAge(px, py, progress);
-        const F gone = step(0.07f * hash(vfloor(px / 3.0f), vfloor(py / 3.0f)), a);
-        Rgb col = mix(mix(here, bg, fade), mix(here, bg, gone), m);
+        Rgb col = mix(here, bg, fade);
+        // mix(…, …, 0) is the first: outside the person the crumbling does not show.
+        if (any(m != 0)) {
+            const F a = dustAge(px, py, progress);
+            const F gone = step(0.07f * hash(vfloor(px / 3.0f), vfloor(py / 3.0f)), a);
+            col = mix(col, mix(here, bg, gone), m);
+        }
         const F u = (px - 2.0f) / float(dustSpacing);
         const F fu = vfloor(u);
         const F wx = u - fu;
-        I column = __builtin_convertvector(fu, I) - g.i0;
         // Lanes past the kernel's pixels are not kept; their index only has to be valid.
-        column = column & ~(column < 0);
-        const I last = column > g.columns - 2;
-        column = (column & ~last) | ((I{} + (g.columns - 2)) & last);
+        const I column = within(__builtin_convertvector(fu, I) - g.i0, g.columns - 1);
         for (int k = 0; k < dustLayers; ++k) {
             const float* sx = thread + std::ptrdiff_t(2 * k) * g.stride;
             const float* sy = sx + g.stride;
@@ -928,8 +973,14 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
             grain = grain & (sample(mask, cx, cy) > 0.5f);
             if (!any(grain))
                 continue;
-            // A grain shows once its cell has crumbled off the person.
-            grain = grain & (dustAge(cx, cy, progress) >=
+            // A grain shows once its cell has crumbled off the person. Lanes whose cell lies
+            // outside the table have no grain already; their index only has to be valid.
+            const DustCells& cells = k % 2 == 0 ? cells3 : cells4;
+            const I column = within(__builtin_convertvector(cellX, I) - cells.x0, cells.columns);
+            const I row = within(__builtin_convertvector(cellY, I) - cells.y0, cells.rows);
+            const float* rough = k % 2 == 0 ? rough3 : rough4;
+            grain = grain & (windAge(cx, cy, progress) +
+                                 gatherAt(rough, row * cells.stride + column) >=
                              0.07f * hash(vfloor(cx / 3.0f), vfloor(cy / 3.0f)));
             if (!any(grain))
                 continue;

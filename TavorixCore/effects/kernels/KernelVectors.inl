@@ -289,10 +289,15 @@ TAVORIX_HOT F windAge(F qx, F qy, float progress) {
            ((1.0f - qx / 1920.0f) * 0.55f + (1.0f - qy / 1080.0f) * 0.15f + 0.15f);
 }
 
-// windAge roughened by ±0.05 of noise: where the person has crumbled.
-TAVORIX_HOT F dustAge(F qx, F qy, float progress) {
+// What dustAge adds to windAge: ±0.05 of noise, the same at every progress.
+TAVORIX_HOT F dustRoughness(F qx, F qy) {
     const F n = noise(qx / 70.0f, qy / 70.0f) * 0.6f + noise(qx / 24.0f, qy / 24.0f) * 0.4f;
-    return windAge(qx, qy, progress) + (0.5f - n) * 0.1f;
+    return (0.5f - n) * 0.1f;
+}
+
+// Where the person has crumbled: windAge roughened.
+TAVORIX_HOT F dustAge(F qx, F qy, float progress) {
+    return windAge(qx, qy, progress) + dustRoughness(qx, qy);
 }
 
 inline float lane0(F v) {
