@@ -858,12 +858,44 @@ inline DustCells dustCells(const KernelPlanes& planes, int size) {
 }
 
 std::size_t dustWorkspace(const KernelPlanes& planes) {
-    return 2 * dustLayers * dustGrid(planes).planeFloats() + dustCells(planes, 3).floats() +
-           dustCells(planes, 4).floats();
+    const std::size_t grid = dustGrid(planes).planeFloats();
+    return 3 * dustLayers * grid + dustCells(planes, 3).floats() + dustCells(planes, 4).floats() +
+           2 * blockFloats(planes);
 }
 
-// Per layer the sources' x, then their y, at every node; then per cell of 3 and of 4 pixels the
-// dustRoughness at its centre.
+// Whether a pixel between nodes (i, j) and (i + 1, j + 1) may show a grain of layer k: its
+// source is a blend of the four nodes' sources, its cell's centre within 2 pixels of that. No
+// grain where the cell's age (windAge, linear: 0.006 at most over 14 pixels) is −0.06 or
+// below, nor where it is 0.5 or above (keep is 0); nor, for sources within 12 pixels of each
+// other, where the mask is 0.5 or less within 16 pixels of the first (near, the blocks' maxima
+// over their neighbours).
+void dustReach(const DustGrid& g, const float* sx, const float* sy, const float* near,
+               const BlockGrid& blocks, const Channel& mask, float progress, int j, float* out) {
+    const std::ptrdiff_t top = std::ptrdiff_t(j) * g.stride;
+    // The last row of nodes begins no pixel's quad: its flags are never read.
+    const std::ptrdiff_t bottom = j + 1 < g.rows ? top + g.stride : top;
+    for (int c = 0; c < g.stride; c += lanes) {
+        const F firstX = load(sx + top + c), firstY = load(sy + top + c);
+        F x0 = firstX, x1 = firstX, y0 = firstY, y1 = firstY;
+        const std::ptrdiff_t corners[4] = {top + c, top + c + 1, bottom + c, bottom + c + 1};
+        for (const std::ptrdiff_t at : corners) {
+            x0 = vmin(x0, load(sx + at));
+            x1 = vmax(x1, load(sx + at));
+            y0 = vmin(y0, load(sy + at));
+            y1 = vmax(y1, load(sy + at));
+        }
+        const I close = (x1 - x0 <= 12.0f) & (y1 - y0 <= 12.0f);
+        const I person = ~close | (blockBound(near, blocks, mask, firstX, firstY) > 0.5f);
+        const I reach = person & (windAge(x1, y1, progress) > -0.07f) &
+                        (windAge(x0, y0, progress) < 0.51f);
+        const F flag = select(reach, splat(1), splat(0));
+        __builtin_memcpy(out + top + c, &flag, sizeof flag);
+    }
+}
+
+// Per layer the sources' x, then their y, at every node; per layer whether a quad of nodes may
+// show a grain; per cell of 3 and of 4 pixels the dustRoughness at its centre; the mask's
+// block maxima over their neighbours, and their scratch.
 void dustPrepare(const KernelPlanes& planes, float* workspace) {
     const DustGrid g = dustGrid(planes);
     const float progress = planes.numbers[0];
@@ -875,7 +907,18 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
             dustSources(g, k, progress, j, sx + row, sy + row);
         }
     }
-    float* rough = workspace + 2 * dustLayers * g.planeFloats();
+    const BlockGrid blocks = blockGrid(planes);
+    float* near = workspace + 3 * dustLayers * g.planeFloats() + dustCells(planes, 3).floats() +
+                  dustCells(planes, 4).floats();
+    windowMax(channel(planes, 6), blocks, -1, 1, -1, 1, near + blockFloats(planes), near);
+    for (int k = 0; k < dustLayers; ++k) {
+        const float* sx = workspace + std::size_t(2 * k) * g.planeFloats();
+        float* flags = workspace + std::size_t(2 * dustLayers + k) * g.planeFloats();
+        for (int j = 0; j < g.rows; ++j)
+            dustReach(g, sx, sx + g.planeFloats(), near, blocks, channel(planes, 6), progress, j,
+                      flags);
+    }
+    float* rough = workspace + 3 * dustLayers * g.planeFloats();
     for (int size = 3; size <= 4; ++size) {
         const DustCells c = dustCells(planes, size);
         for (int j = 0; j < c.rows; ++j) {
@@ -920,7 +963,7 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
     const float progress = planes.numbers[0];
     const DustGrid g = dustGrid(planes);
     const DustCells cells3 = dustCells(planes, 3), cells4 = dustCells(planes, 4);
-    const float* rough3 = workspace + 2 * dustLayers * g.planeFloats();
+    const float* rough3 = workspace + 3 * dustLayers * g.planeFloats();
     const float* rough4 = rough3 + cells3.floats();
     const F py = splat(float(y) + 0.5f);
     const F fade = smoothstep(0.0f, 0.3f, splat(progress));
@@ -955,6 +998,9 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
         // Lanes past the kernel's pixels are not kept; their index only has to be valid.
         const I column = within(__builtin_convertvector(fu, I) - g.i0, g.columns - 1);
         for (int k = 0; k < dustLayers; ++k) {
+            const float* flags = workspace + std::size_t(2 * dustLayers + k) * g.planeFloats();
+            if (!any(gatherAt(flags + top, column) > 0))
+                continue;
             const float* sx = thread + std::ptrdiff_t(2 * k) * g.stride;
             const float* sy = sx + g.stride;
             const F qx = mix(gatherAt(sx, column), gatherAt(sx + 1, column), wx);
