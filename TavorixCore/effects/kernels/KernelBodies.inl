@@ -859,7 +859,7 @@ inline DustCells dustCells(const KernelPlanes& planes, int size) {
 
 std::size_t dustWorkspace(const KernelPlanes& planes) {
     const std::size_t grid = dustGrid(planes).planeFloats();
-    return 3 * dustLayers * grid + dustCells(planes, 3).floats() + dustCells(planes, 4).floats() +
+    return 3 * dustLayers * grid + 4 * (dustCells(planes, 3).floats() + dustCells(planes, 4).floats()) +
            2 * blockFloats(planes);
 }
 
@@ -894,8 +894,8 @@ void dustReach(const DustGrid& g, const float* sx, const float* sy, const float*
 }
 
 // Per layer the sources' x, then their y, at every node; per layer whether a quad of nodes may
-// show a grain; per cell of 3 and of 4 pixels the dustRoughness at its centre; the mask's
-// block maxima over their neighbours, and their scratch.
+// show a grain; per cell of 3 and of 4 pixels the colour at its centre and the windAge from
+// which it crumbles; the mask's block maxima over their neighbours, and their scratch.
 void dustPrepare(const KernelPlanes& planes, float* workspace) {
     const DustGrid g = dustGrid(planes);
     const float progress = planes.numbers[0];
@@ -908,8 +908,8 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
         }
     }
     const BlockGrid blocks = blockGrid(planes);
-    float* near = workspace + 3 * dustLayers * g.planeFloats() + dustCells(planes, 3).floats() +
-                  dustCells(planes, 4).floats();
+    float* near = workspace + 3 * dustLayers * g.planeFloats() +
+                  4 * (dustCells(planes, 3).floats() + dustCells(planes, 4).floats());
     windowMax(channel(planes, 6), blocks, -1, 1, -1, 1, near + blockFloats(planes), near);
     for (int k = 0; k < dustLayers; ++k) {
         const float* sx = workspace + std::size_t(2 * k) * g.planeFloats();
@@ -918,24 +918,40 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
             dustReach(g, sx, sx + g.planeFloats(), near, blocks, channel(planes, 6), progress, j,
                       flags);
     }
-    float* rough = workspace + 3 * dustLayers * g.planeFloats();
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 6);
+    float* table = workspace + 3 * dustLayers * g.planeFloats();
     for (int size = 3; size <= 4; ++size) {
         const DustCells c = dustCells(planes, size);
         for (int j = 0; j < c.rows; ++j) {
             const F cy = splat((float(c.y0 + j) + 0.5f) * float(size));
             for (int i = 0; i < c.stride; i += lanes) {
                 const F cx = (laneOffsets() + float(c.x0 + i) + 0.5f) * float(size);
-                const F r = dustRoughness(cx, cy);
-                __builtin_memcpy(rough + std::ptrdiff_t(j) * c.stride + i, &r, sizeof r);
+                // dustAge ≥ 0.07·hash as windAge ≥ 0.07·hash − dustRoughness: the same up to
+                // the last bit; never off the person.
+                F ready = splat(__builtin_inff());
+                Rgb colour = {splat(0), splat(0), splat(0)};
+                if (any(blockBound(near, blocks, mask, cx, cy) > 0.5f)) {
+                    const F crumbles = 0.07f * hash(vfloor(cx / 3.0f), vfloor(cy / 3.0f)) -
+                                       dustRoughness(cx, cy);
+                    ready = select(sample(mask, cx, cy) > 0.5f, crumbles, ready);
+                    colour = sample(img, cx, cy);
+                }
+                const std::ptrdiff_t at = std::ptrdiff_t(j) * c.stride + i;
+                __builtin_memcpy(table + at, &colour.r, sizeof colour.r);
+                __builtin_memcpy(table + c.floats() + at, &colour.g, sizeof colour.g);
+                __builtin_memcpy(table + 2 * c.floats() + at, &colour.b, sizeof colour.b);
+                __builtin_memcpy(table + 3 * c.floats() + at, &ready, sizeof ready);
             }
         }
-        rough += c.floats();
+        table += 4 * c.floats();
     }
 }
 
-// A row's sources at every node column, blended between its two node rows.
+// A row's sources at every node column, blended between its two node rows (and a vector's
+// reach past the last).
 std::size_t dustThreadFloats(const KernelPlanes& planes) {
-    return 2 * dustLayers * std::size_t(dustGrid(planes).stride);
+    return 2 * dustLayers * std::size_t(dustGrid(planes).stride) + lanes;
 }
 
 // index clamped to 0 … count − 1.
@@ -956,6 +972,16 @@ TAVORIX_HOT F gatherAt(const float* table, I index) {
 #endif
 }
 
+// The nodes of a row at the columns of consecutive pixels, which span at most three.
+TAVORIX_HOT F nodeAt(const float* row, I column) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    const int first = column[0];
+    return permute(load(row + first), column - first);
+#else
+    return gatherAt(row, column);
+#endif
+}
+
 void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
              int x1, float* out) {
     const Picture img = picture(planes, 0), empty = picture(planes, 3);
@@ -963,8 +989,8 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
     const float progress = planes.numbers[0];
     const DustGrid g = dustGrid(planes);
     const DustCells cells3 = dustCells(planes, 3), cells4 = dustCells(planes, 4);
-    const float* rough3 = workspace + 3 * dustLayers * g.planeFloats();
-    const float* rough4 = rough3 + cells3.floats();
+    const float* table3 = workspace + 3 * dustLayers * g.planeFloats();
+    const float* table4 = table3 + 4 * cells3.floats();
     const F py = splat(float(y) + 0.5f);
     const F fade = smoothstep(0.0f, 0.3f, splat(progress));
 
@@ -1003,34 +1029,31 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
                 continue;
             const float* sx = thread + std::ptrdiff_t(2 * k) * g.stride;
             const float* sy = sx + g.stride;
-            const F qx = mix(gatherAt(sx, column), gatherAt(sx + 1, column), wx);
-            const F qy = mix(gatherAt(sy, column), gatherAt(sy + 1, column), wx);
+            const F qx = mix(nodeAt(sx, column), nodeAt(sx + 1, column), wx);
+            const F qy = mix(nodeAt(sy, column), nodeAt(sy + 1, column), wx);
             const float size = float(3 + k % 2);
             const F cellX = vfloor(qx / size), cellY = vfloor(qy / size);
             const F cx = (cellX + 0.5f) * size, cy = (cellY + 0.5f) * size;
             const F age = windAge(cx, cy, progress);
             const F b = vmax(age, splat(0));
             const F keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
-            // dustAge is at most windAge + 0.05: younger cells have not crumbled.
-            I grain = (age > -0.06f) &
-                      (hash(cellX + 91.0f * float(k), cellY + 91.0f * float(k)) < keep);
+            I grain = hash(cellX + 91.0f * float(k), cellY + 91.0f * float(k)) < keep;
             if (!any(grain))
                 continue;
-            grain = grain & (sample(mask, cx, cy) > 0.5f);
-            if (!any(grain))
-                continue;
-            // A grain shows once its cell has crumbled off the person. Lanes whose cell lies
-            // outside the table have no grain already; their index only has to be valid.
+            // A grain shows once its cell has crumbled off the person; cells outside the table
+            // lie off the kernel's pixels, so off the person.
             const DustCells& cells = k % 2 == 0 ? cells3 : cells4;
-            const I column = within(__builtin_convertvector(cellX, I) - cells.x0, cells.columns);
-            const I row = within(__builtin_convertvector(cellY, I) - cells.y0, cells.rows);
-            const float* rough = k % 2 == 0 ? rough3 : rough4;
-            grain = grain & (windAge(cx, cy, progress) +
-                                 gatherAt(rough, row * cells.stride + column) >=
-                             0.07f * hash(vfloor(cx / 3.0f), vfloor(cy / 3.0f)));
+            const float* table = k % 2 == 0 ? table3 : table4;
+            const I i = __builtin_convertvector(cellX, I) - cells.x0;
+            const I j = __builtin_convertvector(cellY, I) - cells.y0;
+            grain = grain & (i >= 0) & (i < cells.columns) & (j >= 0) & (j < cells.rows);
+            const I index = within(j, cells.rows) * cells.stride + within(i, cells.columns);
+            grain = grain & (age >= gatherAt(table + 3 * cells.floats(), index));
             if (!any(grain))
                 continue;
-            col = select(grain, sample(img, cx, cy) * (1.0f - 0.5f * b), col);
+            const Rgb colour = {gatherAt(table, index), gatherAt(table + cells.floats(), index),
+                                gatherAt(table + 2 * cells.floats(), index)};
+            col = select(grain, colour * (1.0f - 0.5f * b), col);
         }
         store(out, count(x, x1), col);
     }
