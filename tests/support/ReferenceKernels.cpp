@@ -82,9 +82,9 @@ V3 glow(V3 a, V3 b) {
     return {screen(a.r, b.r), screen(a.g, b.g), screen(a.b, b.b)};
 }
 
+// progress·1.4 − ((1 − q.x/1920)·0.55 + (1 − q.y/1080)·0.15 + 0.15), in fewer steps.
 float windAge(V2 q, float progress) {
-    return progress * 1.4f -
-           ((1.0f - q.x / 1920.0f) * 0.55f + (1.0f - q.y / 1080.0f) * 0.15f + 0.15f);
+    return q.x * (0.55f / 1920.0f) + q.y * (0.15f / 1080.0f) + (progress * 1.4f - 0.85f);
 }
 
 float dustAge(V2 q, float progress) {

@@ -775,6 +775,34 @@ void fireworksRow(const KernelPlanes& planes, const float*, float*, int y, int x
 constexpr int dustSpacing = 4;
 constexpr int dustLayers = 3;
 
+// index clamped to 0 … count − 1.
+TAVORIX_HOT I within(I index, int count) {
+    index = index & ~(index < 0);
+    const I beyond = index > count - 1;
+    return (index & ~beyond) | ((I{} + (count - 1)) & beyond);
+}
+
+TAVORIX_HOT F gatherAt(const float* table, I index) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    return (F)_mm256_i32gather_ps(table, (__m256i)index, 4);
+#else
+    F r;
+    for (int i = 0; i < lanes; ++i)
+        r[i] = table[index[i]];
+    return r;
+#endif
+}
+
+// The nodes of a row at the columns of consecutive pixels, which span at most three.
+TAVORIX_HOT F nodeAt(const float* row, I column) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    const int first = column[0];
+    return permute(load(row + first), column - first);
+#else
+    return gatherAt(row, column);
+#endif
+}
+
 struct DustGrid {
     int i0, j0, columns, rows, stride;  // stride: columns rounded up to whole vectors
 
@@ -934,8 +962,20 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
                 if (any(blockBound(near, blocks, mask, cx, cy) > 0.5f)) {
                     const F crumbles = 0.07f * hash(vfloor(cx / 3.0f), vfloor(cy / 3.0f)) -
                                        dustRoughness(cx, cy);
-                    ready = select(sample(mask, cx, cy) > 0.5f, crumbles, ready);
-                    colour = sample(img, cx, cy);
+                    F person;
+                    if (size == 3) {
+                        // The centre of a cell of 3 is a pixel's: its value, as bilinear
+                        // weights of 0 give.
+                        const I index = (__builtin_convertvector(laneOffsets(), I) + (c.x0 + i)) * 3 + 1 +
+                                        ((c.y0 + j) * 3 + 1) * int(mask.stride);
+                        person = gatherAt(mask.origin, index);
+                        colour = {gatherAt(img.r.origin, index), gatherAt(img.g.origin, index),
+                                  gatherAt(img.b.origin, index)};
+                    } else {
+                        person = sample(mask, cx, cy);
+                        colour = sample(img, cx, cy);
+                    }
+                    ready = select(person > 0.5f, crumbles, ready);
                 }
                 const std::ptrdiff_t at = std::ptrdiff_t(j) * c.stride + i;
                 __builtin_memcpy(table + at, &colour.r, sizeof colour.r);
@@ -954,33 +994,6 @@ std::size_t dustThreadFloats(const KernelPlanes& planes) {
     return 2 * dustLayers * std::size_t(dustGrid(planes).stride) + lanes;
 }
 
-// index clamped to 0 … count − 1.
-TAVORIX_HOT I within(I index, int count) {
-    index = index & ~(index < 0);
-    const I beyond = index > count - 1;
-    return (index & ~beyond) | ((I{} + (count - 1)) & beyond);
-}
-
-TAVORIX_HOT F gatherAt(const float* table, I index) {
-#if defined(TAVORIX_KERNEL_GATHER)
-    return (F)_mm256_i32gather_ps(table, (__m256i)index, 4);
-#else
-    F r;
-    for (int i = 0; i < lanes; ++i)
-        r[i] = table[index[i]];
-    return r;
-#endif
-}
-
-// The nodes of a row at the columns of consecutive pixels, which span at most three.
-TAVORIX_HOT F nodeAt(const float* row, I column) {
-#if defined(TAVORIX_KERNEL_GATHER)
-    const int first = column[0];
-    return permute(load(row + first), column - first);
-#else
-    return gatherAt(row, column);
-#endif
-}
 
 void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
              int x1, float* out) {
@@ -1025,7 +1038,7 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
         const I column = within(__builtin_convertvector(fu, I) - g.i0, g.columns - 1);
         for (int k = 0; k < dustLayers; ++k) {
             const float* flags = workspace + std::size_t(2 * dustLayers + k) * g.planeFloats();
-            if (!any(gatherAt(flags + top, column) > 0))
+            if (!any(nodeAt(flags + top, column) > 0))
                 continue;
             const float* sx = thread + std::ptrdiff_t(2 * k) * g.stride;
             const float* sy = sx + g.stride;

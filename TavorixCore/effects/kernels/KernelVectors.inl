@@ -285,8 +285,7 @@ TAVORIX_HOT Rgb glow(const Rgb& a, const Rgb& b) {
 // The dust's age without its roughness: a plane rising towards the upper right, so that the
 // wind it drives is smooth and its sources can be found again.
 TAVORIX_HOT F windAge(F qx, F qy, float progress) {
-    return progress * 1.4f -
-           ((1.0f - qx / 1920.0f) * 0.55f + (1.0f - qy / 1080.0f) * 0.15f + 0.15f);
+    return qx * (0.55f / 1920.0f) + qy * (0.15f / 1080.0f) + (progress * 1.4f - 0.85f);
 }
 
 // What dustAge adds to windAge: ±0.05 of noise, the same at every progress.
