@@ -348,9 +348,11 @@ V3 dust(const Sampler& img, const Sampler& empty, const Sampler& mask, float pro
         const float keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
         const bool crumbled =
             dustAge(c, progress) >= 0.07f * hash({std::floor(c.x / 3.0f), std::floor(c.y / 3.0f)});
-        if (hash({cell.x + 91.0f * fk, cell.y + 91.0f * fk}) < keep && mask.red(c) > 0.5f &&
+        // The grain is the pixel of its centre.
+        const V2 pixel = {std::floor(c.x) + 0.5f, std::floor(c.y) + 0.5f};
+        if (hash({cell.x + 91.0f * fk, cell.y + 91.0f * fk}) < keep && mask.red(pixel) > 0.5f &&
             crumbled)
-            col = img.at(c) * (1.0f - 0.5f * b);
+            col = img.at(pixel) * (1.0f - 0.5f * b);
     }
     return col;
 }

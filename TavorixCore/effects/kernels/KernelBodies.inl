@@ -922,8 +922,8 @@ void dustReach(const DustGrid& g, const float* sx, const float* sy, const float*
 }
 
 // Per layer the sources' x, then their y, at every node; per layer whether a quad of nodes may
-// show a grain; per cell of 3 and of 4 pixels the colour at its centre and the windAge from
-// which it crumbles; the mask's block maxima over their neighbours, and their scratch.
+// show a grain; per cell of 3 and of 4 pixels the colour of the pixel of its centre and the
+// windAge from which it crumbles; the mask's block maxima over their neighbours, and their scratch.
 void dustPrepare(const KernelPlanes& planes, float* workspace) {
     const DustGrid g = dustGrid(planes);
     const float progress = planes.numbers[0];
@@ -962,19 +962,13 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
                 if (any(blockBound(near, blocks, mask, cx, cy) > 0.5f)) {
                     const F crumbles = 0.07f * hash(vfloor(cx / 3.0f), vfloor(cy / 3.0f)) -
                                        dustRoughness(cx, cy);
-                    F person;
-                    if (size == 3) {
-                        // The centre of a cell of 3 is a pixel's: its value, as bilinear
-                        // weights of 0 give.
-                        const I index = (__builtin_convertvector(laneOffsets(), I) + (c.x0 + i)) * 3 + 1 +
-                                        ((c.y0 + j) * 3 + 1) * int(mask.stride);
-                        person = gatherAt(mask.origin, index);
-                        colour = {gatherAt(img.r.origin, index), gatherAt(img.g.origin, index),
-                                  gatherAt(img.b.origin, index)};
-                    } else {
-                        person = sample(mask, cx, cy);
-                        colour = sample(img, cx, cy);
-                    }
+                    // The pixel of the centre: its value, as bilinear weights of 0 give.
+                    const I index =
+                        (__builtin_convertvector(laneOffsets(), I) + (c.x0 + i)) * size +
+                        size / 2 + ((c.y0 + j) * size + size / 2) * int(mask.stride);
+                    const F person = gatherAt(mask.origin, index);
+                    colour = {gatherAt(img.r.origin, index), gatherAt(img.g.origin, index),
+                              gatherAt(img.b.origin, index)};
                     ready = select(person > 0.5f, crumbles, ready);
                 }
                 const std::ptrdiff_t at = std::ptrdiff_t(j) * c.stride + i;
