@@ -323,11 +323,11 @@ V3 dust(const Sampler& img, const Sampler& empty, const Sampler& mask, float pro
     const float a = dustAge(p, progress);
     const float gone = step(0.07f * hash({std::floor(p.x / 3.0f), std::floor(p.y / 3.0f)}), a);
     V3 col = mix(mix(here, bg, smoothstep(0.0f, 0.3f, progress)), mix(here, bg, gone), m);
-    // The sources are found at the nodes (4i + 2, 4j + 2) and blended between them, rows first.
-    const float u = (p.x - 2.0f) / 4.0f, v = (p.y - 2.0f) / 4.0f;
+    // The sources are found at the nodes (8i + 4, 8j + 4) and blended between them, rows first.
+    const float u = (p.x - 4.0f) / 8.0f, v = (p.y - 4.0f) / 8.0f;
     const float i = std::floor(u), j = std::floor(v);
     const float wx = u - i, wy = v - j;
-    const auto node = [](float n) { return n * 4.0f + 2.0f; };
+    const auto node = [](float n) { return n * 8.0f + 4.0f; };
     for (int k = 0; k < 3; ++k) {
         const float fk = float(k);
         V2 corner[2][2];

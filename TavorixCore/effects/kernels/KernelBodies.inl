@@ -769,10 +769,11 @@ void fireworksRow(const KernelPlanes& planes, const float*, float*, int y, int x
 // A grain of layer k leaves its source cell at q and is blown to q + wind(q), the wind
 // (1500 + 420k, 260 + 190k)·b² plus turbulence ((noise(q/160 + 7k), noise(q/160 + 40 + 5k)) −
 // 0.5)·300b, b = max(windAge(q), 0). Where a point's grain comes from is worked out on a grid of
-// nodes every 4 pixels (at 4i + 2, 4j + 2) and interpolated between them, rows first: a smooth
+// nodes every 8 pixels (at 8i + 4, 8j + 4) and interpolated between them, rows first: a smooth
 // map from the frame to the sources, so that a grain keeps its cell, its colour and its shape
 // from frame to frame.
-constexpr int dustSpacing = 4;
+constexpr int dustSpacing = 8;
+constexpr float dustOffset = 4.0f;  // of the first node
 constexpr int dustLayers = 3;
 
 // index clamped to 0 … count − 1.
@@ -810,7 +811,7 @@ struct DustGrid {
 };
 
 inline int dustNode(float at) {
-    return int(__builtin_floorf((at - 2.0f) / float(dustSpacing)));
+    return int(__builtin_floorf((at - dustOffset) / float(dustSpacing)));
 }
 
 inline DustGrid dustGrid(const KernelPlanes& planes) {
@@ -845,9 +846,9 @@ TAVORIX_HOT void dustCalm(const DustWind& w, F px, F py, float progress, F& qx, 
 
 void dustSources(const DustGrid& g, int k, float progress, int j, float* sx, float* sy) {
     const DustWind w = dustWind(k);
-    const F py = splat(float(dustSpacing * (g.j0 + j)) + 2.0f);
+    const F py = splat(float(dustSpacing * (g.j0 + j)) + dustOffset);
     for (int c = 0; c < g.stride; c += lanes) {
-        const F px = (laneOffsets() + float(g.i0 + c)) * float(dustSpacing) + 2.0f;
+        const F px = (laneOffsets() + float(g.i0 + c)) * float(dustSpacing) + dustOffset;
         F qx, qy;
         dustCalm(w, px, py, progress, qx, qy);
         // Without age at p the source is p itself, and stays so.
@@ -893,10 +894,10 @@ std::size_t dustWorkspace(const KernelPlanes& planes) {
 
 // Whether a pixel between nodes (i, j) and (i + 1, j + 1) may show a grain of layer k: its
 // source is a blend of the four nodes' sources, its cell's centre within 2 pixels of that. No
-// grain where the cell's age (windAge, linear: 0.006 at most over 14 pixels) is −0.06 or
-// below, nor where it is 0.5 or above (keep is 0); nor, for sources within 12 pixels of each
-// other, where the mask is 0.5 or less within 16 pixels of the first (near, the blocks' maxima
-// over their neighbours).
+// grain where the cell's age (windAge, linear: 0.013 at most over 30 pixels) is −0.06 or
+// below, nor where it is 0.5 or above (keep is 0); nor, for sources within 28 pixels of each
+// other, where the mask is 0.5 or less within 32 pixels of the first (near, the blocks' maxima
+// over two blocks around).
 void dustReach(const DustGrid& g, const float* sx, const float* sy, const float* near,
                const BlockGrid& blocks, const Channel& mask, float progress, int j, float* out) {
     const std::ptrdiff_t top = std::ptrdiff_t(j) * g.stride;
@@ -912,10 +913,10 @@ void dustReach(const DustGrid& g, const float* sx, const float* sy, const float*
             y0 = vmin(y0, load(sy + at));
             y1 = vmax(y1, load(sy + at));
         }
-        const I close = (x1 - x0 <= 12.0f) & (y1 - y0 <= 12.0f);
+        const I close = (x1 - x0 <= 28.0f) & (y1 - y0 <= 28.0f);
         const I person = ~close | (blockBound(near, blocks, mask, firstX, firstY) > 0.5f);
-        const I reach = person & (windAge(x1, y1, progress) > -0.07f) &
-                        (windAge(x0, y0, progress) < 0.51f);
+        const I reach = person & (windAge(x1, y1, progress) > -0.08f) &
+                        (windAge(x0, y0, progress) < 0.52f);
         const F flag = select(reach, splat(1), splat(0));
         __builtin_memcpy(out + top + c, &flag, sizeof flag);
     }
@@ -923,7 +924,8 @@ void dustReach(const DustGrid& g, const float* sx, const float* sy, const float*
 
 // Per layer the sources' x, then their y, at every node; per layer whether a quad of nodes may
 // show a grain; per cell of 3 and of 4 pixels the colour of the pixel of its centre and the
-// windAge from which it crumbles; the mask's block maxima over their neighbours, and their scratch.
+// windAge from which it crumbles; the mask's block maxima over two blocks around, and their
+// scratch.
 void dustPrepare(const KernelPlanes& planes, float* workspace) {
     const DustGrid g = dustGrid(planes);
     const float progress = planes.numbers[0];
@@ -938,7 +940,7 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
     const BlockGrid blocks = blockGrid(planes);
     float* near = workspace + 3 * dustLayers * g.planeFloats() +
                   4 * (dustCells(planes, 3).floats() + dustCells(planes, 4).floats());
-    windowMax(channel(planes, 6), blocks, -1, 1, -1, 1, near + blockFloats(planes), near);
+    windowMax(channel(planes, 6), blocks, -2, 2, -2, 2, near + blockFloats(planes), near);
     for (int k = 0; k < dustLayers; ++k) {
         const float* sx = workspace + std::size_t(2 * k) * g.planeFloats();
         float* flags = workspace + std::size_t(2 * dustLayers + k) * g.planeFloats();
@@ -1001,7 +1003,7 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
     const F py = splat(float(y) + 0.5f);
     const F fade = smoothstep(0.0f, 0.3f, splat(progress));
 
-    const float v = (float(y) + 0.5f - 2.0f) / float(dustSpacing);
+    const float v = (float(y) + 0.5f - dustOffset) / float(dustSpacing);
     const float fv = __builtin_floorf(v);
     const F wy = splat(v - fv);
     const std::ptrdiff_t top = std::ptrdiff_t(int(fv) - g.j0) * g.stride;
@@ -1025,7 +1027,7 @@ void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, 
             const F gone = step(0.07f * hash(vfloor(px / 3.0f), vfloor(py / 3.0f)), a);
             col = mix(col, mix(here, bg, gone), m);
         }
-        const F u = (px - 2.0f) / float(dustSpacing);
+        const F u = (px - dustOffset) / float(dustSpacing);
         const F fu = vfloor(u);
         const F wx = u - fu;
         // Lanes past the kernel's pixels are not kept; their index only has to be valid.
