@@ -794,7 +794,7 @@ TAVORIX_HOT F gatherAt(const float* table, I index) {
 #endif
 }
 
-// The nodes of a row at the columns of consecutive pixels, which span at most three.
+// The nodes of a row at the columns of consecutive pixels, which span at most two.
 TAVORIX_HOT F nodeAt(const float* row, I column) {
 #if defined(TAVORIX_KERNEL_GATHER)
     const int first = column[0];
@@ -868,7 +868,7 @@ void dustSources(const DustGrid& g, int k, float progress, int j, float* sx, flo
 }
 
 // The grains' cells of one size over the kernel's pixels, a cell more on every side: a cell
-// whose centre lies outside the pixels reads the mask at most 0.5 there, so has no grain.
+// whose centre lies outside the pixels reads the zeros around them, so has no grain.
 struct DustCells {
     int x0, y0, columns, rows, stride;
 
@@ -888,8 +888,8 @@ inline DustCells dustCells(const KernelPlanes& planes, int size) {
 
 std::size_t dustWorkspace(const KernelPlanes& planes) {
     const std::size_t grid = dustGrid(planes).planeFloats();
-    return 3 * dustLayers * grid + 4 * (dustCells(planes, 3).floats() + dustCells(planes, 4).floats()) +
-           2 * blockFloats(planes);
+    const std::size_t cells = dustCells(planes, 3).floats() + dustCells(planes, 4).floats();
+    return 3 * dustLayers * grid + 4 * cells + 2 * blockFloats(planes);
 }
 
 // Whether a pixel between nodes (i, j) and (i + 1, j + 1) may show a grain of layer k: its
@@ -989,7 +989,6 @@ void dustPrepare(const KernelPlanes& planes, float* workspace) {
 std::size_t dustThreadFloats(const KernelPlanes& planes) {
     return 2 * dustLayers * std::size_t(dustGrid(planes).stride) + lanes;
 }
-
 
 void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
              int x1, float* out) {
