@@ -16,7 +16,7 @@
 #include "effects/kernels/Shader.h"
 #include "effects/looks/LookRenderer.h"
 #include "effects/vanish/BackgroundPlate.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "vision/FaceDetector.h"
 #include "vision/PersonSegmenter.h"
 

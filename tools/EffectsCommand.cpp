@@ -9,7 +9,7 @@
 #include "InputKind.h"
 #include "OutputMovie.h"
 #include "ToolCommand.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 #include "playback/FFmpegMovieReader.h"
 #include "vision/PersonSegmenter.h"
 

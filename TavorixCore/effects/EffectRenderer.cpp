@@ -10,7 +10,7 @@
 #include "effects/looks/LookRenderer.h"
 #include "effects/vanish/VanishRenderer.h"
 #include "effects/walkers/WalkerDrawing.h"
-#include "imaging/Size.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix {
 

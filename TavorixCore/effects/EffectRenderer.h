@@ -18,7 +18,7 @@
 #include "effects/looks/CloneTrail.h"
 #include "effects/vanish/BackgroundPlate.h"
 #include "effects/walkers/Silhouette.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 #include "vision/FaceDetection.h"
 
 namespace tavorix {

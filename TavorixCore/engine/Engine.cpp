@@ -9,7 +9,7 @@
 #include "capture/BackgroundCompositor.h"
 #include "capture/CameraCapture.h"
 #include "effects/EffectRenderer.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "output/FrameSink.h"
 #include "output/VirtualCameraOutput.h"
 #include "vision/PersonSegmentation.h"

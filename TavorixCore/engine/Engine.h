@@ -21,9 +21,9 @@
 #include "effects/Vanish.h"
 #include "effects/Walker.h"
 #include "engine/SourceMode.h"
-#include "imaging/Image.h"
-#include "imaging/PictureSource.h"
-#include "imaging/Size.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/recipe/PictureSource.h"
+#include "imaging/values/Size.h"
 #include "output/VirtualCameraTarget.h"
 
 namespace tavorix {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/TestPictures.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 
 namespace tavorix {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/TestPictures.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 
 namespace tavorix {
 namespace {

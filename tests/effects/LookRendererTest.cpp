@@ -4,7 +4,7 @@
 
 #include "fakes/FakeKernels.h"
 #include "fakes/TestPictures.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 
 namespace tavorix {
 namespace {

@@ -4,7 +4,7 @@
 #include "capture/CameraCapture.h"
 #include "effects/EffectRenderer.h"
 #include "fakes/TestPictures.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 #include "support/EngineHarness.h"
 
 namespace tavorix {

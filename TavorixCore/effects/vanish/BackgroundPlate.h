@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "base/PixelBuffer.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 
