@@ -73,11 +73,56 @@ std::vector<ShaderArgument> arguments(Shader shader, const Image& img, const Ima
     return {};
 }
 
+// Of the pixels of a and b (the same size), the share in which a colour channel differs by
+// more than 40 levels.
+double jumpedShare(const QImage& a, const QImage& b) {
+    long jumped = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int x = 0; x < a.width() * 4; x += 4) {
+            jumped += std::abs(p[x] - q[x]) > 40 || std::abs(p[x + 1] - q[x + 1]) > 40 ||
+                      std::abs(p[x + 2] - q[x + 2]) > 40;
+        }
+    }
+    return double(jumped) / (double(a.width()) * a.height());
+}
+
+// How much a transition kernel changes from frame to frame: at progress i/frames for i from 0
+// to frames, the share of pixels that jump by more than 40 levels from one to the next.
+bool printJumps(Shader shader, const Image& img, const Image& empty, const Image& mask, double time,
+                int frames) {
+    std::vector<double> shares;
+    QImage previous;
+    for (int i = 0; i <= frames; ++i) {
+        const double progress = double(i) / frames;
+        const auto result = applyShader(shader, Rect::ofSize(frameSize),
+                                        arguments(shader, img, empty, mask, progress, time));
+        if (!result)
+            return false;
+        QImage bitmap = RenderContext::renderBitmap(*result, Rect::ofSize(frameSize));
+        if (i > 0)
+            shares.push_back(jumpedShare(previous, bitmap));
+        previous = std::move(bitmap);
+    }
+    double sum = 0;
+    for (double share : shares)
+        sum += share;
+    std::vector<double> sorted = shares;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf(
+        "jumps: mean=%.2f%% median=%.2f%% max=%.2f%% over %d frame pairs (pixels "
+        "changed by more than 40 levels)\n",
+        100 * sum / double(shares.size()), 100 * sorted[sorted.size() / 2], 100 * sorted.back(),
+        frames);
+    return true;
+}
+
 int kernel(const std::vector<std::string>& args) {
     const auto files = positional(args);
     const char* usage =
         "usage: tavorix-tool kernel NAME IN.png OUT.png [--mask M.png] [--empty E.png] "
-        "[--progress P] [--time T]\n";
+        "[--progress P] [--time T] [--jumps FRAMES]\n";
     if (files.size() != 3) {
         std::fprintf(stderr, "%s", usage);
         return 2;
@@ -114,6 +159,15 @@ int kernel(const std::vector<std::string>& args) {
     }
     const double progress = std::strtod(option(args, "progress", "0.5").c_str(), nullptr);
     const double time = std::strtod(option(args, "time", "1").c_str(), nullptr);
+    const long frames = std::strtol(option(args, "jumps", "0").c_str(), nullptr, 10);
+    if (frames < 0 || frames > 10000) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    if (frames > 0 && !printJumps(*shader, *img, *empty, *mask, time, int(frames))) {
+        std::fprintf(stderr, "Hiányzik az effektkernel: %s\n", files[0].c_str());
+        return 1;
+    }
     const auto result = applyShader(*shader, Rect::ofSize(frameSize),
                                     arguments(*shader, *img, *empty, *mask, progress, time));
     if (!result) {
@@ -144,7 +198,9 @@ int kernel(const std::vector<std::string>& args) {
 }
 
 const ToolCommand::Registration kernelCommand(
-    "kernel", "NAME IN.png OUT.png [--mask M.png] [--empty E.png] [--progress P] [--time T]",
+    "kernel",
+    "NAME IN.png OUT.png [--mask M.png] [--empty E.png] [--progress P] [--time T] "
+    "[--jumps FRAMES]",
     kernel);
 
 }  // namespace

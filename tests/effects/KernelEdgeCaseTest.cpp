@@ -101,6 +101,68 @@ TEST(KernelEdgeCaseTest, PixelsShowTheRoomInThePersonsAreaFromProgress007) {
     }
 }
 
+// The share of pixels of which a colour channel moves by more than 40 levels from a to b.
+double changedShare(const RenderedRgb& a, const RenderedRgb& b) {
+    long changed = 0;
+    for (int y = 0; y < KernelFixtures::height; ++y) {
+        for (int x = 0; x < KernelFixtures::width; ++x) {
+            const auto p = a.at(x, y), q = b.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(p[std::size_t(c)] - q[std::size_t(c)]) > 40) {
+                    ++changed;
+                    break;
+                }
+            }
+        }
+    }
+    return double(changed) / (double(KernelFixtures::width) * KernelFixtures::height);
+}
+
+// From one frame of the transition (3.2 s at 30 fps) to the next, grains move on rather than
+// being drawn afresh, so few pixels jump: as the first grains leave, and as the last thin out
+// (grains drawn afresh every frame change 0.5 % and 9 % of the pixels there).
+TEST(KernelEdgeCaseTest, DustGrainsMoveOnFromFrameToFrame) {
+    const KernelFixtures& f = KernelFixtures::shared();
+    const float frame = 1.0f / 96.0f;
+    struct Case {
+        float progress;
+        double most;
+    };
+    for (const Case c : {Case{0.3f, 0.002}, Case{0.7f, 0.06}}) {
+        const RenderedRgb a =
+            renderedRgb(run(Shader::dust, {&f.frame, &f.room, &f.mask}, {c.progress}));
+        const RenderedRgb b =
+            renderedRgb(run(Shader::dust, {&f.frame, &f.room, &f.mask}, {c.progress + frame}));
+        EXPECT_LT(changedShare(a, b), c.most) << c.progress;
+    }
+}
+
+// The person crumbles from the upper right: there more of them shows the room early on, and
+// at the end nothing of them is left.
+TEST(KernelEdgeCaseTest, DustCrumblesFromTheUpperRightAndLeavesTheRoom) {
+    const KernelFixtures& f = KernelFixtures::shared();
+    const auto roomShare = [&](const RenderedRgb& out, int x0, int x1, int y0, int y1) {
+        long room = 0, inside = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (maskAt(f.mask, x, y) != 255)
+                    continue;
+                ++inside;
+                const auto got = out.at(x, y), want = levels(f.room, x, y);
+                room += std::abs(got[0] - want[0]) <= 1 && std::abs(got[1] - want[1]) <= 1 &&
+                        std::abs(got[2] - want[2]) <= 1;
+            }
+        }
+        return double(room) / double(inside);
+    };
+    const RenderedRgb early = renderedRgb(run(Shader::dust, {&f.frame, &f.room, &f.mask}, {0.4f}));
+    const double upperRight = roomShare(early, 960, 1290, 540, 870);
+    const double lowerLeft = roomShare(early, 630, 960, 0, 300);
+    EXPECT_GT(upperRight, lowerLeft + 0.1) << lowerLeft;
+    const RenderedRgb end = renderedRgb(run(Shader::dust, {&f.frame, &f.room, &f.mask}, {0.97f}));
+    EXPECT_EQ(roomShare(end, 0, KernelFixtures::width, 0, KernelFixtures::height), 1.0);
+}
+
 }  // namespace
 
 }  // namespace tavorix::testing

@@ -82,11 +82,15 @@ V3 glow(V3 a, V3 b) {
     return {screen(a.r, b.r), screen(a.g, b.g), screen(a.b, b.b)};
 }
 
+// progress·1.4 − ((1 − q.x/1920)·0.55 + (1 − q.y/1080)·0.15 + 0.15), in fewer steps.
+float windAge(V2 q, float progress) {
+    return q.x * (0.55f / 1920.0f) + q.y * (0.15f / 1080.0f) + (progress * 1.4f - 0.85f);
+}
+
 float dustAge(V2 q, float progress) {
-    return progress * 1.4f -
-           ((1.0f - q.x / 1920.0f) * 0.55f + (1.0f - q.y / 1080.0f) * 0.15f +
-            (noise({q.x / 70.0f, q.y / 70.0f}) * 0.6f + noise({q.x / 24.0f, q.y / 24.0f}) * 0.4f) *
-                0.3f);
+    const float n =
+        noise({q.x / 70.0f, q.y / 70.0f}) * 0.6f + noise({q.x / 24.0f, q.y / 24.0f}) * 0.4f;
+    return windAge(q, progress) + (0.5f - n) * 0.1f;
 }
 
 // Bilinear sampling at a working-space point; 0 outside the picture.
@@ -287,32 +291,68 @@ V3 fireworks(const Sampler& img, const Sampler& mask, float time, V2 p) {
     return mix(glow(here, light), here, mask.red(p));
 }
 
+// Where the grain of layer k blown to p comes from, found at p by solving p = q + wind(q):
+// the calm wind v·b² exactly (b = windAge(q) is the root of b = windAge(p) − rate·b², windAge
+// being linear), the turbulence by two rounds of moving p against it.
+V2 dustCalm(float vx, float vy, float rate, V2 p, float progress) {
+    const float s = windAge(p, progress);
+    const float b = s > 0 ? 2.0f * s / (1.0f + std::sqrt(1.0f + 4.0f * rate * s)) : 0.0f;
+    return {p.x - vx * (b * b), p.y - vy * (b * b)};
+}
+
+V2 dustSource(int k, V2 p, float progress) {
+    const float fk = float(k);
+    const float vx = 1500.0f + 420.0f * fk, vy = 260.0f + 190.0f * fk;
+    const float rate = vx * (0.55f / 1920.0f) + vy * (0.15f / 1080.0f);
+    V2 q = dustCalm(vx, vy, rate, p, progress);
+    for (int n = 0; n < 2; ++n) {
+        const float b = std::max(windAge(q, progress), 0.0f);
+        const float tx =
+            (noise({q.x / 160.0f + 7.0f * fk, q.y / 160.0f + 7.0f * fk}) - 0.5f) * 300.0f * b;
+        const float ty =
+            (noise({q.x / 160.0f + 40.0f + 5.0f * fk, q.y / 160.0f + 40.0f + 5.0f * fk}) - 0.5f) *
+            300.0f * b;
+        q = dustCalm(vx, vy, rate, {p.x - tx, p.y - ty}, progress);
+    }
+    return q;
+}
+
 V3 dust(const Sampler& img, const Sampler& empty, const Sampler& mask, float progress, V2 p) {
     const V3 bg = empty.at(p), here = img.at(p);
     const float m = mask.red(p);
     const float a = dustAge(p, progress);
     const float gone = step(0.07f * hash({std::floor(p.x / 3.0f), std::floor(p.y / 3.0f)}), a);
     V3 col = mix(mix(here, bg, smoothstep(0.0f, 0.3f, progress)), mix(here, bg, gone), m);
+    // The sources are found at the nodes (8i + 4, 8j + 4) and blended between them, rows first.
+    const float u = (p.x - 4.0f) / 8.0f, v = (p.y - 4.0f) / 8.0f;
+    const float i = std::floor(u), j = std::floor(v);
+    const float wx = u - i, wy = v - j;
+    const auto node = [](float n) { return n * 8.0f + 4.0f; };
     for (int k = 0; k < 3; ++k) {
         const float fk = float(k);
-        V2 q = p;
-        float b = 0;
-        for (int n = 0; n < 4; ++n) {
-            b = std::max(dustAge(q, progress), 0.0f);
-            const float nx = noise({q.x / 45.0f + 7.0f * fk, q.y / 45.0f + 7.0f * fk});
-            const float ny =
-                noise({q.x / 45.0f + 40.0f + 5.0f * fk, q.y / 45.0f + 40.0f + 5.0f * fk});
-            const V2 wind = {(1500.0f + 420.0f * fk) * (b * b) + (nx - 0.5f) * 420.0f * b,
-                             (260.0f + 190.0f * fk) * (b * b) + (ny - 0.5f) * 420.0f * b};
-            q = {p.x - wind.x, p.y - wind.y};
+        V2 corner[2][2];
+        for (int di = 0; di < 2; ++di) {
+            for (int dj = 0; dj < 2; ++dj)
+                corner[di][dj] =
+                    dustSource(k, {node(i + float(di)), node(j + float(dj))}, progress);
         }
+        const V2 left = {mix(corner[0][0].x, corner[0][1].x, wy),
+                         mix(corner[0][0].y, corner[0][1].y, wy)};
+        const V2 right = {mix(corner[1][0].x, corner[1][1].x, wy),
+                          mix(corner[1][0].y, corner[1][1].y, wy)};
+        const V2 q = {mix(left.x, right.x, wx), mix(left.y, right.y, wx)};
         const float size = float(3 + k % 2);
         const V2 cell = {std::floor(q.x / size), std::floor(q.y / size)};
         const V2 c = {(cell.x + 0.5f) * size, (cell.y + 0.5f) * size};
+        const float b = std::max(windAge(c, progress), 0.0f);
         const float keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
-        if (b > 0.015f && hash({cell.x + 91.0f * fk, cell.y + 91.0f * fk}) < keep &&
-            mask.red(c) > 0.5f)
-            col = img.at(c) * (1.0f - 0.5f * b);
+        const bool crumbled =
+            dustAge(c, progress) >= 0.07f * hash({std::floor(c.x / 3.0f), std::floor(c.y / 3.0f)});
+        // The grain is the pixel of its centre.
+        const V2 pixel = {std::floor(c.x) + 0.5f, std::floor(c.y) + 0.5f};
+        if (hash({cell.x + 91.0f * fk, cell.y + 91.0f * fk}) < keep && mask.red(pixel) > 0.5f &&
+            crumbled)
+            col = img.at(pixel) * (1.0f - 0.5f * b);
     }
     return col;
 }

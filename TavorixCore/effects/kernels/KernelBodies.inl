@@ -766,80 +766,302 @@ void fireworksRow(const KernelPlanes& planes, const float*, float*, int y, int x
 
 // --- dust (img, empty, mask; progress) ---
 
-// Where the grains of layer k can come from: a grain at p is read where mask > 0.5 at most
-// 480 + 105k pixels to the left of p, 8 to the right, 170 + 47.5k below and 43 above (its
-// wind for an age between 0.015 and 0.5), the cell's centre and the bilinear footprint
-// included; in blocks, per layer.
-constexpr int dustReach[3][4] = {{-31, 2, -12, 3}, {-38, 2, -15, 3}, {-44, 2, -18, 3}};
+// A grain of layer k leaves its source cell at q and is blown to q + wind(q), the wind
+// (1500 + 420k, 260 + 190k)·b² plus turbulence ((noise(q/160 + 7k), noise(q/160 + 40 + 5k)) −
+// 0.5)·300b, b = max(windAge(q), 0). Where a point's grain comes from is worked out on a grid of
+// nodes every 8 pixels (at 8i + 4, 8j + 4) and interpolated between them, rows first: a smooth
+// map from the frame to the sources, so that a grain keeps its cell, its colour and its shape
+// from frame to frame.
+constexpr int dustSpacing = 8;
+constexpr float dustOffset = 4.0f;  // of the first node
+constexpr int dustLayers = 3;
 
-std::size_t dustWorkspace(const KernelPlanes& planes) {
-    return 5 * blockFloats(planes);
+// index clamped to 0 … count − 1.
+TAVORIX_HOT I within(I index, int count) {
+    index = index & ~(index < 0);
+    const I beyond = index > count - 1;
+    return (index & ~beyond) | ((I{} + (count - 1)) & beyond);
 }
 
-void dustPrepare(const KernelPlanes& planes, float* workspace) {
-    const std::size_t n = blockFloats(planes);
-    const BlockGrid g = blockGrid(planes);
-    float* blocks = workspace + 3 * n;
-    blockMax(channel(planes, 6), g, blocks);
-    for (int k = 0; k < 3; ++k) {
-        const int* r = dustReach[k];
-        windowMax(blocks, g, r[0], r[1], r[2], r[3], workspace + 4 * n,
-                  workspace + std::size_t(k) * n);
+TAVORIX_HOT F gatherAt(const float* table, I index) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    return (F)_mm256_i32gather_ps(table, (__m256i)index, 4);
+#else
+    F r;
+    for (int i = 0; i < lanes; ++i)
+        r[i] = table[index[i]];
+    return r;
+#endif
+}
+
+// The nodes of a row at the columns of consecutive pixels, which span at most two.
+TAVORIX_HOT F nodeAt(const float* row, I column) {
+#if defined(TAVORIX_KERNEL_GATHER)
+    const int first = column[0];
+    return permute(load(row + first), column - first);
+#else
+    return gatherAt(row, column);
+#endif
+}
+
+struct DustGrid {
+    int i0, j0, columns, rows, stride;  // stride: columns rounded up to whole vectors
+
+    std::size_t planeFloats() const { return std::size_t(stride) * std::size_t(rows); }
+};
+
+inline int dustNode(float at) {
+    return int(__builtin_floorf((at - dustOffset) / float(dustSpacing)));
+}
+
+inline DustGrid dustGrid(const KernelPlanes& planes) {
+    DustGrid g;
+    g.i0 = dustNode(float(planes.x) + 0.5f);
+    g.j0 = dustNode(float(planes.y) + 0.5f);
+    g.columns = dustNode(float(planes.x + planes.width) - 0.5f) + 2 - g.i0;
+    g.rows = dustNode(float(planes.y + planes.height) - 0.5f) + 2 - g.j0;
+    g.stride = (g.columns + lanes - 1) / lanes * lanes;
+    return g;
+}
+
+// The wind's strength along each axis for layer k, and its rate of age along the wind.
+struct DustWind {
+    float vx, vy, rate;
+};
+
+inline DustWind dustWind(int k) {
+    const float vx = 1500.0f + 420.0f * float(k), vy = 260.0f + 190.0f * float(k);
+    return {vx, vy, vx * (0.55f / 1920.0f) + vy * (0.15f / 1080.0f)};
+}
+
+// The source q of the grain blown to p without turbulence: q = p − v·b², b = windAge(q) the
+// root of b = windAge(p) − rate·b² (windAge is linear), 0 where windAge(p) ≤ 0.
+TAVORIX_HOT void dustCalm(const DustWind& w, F px, F py, float progress, F& qx, F& qy) {
+    const F s = windAge(px, py, progress);
+    F b = 2.0f * s / (1.0f + vsqrt(vmax(1.0f + 4.0f * w.rate * s, splat(1.0f))));
+    b = select(s > 0, b, splat(0));
+    qx = px - w.vx * (b * b);
+    qy = py - w.vy * (b * b);
+}
+
+void dustSources(const DustGrid& g, int k, float progress, int j, float* sx, float* sy) {
+    const DustWind w = dustWind(k);
+    const F py = splat(float(dustSpacing * (g.j0 + j)) + dustOffset);
+    for (int c = 0; c < g.stride; c += lanes) {
+        const F px = (laneOffsets() + float(g.i0 + c)) * float(dustSpacing) + dustOffset;
+        F qx, qy;
+        dustCalm(w, px, py, progress, qx, qy);
+        // Without age at p the source is p itself, and stays so.
+        if (any(windAge(px, py, progress) > 0)) {
+            for (int n = 0; n < 2; ++n) {
+                const F b = vmax(windAge(qx, qy, progress), splat(0));
+                const F tx = (noise(qx / 160.0f + 7.0f * float(k), qy / 160.0f + 7.0f * float(k)) -
+                              0.5f) * 300.0f * b;
+                const F ty = (noise(qx / 160.0f + 40.0f + 5.0f * float(k),
+                                    qy / 160.0f + 40.0f + 5.0f * float(k)) - 0.5f) * 300.0f * b;
+                dustCalm(w, px - tx, py - ty, progress, qx, qy);
+            }
+        }
+        __builtin_memcpy(sx + c, &qx, sizeof qx);
+        __builtin_memcpy(sy + c, &qy, sizeof qy);
     }
 }
 
-void dustRow(const KernelPlanes& planes, const float* workspace, float*, int y, int x0, int x1,
-             float* out) {
+// The grains' cells of one size over the kernel's pixels, a cell more on every side: a cell
+// whose centre lies outside the pixels reads the zeros around them, so has no grain.
+struct DustCells {
+    int x0, y0, columns, rows, stride;
+
+    std::size_t floats() const { return std::size_t(stride) * std::size_t(rows); }
+};
+
+inline DustCells dustCells(const KernelPlanes& planes, int size) {
+    const auto cell = [size](int at) { return int(__builtin_floorf(float(at) / float(size))); };
+    DustCells c;
+    c.x0 = cell(planes.x) - 1;
+    c.y0 = cell(planes.y) - 1;
+    c.columns = cell(planes.x + planes.width) + 2 - c.x0;
+    c.rows = cell(planes.y + planes.height) + 2 - c.y0;
+    c.stride = (c.columns + lanes - 1) / lanes * lanes;
+    return c;
+}
+
+std::size_t dustWorkspace(const KernelPlanes& planes) {
+    const std::size_t grid = dustGrid(planes).planeFloats();
+    const std::size_t cells = dustCells(planes, 3).floats() + dustCells(planes, 4).floats();
+    return 3 * dustLayers * grid + 4 * cells + 2 * blockFloats(planes);
+}
+
+// Whether a pixel between nodes (i, j) and (i + 1, j + 1) may show a grain of layer k: its
+// source is a blend of the four nodes' sources, its cell's centre within 2 pixels of that. No
+// grain where the cell's age (windAge, linear: 0.013 at most over 30 pixels) is −0.06 or
+// below, nor where it is 0.5 or above (keep is 0); nor, for sources within 28 pixels of each
+// other, where the mask is 0.5 or less within 32 pixels of the first (near, the blocks' maxima
+// over two blocks around).
+void dustReach(const DustGrid& g, const float* sx, const float* sy, const float* near,
+               const BlockGrid& blocks, const Channel& mask, float progress, int j, float* out) {
+    const std::ptrdiff_t top = std::ptrdiff_t(j) * g.stride;
+    // The last row of nodes begins no pixel's quad: its flags are never read.
+    const std::ptrdiff_t bottom = j + 1 < g.rows ? top + g.stride : top;
+    for (int c = 0; c < g.stride; c += lanes) {
+        const F firstX = load(sx + top + c), firstY = load(sy + top + c);
+        F x0 = firstX, x1 = firstX, y0 = firstY, y1 = firstY;
+        const std::ptrdiff_t corners[4] = {top + c, top + c + 1, bottom + c, bottom + c + 1};
+        for (const std::ptrdiff_t at : corners) {
+            x0 = vmin(x0, load(sx + at));
+            x1 = vmax(x1, load(sx + at));
+            y0 = vmin(y0, load(sy + at));
+            y1 = vmax(y1, load(sy + at));
+        }
+        const I close = (x1 - x0 <= 28.0f) & (y1 - y0 <= 28.0f);
+        const I person = ~close | (blockBound(near, blocks, mask, firstX, firstY) > 0.5f);
+        const I reach = person & (windAge(x1, y1, progress) > -0.08f) &
+                        (windAge(x0, y0, progress) < 0.52f);
+        const F flag = select(reach, splat(1), splat(0));
+        __builtin_memcpy(out + top + c, &flag, sizeof flag);
+    }
+}
+
+// Per layer the sources' x, then their y, at every node; per layer whether a quad of nodes may
+// show a grain; per cell of 3 and of 4 pixels the colour of the pixel of its centre and the
+// windAge from which it crumbles; the mask's block maxima over two blocks around, and their
+// scratch.
+void dustPrepare(const KernelPlanes& planes, float* workspace) {
+    const DustGrid g = dustGrid(planes);
+    const float progress = planes.numbers[0];
+    for (int k = 0; k < dustLayers; ++k) {
+        float* sx = workspace + std::size_t(2 * k) * g.planeFloats();
+        float* sy = sx + g.planeFloats();
+        for (int j = 0; j < g.rows; ++j) {
+            const std::ptrdiff_t row = std::ptrdiff_t(j) * g.stride;
+            dustSources(g, k, progress, j, sx + row, sy + row);
+        }
+    }
+    const BlockGrid blocks = blockGrid(planes);
+    float* near = workspace + 3 * dustLayers * g.planeFloats() +
+                  4 * (dustCells(planes, 3).floats() + dustCells(planes, 4).floats());
+    windowMax(channel(planes, 6), blocks, -2, 2, -2, 2, near + blockFloats(planes), near);
+    for (int k = 0; k < dustLayers; ++k) {
+        const float* sx = workspace + std::size_t(2 * k) * g.planeFloats();
+        float* flags = workspace + std::size_t(2 * dustLayers + k) * g.planeFloats();
+        for (int j = 0; j < g.rows; ++j)
+            dustReach(g, sx, sx + g.planeFloats(), near, blocks, channel(planes, 6), progress, j,
+                      flags);
+    }
+    const Picture img = picture(planes, 0);
+    const Channel mask = channel(planes, 6);
+    float* table = workspace + 3 * dustLayers * g.planeFloats();
+    for (int size = 3; size <= 4; ++size) {
+        const DustCells c = dustCells(planes, size);
+        for (int j = 0; j < c.rows; ++j) {
+            const F cy = splat((float(c.y0 + j) + 0.5f) * float(size));
+            for (int i = 0; i < c.stride; i += lanes) {
+                const F cx = (laneOffsets() + float(c.x0 + i) + 0.5f) * float(size);
+                // dustAge ≥ 0.07·hash as windAge ≥ 0.07·hash − dustRoughness: the same up to
+                // the last bit; never off the person.
+                F ready = splat(__builtin_inff());
+                Rgb colour = {splat(0), splat(0), splat(0)};
+                if (any(blockBound(near, blocks, mask, cx, cy) > 0.5f)) {
+                    const F crumbles = 0.07f * hash(vfloor(cx / 3.0f), vfloor(cy / 3.0f)) -
+                                       dustRoughness(cx, cy);
+                    // The pixel of the centre: its value, as bilinear weights of 0 give.
+                    const I index =
+                        (__builtin_convertvector(laneOffsets(), I) + (c.x0 + i)) * size +
+                        size / 2 + ((c.y0 + j) * size + size / 2) * int(mask.stride);
+                    const F person = gatherAt(mask.origin, index);
+                    colour = {gatherAt(img.r.origin, index), gatherAt(img.g.origin, index),
+                              gatherAt(img.b.origin, index)};
+                    ready = select(person > 0.5f, crumbles, ready);
+                }
+                const std::ptrdiff_t at = std::ptrdiff_t(j) * c.stride + i;
+                __builtin_memcpy(table + at, &colour.r, sizeof colour.r);
+                __builtin_memcpy(table + c.floats() + at, &colour.g, sizeof colour.g);
+                __builtin_memcpy(table + 2 * c.floats() + at, &colour.b, sizeof colour.b);
+                __builtin_memcpy(table + 3 * c.floats() + at, &ready, sizeof ready);
+            }
+        }
+        table += 4 * c.floats();
+    }
+}
+
+// A row's sources at every node column, blended between its two node rows (and a vector's
+// reach past the last).
+std::size_t dustThreadFloats(const KernelPlanes& planes) {
+    return 2 * dustLayers * std::size_t(dustGrid(planes).stride) + lanes;
+}
+
+void dustRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
+             int x1, float* out) {
     const Picture img = picture(planes, 0), empty = picture(planes, 3);
     const Channel mask = channel(planes, 6);
     const float progress = planes.numbers[0];
-    const BlockGrid grid = blockGrid(planes);
+    const DustGrid g = dustGrid(planes);
+    const DustCells cells3 = dustCells(planes, 3), cells4 = dustCells(planes, 4);
+    const float* table3 = workspace + 3 * dustLayers * g.planeFloats();
+    const float* table4 = table3 + 4 * cells3.floats();
     const F py = splat(float(y) + 0.5f);
     const F fade = smoothstep(0.0f, 0.3f, splat(progress));
+
+    const float v = (float(y) + 0.5f - dustOffset) / float(dustSpacing);
+    const float fv = __builtin_floorf(v);
+    const F wy = splat(v - fv);
+    const std::ptrdiff_t top = std::ptrdiff_t(int(fv) - g.j0) * g.stride;
+    for (int t = 0; t < 2 * dustLayers; ++t) {
+        const float* plane = workspace + std::size_t(t) * g.planeFloats();
+        float* blended = thread + std::ptrdiff_t(t) * g.stride;
+        for (int c = 0; c < g.stride; c += lanes) {
+            const F r = mix(load(plane + top + c), load(plane + top + g.stride + c), wy);
+            __builtin_memcpy(blended + c, &r, sizeof r);
+        }
+    }
+
     for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
         const F px = centres(x);
         const Rgb bg = at(empty, x, y), here = at(img, x, y);
         const F m = at(mask, x, y);
-        const F a = dustAge(px, py, progress);
-        const F gone = step(0.07f * hash(vfloor(px / 3.0f), vfloor(py / 3.0f)), a);
-        Rgb col = mix(mix(here, bg, fade), mix(here, bg, gone), m);
-        // With no age at p the wind is 0 and stays 0: no grain.
-        if (any(a > 0)) {
-            for (int k = 0; k < 3; ++k) {
-                if (windowAt(workspace + std::size_t(k) * blockFloats(planes), grid, x, y) <= 0.5f)
-                    continue;
-                // The first wind is read at p, whose age is a.
-                F qx = px, qy = py, b = vmax(a, splat(0));
-                bool possible = true;
-                for (int n = 0; n < 4; ++n) {
-                    if (n > 0)
-                        b = vmax(dustAge(qx, qy, progress), splat(0));
-                    // The last age is the grain's: outside (0.015, 0.5) keep is 0 or the grain
-                    // too young, so no grain whatever the last wind.
-                    if (n == 3 && !(possible = any((b > 0.015f) & (b < 0.5f))))
-                        break;
-                    const F nx = noise(qx / 45.0f + 7.0f * float(k), qy / 45.0f + 7.0f * float(k));
-                    const F ny = noise(qx / 45.0f + 40.0f + 5.0f * float(k),
-                                       qy / 45.0f + 40.0f + 5.0f * float(k));
-                    const F windX = (1500.0f + 420.0f * float(k)) * (b * b) + (nx - 0.5f) * 420.0f * b;
-                    const F windY = (260.0f + 190.0f * float(k)) * (b * b) + (ny - 0.5f) * 420.0f * b;
-                    qx = px - windX;
-                    qy = py - windY;
-                }
-                if (!possible)
-                    continue;
-                const float size = float(3 + k % 2);
-                const F cellX = vfloor(qx / size), cellY = vfloor(qy / size);
-                const F cx = (cellX + 0.5f) * size, cy = (cellY + 0.5f) * size;
-                const F keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
-                I grain = (b > 0.015f) & (hash(cellX + 91.0f * float(k), cellY + 91.0f * float(k)) < keep);
-                if (!any(grain))
-                    continue;
-                grain = grain & (sample(mask, cx, cy) > 0.5f);
-                if (!any(grain))
-                    continue;
-                col = select(grain, sample(img, cx, cy) * (1.0f - 0.5f * b), col);
-            }
+        Rgb col = mix(here, bg, fade);
+        // mix(…, …, 0) is the first: outside the person the crumbling does not show.
+        if (any(m != 0)) {
+            const F a = dustAge(px, py, progress);
+            const F gone = step(0.07f * hash(vfloor(px / 3.0f), vfloor(py / 3.0f)), a);
+            col = mix(col, mix(here, bg, gone), m);
+        }
+        const F u = (px - dustOffset) / float(dustSpacing);
+        const F fu = vfloor(u);
+        const F wx = u - fu;
+        // Lanes past the kernel's pixels are not kept; their index only has to be valid.
+        const I column = within(__builtin_convertvector(fu, I) - g.i0, g.columns - 1);
+        for (int k = 0; k < dustLayers; ++k) {
+            const float* flags = workspace + std::size_t(2 * dustLayers + k) * g.planeFloats();
+            if (!any(nodeAt(flags + top, column) > 0))
+                continue;
+            const float* sx = thread + std::ptrdiff_t(2 * k) * g.stride;
+            const float* sy = sx + g.stride;
+            const F qx = mix(nodeAt(sx, column), nodeAt(sx + 1, column), wx);
+            const F qy = mix(nodeAt(sy, column), nodeAt(sy + 1, column), wx);
+            const float size = float(3 + k % 2);
+            const F cellX = vfloor(qx / size), cellY = vfloor(qy / size);
+            const F cx = (cellX + 0.5f) * size, cy = (cellY + 0.5f) * size;
+            const F age = windAge(cx, cy, progress);
+            const F b = vmax(age, splat(0));
+            const F keep = 0.5f * (1.0f - smoothstep(0.04f, 0.5f, b));
+            I grain = hash(cellX + 91.0f * float(k), cellY + 91.0f * float(k)) < keep;
+            if (!any(grain))
+                continue;
+            // A grain shows once its cell has crumbled off the person; cells outside the table
+            // lie off the kernel's pixels, so off the person.
+            const DustCells& cells = k % 2 == 0 ? cells3 : cells4;
+            const float* table = k % 2 == 0 ? table3 : table4;
+            const I i = __builtin_convertvector(cellX, I) - cells.x0;
+            const I j = __builtin_convertvector(cellY, I) - cells.y0;
+            grain = grain & (i >= 0) & (i < cells.columns) & (j >= 0) & (j < cells.rows);
+            const I index = within(j, cells.rows) * cells.stride + within(i, cells.columns);
+            grain = grain & (age >= gatherAt(table + 3 * cells.floats(), index));
+            if (!any(grain))
+                continue;
+            const Rgb colour = {gatherAt(table, index), gatherAt(table + cells.floats(), index),
+                                gatherAt(table + 2 * cells.floats(), index)};
+            col = select(grain, colour * (1.0f - 0.5f * b), col);
         }
         store(out, count(x, x1), col);
     }
@@ -1043,7 +1265,7 @@ void meltRow(const KernelPlanes& planes, const float* workspace, float*, int y, 
 }
 
 constexpr KernelRows rows = {{
-    {"dust", {dustWorkspace, dustPrepare, dustRow}},
+    {"dust", {dustWorkspace, dustPrepare, dustRow, nullptr, nullptr, dustThreadFloats}},
     {"pixels", {pixelsWorkspace, pixelsPrepare, pixelsRow}},
     {"melt", {meltWorkspace, meltPrepare, meltRow}},
     {"cartoon", {nullptr, nullptr, nullptr, cartoonBandFloats, cartoonBand}},

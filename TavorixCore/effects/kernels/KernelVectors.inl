@@ -1,6 +1,7 @@
 // Vector arithmetic of the effect kernels and the helpers they share (hash, noise, fbm, hue, at,
-// glow, dustAge), written once over vectors of TAVORIX_KERNEL_LANES floats and compiled once per
-// instruction set (KernelRowsAvx2.cpp, KernelRowsBaseline.cpp) inside that file's namespace.
+// glow, windAge, dustAge), written once over vectors of TAVORIX_KERNEL_LANES floats and compiled
+// once per instruction set (KernelRowsAvx2.cpp, KernelRowsBaseline.cpp) inside that file's
+// namespace.
 // Everything here has internal linkage and calls no inline function of a shared header, so no
 // code compiled for one instruction set can stand in for another's.
 //
@@ -281,10 +282,21 @@ TAVORIX_HOT Rgb glow(const Rgb& a, const Rgb& b) {
     return {screen(a.r, b.r), screen(a.g, b.g), screen(a.b, b.b)};
 }
 
-TAVORIX_HOT F dustAge(F qx, F qy, float progress) {
+// The dust's age without its roughness: a plane rising towards the upper right, so that the
+// wind it drives is smooth and its sources can be found again.
+TAVORIX_HOT F windAge(F qx, F qy, float progress) {
+    return qx * (0.55f / 1920.0f) + qy * (0.15f / 1080.0f) + (progress * 1.4f - 0.85f);
+}
+
+// What dustAge adds to windAge: ±0.05 of noise, the same at every progress.
+TAVORIX_HOT F dustRoughness(F qx, F qy) {
     const F n = noise(qx / 70.0f, qy / 70.0f) * 0.6f + noise(qx / 24.0f, qy / 24.0f) * 0.4f;
-    return progress * 1.4f -
-           ((1.0f - qx / 1920.0f) * 0.55f + (1.0f - qy / 1080.0f) * 0.15f + n * 0.3f);
+    return (0.5f - n) * 0.1f;
+}
+
+// Where the person has crumbled: windAge roughened.
+TAVORIX_HOT F dustAge(F qx, F qy, float progress) {
+    return windAge(qx, qy, progress) + dustRoughness(qx, qy);
 }
 
 inline float lane0(F v) {
