@@ -13,6 +13,10 @@ struct KernelRows {
     };
     static constexpr int count = 8;
     Entry entries[count];
+    // Fire, lightning and neon in one pass (img, mask, fire's soft and wide, lightning's wide,
+    // neon's line and wide; time, amount, and 1 or 0 for each light): what the three kernels
+    // make one after another.
+    PlaneKernel lights;
 
     // AVX2 with FMA where the processor has them, else the baseline build; chosen once.
     static const KernelRows& best();
