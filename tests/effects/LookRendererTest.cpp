@@ -156,7 +156,7 @@ TEST(LookRendererTest, TheLightsInOnePassDrawWhatTheirKernelsDrawOneAfterAnother
             LookRenderer::recipe(c.looks, input, mask, c.time, c.amount, applyShader), frame);
         const QImage reference = RenderContext::renderBitmap(lit, frame, RuleTable::none());
         EXPECT_EQ(largestDifference(fused, kernels), 0) << what;
-        EXPECT_LE(largestDifference(fused, reference), 1) << what;
+        EXPECT_EQ(largestDifference(fused, reference), 0) << what;
     }
 }
 
