@@ -170,7 +170,8 @@ TEST(CloneTrailTest, TheLayersInOnePassDrawWhatTheirCompositesDraw) {
         const QImage fused = RenderContext::renderBitmap(out, frame);
         // The layers composited one after another, as rendered today (the fragment's recipe),
         // and the fragment's reference evaluation.
-        const QImage composites = RenderContext::renderBitmap(Image(out.node()->inputs()[0]), frame);
+        const QImage composites =
+            RenderContext::renderBitmap(Image(out.node()->inputs()[0]), frame);
         const QImage reference = RenderContext::renderBitmap(out, frame, RuleTable::none());
         EXPECT_EQ(largestDifference(fused, composites), 0) << k;
         EXPECT_EQ(largestDifference(fused, reference), 0) << k;

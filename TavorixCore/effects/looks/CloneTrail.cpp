@@ -43,10 +43,10 @@ Image CloneTrail::apply(const Image& image, const Image& mask, double now) {
         const Entry& entry = entryFor(history_, clone.delay, now);
         layers.push_back(
             {Image::fromPixelBuffer(entry.pixels)
-                 .transformed(AffineTransform::translation(-size.width / 2, 0)
-                                  .then(AffineTransform::scale(2 * clone.scale, 2 * clone.scale))
-                                  .then(AffineTransform::translation(extent.midX() + clone.offset,
-                                                                     0))),
+                 .transformed(
+                     AffineTransform::translation(-size.width / 2, 0)
+                         .then(AffineTransform::scale(2 * clone.scale, 2 * clone.scale))
+                         .then(AffineTransform::translation(extent.midX() + clone.offset, 0))),
              float(0.55 + 0.4 * clone.scale)});
     }
     return Image(std::make_shared<const ClonesFragment>(image, mask, std::move(layers)));

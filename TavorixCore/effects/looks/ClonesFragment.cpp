@@ -20,13 +20,15 @@ std::array<float, 20> darkening(float b) {
     return {b, 0, 0, 0, 0, b, 0, 0, 0, 0, b, 0, 0, 0, 0, 1, 0, 0, 0, 0};
 }
 
-Image recipe(const Image& image, const Image& mask, const std::vector<ClonesFragment::Layer>& layers) {
+Image recipe(const Image& image, const Image& mask,
+             const std::vector<ClonesFragment::Layer>& layers) {
     Image behind = image;
     for (const ClonesFragment::Layer& layer : layers) {
         const float b = layer.brightness;
-        behind = layer.placed.colorMatrix({b, 0, 0, 0}, {0, b, 0, 0}, {0, 0, b, 0}, {0, 0, 0, 1},
-                                          {0, 0, 0, 0})
-                     .composited(behind);
+        behind =
+            layer.placed
+                .colorMatrix({b, 0, 0, 0}, {0, b, 0, 0}, {0, 0, b, 0}, {0, 0, 0, 1}, {0, 0, 0, 0})
+                .composited(behind);
     }
     return image.blendedWithRedMask(behind.cropped(image.extent()), mask);
 }

@@ -15,8 +15,8 @@ namespace tavorix {
 class ClonesFragment final : public FragmentNode {
 public:
     struct Layer {
-        Image placed;       // a stored cut-out placed in the frame
-        float brightness;   // what its red, green and blue are multiplied by
+        Image placed;      // a stored cut-out placed in the frame
+        float brightness;  // what its red, green and blue are multiplied by
     };
 
     ClonesFragment(const Image& image, const Image& mask, std::vector<Layer> layers);
