@@ -1,4 +1,5 @@
-// The eight effect kernels as row code over KernelPlanes, on the vectors of KernelVectors.inl. Each works on
+// The eight effect kernels, and the lights of three of them in one pass, as row code over
+// KernelPlanes, on the vectors of KernelVectors.inl. Each works on
 // `lanes` pixels at a time with p = the pixel centres of the working space, and skips only
 // work whose result the formula makes zero (or leaves unused), so that it gives what the full
 // formula gives.

@@ -5,7 +5,8 @@
 namespace tavorix {
 
 // The row code of the eight effect kernels for one instruction set, named as the kernels are,
-// in source order (dust, pixels, melt, cartoon, neon, fire, lightning, fireworks).
+// in source order (dust, pixels, melt, cartoon, neon, fire, lightning, fireworks), and the
+// lights pass.
 struct KernelRows {
     struct Entry {
         const char* name;
