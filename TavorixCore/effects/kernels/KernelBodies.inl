@@ -323,11 +323,20 @@ constexpr int rowTableFloats = 16384;
 // pixel column: the first half of noise's bilinear blend, shared by the rows between two
 // lattice rows. Kept per render thread, two lattice rows per noise, and known by what makes
 // it: the lattice row, what maps the columns to the noise's x (two numbers) and the columns.
+// A render thread hands the same memory to every kernel it runs, so the key also says whose
+// rows these are (layout: which kernel keeps them where, and the vector width).
 struct LatticeRowKey {
     float iy = 0, a = 0, b = 0;
-    int x = 0, width = 0;
+    int x = 0, width = 0, layout = 0;
     bool operator==(const LatticeRowKey&) const = default;
 };
+
+// The layouts of lattice rows: each kernel's own, and fire's and lightning's in the lights pass.
+enum LatticeLayout { fireRows = 1, lightningRows, lightsFireRows, lightsLightningRows };
+
+inline int latticeLayout(LatticeLayout layout) {
+    return int(layout) * 64 + lanes;
+}
 
 // What the rows of a kernel of lattice rows keep on a render thread (PlaneKernel::threadFloats):
 // the keys of `rows` lattice rows (zeros: none), the hash table and the lattice rows of
@@ -374,7 +383,7 @@ void firePrepare(const KernelPlanes& planes, float* workspace) {
 // Row y of fire over the picture img.
 template <class Sink>
 void fireLit(const KernelPlanes& planes, const Picture& img, const float* workspace, float* thread,
-             int y, int x0, int x1, const Sink& out) {
+             LatticeLayout layout, int y, int x0, int x1, const Sink& out) {
     const Channel mask = channel(planes, 3), soft = channel(planes, 4), wide = channel(planes, 5);
     const float time = planes.numbers[0], amount = planes.numbers[1];
     const BlockGrid grid = blockGrid(planes);
@@ -400,8 +409,8 @@ void fireLit(const KernelPlanes& planes, const Picture& img, const float* worksp
     // A span too long for the tables is made of shorter ones: every pixel is its own.
     if (floats > rowTableFloats) {
         const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
-        fireLit(planes, img, workspace, thread, y, x0, middle, out);
-        fireLit(planes, img, workspace, thread, y, middle, x1, out);
+        fireLit(planes, img, workspace, thread, layout, y, x0, middle, out);
+        fireLit(planes, img, workspace, thread, layout, y, middle, x1, out);
         return;
     }
     const LatticeRows kept(thread, 2 * fireNoises);
@@ -413,7 +422,7 @@ void fireLit(const KernelPlanes& planes, const Picture& img, const float* worksp
     const auto latticeRow = [&](int j, float iy) -> const float* {
         const int slot = int(iy) & 1;
         float* values = rows + (std::size_t(j) * 2 + std::size_t(slot)) * rowFloats;
-        const LatticeRowKey key{iy, 0, 0, x0, x1 - x0};
+        const LatticeRowKey key{iy, 0, 0, x0, x1 - x0, latticeLayout(layout)};
         if (made[j][slot] == key)
             return values;
         const RowNoise h =
@@ -489,7 +498,7 @@ void fireLit(const KernelPlanes& planes, const Picture& img, const float* worksp
 
 void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
              int x1, float* out) {
-    fireLit(planes, picture(planes, 0), workspace, thread, y, x0, x1, RgbaSink{out, x0});
+    fireLit(planes, picture(planes, 0), workspace, thread, fireRows, y, x0, x1, RgbaSink{out, x0});
 }
 
 // --- lightning (img, mask, wide; time, amount) ---
@@ -592,7 +601,7 @@ void lightningPrepare(const KernelPlanes& planes, float* workspace) {
 // Row y of lightning over the picture img.
 template <class Sink>
 void lightningLit(const KernelPlanes& planes, const Picture& img, const float* workspace,
-                  float* thread, int y, int x0, int x1, const Sink& out) {
+                  float* thread, LatticeLayout layout, int y, int x0, int x1, const Sink& out) {
     const Channel mask = channel(planes, 3), wide = channel(planes, 4);
     const float time = planes.numbers[0], amount = planes.numbers[1];
     const F py = splat(float(y) + 0.5f);
@@ -623,7 +632,8 @@ void lightningLit(const KernelPlanes& planes, const Picture& img, const float* w
         const int at = k * boltNoises + n;
         const int slot = int(iy) & 1;
         float* values = rows + (std::size_t(at) * 2 + std::size_t(slot)) * rowFloats;
-        const LatticeRowKey key{iy, b.seeds[k], b.shiftX[k], planes.x, planes.width};
+        const LatticeRowKey key{iy,          b.seeds[k],  b.shiftX[k],
+                                planes.x,    planes.width, latticeLayout(layout)};
         if (made[at][slot] == key)
             return values;
         const RowNoise h = latticeHashes(columns.first[at], floats[at], iy, hashes);
@@ -695,7 +705,8 @@ void lightningLit(const KernelPlanes& planes, const Picture& img, const float* w
 
 void lightningRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
                   int x1, float* out) {
-    lightningLit(planes, picture(planes, 0), workspace, thread, y, x0, x1, RgbaSink{out, x0});
+    lightningLit(planes, picture(planes, 0), workspace, thread, lightningRows, y, x0, x1,
+                 RgbaSink{out, x0});
 }
 
 // --- the lights (img, mask, fire's soft and wide, lightning's wide, neon's line and wide;
@@ -784,9 +795,10 @@ void lightsRow(const KernelPlanes& planes, const float* workspace, float* thread
         const PlanarSink planar{row, row + w, row + 2 * w, x0};
         const auto light = [&](const auto& sink) {
             if (k == 0)
-                fireLit(view, img, fireSpace, fireThread, y, x0, x1, sink);
+                fireLit(view, img, fireSpace, fireThread, lightsFireRows, y, x0, x1, sink);
             else if (k == 1)
-                lightningLit(view, img, lightningSpace, lightningThread, y, x0, x1, sink);
+                lightningLit(view, img, lightningSpace, lightningThread, lightsLightningRows, y,
+                             x0, x1, sink);
             else
                 neonLit(view, img, y, x0, x1, sink);
         };
