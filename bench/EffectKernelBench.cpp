@@ -15,8 +15,8 @@
 #include "effects/kernels/BlurredMask.h"
 #include "effects/kernels/Shader.h"
 #include "effects/looks/LookRenderer.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/exec/RenderContext.h"
 #include "support/ReferenceKernels.h"
 #include "vision/PersonSegmenter.h"
 

@@ -10,9 +10,9 @@
 
 #include "capture/Background.h"
 #include "capture/BackgroundCompositor.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 namespace {

@@ -14,7 +14,7 @@
 #include "base/SampleBuffer.h"
 #include "base/SerialQueue.h"
 #include "capture/ClipRecorder.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "playback/FFmpegMovie.h"
 #include "playback/FFmpegMovieReader.h"
 #include "playback/FFmpegMovieWriter.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/InstructionSet.h"
-#include "imaging/RowKernels.h"
+#include "imaging/kernels/RowKernels.h"
 
 namespace tavorix {
 namespace {

@@ -35,3 +35,23 @@ function(tavorix_layer_target folder out)
   string(TOUPPER ${first} first)
   set(${out} Tavorix${first}${rest} PARENT_SCOPE)
 endfunction()
+
+# tavorix_sublayer(FOLDER SUB [USES SUB…])
+#
+# A sub-folder of a layer's folder, declared lowest first: it may include from the sub-folders
+# it USES (declared before it, so the arrows cannot go round) and what they use. The folder
+# stays one library; scripts/check-layers reads these calls and fails on an include the wrong
+# way or a file in no sub-folder.
+function(tavorix_sublayer folder sub)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "USES")
+  if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${sub})
+    message(FATAL_ERROR "tavorix_sublayer: there is no folder ${folder}/${sub}")
+  endif()
+  get_property(declared GLOBAL PROPERTY TAVORIX_SUBLAYERS_${folder})
+  foreach(use IN LISTS arg_USES)
+    if(NOT use IN_LIST declared)
+      message(FATAL_ERROR "tavorix_sublayer: ${folder}/${sub} uses ${use}, not declared before it")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TAVORIX_SUBLAYERS_${folder} ${sub})
+endfunction()

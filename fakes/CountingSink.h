@@ -11,7 +11,8 @@
 namespace tavorix::fakes {
 
 // A virtual camera that is always there and only counts what it is given: every frame, the
-// frames that are entirely black (what a viewer would see as a dropped picture), and the
+// fresh ones (a buffer other than the one sent before it, not a re-sent frame), the frames that
+// are entirely black (what a viewer would see as a dropped picture), and the
 // intervals between frames on the monotonic clock, the longest and the stalls among them.
 // Queue: the engine queue; the counts may be read from any thread.
 class CountingSink : public FrameSink {
@@ -21,6 +22,7 @@ public:
 
     struct Counts {
         std::atomic<long> frames{0};
+        std::atomic<long> fresh{0};
         std::atomic<long> black{0};
         std::atomic<long> stalls{0};
         std::atomic<long> longestIntervalUs{0};
@@ -35,6 +37,9 @@ public:
         if (!connected_)
             return false;
         ++counts_.frames;
+        if (!previous_ || !previous_->isSameAs(sample.pixelBuffer()))
+            ++counts_.fresh;
+        previous_ = sample.pixelBuffer();
         if (entirelyBlack(sample.pixelBuffer()))
             ++counts_.black;
         const auto now = std::chrono::steady_clock::now();
@@ -76,6 +81,7 @@ private:
     Counts& counts_;
     bool connected_ = false;
     std::optional<std::chrono::steady_clock::time_point> last_;
+    std::optional<PixelBuffer> previous_;
 };
 
 }  // namespace tavorix::fakes

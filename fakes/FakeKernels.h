@@ -8,8 +8,8 @@
 
 #include "effects/ShaderCall.h"
 #include "effects/kernels/Shader.h"
-#include "imaging/Image.h"
-#include "imaging/Rect.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Rect.h"
 
 namespace tavorix::fakes {
 

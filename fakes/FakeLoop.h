@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/Image.h"
-#include "imaging/PictureSource.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/recipe/PictureSource.h"
 
 namespace tavorix::fakes {
 

@@ -177,25 +177,27 @@ void ModelRig::settle() {
 
 void ModelRig::advance(double seconds) {
     const long steps = std::lround(seconds / step_s);
-    for (long i = 0; i < steps; ++i) {
-        clock->advance(step_s);
-        if (model_) {
-            CameraCapture& camera = model_->engine().camera();
-            if (camera.status().running) {
-                const PixelBuffer frame = solidBuffer(cameraWidth, cameraHeight,
-                                                      QColor(40, 80 + int(frames_ % 100), 120));
-                ++frames_;
-                const MediaTime time =
-                    MediaTime::fromSeconds(clock->now(), MediaClock::hostTimescale);
-                camera.queue().sync([&] { camera.receive(frame, time); });
-            }
-            // The engine ticks less often than the camera delivers: enough to connect the
-            // virtual camera and show the source, at a fraction of the rendering.
-            if (++steps_ % ticksEvery == 0)
-                timer->fire();
+    for (long i = 0; i < steps; ++i)
+        step(step_s);
+}
+
+void ModelRig::step(double seconds) {
+    clock->advance(seconds);
+    if (model_) {
+        CameraCapture& camera = model_->engine().camera();
+        if (camera.status().running) {
+            const PixelBuffer frame =
+                solidBuffer(cameraWidth, cameraHeight, QColor(40, 80 + int(frames_ % 100), 120));
+            ++frames_;
+            const MediaTime time = MediaTime::fromSeconds(clock->now(), MediaClock::hostTimescale);
+            camera.queue().sync([&] { camera.receive(frame, time); });
         }
-        settle();
+        // The engine ticks less often than the camera delivers: enough to connect the virtual
+        // camera and show the source, at a fraction of the rendering.
+        if (++steps_ % ticksEvery == 0)
+            timer->fire();
     }
+    settle();
 }
 
 bool ModelRig::waitFor(const std::function<bool()>& condition) {

@@ -64,6 +64,9 @@ public:
     // with the clock at each step, the engine ticks every second step, and the main thread's
     // events are handled.
     void advance(double seconds);
+    // Time passes by `seconds` in one step, as one step of `advance` does (the engine's tick
+    // included when it falls due).
+    void step(double seconds);
     // Handles events until `condition` holds; false after five seconds.
     bool waitFor(const std::function<bool()>& condition);
     // Lets every queue and the main thread catch up.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "base/MediaClock.h"
 #include "capture/CameraCapture.h"
@@ -36,7 +37,12 @@ void drawTestPattern(const PixelBuffer& buffer, long n) {
 }
 
 SyntheticCamera::SyntheticCamera(CameraCapture& camera)
-    : camera_(camera), pool_(PixelBufferPool::create(1920, 1080, PixelBuffer::Format::BGRA8)) {}
+    : SyntheticCamera(camera, drawTestPattern) {}
+
+SyntheticCamera::SyntheticCamera(CameraCapture& camera, Painter paint)
+    : camera_(camera),
+      paint_(std::move(paint)),
+      pool_(PixelBufferPool::create(1920, 1080, PixelBuffer::Format::BGRA8)) {}
 
 SyntheticCamera::~SyntheticCamera() {
     stop();
@@ -63,7 +69,7 @@ void SyntheticCamera::run() {
         if (inFlight_->load() >= maxInFlight) {
             ++dropped_;
         } else if (auto buffer = pool_->take()) {
-            drawTestPattern(*buffer, n);
+            paint_(*buffer, n);
             const MediaTime time = MediaClock::hostTime();
             ++*inFlight_;
             camera_.queue().post([&camera = camera_, b = *buffer, time, inFlight = inFlight_] {

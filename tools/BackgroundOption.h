@@ -4,7 +4,7 @@
 #include <string>
 
 #include "capture/Background.h"
-#include "imaging/Size.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix::tool {
 

@@ -16,7 +16,7 @@
 #include "effects/kernels/Shader.h"
 #include "effects/looks/LookRenderer.h"
 #include "effects/vanish/BackgroundPlate.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "vision/FaceDetector.h"
 #include "vision/PersonSegmenter.h"
 
@@ -228,14 +228,22 @@ int runBenchEffects(const std::vector<std::string>& arguments) {
     std::printf("plain=%.2f\n", frameMilliseconds([&] { renderer.render(footage->picture()); }));
     for (const Setting& setting : settings())
         std::printf("%s=%.2f\n", setting.name.c_str(), measure(setting, *footage, renderer));
-    // The remembered room: refreshed from a frame, and guessed afresh.
+    // The remembered room: refreshed from a frame, and guessed afresh (each with the room
+    // rendered, as a transition shows it); and learnt on its schedule, a frame's share.
     BackgroundPlate plate;
-    std::printf("plate=%.2f\n",
-                frameMilliseconds([&] { plate.update(footage->picture(), footage->mask); }));
+    std::printf("plate=%.2f\n", frameMilliseconds([&] {
+                    renderer.render(plate.update(footage->picture(), footage->mask));
+                }));
     std::printf("plate_first=%.2f\n", frameMilliseconds([&] {
                     plate.forget();
-                    plate.update(footage->picture(), footage->mask);
+                    renderer.render(plate.update(footage->picture(), footage->mask));
                 }));
+    double learnt = 1000;
+    std::printf("plate_learn=%.2f\n",
+                frameMilliseconds([&] {
+                    for (int i = 0; i < BackgroundPlate::learnEvery; ++i, learnt += frame_s)
+                        plate.learn(footage->picture(), footage->mask, learnt);
+                }) / BackgroundPlate::learnEvery);
     for (Shader shader : shaderTable.all()) {
         const std::string name = "kernel_" + std::string(*shaderTable.raw(shader));
         const auto args = kernelArguments(shader, *footage);

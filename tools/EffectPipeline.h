@@ -7,8 +7,8 @@
 #include "capture/Background.h"
 #include "capture/BackgroundCompositor.h"
 #include "effects/EffectRenderer.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix::tool {
 

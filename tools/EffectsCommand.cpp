@@ -2,14 +2,14 @@
 #include <QString>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include "BackgroundOption.h"
+#include "EffectChoices.h"
 #include "EffectPipeline.h"
 #include "InputKind.h"
 #include "OutputMovie.h"
 #include "ToolCommand.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 #include "playback/FFmpegMovieReader.h"
 #include "vision/PersonSegmenter.h"
 
@@ -27,51 +27,11 @@ std::optional<double> number(const std::string& text) {
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// The effect choices of the command line; none when one of them names no case.
-struct Choices {
-    std::optional<Costume> costume;
-    std::optional<Walker> walker;
-    std::optional<Vanish> vanish;
-    double at = 0;
-    std::set<Look> looks;
-};
-
-template <class Table>
-bool parseChoice(const std::vector<std::string>& arguments, const char* name, const Table& table,
-                 auto& choice) {
-    const std::string text = option(arguments, name);
-    if (text.empty())
-        return true;
-    choice = table.fromRaw(text);
-    return choice.has_value();
-}
-
-std::optional<Choices> parseChoices(const std::vector<std::string>& arguments) {
-    Choices choices;
-    if (!parseChoice(arguments, "costume", costumeTable, choices.costume) ||
-        !parseChoice(arguments, "walker", walkerTable, choices.walker) ||
-        !parseChoice(arguments, "vanish", vanishTable, choices.vanish))
-        return std::nullopt;
-    const auto at = number(option(arguments, "at", "0"));
-    if (!at)
-        return std::nullopt;
-    choices.at = *at;
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] != "--look")
-            continue;
-        const auto look = lookTable.fromRaw(arguments[i + 1]);
-        if (!look)
-            return std::nullopt;
-        choices.looks.insert(*look);
-    }
-    return choices;
-}
-
 // The choices in force at engine time `now`: the vanish is asked for from `at` on.
-void choose(EffectRenderer& effects, const Choices& choices, double now) {
+void choose(EffectRenderer& effects, const EffectChoices& choices, double now) {
     effects.setCostume(choices.costume);
     effects.setWalker(choices.walker);
-    effects.setVanish(now >= choices.at ? choices.vanish : std::nullopt);
+    effects.setVanish(choices.vanishAt(now));
     effects.setLooks(choices.looks);
 }
 
@@ -85,7 +45,7 @@ void printFace(const std::optional<Face>& face, long i) {
     }
 }
 
-int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& picture,
+int writePicture(EffectPipeline& pipeline, const EffectChoices& choices, const Image& picture,
                  double seconds, const std::string& out) {
     std::optional<PixelBuffer> last;
     const long frames = std::lround(seconds * 30);
@@ -117,7 +77,7 @@ int writePicture(EffectPipeline& pipeline, const Choices& choices, const Image& 
     return 0;
 }
 
-int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::string& in,
+int writeMovie(EffectPipeline& pipeline, const EffectChoices& choices, const std::string& in,
                double seconds, const std::string& out) {
     if (!isMovieName(in, out))
         return 2;
@@ -174,7 +134,7 @@ int writeMovie(EffectPipeline& pipeline, const Choices& choices, const std::stri
 // a line a frame gives the face it follows).
 int runEffects(const std::vector<std::string>& arguments) {
     const auto files = positional(arguments);
-    const auto choices = parseChoices(arguments);
+    const auto choices = EffectChoices::parse(arguments);
     const auto background = parseBackground(option(arguments, "background", "none"), outputSize);
     // No --seconds: a picture gives its frame at 1 s, a movie goes to its end.
     const auto seconds = number(option(arguments, "seconds", "-1"));

@@ -10,8 +10,8 @@
 #include "ToolCommand.h"
 #include "effects/kernels/BlurredMask.h"
 #include "effects/kernels/Shader.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/exec/RenderContext.h"
 #include "vision/PersonSegmenter.h"
 
 namespace tavorix::tool {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "ToolCommand.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "playback/LoopPlayer.h"
 
 namespace tavorix::tool {

@@ -10,7 +10,7 @@
 #include "TestMotion.h"
 #include "ToolCommand.h"
 #include "WalkScene.h"
-#include "imaging/Size.h"
+#include "imaging/values/Size.h"
 #include "vision/PersonSegmenter.h"
 
 namespace tavorix::tool {

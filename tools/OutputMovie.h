@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "imaging/Size.h"
+#include "imaging/values/Size.h"
 #include "playback/MovieWriter.h"
 
 namespace tavorix::tool {

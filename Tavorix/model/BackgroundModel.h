@@ -13,8 +13,8 @@
 #include <stop_token>
 
 #include "engine/Engine.h"
-#include "imaging/Framing.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Framing.h"
+#include "imaging/recipe/Image.h"
 #include "library/BackgroundStore.h"
 #include "model/SettingsModel.h"
 #include "model/SettingsStore.h"

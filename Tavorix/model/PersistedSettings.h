@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "imaging/Framing.h"
+#include "imaging/recipe/Framing.h"
 #include "model/SettingsStore.h"
 
 namespace tavorix {

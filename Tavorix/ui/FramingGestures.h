@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Framing.h"
+#include "imaging/recipe/Framing.h"
 
 namespace tavorix {
 

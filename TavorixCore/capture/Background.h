@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "imaging/Image.h"
-#include "imaging/PictureSource.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/recipe/PictureSource.h"
 
 namespace tavorix {
 

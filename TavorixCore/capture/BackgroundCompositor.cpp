@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imaging/RowKernels.h"
+#include "imaging/kernels/RowKernels.h"
 
 namespace tavorix {
 

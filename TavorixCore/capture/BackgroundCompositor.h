@@ -7,7 +7,7 @@
 #include "base/PixelBuffer.h"
 #include "base/PixelBufferPool.h"
 #include "capture/Background.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 #include "vision/PersonSegmentation.h"
 
 namespace tavorix {

@@ -4,7 +4,7 @@
 #include "capture/BackgroundCompositor.h"
 #include "capture/CameraSession.h"
 #include "capture/DeviceDiscovery.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 
 namespace tavorix {
 

@@ -10,7 +10,7 @@
 #include "effects/looks/LookRenderer.h"
 #include "effects/vanish/VanishRenderer.h"
 #include "effects/walkers/WalkerDrawing.h"
-#include "imaging/Size.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix {
 
@@ -127,6 +127,8 @@ void EffectRenderer::setLooks(std::set<Look> looks) {
     looks_ = std::move(looks);
     if (!looks_.contains(Look::clones))
         clones_.clear();
+    if (!looks_.contains(Look::cartoon))
+        steady_.clear();
 }
 
 bool EffectRenderer::isActive() const {
@@ -136,6 +138,7 @@ bool EffectRenderer::isActive() const {
 void EffectRenderer::forgetSourceMemory() {
     plate_.forget();
     clones_.clear();
+    steady_.clear();
     line_.clear();
     ++memoryResets_;
 }
@@ -275,6 +278,8 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     const Rect extent = image.extent();
     const Image m = maskPicture(mask, extent);
     const bool fireworks = looks_.contains(Look::fireworks);
+    // The room is learnt on every frame an effect runs on, so that a vanish finds it known.
+    plate_.learn(image, mask, now);
 
     Image r = image;
     if (fireworks)
@@ -282,7 +287,9 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     if (costume_)
         r = dress(r, person, mask, now);
     if (looks_.contains(Look::cartoon)) {
-        if (auto cartoon = shader_(Shader::cartoon, extent, {r.cropped(extent), m}))
+        // Painted from the person held steady, so that the levels do not shimmer with noise.
+        const Image steady = steady_.steadied(r.cropped(extent), m);
+        if (auto cartoon = shader_(Shader::cartoon, extent, {steady, m}))
             r = *cartoon;
     }
     if (looks_.contains(Look::clones))
@@ -297,14 +304,11 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     vanished_ = std::clamp(vanished_ + (vanish_ ? step : -step) / duration(vanishing_), 0.0, 1.0);
 
     const std::optional<Image> backdropPicture = backdrop ? backdrop() : std::nullopt;
-    Image q = backdropPicture ? *backdropPicture : plate_.update(image, mask);
+    Image q = backdropPicture ? *backdropPicture : plate_.room(image, mask);
     if (fireworks) {
         const Image black = Image::constant(Color::black()).cropped(extent);
         q = shader_(Shader::fireworks, extent, {q, black, t}).value_or(q);
     }
-    if (!vanish_ && vanished_ <= 0)
-        plate_.forget();
-
     // r has the frame's extent, so the frame-size mask picture is also the mixes' mask.
     const Image s = mix(r, q, mask, m, t);
     return LookRenderer::lights(looks_, s, m, t, std::max(0.0, 1 - 2.5 * vanished_), shader_);

@@ -16,9 +16,10 @@
 #include "effects/Vanish.h"
 #include "effects/Walker.h"
 #include "effects/looks/CloneTrail.h"
+#include "effects/looks/SteadyPicture.h"
 #include "effects/vanish/BackgroundPlate.h"
 #include "effects/walkers/Silhouette.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 #include "vision/FaceDetection.h"
 
 namespace tavorix {
@@ -74,8 +75,8 @@ public:
     void setLooks(std::set<Look> looks);
 
     bool isActive() const;
-    // Forgets the remembered empty room, the clone history and the walker's path, so that
-    // nothing of one source leaks into the next.
+    // Forgets the remembered empty room, the clone history, the steady picture the cartoon is
+    // painted from and the walker's path, so that nothing of one source leaks into the next.
     void forgetSourceMemory();
     std::uint64_t memoryResets() const { return memoryResets_; }
 
@@ -113,6 +114,7 @@ private:
     ShaderCall shader_;
     BackgroundPlate plate_;
     CloneTrail clones_;
+    SteadyPicture steady_;
 
     std::optional<Costume> costume_;
     std::optional<Walker> walker_;

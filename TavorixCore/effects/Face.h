@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Point.h"
+#include "imaging/values/Point.h"
 
 namespace tavorix {
 

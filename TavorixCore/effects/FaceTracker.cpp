@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "effects/HeadRegion.h"
-#include "imaging/Size.h"
+#include "imaging/values/Size.h"
 #include "vision/FaceDetector.h"
 
 namespace tavorix {

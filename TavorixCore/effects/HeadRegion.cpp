@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "imaging/Size.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "effects/kernels/Shader.h"
-#include "imaging/Image.h"
-#include "imaging/Rect.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Rect.h"
 
 namespace tavorix {
 

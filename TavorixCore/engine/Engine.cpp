@@ -8,8 +8,8 @@
 #include "base/Logging.h"
 #include "capture/BackgroundCompositor.h"
 #include "capture/CameraCapture.h"
-#include "effects/EffectRenderer.h"
-#include "imaging/FrameRenderer.h"
+#include "engine/EffectStage.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "output/FrameSink.h"
 #include "output/VirtualCameraOutput.h"
 #include "vision/PersonSegmentation.h"
@@ -56,7 +56,8 @@ Engine::Engine(Parts parts)
       compositor_(std::make_unique<BackgroundCompositor>(std::move(parts.segmentation), clock_)),
       output_(std::move(parts.output)),
       pipeWire_(std::move(parts.pipeWire)),
-      effects_(std::make_unique<EffectRenderer>()),
+      effects_(std::make_unique<EffectStage>(std::move(parts.effects), clock_,
+                                             std::move(parts.onEffectFrame))),
       queue_(std::string(AppIdentity::bundleIdentifier) + ".engine",
              SerialQueue::Priority::LatencyCritical) {}
 
@@ -87,6 +88,7 @@ void Engine::stop() {
         timer_->cancel();
         timer_.reset();
     }
+    effects_->stop();
     if (output_)
         output_->disconnect();
     unpublish();
@@ -211,10 +213,7 @@ void Engine::setBackground(Background background) {
 void Engine::setEffects(std::optional<Costume> costume, std::optional<Walker> walker,
                         std::optional<Vanish> vanish, std::set<Look> looks) {
     queue_.post([this, costume, walker, vanish, looks = std::move(looks)] {
-        effects_->setCostume(costume);
-        effects_->setWalker(walker);
-        effects_->setVanish(vanish);
-        effects_->setLooks(looks);
+        effects_->setChoices(costume, walker, vanish, looks);
         forgetTickCosts();
     });
 }
@@ -237,14 +236,15 @@ Engine::Counters Engine::counters() const {
 }
 
 void Engine::noteSkippedTicks(double now) {
-    if (!timer_)
-        return;
-    const std::uint64_t skipped = timer_->skippedDeadlines();
-    if (skipped > timerSkipped_) {
-        skippedTicks_ += skipped - timerSkipped_;
-        unloggedSkips_ += skipped - timerSkipped_;
+    std::uint64_t missed = effects_->noteMissed();
+    if (timer_) {
+        const std::uint64_t skipped = timer_->skippedDeadlines();
+        if (skipped > timerSkipped_)
+            missed += skipped - timerSkipped_;
+        timerSkipped_ = skipped;
     }
-    timerSkipped_ = skipped;
+    skippedTicks_ += missed;
+    unloggedSkips_ += missed;
     if (unloggedSkips_ > 0 && now - lastSkipLog_ >= skipLogInterval_s) {
         logPlain(
             QStringLiteral("Tavorix: a képkockamotor %1 ütemet kihagyott").arg(unloggedSkips_));
@@ -253,9 +253,17 @@ void Engine::noteSkippedTicks(double now) {
     }
 }
 
+void Engine::syncEffects(const std::function<void(const EffectRenderer&)>& work) {
+    queue_.sync([] {});
+    effects_->sync(work);
+}
+
 void Engine::tick() {
     const double now = clock_();
     ++ticks_;
+    // The newest finished effect frame is this tick's; one not finished has missed it.
+    if (auto finished = effects_->take(); finished && finished->pixels)
+        lastFrame_ = *finished->pixels;
     noteSkippedTicks(now);
     connectIfNeeded(now);
     publishIfNeeded(now);
@@ -282,13 +290,11 @@ void Engine::tick() {
             shownAfresh = true;
             resetEffectMemory();
         }
-        Image picture = layers->image;
         if (effects_->isActive() && layers->person && layers->mask) {
-            picture = effects_->apply(
-                layers->image, [this] { return backdrop(); }, *layers->person, *layers->mask, now);
-        }
-        if (auto buffer = renderer_->render(picture))
+            effects_->submit({layers->image, *layers->person, *layers->mask, now, backdrop()});
+        } else if (auto buffer = renderer_->render(layers->image)) {
             lastFrame_ = *buffer;
+        }
 
         if (switchStart_ && shown == mode_) {
             const long ms = static_cast<long>(std::trunc((clock_() - *switchStart_) * 1000.0));
@@ -438,19 +444,21 @@ std::optional<Engine::Layers> Engine::segmentedLayers(const Image& picture, cons
     return Layers{*composed, frame, mask};
 }
 
-std::optional<Image> Engine::backdrop() {
+EffectRenderer::BackdropProvider Engine::backdrop() const {
     if (visible_ == SourceMode::loop && clipHasBackground_)
-        return clipBackdrop_;
+        return [picture = clipBackdrop_] { return picture; };
     switch (background_.kind) {
         case Background::Kind::image:
-            return background_.picture;
+            return [picture = background_.picture]() -> std::optional<Image> { return picture; };
         case Background::Kind::video:
-            return background_.video ? background_.video->image(clock_()) : std::nullopt;
+            return [video = background_.video, clock = clock_]() -> std::optional<Image> {
+                return video ? video->image(clock()) : std::nullopt;
+            };
         case Background::Kind::blur:
         case Background::Kind::none:
-            return std::nullopt;
+            break;
     }
-    return std::nullopt;
+    return [] { return std::optional<Image>(); };
 }
 
 }  // namespace tavorix

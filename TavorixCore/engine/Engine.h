@@ -17,27 +17,30 @@
 #include "base/TickTimer.h"
 #include "capture/Background.h"
 #include "effects/Costume.h"
+#include "effects/EffectRenderer.h"
 #include "effects/Look.h"
 #include "effects/Vanish.h"
 #include "effects/Walker.h"
 #include "engine/SourceMode.h"
-#include "imaging/Image.h"
-#include "imaging/PictureSource.h"
-#include "imaging/Size.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/recipe/PictureSource.h"
+#include "imaging/values/Size.h"
 #include "output/VirtualCameraTarget.h"
 
 namespace tavorix {
 
 class BackgroundCompositor;
 class CameraCapture;
-class EffectRenderer;
+class EffectStage;
 class FrameRenderer;
 class FrameSink;
 class PersonSegmentation;
 
 // The heartbeat: thirty times a second it takes the picture of the current source (live camera
 // or loop), lets the effects dress it, renders a 1920 × 1080 frame and delivers it to the
-// virtual camera (while broadcasting) and to the preview.
+// virtual camera (while broadcasting) and to the preview. The effects render in a stage of
+// their own (EffectStage): the tick hands a frame over and sends the newest finished one,
+// never waiting for it.
 // Queue: every field below lives on `queue_` ("….engine"); every public call but `shutdown`
 // only puts a work item there and returns. The queue's thread runs at a latency-critical
 // priority for the engine's whole life: that is what keeps the 30 Hz heartbeat on time (there is
@@ -66,6 +69,10 @@ public:
         MediaClock::Source clock = MediaClock::system();
         std::function<MediaTime()> hostClock = &MediaClock::hostTime;
         TickTimer::Factory timer = TickTimer::strict();
+        // Told the seconds each effect frame took to dress and render (diagnostics), on the
+        // effect stage's queue.
+        std::function<void(double seconds)> onEffectFrame;
+        EffectRenderer::Parts effects;  // the effects' face detector and kernels
     };
 
     // The loaded clip and what is known of its recorded background.
@@ -79,8 +86,10 @@ public:
 
     // What the heartbeat has done since the engine was made, for diagnostics.
     struct Counters {
-        std::uint64_t ticks = 0;            // ticks run
-        std::uint64_t skippedTicks = 0;     // deadlines passed over while the queue was busy
+        std::uint64_t ticks = 0;  // ticks run
+        // Frames that missed their tick: deadlines passed over while the queue was busy, and
+        // effect frames not finished by the tick after the one that handed them over.
+        std::uint64_t skippedTicks = 0;
         std::uint64_t droppedFrames = 0;    // frames the virtual camera refused (full or gone)
         std::uint64_t pipeWireFrames = 0;   // frames the published PipeWire camera took
         std::uint64_t pipeWireDropped = 0;  // frames it lost for want of a free buffer
@@ -124,8 +133,9 @@ public:
     Counters counters() const;
     // Runs work on the engine queue and waits for it (and everything queued before).
     void sync(const std::function<void()>& work) { queue_.sync(work); }
-    // For observers on the engine queue (tests, diagnostics).
-    const EffectRenderer& effects() const { return *effects_; }
+    // Runs work with the effect renderer on its queue, after everything queued on the engine
+    // queue and the frames handed to the effects before (tests, diagnostics).
+    void syncEffects(const std::function<void(const EffectRenderer&)>& work);
     FrameRenderer& renderer() { return *renderer_; }
 
     // A sample of pixels stamped with `time`, duration 1/30 s; none if it cannot be made.
@@ -162,7 +172,8 @@ private:
     void warmUpLoop(const Layers& live);
     // What is rendered has changed, and with it what the ticks cost.
     void forgetTickCosts();
-    std::optional<Image> backdrop();
+    // What gives the room without the person, as things stand now: safe on the effect stage.
+    EffectRenderer::BackdropProvider backdrop() const;
     void resetEffectMemory();
 
     MediaClock::Source clock_;
@@ -174,7 +185,7 @@ private:
     std::unique_ptr<BackgroundCompositor> compositor_;  // the renderer's, for the loop
     std::unique_ptr<FrameSink> output_;
     std::unique_ptr<FrameSink> pipeWire_;
-    std::unique_ptr<EffectRenderer> effects_;
+    std::unique_ptr<EffectStage> effects_;
     std::unique_ptr<TickTimer> timer_;
 
     PreviewCallback onPreview_;

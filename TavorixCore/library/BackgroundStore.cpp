@@ -11,7 +11,7 @@
 
 #include "base/AppIdentity.h"
 #include "base/Mutex.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "library/BackgroundTask.h"
 #include "library/DurableFile.h"
 #include "library/EdgeSignature.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/Result.h"
-#include "imaging/Framing.h"
-#include "imaging/Image.h"
-#include "imaging/Size.h"
+#include "imaging/recipe/Framing.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Size.h"
 #include "library/LibraryError.h"
 #include "library/Trash.h"
 

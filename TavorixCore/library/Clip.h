@@ -6,7 +6,7 @@
 #include <QUuid>
 #include <optional>
 
-#include "imaging/Framing.h"
+#include "imaging/recipe/Framing.h"
 
 namespace tavorix {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/Result.h"
-#include "imaging/Framing.h"
+#include "imaging/recipe/Framing.h"
 #include "library/Clip.h"
 #include "library/LibraryError.h"
 #include "library/Trash.h"

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 
 namespace tavorix {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "imaging/Image.h"
-#include "imaging/Size.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix {
 

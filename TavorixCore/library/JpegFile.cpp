@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 #include "library/DurableFile.h"
 
 namespace tavorix::JpegFile {

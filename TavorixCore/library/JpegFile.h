@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "base/Result.h"
-#include "imaging/Image.h"
-#include "imaging/Rect.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Rect.h"
 #include "library/LibraryError.h"
 
 namespace tavorix {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 #include "library/JpegFile.h"
 #include "playback/FFmpegMovie.h"
 

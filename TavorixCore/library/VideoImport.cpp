@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "library/FileMove.h"
 #include "library/MovieStill.h"
 #include "library/WorkFolder.h"

@@ -8,8 +8,8 @@
 #include "base/MediaClock.h"
 #include "base/PixelBuffer.h"
 #include "base/Result.h"
-#include "imaging/Image.h"
-#include "imaging/PictureSource.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/recipe/PictureSource.h"
 #include "playback/MovieAsset.h"
 #include "playback/MovieError.h"
 

@@ -8,9 +8,9 @@
 #include "base/MediaClock.h"
 #include "base/Mutex.h"
 #include "base/Result.h"
-#include "imaging/Framing.h"
-#include "imaging/Image.h"
-#include "imaging/PictureSource.h"
+#include "imaging/recipe/Framing.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/recipe/PictureSource.h"
 #include "playback/LoopPlayer.h"
 #include "playback/MovieError.h"
 

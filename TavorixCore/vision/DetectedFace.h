@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Rect.h"
+#include "imaging/values/Rect.h"
 
 namespace tavorix {
 

@@ -12,8 +12,8 @@
 #include "fakes/FakeSegmentation.h"
 #include "fakes/ManualClock.h"
 #include "fakes/TestPictures.h"
-#include "imaging/RenderContext.h"
-#include "imaging/Size.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix {
 namespace {

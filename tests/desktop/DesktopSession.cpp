@@ -115,6 +115,9 @@ bool DesktopSession::start(const Options& options) {
     environment_.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
     environment_.insert("TMPDIR", root.filePath("tmp"));
     environment_.insert("LANG", "C.UTF-8");
+    // GTK programs (the tray host, the portal's chooser) would otherwise start the accessibility
+    // bus and wait on it synchronously, for up to 25 s on a loaded machine.
+    environment_.insert("NO_AT_BRIDGE", "1");
     // The demo's libraries stay in the test's folder after the program ends.
     environment_.insert("TAVORIX_DEMO_KEEP", "1");
     if (!options.desktop.isEmpty())
@@ -148,7 +151,7 @@ bool DesktopSession::start(const Options& options) {
         return fail("openbox did not take the display");
 
     if (options.trayHost) {
-        spawn("gtk-sni-tray-standalone", {"--watcher"});
+        QProcess* tray = spawn("gtk-sni-tray-standalone", {"--watcher"});
         QDBusConnection connection = QDBusConnection::connectToBus(busAddress_, busAddress_);
         if (!waitUntil(
                 [&] {
@@ -156,7 +159,8 @@ bool DesktopSession::start(const Options& options) {
                         QStringLiteral("org.kde.StatusNotifierWatcher"));
                 },
                 startTimeout_ms))
-            return fail("the tray host did not register its watcher");
+            return fail("the tray host did not register its watcher: " +
+                        QString::fromUtf8(tray->readAllStandardError()));
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/TestPictures.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 
 namespace tavorix {
 namespace {
@@ -58,6 +58,21 @@ TEST(BackgroundPlateTest, AFirstGuessIsOpaqueAndFillsThePersonFromAroundThem) {
         EXPECT_TRUE(fakes::near(room.pixelColor(x, 500), stripe(x), 2)) << x;
 }
 
+TEST(BackgroundPlateTest, ANeverSeenPartContinuesTheRoomAroundIt) {
+    BackgroundPlate plate;
+    const QImage room = updated(plate, 720, 1200);
+    // The person's place, never seen: beside each side of it the stripe next to that side, and
+    // across it the colours run from the one to the other rather than settle on one mean.
+    for (int y = 500; y < 1080; y += 200) {
+        const QColor left = room.pixelColor(740, y);
+        const QColor right = room.pixelColor(1180, y);
+        EXPECT_TRUE(fakes::near(left, stripe(700), 40)) << y;
+        EXPECT_TRUE(fakes::near(right, stripe(1230), 40)) << y;
+        EXPECT_GT(right.green() - left.green(), 100) << y;
+        EXPECT_GT(right.red() - left.red(), 80) << y;
+    }
+}
+
 TEST(BackgroundPlateTest, TheRoomBehindAPersonWhoMovesAsideIsLearnt) {
     BackgroundPlate plate;
     updated(plate, 240, 600);
@@ -66,6 +81,32 @@ TEST(BackgroundPlateTest, TheRoomBehindAPersonWhoMovesAsideIsLearnt) {
     for (int x = 260; x < 580; x += 20) {
         EXPECT_TRUE(fakes::near(room.pixelColor(x, 800), stripe(x), 2)) << x;
         EXPECT_TRUE(fakes::near(room.pixelColor(x + 960, 800), stripe(x + 960), 2)) << x + 960;
+    }
+}
+
+TEST(BackgroundPlateTest, ThePlaceOfAPersonWhoMovedIsKnownUnlessFramesPausedInBetween) {
+    struct Case {
+        const char* name;
+        double later;
+        bool known;
+    };
+    const Case cases[] = {
+        {"a frame later", 1.0 / 30, true},
+        {"most of a second later", 0.9, true},
+        {"after a pause", 1.5, false},
+        {"with the clock gone back", -1, false},
+    };
+    for (const Case& c : cases) {
+        BackgroundPlate plate;
+        plate.learn(Image::fromBitmap(scene(240, 600)), personMask(240, 600), 100);
+        const Image now = Image::fromBitmap(scene(1200, 1560));
+        plate.learn(now, personMask(1200, 1560), 100 + c.later);
+        const QImage room =
+            RenderContext::renderBitmap(plate.room(now, personMask(1200, 1560)), frame);
+        int known = 0;
+        for (int x = 1220; x < 1540; x += 20)
+            known += fakes::near(room.pixelColor(x, 800), stripe(x), 2);
+        EXPECT_EQ(known, c.known ? 16 : 0) << c.name;
     }
 }
 

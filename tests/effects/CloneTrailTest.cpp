@@ -9,9 +9,9 @@
 #include "KernelFixtures.h"
 #include "effects/looks/ClonesFragment.h"
 #include "fakes/TestPictures.h"
-#include "imaging/BuiltInRules.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/plan/BuiltInRules.h"
 
 namespace tavorix {
 namespace {

@@ -9,7 +9,7 @@
 #include "fakes/FakeFaceDetection.h"
 #include "fakes/FakeKernels.h"
 #include "fakes/TestPictures.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 
 namespace tavorix::testing {
 namespace {

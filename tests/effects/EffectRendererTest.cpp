@@ -5,7 +5,7 @@
 #include "fakes/FakeFaceDetection.h"
 #include "fakes/FakeKernels.h"
 #include "fakes/TestPictures.h"
-#include "imaging/FrameRenderer.h"
+#include "imaging/exec/FrameRenderer.h"
 
 namespace tavorix {
 namespace {
@@ -204,6 +204,37 @@ TEST(EffectRendererTest, WithoutABackgroundPictureTheRoomIsTheRememberedOne) {
         EXPECT_TRUE(fakes::near(s.at(s.apply(now + frame_s), 960, 300), roomColour, 4))
             << int(c.kind);
     }
+}
+
+TEST(EffectRendererTest, TheRoomIsLearntWhileAnyEffectIsChosenBeforeAVanish) {
+    // A room of stripes 120 pixels wide, a different colour in each; the person first stands
+    // at the left (x 160…560), then moves to the middle and vanishes.
+    const auto stripe = [](int x) { return QColor(20 + 14 * (x / 120), 40 * (x / 120 % 2), 90); };
+    const auto frameWith = [&](int x0, int x1) {
+        QImage bitmap(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 1080; ++y) {
+            for (int x = 0; x < 1920; ++x)
+                bitmap.setPixelColor(x, y,
+                                     x >= x0 && x < x1 && y >= 380 ? personColour : stripe(x));
+        }
+        return fakes::bufferOf(bitmap);
+    };
+    Scene s;
+    s.person = frameWith(160, 560);
+    s.image = Image::fromPixelBuffer(s.person);
+    s.mask = fakes::rectangleMask(192, 108, 16, 38, 56, 108);
+    s.effects->setLooks({Look::neon});
+    double now = s.frames(100, 6);
+    s.person = frameWith(760, 1160);
+    s.image = Image::fromPixelBuffer(s.person);
+    s.mask = fakes::rectangleMask(192, 108, 76, 38, 116, 108);
+    s.effects->setVanish(Vanish::wiper);
+    now = s.frames(now + frame_s, 50);
+    ASSERT_EQ(s.effects->vanished(), 1);
+    // Where the person stands now, the room seen while they stood at the left.
+    const Image gone = s.apply(now + frame_s);
+    for (int x = 780; x < 1160; x += 60)
+        EXPECT_TRUE(fakes::near(s.at(gone, x, 300), stripe(x), 3)) << x;
 }
 
 TEST(EffectRendererTest, TheRoomIsAskedForOnlyWhileATransitionRuns) {

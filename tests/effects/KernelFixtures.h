@@ -9,8 +9,8 @@
 #include "base/PixelBuffer.h"
 #include "effects/kernels/BlurredMask.h"
 #include "effects/kernels/Shader.h"
-#include "imaging/Image.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/recipe/Image.h"
 #include "support/ReferenceKernels.h"
 
 namespace tavorix::testing {

@@ -11,8 +11,8 @@
 #include "effects/looks/LightsFragment.h"
 #include "fakes/FakeKernels.h"
 #include "fakes/TestPictures.h"
-#include "imaging/BuiltInRules.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/plan/BuiltInRules.h"
 
 namespace tavorix {
 namespace {

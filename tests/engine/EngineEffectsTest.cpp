@@ -47,13 +47,14 @@ TEST(EngineEffectsTest, OnceThePersonHasVanishedTheEngineShowsItsOwnEmptyRoom) {
         h.engine->setEffects(std::nullopt, std::nullopt, Vanish::wiper, {});
         h.engine->start();
         h.tick();
+        h.tick();  // sends the effect frame of the first
         EXPECT_EQ(colourAt(h.lastSent(), 960, 540), personColour) << c.name;
         for (int i = 0; i < 16; ++i) {
             h.clock.advance(0.1);
             h.tick();
         }
         double vanished = 0;
-        h.engine->sync([&] { vanished = h.engine->effects().vanished(); });
+        h.engine->syncEffects([&](const EffectRenderer& e) { vanished = e.vanished(); });
         ASSERT_EQ(vanished, 1) << c.name;
         EXPECT_EQ(colourAt(h.lastSent(), 960, 540), c.room) << c.name;
         EXPECT_EQ(colourAt(h.lastSent(), 10, 10), c.room) << c.name;
@@ -68,7 +69,7 @@ TEST(EngineEffectsTest, AChangeOfSourceStartsAFreshCloneTrail) {
     h.cameraDelivers(solidBuffer(1920, 1080, personColour));
     auto history = [&] {
         std::size_t n = 0;
-        h.engine->sync([&] { n = h.engine->effects().clones().history().size(); });
+        h.engine->syncEffects([&](const EffectRenderer& e) { n = e.clones().history().size(); });
         return n;
     };
     for (int i = 0; i < 4; ++i) {

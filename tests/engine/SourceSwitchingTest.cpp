@@ -4,7 +4,7 @@
 #include "capture/CameraCapture.h"
 #include "effects/EffectRenderer.h"
 #include "fakes/TestPictures.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 #include "support/EngineHarness.h"
 
 namespace tavorix {
@@ -123,7 +123,7 @@ TEST(SourceSwitchingTest, EffectMemoryIsResetByZoomAndBackgroundAlwaysAndByClipO
     EngineHarness h;
     auto resets = [&] {
         std::uint64_t n = 0;
-        h.engine->sync([&] { n = h.engine->effects().memoryResets(); });
+        h.engine->syncEffects([&](const EffectRenderer& e) { n = e.memoryResets(); });
         return n;
     };
     h.cameraDelivers(solidBuffer(1920, 1080, QColor(3, 2, 1)));

@@ -6,9 +6,9 @@
 
 #include "ImagingTestSupport.h"
 #include "capture/BackgroundCompositor.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
-#include "imaging/RowPassNode.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/plan/rules/RowPassNode.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 namespace {

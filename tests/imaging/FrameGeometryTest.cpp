@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ImagingTestSupport.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 namespace {

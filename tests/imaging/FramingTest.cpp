@@ -1,4 +1,4 @@
-#include "imaging/Framing.h"
+#include "imaging/recipe/Framing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 
 namespace tavorix {
 namespace {

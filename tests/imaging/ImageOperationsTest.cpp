@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ImagingTestSupport.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 namespace {

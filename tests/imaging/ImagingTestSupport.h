@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/PixelBuffer.h"
-#include "imaging/Image.h"
-#include "imaging/RenderContext.h"
-#include "imaging/RuleTable.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/plan/RuleTable.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix::testing {
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "imaging/ImagingTestSupport.h"
-#include "imaging/PlaneKernelNode.h"
+#include "imaging/recipe/PlaneKernelNode.h"
 
 namespace tavorix::testing {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/RenderScratch.h"
+#include "imaging/memory/RenderScratch.h"
 
 namespace tavorix::testing {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "ImagingTestSupport.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 namespace {

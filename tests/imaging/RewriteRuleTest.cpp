@@ -11,15 +11,19 @@
 #include <vector>
 
 #include "ImagingTestSupport.h"
-#include "imaging/BuiltInRules.h"
-#include "imaging/CompositeNodes.h"
-#include "imaging/FragmentNode.h"
-#include "imaging/GeometryNodes.h"
-#include "imaging/PlaneKernelNode.h"
-#include "imaging/Planner.h"
-#include "imaging/RenderContext.h"
-#include "imaging/RowPassNode.h"
-#include "imaging/SourceNodes.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/plan/BuiltInRules.h"
+#include "imaging/plan/Planner.h"
+#include "imaging/plan/rules/CompositeRules.h"
+#include "imaging/plan/rules/GeometryRules.h"
+#include "imaging/plan/rules/PlaneKernelRules.h"
+#include "imaging/plan/rules/RowPassNode.h"
+#include "imaging/plan/rules/SourceRules.h"
+#include "imaging/recipe/CompositeNodes.h"
+#include "imaging/recipe/FragmentNode.h"
+#include "imaging/recipe/GeometryNodes.h"
+#include "imaging/recipe/PlaneKernelNode.h"
+#include "imaging/recipe/SourceNodes.h"
 
 namespace tavorix {
 namespace {

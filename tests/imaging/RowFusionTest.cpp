@@ -11,9 +11,9 @@
 
 #include "ImagingTestSupport.h"
 #include "capture/BackgroundCompositor.h"
-#include "imaging/BuiltInRules.h"
-#include "imaging/Image.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/plan/BuiltInRules.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 namespace {

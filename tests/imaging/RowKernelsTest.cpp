@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/RowKernels.h"
+#include "imaging/kernels/RowKernels.h"
 
 namespace tavorix {
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/RowPassNode.h"
+#include "imaging/plan/rules/RowPassNode.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "fakes/TestPictures.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 #include "library/QtPrinting.h"
 
 namespace tavorix {

@@ -9,7 +9,7 @@
 
 #include "fakes/FakeMovie.h"
 #include "fakes/NumberedMovie.h"
-#include "imaging/RenderContext.h"
+#include "imaging/exec/RenderContext.h"
 
 namespace tavorix {
 namespace {

@@ -12,8 +12,9 @@ namespace tavorix::testing {
 using fakes::FakeLoop;
 using fakes::FakeSegmentation;
 
-EngineHarness::EngineHarness(std::optional<PixelBuffer> mask) {
+EngineHarness::EngineHarness(std::optional<PixelBuffer> mask, EffectRenderer::Parts effects) {
     Engine::Parts parts;
+    parts.effects = std::move(effects);
     parts.output = std::make_unique<fakes::FakeSink>(sink);
     parts.pipeWire = std::make_unique<fakes::FakeSink>(pipeWire);
     parts.clock = clock.source();
@@ -31,6 +32,11 @@ EngineHarness::EngineHarness(std::optional<PixelBuffer> mask) {
 }
 
 void EngineHarness::tick() {
+    fire();
+    engine->syncEffects([](const EffectRenderer&) {});
+}
+
+void EngineHarness::fire() {
     engine->sync([] {});
     timer->fire();
     engine->sync([] {});

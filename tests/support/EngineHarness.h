@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/EffectRenderer.h"
 #include "engine/Engine.h"
 #include "fakes/FakeLoop.h"
 #include "fakes/FakeSegmentation.h"
@@ -14,13 +15,17 @@
 namespace tavorix::testing {
 
 // An engine on fakes: a hand-set clock, a hand-fired timer, a recording sink, a PipeWire camera
-// that is not there until a test says so, and optionally a segmentation with a fixed mask for
-// both the camera side and the engine's renderer.
+// that is not there until a test says so, optionally a segmentation with a fixed mask for
+// both the camera side and the engine's renderer, and the effects' kernels and face detector.
 class EngineHarness {
 public:
-    explicit EngineHarness(std::optional<PixelBuffer> mask = std::nullopt);
+    explicit EngineHarness(std::optional<PixelBuffer> mask = std::nullopt,
+                           EffectRenderer::Parts effects = {});
 
+    // One tick, and then the effect frame it handed over finished (to be sent by the next).
     void tick();
+    // One tick, without waiting for the effects.
+    void fire();
     void sync();
     // A camera frame published through the camera's own path.
     void cameraDelivers(const PixelBuffer& buffer);

@@ -1,27 +1,25 @@
-#include "ContentScene.h"
+#include "ModelScene.h"
+#include "effects/EffectRenderer.h"
+#include "fakes/FakeSink.h"
 #include "model/EffectKind.h"
+#include "output/VirtualCameraOutput.h"
 
 namespace tavorix::testing {
 
 namespace {
 
-using CostumeKind = EffectKind::CostumeKind;
-using LookKind = EffectKind::LookKind;
-using VanishKind = EffectKind::VanishKind;
-using WalkerKind = EffectKind::WalkerKind;
-
 // Looks as the model's effects hold them.
-QVariantList lookList(std::initializer_list<LookKind> looks) {
+QVariantList lookList(std::initializer_list<Look> looks) {
     QVariantList list;
-    for (LookKind look : looks)
-        list.append(int(look));
+    for (Look look : looks)
+        list.append(int(EffectKind::kind(look)));
     return list;
 }
 
 const QColor mint = QColor::fromRgbF(0.24, 0.88, 0.75);
 const QColor surface = QColor::fromRgbF(0.125, 0.145, 0.169);
 
-class EffectMenusTest : public ContentSceneTest {
+class EffectMenusTest : public ModelSceneTest {
 protected:
     QVariantList looks() {
         QVariantList list;
@@ -29,125 +27,159 @@ protected:
             list.append(look.toInt());
         return list;
     }
+    // The costume and the walker the engine draws.
+    std::pair<std::optional<Costume>, std::optional<Walker>> drawn() {
+        std::pair<std::optional<Costume>, std::optional<Walker>> choices;
+        model().engine().syncEffects([&](const EffectRenderer& effects) {
+            choices = {effects.costume(), effects.walker()};
+        });
+        return choices;
+    }
+    // The loopback device the engine finds from now on; none when absent.
+    void loopbackBecomes(std::optional<VirtualCameraTarget> device) {
+        onEngine([&] {
+            rig.loopback->deviceExists = device.has_value();
+            if (device)
+                rig.loopback->device = *device;
+            rig.loopback->target.reset();
+        });
+        ASSERT_TRUE(advanceUntil([&] { return model().output()->target() == device; }));
+    }
 };
 
 TEST_F(EffectMenusTest, MenuLabelsColoursAndTipsFollowTheActiveEntries) {
-    QQuickItem* body = scene_.item("bodyMenu");
-    QQuickItem* figure = scene_.item("figureMenu");
-    QQuickItem* costume = scene_.item("costumeMenu");
+    show();
+    EffectsModel& effects = *model().effects();
+    QQuickItem* body = scene_->item("bodyMenu");
+    QQuickItem* figure = scene_->item("figureMenu");
+    QQuickItem* costume = scene_->item("costumeMenu");
     EXPECT_EQ(body->property("label").toString().toStdString(), "Testeffekt");
     EXPECT_EQ(body->property("fill").value<QColor>(), surface);
     EXPECT_EQ(body->property("tip").toString().toStdString(), "Testeffekt");
 
-    set("looks", lookList({LookKind::Fire, LookKind::Neon}));
+    effects.setLooks({Look::fire, Look::neon});
     EXPECT_EQ(body->property("label").toString().toStdString(), "2 effekt");
     EXPECT_EQ(body->property("fill").value<QColor>(), mint);
     EXPECT_EQ(body->property("tip").toString().toStdString(),
               "Testeffekt: Neon körvonal, Lángaura");
     EXPECT_EQ(figure->property("label").toString().toStdString(), "Háttér, figura");
 
-    set("looks", lookList({LookKind::Fireworks}));
-    set("walker", int(WalkerKind::Dog));
+    effects.setLooks({Look::fireworks});
+    effects.setWalker(Walker::dog);
     EXPECT_EQ(body->property("label").toString().toStdString(), "Testeffekt");
     EXPECT_EQ(body->property("fill").value<QColor>(), surface);
     EXPECT_EQ(figure->property("label").toString().toStdString(), "2 effekt");
     EXPECT_EQ(figure->property("tip").toString().toStdString(), "Háttér, figura: Tűzijáték, Kutya");
-    set("walker", int(WalkerKind::NoWalker));
+    effects.setWalker(std::nullopt);
     EXPECT_EQ(figure->property("label").toString().toStdString(), "Tűzijáték");
 
-    set("costume", int(CostumeKind::Astronaut));
+    effects.setCostume(Costume::astronaut);
     EXPECT_EQ(costume->property("label").toString().toStdString(), "Űrhajós");
     EXPECT_EQ(costume->property("fill").value<QColor>(), mint);
 }
 
 TEST_F(EffectMenusTest, BodyNoneClearsTheBodyLooksButKeepsTheFireworks) {
-    set("looks", lookList({LookKind::Cartoon, LookKind::Clones, LookKind::Fireworks}));
-    click(scene_.item("bodyMenu"));
+    show();
+    model().effects()->setLooks({Look::cartoon, Look::clones, Look::fireworks});
+    click(scene_->item("bodyMenu"));
     clickWhenShown("bodyNone");
-    EXPECT_EQ(looks(), lookList({LookKind::Fireworks}));
+    EXPECT_EQ(looks(), lookList({Look::fireworks}));
 }
 
 TEST_F(EffectMenusTest, LookSwitchesFlipTheirLookAndStayInStepWithTheModel) {
-    click(scene_.item("bodyMenu"));
+    show();
+    click(scene_->item("bodyMenu"));
     QQuickItem* neon = clickWhenShown("look-neon");
     ASSERT_NE(neon, nullptr);
-    EXPECT_EQ(looks(), lookList({LookKind::Neon}));
+    EXPECT_EQ(looks(), lookList({Look::neon}));
     EXPECT_TRUE(neon->property("checked").toBool());
     // The model changes by itself: the switch follows, its binding intact.
-    set("looks", lookList({}));
+    model().effects()->setLooks({});
     EXPECT_FALSE(neon->property("checked").toBool());
-    set("looks", lookList({LookKind::Neon, LookKind::Fire}));
+    model().effects()->setLooks({Look::neon, Look::fire});
     EXPECT_TRUE(neon->property("checked").toBool());
-    click(scene_.item("bodyMenu"));
+    click(scene_->item("bodyMenu"));
     clickWhenShown("look-neon");
-    EXPECT_EQ(looks(), lookList({LookKind::Fire}));
+    EXPECT_EQ(looks(), lookList({Look::fire}));
 }
 
 TEST_F(EffectMenusTest, WalkerAndCostumeChoicesSwitchOnAndOffAndApply) {
-    click(scene_.item("figureMenu"));
+    show();
+    click(scene_->item("figureMenu"));
     clickWhenShown("walker-bear");
-    EXPECT_EQ(get("walker").toInt(), int(WalkerKind::Bear));
-    EXPECT_EQ(get("effectsApplied").toInt(), 1);
-    click(scene_.item("figureMenu"));
+    EXPECT_EQ(model().effects()->walker(), Walker::bear);
+    EXPECT_EQ(drawn().second, Walker::bear);
+    click(scene_->item("figureMenu"));
     clickWhenShown("walker-bear");
-    EXPECT_EQ(get("walker").toInt(), int(WalkerKind::NoWalker));
-    EXPECT_EQ(get("effectsApplied").toInt(), 2);
+    EXPECT_EQ(model().effects()->walker(), std::nullopt);
+    EXPECT_EQ(drawn().second, std::nullopt);
 
-    set("costume", int(CostumeKind::Fox));
-    click(scene_.item("costumeMenu"));
+    model().effects()->setCostume(Costume::fox);
+    click(scene_->item("costumeMenu"));
     clickWhenShown("costume-robot");
-    EXPECT_EQ(get("costume").toInt(), int(CostumeKind::Robot));
-    click(scene_.item("costumeMenu"));
+    EXPECT_EQ(model().effects()->costume(), Costume::robot);
+    EXPECT_EQ(drawn().first, Costume::robot);
+    click(scene_->item("costumeMenu"));
     clickWhenShown("costumeNone");
-    EXPECT_EQ(get("costume").toInt(), int(CostumeKind::NoCostume));
-    EXPECT_EQ(get("effectsApplied").toInt(), 4);
+    EXPECT_EQ(model().effects()->costume(), std::nullopt);
+    EXPECT_EQ(drawn(), std::make_pair(std::optional<Costume>(), std::optional<Walker>()));
 }
 
 TEST_F(EffectMenusTest, AVanishIsReplacedByTheWayBack) {
-    EXPECT_FALSE(scene_.item("returnButton")->isVisible());
-    click(scene_.item("vanishMenu"));
+    show();
+    EXPECT_FALSE(scene_->item("returnButton")->isVisible());
+    click(scene_->item("vanishMenu"));
     clickWhenShown("vanish-melt");
-    EXPECT_EQ(get("vanish").toInt(), int(VanishKind::Melt));
-    EXPECT_FALSE(scene_.item("vanishMenu")->isVisible());
-    QQuickItem* back = scene_.item("returnButton");
+    EXPECT_EQ(model().effects()->vanish(), Vanish::melt);
+    EXPECT_FALSE(scene_->item("vanishMenu")->isVisible());
+    QQuickItem* back = scene_->item("returnButton");
     ASSERT_TRUE(back->isVisible());
     EXPECT_EQ(back->property("text").toString().toStdString(), "Visszatérés");
     click(back);
-    EXPECT_EQ(get("vanish").toInt(), int(VanishKind::NoVanish));
-    EXPECT_TRUE(scene_.item("vanishMenu")->isVisible());
+    EXPECT_EQ(model().effects()->vanish(), std::nullopt);
+    EXPECT_TRUE(scene_->item("vanishMenu")->isVisible());
 }
 
 TEST_F(EffectMenusTest, TheGearMenuSetsTheSwitchesTheCameraAndTheBroadcast) {
-    set("cameras", QVariantList{QVariantMap{{"uid", "front"}, {"name", "Elülső"}},
-                                QVariantMap{{"uid", "usb"}, {"name", "USB kamera"}}});
-    set("cameraID", "front");
-    click(scene_.item("settingsMenu"));
+    rig.plug("/dev/video2", "USB kamera");
+    show();
+    const auto front = rig.cameraID("/dev/video0");
+    const auto usb = rig.cameraID("/dev/video2");
+    ASSERT_TRUE(front && usb);
+    ASSERT_EQ(get("cameraID").toString(), *front);
+    click(scene_->item("settingsMenu"));
     clickWhenShown("mirrorPreview");
     EXPECT_FALSE(get("mirrorPreview").toBool());
-    click(scene_.item("settingsMenu"));
+    click(scene_->item("settingsMenu"));
     clickWhenShown("pipeWireCamera");
     EXPECT_FALSE(get("pipeWireCamera").toBool());
-    click(scene_.item("settingsMenu"));
+    click(scene_->item("settingsMenu"));
     QQuickItem* broadcast = clickWhenShown("broadcastItem");
     ASSERT_NE(broadcast, nullptr);
     EXPECT_FALSE(get("broadcasting").toBool());
     EXPECT_EQ(broadcast->property("text").toString().toStdString(), "Adás indítása");
-    click(scene_.item("settingsMenu"));
-    QObject* picker = scene_.root()->findChild<QObject*>("cameraPicker");
+    click(scene_->item("settingsMenu"));
+    QObject* picker = scene_->root()->findChild<QObject*>("cameraPicker");
     ASSERT_NE(picker, nullptr);
     QMetaObject::invokeMethod(picker, "open");
-    clickWhenShown("camera-usb");
-    EXPECT_EQ(get("cameraID").toString(), "usb");
+    const QByteArray entry = "camera-" + usb->toUtf8();
+    clickWhenShown(entry.constData());
+    EXPECT_EQ(get("cameraID").toString(), *usb);
 }
 
 TEST_F(EffectMenusTest, InstallingTheOwnCameraIsOfferedOnlyWhenItCanHelp) {
-    QQuickItem* gear = scene_.item("settingsMenu");
+    rig.loopback = std::make_shared<fakes::FakeSink::State>();
+    rig.loopback->deviceExists = false;
+    show();
+    QQuickItem* gear = scene_->item("settingsMenu");
     EXPECT_TRUE(gear->property("offersInstall").toBool());
-    setTarget("OBS Virtual Camera", "OBS Virtual Camera");
+    loopbackBecomes(VirtualCameraOutput::obs);
     EXPECT_TRUE(gear->property("offersInstall").toBool());
-    setTarget("Tavorix", "Tavorix");
+    loopbackBecomes(VirtualCameraOutput::own);
     EXPECT_FALSE(gear->property("offersInstall").toBool());
-    setTarget("", "");
+    loopbackBecomes(std::nullopt);
+    // The setup guide that a missing camera opens is put off.
+    model().output()->setShowSetup(false);
     installer()->setProperty("isBundled", false);
     EXPECT_FALSE(gear->property("offersInstall").toBool());
 
@@ -159,48 +191,55 @@ TEST_F(EffectMenusTest, InstallingTheOwnCameraIsOfferedOnlyWhenItCanHelp) {
 }
 
 TEST_F(EffectMenusTest, TheZoomSnapsToItsStopsAndRestsWhileRecording) {
-    QQuickItem* slider = scene_.item("zoomSlider");
+    show();
+    QQuickItem* slider = scene_->item("zoomSlider");
     const std::pair<double, double> moves[] = {{1.27, 1.25}, {1.30, 1.30}, {1.97, 2}};
     for (const auto& [value, stored] : moves) {
         slider->setProperty("value", value);
         QMetaObject::invokeMethod(slider, "moved");
-        EXPECT_DOUBLE_EQ(get("zoom").toDouble(), stored) << value;
+        EXPECT_DOUBLE_EQ(model().settings()->zoom(), stored) << value;
     }
-    set("zoom", 1.3);
+    model().settings()->setZoom(1.3);
     EXPECT_EQ(text("zoomText").toStdString(), "1,3×");
-    click(scene_.item("zoomStop-1.5"));
-    EXPECT_DOUBLE_EQ(get("zoom").toDouble(), 1.5);
+    click(scene_->item("zoomStop-1.5"));
+    EXPECT_DOUBLE_EQ(model().settings()->zoom(), 1.5);
     EXPECT_EQ(text("zoomText").toStdString(), "1,5×");
 
-    EXPECT_EQ(text("zoomControl", "tip").toStdString(), "Közelítés");
-    setPhase("recording");
-    EXPECT_FALSE(scene_.item("zoomRow")->isEnabled());
-    EXPECT_EQ(text("zoomControl", "tip").toStdString(), "Felvétel közben nem állítható");
-    EXPECT_FALSE(scene_.item("framingRow")->isEnabled());
+    EXPECT_EQ(scene_->item("zoomControl")->property("tip").toString().toStdString(), "Közelítés");
+    startRecording();
+    EXPECT_FALSE(scene_->item("zoomRow")->isEnabled());
+    EXPECT_EQ(scene_->item("zoomControl")->property("tip").toString().toStdString(),
+              "Felvétel közben nem állítható");
+    EXPECT_FALSE(scene_->item("framingRow")->isEnabled());
 }
 
 TEST_F(EffectMenusTest, TheFramingControlNeedsACustomBackgroundAndResetsToTheDefault) {
-    QQuickItem* control = scene_.item("framingControl");
+    const QString still = rig.addStill(Qt::darkCyan);
+    show();
+    QQuickItem* control = scene_->item("framingControl");
     EXPECT_DOUBLE_EQ(control->opacity(), 0.45);
-    EXPECT_FALSE(scene_.item("framingRow")->isEnabled());
+    EXPECT_FALSE(scene_->item("framingRow")->isEnabled());
     EXPECT_EQ(text("framingCaption").toStdString(), "Saját háttérnél állítható");
 
-    set("editableBackground", "strand.jpg");
+    model().backgrounds()->setBackground(still);
+    ASSERT_EQ(get("editableBackground").toString(), still);
     EXPECT_DOUBLE_EQ(control->opacity(), 1);
-    EXPECT_TRUE(scene_.item("framingRow")->isEnabled());
+    EXPECT_TRUE(scene_->item("framingRow")->isEnabled());
     EXPECT_EQ(text("framingCaption").toStdString(), "Mozgatás: húzd az előnézeten");
-    QQuickItem* reset = scene_.item("framingReset");
+    QQuickItem* reset = scene_->item("framingReset");
     EXPECT_FALSE(reset->isEnabled());
-    set("framing", QVariantMap{{"zoom", 1.0}, {"x", 0.0}, {"y", 0.25}});
+    model().backgrounds()->setFraming(1.0, 0.0, 0.25);
+    ASSERT_EQ(model().backgrounds()->framing(), Framing(1.0, 0.0, 0.25));
     EXPECT_TRUE(reset->isEnabled());
     click(reset);
+    EXPECT_EQ(model().backgrounds()->framing(), Framing());
     EXPECT_EQ(get("framing").toMap(), (QVariantMap{{"zoom", 1}, {"x", 0}, {"y", 0}}));
     EXPECT_FALSE(reset->isEnabled());
 
-    QQuickItem* slider = scene_.item("framingSlider");
+    QQuickItem* slider = scene_->item("framingSlider");
     slider->setProperty("value", 2.5);
     QMetaObject::invokeMethod(slider, "moved");
-    EXPECT_DOUBLE_EQ(get("framing").toMap().value("zoom").toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(model().backgrounds()->framing().zoom(), 2.5);
     EXPECT_EQ(text("framingText").toStdString(), "2,5×");
 }
 

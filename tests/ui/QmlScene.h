@@ -10,15 +10,9 @@
 #include <memory>
 
 #include "UiApplication.h"
-#include "model/Mode.h"
 #include "support/QuickItems.h"
 
 namespace tavorix::testing {
-
-// The views' value of a mode by its raw value, "live" or "loop".
-inline int modeValue(const char* raw) {
-    return int(QByteArray(raw) == "loop" ? Mode::Kind::Loop : Mode::Kind::Live);
-}
 
 // Makes the application before any member that needs it.
 struct WithUiApplication {

@@ -1,32 +1,50 @@
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
-#include <QTemporaryDir>
 
-#include "ContentScene.h"
+#include "ModelScene.h"
+#include "fakes/NumberedMovie.h"
 
 namespace tavorix::testing {
 
 namespace {
 
-using StripsTest = ContentSceneTest;
+class StripsTest : public ModelSceneTest {
+protected:
+    // The clip of that row as the model lists it.
+    Clip clipAt(std::size_t row) { return model().clips()->clips().at(row); }
+    QString moviePath(const Clip& clip) { return model().store().videoPath(clip); }
+    // A movie of `frames` frames in the rig's folder, under that name.
+    QString movie(const QString& name, int frames) {
+        const QString path = rig.directory.filePath(name);
+        EXPECT_TRUE(fakes::NumberedMovie::regular(frames, 30).write(path)) << path.toStdString();
+        return path;
+    }
+};
 
 TEST_F(StripsTest, WithoutClipsTheStripSaysSo) {
-    EXPECT_TRUE(scene_.item("noClips")->isVisible());
+    show();
+    EXPECT_TRUE(scene_->item("noClips")->isVisible());
     EXPECT_EQ(text("noClips").toStdString(), "Még nincs klip");
-    EXPECT_EQ(scene_.find("clipTile-0"), nullptr);
+    EXPECT_EQ(scene_->find("clipTile-0"), nullptr);
 }
 
 TEST_F(StripsTest, ClipTilesFollowTheModelsOrderAndShowTheirLength) {
-    setClips(QVariantList{clipEntry("a", "Reggel", 75.4), clipEntry("b", "Délután", 12),
-                          clipEntry("c", "Este", 180)});
-    settle();
-    EXPECT_FALSE(scene_.item("noClips")->isVisible());
+    // The library lists the newest first.
+    for (const auto& [name, seconds] :
+         {std::pair{"Este", 180.0}, std::pair{"Délután", 12.0}, std::pair{"Reggel", 75.4}}) {
+        ClipStore::Recording recording;
+        recording.duration = seconds;
+        rig.addClip(QString::fromUtf8(name), recording);
+    }
+    show();
+    draw();
+    EXPECT_FALSE(scene_->item("noClips")->isVisible());
     const char* names[] = {"Reggel", "Délután", "Este"};
     const char* lengths[] = {"1:15", "0:12", "3:00"};
     double previousX = -1;
     for (int i = 0; i < 3; ++i) {
-        QQuickItem* tile = scene_.item(("clipTile-" + std::to_string(i)).c_str());
+        QQuickItem* tile = scene_->item(("clipTile-" + std::to_string(i)).c_str());
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(tile->property("name").toString().toStdString(), names[i]);
         EXPECT_EQ(tile->size(), QSizeF(80, 45));
@@ -41,28 +59,31 @@ TEST_F(StripsTest, ClipTilesFollowTheModelsOrderAndShowTheirLength) {
 }
 
 TEST_F(StripsTest, AThumbnailShowsOnceItsFileExists) {
-    QTemporaryDir folder;
-    const QString thumbnail = QDir(folder.path()).filePath("a.jpg");
-    setClips(QVariantList{clipEntry("a", "Reggel", 10, thumbnail)});
-    QQuickItem* before = scene_.item("clipTile-0");
+    rig.addClip("Reggel");
+    show();
+    QQuickItem* before = scene_->item("clipTile-0");
     ASSERT_NE(before, nullptr);
     EXPECT_FALSE(before->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
     QImage image(160, 90, QImage::Format_RGB32);
     image.fill(Qt::red);
-    ASSERT_TRUE(image.save(thumbnail));
+    ASSERT_TRUE(image.save(model().store().thumbnailPath(clipAt(0))));
     // The model announces the finished thumbnail with a list that reads as before.
-    QMetaObject::invokeMethod(model()->property("clips").value<QObject*>(), "thumbnailsChanged");
-    QQuickItem* tile = scene_.item("clipTile-0");
+    model().clips()->thumbnailMade();
+    QQuickItem* tile = scene_->item("clipTile-0");
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(tile->findChild<QQuickItem*>("thumbnail")->property("hasPicture").toBool());
 }
 
 TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
-    setClips(QVariantList{clipEntry("a", "Reggel", 10), clipEntry("b", "Este", 20)});
-    set("selectedClipID", "a");
-    settle();
-    QQuickItem* first = scene_.item("clipTile-0");
-    QQuickItem* second = scene_.item("clipTile-1");
+    rig.addClip("Este");
+    rig.addClip("Reggel");
+    rig.settings->values["playOnLaunch"] = false;
+    show();
+    ASSERT_EQ(model().clips()->selectedClipID(), clipAt(0).id);
+    const std::size_t opened = rig.clipOpens.size();
+    draw();
+    QQuickItem* first = scene_->item("clipTile-0");
+    QQuickItem* second = scene_->item("clipTile-1");
     const QRectF before = second->mapRectToScene(QRectF(QPointF(), second->size()));
     auto frameColour = [](QQuickItem* tile) {
         return tile->findChild<QQuickItem*>("selectionFrame")
@@ -73,8 +94,11 @@ TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
     EXPECT_EQ(frameColour(second).alpha(), 0);
 
     click(second);
-    EXPECT_EQ(calls(), QStringList{"play b"});
-    EXPECT_EQ(get("mode").toInt(), modeValue("loop"));
+    // The loop plays the second clip's movie.
+    ASSERT_EQ(rig.clipOpens.size(), opened + 1);
+    EXPECT_EQ(rig.clipOpens.back().path, moviePath(clipAt(1)));
+    EXPECT_EQ(model().clips()->selectedClipID(), clipAt(1).id);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
     EXPECT_TRUE(second->property("selected").toBool());
     EXPECT_FALSE(first->property("selected").toBool());
     EXPECT_EQ(frameColour(second), QColor::fromRgbF(0.24, 0.88, 0.75));
@@ -83,11 +107,14 @@ TEST_F(StripsTest, ClickingAClipPlaysItAndMovesTheMarkWithoutMovingTiles) {
 }
 
 TEST_F(StripsTest, TheClipMenuRenamesRevealsAndDeletes) {
-    setClips(QVariantList{clipEntry("a", "Reggel", 10), clipEntry("b", "Este", 20)});
-    settle();
-    click(scene_.item("clipTile-1"), Qt::RightButton);
+    rig.addClip("Este");
+    rig.addClip("Reggel");
+    show();
+    draw();
+    const Clip evening = clipAt(1);
+    click(scene_->item("clipTile-1"), Qt::RightButton);
     clickWhenShown("renameItem");
-    QQuickItem* field = scene_.item("renameField");
+    QQuickItem* field = scene_->item("renameField");
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }));
     EXPECT_EQ(field->property("text").toString().toStdString(), "Este");
@@ -95,110 +122,137 @@ TEST_F(StripsTest, TheClipMenuRenamesRevealsAndDeletes) {
     // The field takes the keyboard with the old name selected: typing replaces it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
     EXPECT_EQ(field->property("selectedText").toString().toStdString(), "Este");
-    QTest::keyClick(scene_.window(), 'E');
-    QTest::keyClick(scene_.window(), 'j');
-    QTest::keyClick(scene_.window(), Qt::Key_Return);
+    QTest::keyClick(scene_->window(), 'E');
+    QTest::keyClick(scene_->window(), 'j');
+    QTest::keyClick(scene_->window(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isVisible(); }));
-    EXPECT_EQ(calls(), QStringList{"rename b Ej"});
+    EXPECT_EQ(clipAt(1).name.toStdString(), "Ej");
+    EXPECT_EQ(model().store().clips().at(1).name.toStdString(), "Ej");
 
     // Escape leaves the name as it was.
-    click(scene_.item("clipTile-1"), Qt::RightButton);
+    click(scene_->item("clipTile-1"), Qt::RightButton);
     clickWhenShown("renameItem");
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
-    QTest::keyClick(scene_.window(), 'N');
-    QTest::keyClick(scene_.window(), Qt::Key_Escape);
+    QTest::keyClick(scene_->window(), 'N');
+    QTest::keyClick(scene_->window(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isVisible(); }));
-    EXPECT_EQ(calls(), QStringList{"rename b Ej"});
+    EXPECT_EQ(clipAt(1).name.toStdString(), "Ej");
 
-    click(scene_.item("clipTile-1"), Qt::RightButton);
+    click(scene_->item("clipTile-1"), Qt::RightButton);
     clickWhenShown("revealItem");
-    click(scene_.item("clipTile-1"), Qt::RightButton);
+    EXPECT_EQ(rig.desktop->revealed, std::vector<QString>{moviePath(evening)});
+    click(scene_->item("clipTile-1"), Qt::RightButton);
     clickWhenShown("deleteItem");
-    EXPECT_EQ(calls(), (QStringList{"rename b Ej", "reveal b", "delete b"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene_.find("clipTile-1") == nullptr; }));
-    EXPECT_NE(scene_.find("clipTile-0"), nullptr);
+    ASSERT_EQ(model().clips()->count(), 1);
+    EXPECT_EQ(clipAt(0).name.toStdString(), "Reggel");
+    EXPECT_FALSE(QFileInfo::exists(moviePath(evening)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene_->find("clipTile-1") == nullptr; }));
+    EXPECT_NE(scene_->find("clipTile-0"), nullptr);
 }
 
 TEST_F(StripsTest, BackgroundTilesAreNamedByKindAndPositionAndVideosShowTheirPoster) {
-    QTemporaryDir folder;
-    const QDir dir(folder.path());
-    QImage image(160, 90, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(dir.filePath("a.jpg")));
-    ASSERT_TRUE(image.save(dir.filePath("b.jpeg")));
-    setBackgrounds(QStringList{dir.filePath("a.jpg"), dir.filePath("b.mov")});
-    settle();
+    const QString stillID = rig.addStill(Qt::blue);
+    const QString videoID = rig.addVideoBackground(Qt::blue);
+    const QDir dir(rig.backgroundDirectory());
+    rig.settings->values["background"] = "blur";
+    show();
+    draw();
 
-    QQuickItem* still = scene_.item("backgroundTile-a.jpg");
-    QQuickItem* video = scene_.item("backgroundTile-b.mov");
+    const QByteArray stillTile = "backgroundTile-" + stillID.toUtf8();
+    const QByteArray videoTile = "backgroundTile-" + videoID.toUtf8();
+    QQuickItem* still = scene_->item(stillTile.constData());
+    QQuickItem* video = scene_->item(videoTile.constData());
     ASSERT_TRUE(still && video);
     EXPECT_EQ(still->property("name").toString().toStdString(), "Háttérkép 1");
     EXPECT_EQ(video->property("name").toString().toStdString(), "Háttérvideó 2");
     EXPECT_EQ(video->findChild<QQuickItem*>("picture")->property("source").toString(),
-              dir.filePath("b.jpeg"));
+              dir.filePath(QFileInfo(videoID).completeBaseName() + ".jpeg"));
     EXPECT_TRUE(video->findChild<QQuickItem*>("picture")->property("hasPicture").toBool());
     EXPECT_TRUE(video->findChild<QQuickItem*>("playMark")->isVisible());
     EXPECT_FALSE(still->findChild<QQuickItem*>("playMark")->isVisible());
 
     // The built-in ones come first; the choice follows the model.
-    EXPECT_LT(scene_.item("backgroundTile-none")->x(), scene_.item("backgroundTile-blur")->x());
-    EXPECT_LT(scene_.item("backgroundTile-blur")->x(), still->x());
-    EXPECT_TRUE(scene_.item("backgroundTile-blur")->property("selected").toBool());
+    EXPECT_LT(scene_->item("backgroundTile-none")->x(), scene_->item("backgroundTile-blur")->x());
+    EXPECT_LT(scene_->item("backgroundTile-blur")->x(), still->x());
+    EXPECT_TRUE(scene_->item("backgroundTile-blur")->property("selected").toBool());
     click(still);
-    EXPECT_EQ(get("backgroundID").toString(), "a.jpg");
+    EXPECT_EQ(get("backgroundID").toString(), stillID);
     EXPECT_TRUE(still->property("selected").toBool());
-    EXPECT_FALSE(scene_.item("backgroundTile-blur")->property("selected").toBool());
+    EXPECT_FALSE(scene_->item("backgroundTile-blur")->property("selected").toBool());
 
     // Deleting the first renumbers the second.
     click(still, Qt::RightButton);
     clickWhenShown("deleteItem");
-    EXPECT_EQ(calls(), QStringList{"deleteBackground " + dir.filePath("a.jpg")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene_.find("backgroundTile-a.jpg") == nullptr; }));
-    EXPECT_EQ(scene_.item("backgroundTile-b.mov")->property("name").toString().toStdString(),
+    EXPECT_EQ(model().backgrounds()->backgrounds(), QStringList{dir.filePath(videoID)});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(stillID)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene_->find(stillTile.constData()) == nullptr; }));
+    EXPECT_EQ(scene_->item(videoTile.constData())->property("name").toString().toStdString(),
               "Háttérvideó 1");
 }
 
 TEST_F(StripsTest, TheAddButtonCancelsAVideoBeingPreparedAndWaitsForTheEndOfARecording) {
-    QQuickItem* add = scene_.item("addBackground");
+    const QString source = movie("long.mov", 300);
+    show();
+    QQuickItem* add = scene_->item("addBackground");
     EXPECT_TRUE(add->isEnabled());
-    EXPECT_FALSE(scene_.item("addSpinner")->isVisible());
+    EXPECT_FALSE(scene_->item("addSpinner")->isVisible());
     EXPECT_EQ(add->property("tip").toString().toStdString(), "Saját kép vagy videó hozzáadása…");
     click(add);
-    EXPECT_EQ(get("backgroundRequests").toInt(), 1);
+    EXPECT_EQ(rig.desktop->fileRequests.size(), 1u);
 
-    set("isAddingVideo", true);
+    model().backgrounds()->addBackgroundFile(source);
+    ASSERT_TRUE(model().backgrounds()->isAddingVideo());
     EXPECT_TRUE(add->isEnabled());
-    EXPECT_TRUE(scene_.item("addSpinner")->isVisible());
+    EXPECT_TRUE(scene_->item("addSpinner")->isVisible());
     EXPECT_EQ(add->property("tip").toString().toStdString(), "Videó előkészítése…");
     click(add);
-    EXPECT_EQ(get("backgroundRequests").toInt(), 1);
-    EXPECT_EQ(calls(), QStringList{"cancel video"});
+    EXPECT_EQ(rig.desktop->fileRequests.size(), 1u);
+    // The import stops and adds nothing.
+    ASSERT_TRUE(rig.waitFor([&] { return !model().backgrounds()->isAddingVideo(); }));
+    EXPECT_EQ(model().backgrounds()->count(), 0);
+    EXPECT_EQ(model().error(), QString());
 
-    set("isAddingVideo", false);
-    setPhase("recording");
+    startRecording();
     EXPECT_FALSE(add->isEnabled());
-    EXPECT_FALSE(scene_.item("backgroundDrop")->isEnabled());
+    EXPECT_FALSE(scene_->item("backgroundDrop")->isEnabled());
 }
 
 TEST_F(StripsTest, PicturesAndMoviesDroppedOnTheBackgroundStripAreAdded) {
-    settle();
-    QQuickItem* strip = scene_.item("backgroundStrip");
+    const QString notes = rig.directory.filePath("notes.txt");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("jegyzet");
+    text.close();
+    const QString beach = movie(QString::fromUtf8("Tengerpart nyár.MOV"), 30);
+    const QString picture = rig.directory.filePath("a.png");
+    QImage image(160, 90, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(picture));
+    show();
+    draw();
+    QQuickItem* strip = scene_->item("backgroundStrip");
     const QPoint over = strip->mapToScene(QPointF(strip->width() / 2, 20)).toPoint();
     auto drop = [&](const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
         QDragEnterEvent enter(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(scene_.window(), &enter);
+        QCoreApplication::sendEvent(scene_->window(), &enter);
         QDropEvent dropped(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(scene_.window(), &dropped);
+        QCoreApplication::sendEvent(scene_->window(), &dropped);
+        rig.settle();
     };
-    drop({QUrl::fromLocalFile("/home/me/notes.txt")});
-    EXPECT_TRUE(calls().isEmpty());
-    drop({QUrl("https://example.com/a.jpg"), QUrl::fromLocalFile("/home/me/Tengerpart nyár.MOV")});
-    EXPECT_EQ(calls(), QStringList{"add /home/me/Tengerpart nyár.MOV"});
-    setPhase("recording");
-    drop({QUrl::fromLocalFile("/home/me/a.png")});
-    EXPECT_EQ(calls().size(), 1);
+    drop({QUrl::fromLocalFile(notes)});
+    EXPECT_FALSE(model().backgrounds()->isAddingVideo());
+    EXPECT_EQ(model().backgrounds()->count(), 0);
+    drop({QUrl("https://example.com/a.jpg"), QUrl::fromLocalFile(beach)});
+    EXPECT_TRUE(model().backgrounds()->isAddingVideo());
+    ASSERT_TRUE(rig.waitFor([&] { return !model().backgrounds()->isAddingVideo(); }));
+    EXPECT_EQ(model().backgrounds()->count(), 1);
+    EXPECT_EQ(model().error(), QString());
+    startRecording();
+    drop({QUrl::fromLocalFile(picture)});
+    EXPECT_EQ(model().backgrounds()->count(), 1);
+    EXPECT_EQ(model().error(), QString());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "QmlScene.h"
+#include "ModelScene.h"
 
 namespace tavorix::testing {
 
@@ -72,57 +72,53 @@ TEST(FlatButton, ShrinksTo97PercentWhilePressed) {
     EXPECT_TRUE(settlesAt(button, "scale", 1));
 }
 
+// The source switch on the real model.
 const QByteArray switchScene = R"(
     Item {
+        id: root
+        required property var model
         width: 220; height: 40
         property alias reduceMotion: sourceSwitch.reduceMotion
-        QtObject {
-            id: fakeModel
-            objectName: "model"
-            readonly property QtObject clips: QtObject { property int count: 0 }
-            readonly property QtObject loop: QtObject {
-                id: fakeLoop
-                property int mode: Mode.Live
-                function setMode(mode) { fakeLoop.mode = mode }
-            }
-        }
-        SourceSwitch { id: sourceSwitch; width: 220; height: 34; model: fakeModel }
+        SourceSwitch { id: sourceSwitch; width: 220; height: 34; model: root.model }
     })";
 
-TEST(SourceSwitch, LoopCannotBeChosenBeforeTheFirstClipAndSaysWhy) {
-    Scene scene(switchScene);
-    QQuickItem* loop = scene.item("segment-loop");
-    QObject* root = scene.root()->findChild<QObject*>("model");
-    ASSERT_NE(root, nullptr);
-    QObject* model = root->property("loop").value<QObject*>();
+using SourceSwitch = ModelSceneTest;
+
+TEST_F(SourceSwitch, LoopCannotBeChosenBeforeTheFirstClipAndSaysWhy) {
+    show(switchScene);
+    QQuickItem* loop = scene_->item("segment-loop");
     EXPECT_FALSE(loop->isEnabled());
     EXPECT_EQ(loop->property("tip").toString().toStdString(), "Előbb készíts egy felvételt");
-    QTest::mouseClick(scene.window(), Qt::LeftButton, {},
-                      loop->mapToScene(QPointF(loop->width() / 2, 10)).toPoint());
-    EXPECT_EQ(model->property("mode").toInt(), modeValue("live"));
+    click(loop);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::live);
 
-    root->property("clips").value<QObject*>()->setProperty("count", 1);
+    // The first clip is recorded.
+    startRecording();
+    recordUntil(5.0);
+    model().recording()->finishRecording();
+    ASSERT_TRUE(rig.waitFor([&] { return model().recording()->phase() == Phase::idle(); }));
+    ASSERT_EQ(model().clips()->count(), 1);
     EXPECT_TRUE(loop->isEnabled());
     EXPECT_TRUE(loop->property("tip").toString().isEmpty());
-    QTest::mouseClick(scene.window(), Qt::LeftButton, {},
-                      loop->mapToScene(QPointF(loop->width() / 2, 10)).toPoint());
-    EXPECT_EQ(model->property("mode").toInt(), modeValue("loop"));
-    EXPECT_TRUE(scene.item("segment-live")->property("tip").toString().isEmpty());
+    click(loop);
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
+    EXPECT_TRUE(scene_->item("segment-live")->property("tip").toString().isEmpty());
 }
 
-TEST(SourceSwitch, TheMarkerSlidesUnlessMotionIsReduced) {
-    Scene scene(switchScene);
-    QQuickItem* marker = scene.item("selection");
-    QObject* model = scene.root()->findChild<QObject*>("model")->property("loop").value<QObject*>();
+TEST_F(SourceSwitch, TheMarkerSlidesUnlessMotionIsReduced) {
+    rig.addClip("Reggel");
+    rig.settings->values["playOnLaunch"] = false;
+    show(switchScene);
+    QQuickItem* marker = scene_->item("selection");
     const double liveX = marker->x();
     const double loopX = liveX + marker->width();
 
-    model->setProperty("mode", modeValue("loop"));
+    model().loop()->setMode(SourceMode::loop);
     EXPECT_LT(marker->x(), loopX - 1);  // still on its way
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(marker->x() - loopX) < 0.5; }, 5000));
 
-    scene.root()->setProperty("reduceMotion", true);
-    model->setProperty("mode", modeValue("live"));
+    scene_->root()->setProperty("reduceMotion", true);
+    model().loop()->setMode(SourceMode::live);
     EXPECT_NEAR(marker->x(), liveX, 0.5);
 }
 

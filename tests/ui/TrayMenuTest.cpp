@@ -6,51 +6,23 @@
 #include <memory>
 
 #include "QmlScene.h"
+#include "fakes/FakeSink.h"
+#include "fakes/ModelRig.h"
+#include "model/AppModel.h"
 
 namespace tavorix::testing {
 
 namespace {
 
-// The tray menu over a stand-in for the model.
+// The tray menu over the real model; it counts the window and quit requests.
 const QByteArray trayScene = R"(
     import QtQml
-    import QtQml.Models
     import Tavorix.Ui
     TrayMenu {
-        id: menu
         property int opened: 0
         property int quits: 0
         onOpenRequested: opened += 1
         onQuitRequested: quits += 1
-        model: QtObject {
-            id: fakeModel
-            readonly property QtObject loop: QtObject {
-                id: fakeLoop
-                property int mode: Mode.Live
-                function toggleMode() {
-                    fakeLoop.mode = fakeLoop.mode === Mode.Loop ? Mode.Live : Mode.Loop
-                }
-                function play(id) {
-                    fakeModel.played = fakeModel.played.concat([id])
-                    fakeLoop.mode = Mode.Loop
-                }
-            }
-            readonly property ListModel clips: ListModel {
-                id: fakeClips
-                function fill(list) {
-                    fakeClips.clear()
-                    for (let i = 0; i < list.length; ++i)
-                        fakeClips.append(list[i])
-                }
-            }
-            readonly property QtObject output: QtObject {
-                property bool broadcasting: true
-                property bool outputMissing: false
-                property bool showSetup: false
-                function toggleBroadcast() { broadcasting = !broadcasting }
-            }
-            property var played: []
-        }
     })";
 
 struct Entry {
@@ -63,19 +35,38 @@ void PrintTo(const Entry& entry, std::ostream* out) {
     *out << '"' << entry.text << '"' << (entry.enabled ? "" : " (disabled)");
 }
 
+// The tray menu on a model rig with one camera; what the library holds and where the picture
+// goes are prepared before `show`.
 class TrayMenuTest : public ::testing::Test, WithUiApplication {
 protected:
-    void SetUp() override {
+    // A rig afresh: the one before and its menu end first.
+    fakes::ModelRig& freshRig() {
+        menu_.reset();
+        rig_.reset();
+        rig_ = std::make_unique<fakes::ModelRig>();
+        rig_->plug("/dev/video0", "Front");
+        return *rig_;
+    }
+    void show() {
+        rig_->start();
+        ASSERT_TRUE(rig_->started());
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine_);
         component.setData(trayScene, QUrl("qrc:/test/Tray.qml"));
-        menu_.reset(component.create());
+        menu_.reset(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue<QObject*>(&rig_->model())}}));
         ASSERT_TRUE(menu_) << component.errorString().toStdString();
+        rig_->settle();
     }
-    QObject* model() { return menu_->property("model").value<QObject*>(); }
-    QObject* output() { return model()->property("output").value<QObject*>(); }
-    QObject* loop() { return model()->property("loop").value<QObject*>(); }
+    AppModel& model() { return rig_->model(); }
     QObject* entry(const char* name) { return menu_->findChild<QObject*>(name); }
+    // Clips named as in `names`, listed in that order (the newest first).
+    void addClips(fakes::ModelRig& rig, int count) {
+        for (int i = count - 1; i >= 0; --i)
+            rig.addClip(QString::fromUtf8(names[i]));
+    }
+    // Time passes until the engine has looked for its devices, past the grace after the start.
+    void pastTheGrace() { rig_->advance(6); }
 
     // The visible entries in order; a submenu by its title, a separator as "-".
     static std::vector<Entry> entries(QObject* menu) {
@@ -97,19 +88,13 @@ protected:
         }
         return list;
     }
-    QVariantList clips(int count) {
-        const char* names[] = {"Reggel", "Délután", "Este"};
-        QVariantList list;
-        for (int i = 0; i < count; ++i)
-            list.append(QVariantMap{{"clipID", QString::number(i)}, {"name", names[i]}});
-        return list;
+    void trigger(QObject* item) {
+        QMetaObject::invokeMethod(item, "activate");
+        rig_->settle();
     }
-    void setClips(const QVariantList& list) {
-        QMetaObject::invokeMethod(model()->property("clips").value<QObject*>(), "fill",
-                                  Q_ARG(QVariant, QVariant(list)));
-    }
-    static void trigger(QObject* item) { QMetaObject::invokeMethod(item, "activate"); }
 
+    static constexpr const char* names[] = {"Reggel", "Délután", "Este"};
+    std::unique_ptr<fakes::ModelRig> rig_;
     QQmlEngine engine_;
     std::unique_ptr<QObject> menu_;
 };
@@ -168,39 +153,63 @@ TEST_F(TrayMenuTest, EntriesFollowTheClipsTheBroadcastAndTheOutput) {
           {"Kilépés", true}}},
     };
     for (const auto& c : cases) {
-        setClips(clips(c.clips));
-        loop()->setProperty("mode", modeValue(c.mode));
-        output()->setProperty("broadcasting", c.broadcasting);
-        output()->setProperty("outputMissing", c.outputMissing);
+        fakes::ModelRig& rig = freshRig();
+        addClips(rig, c.clips);
+        rig.settings->values["playOnLaunch"] = QByteArray(c.mode) == "loop";
+        if (c.outputMissing) {
+            rig.loopback = std::make_shared<fakes::FakeSink::State>();
+            rig.loopback->deviceExists = false;
+        }
+        show();
+        pastTheGrace();
+        if (!c.broadcasting)
+            model().output()->toggleBroadcast();
+        rig.settle();
+        ASSERT_EQ(model().loop()->mode() == SourceMode::loop, QByteArray(c.mode) == "loop")
+            << c.name;
+        ASSERT_EQ(model().output()->outputMissing(), c.outputMissing) << c.name;
         EXPECT_EQ(entries(menu_.get()), c.expected) << c.name;
     }
 }
 
 TEST_F(TrayMenuTest, TheClipSubmenuListsTheClipsInOrderAndPlaysTheChosenOne) {
-    setClips(clips(3));
+    addClips(freshRig(), 3);
+    rig_->settings->values["playOnLaunch"] = false;
+    show();
     QObject* submenu = entry("clipsMenu");
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(entries(submenu),
               (std::vector<Entry>{{"Reggel", true}, {"Délután", true}, {"Este", true}}));
     QQmlListReference items(submenu, "items");
     trigger(items.at(1));
-    EXPECT_EQ(model()->property("played").toStringList(), QStringList{"1"});
-    EXPECT_EQ(loop()->property("mode").toInt(), modeValue("loop"));
+    EXPECT_EQ(model().clips()->selectedClipID(), model().clips()->clips().at(1).id);
+    EXPECT_EQ(rig_->clipOpens.back().path,
+              model().store().videoPath(model().clips()->clips().at(1)));
+    EXPECT_EQ(model().loop()->mode(), SourceMode::loop);
     EXPECT_EQ(entries(menu_.get()).front().text, "Váltás élő kamerára");
 
-    setClips(clips(1));
+    for (int row : {2, 1})
+        model().clips()->deleteClip(model().clips()->clips().at(row).idText());
+    rig_->settle();
     EXPECT_EQ(entries(submenu), (std::vector<Entry>{{"Reggel", true}}));
 }
 
 TEST_F(TrayMenuTest, EntriesActOnTheModelAndTheProgram) {
+    freshRig().loopback = std::make_shared<fakes::FakeSink::State>();
+    rig_->loopback->deviceExists = false;
+    show();
     trigger(entry("broadcastItem"));
-    EXPECT_FALSE(output()->property("broadcasting").toBool());
+    EXPECT_FALSE(model().output()->broadcasting());
     EXPECT_EQ(entry("broadcastItem")->property("text").toString().toStdString(), "Adás indítása");
 
-    output()->setProperty("outputMissing", true);
+    trigger(entry("broadcastItem"));
+    pastTheGrace();
+    ASSERT_TRUE(model().output()->outputMissing());
+    // The guide that opened by itself was put off.
+    model().output()->setShowSetup(false);
     trigger(entry("setupItem"));
     EXPECT_EQ(menu_->property("opened").toInt(), 1);
-    EXPECT_TRUE(output()->property("showSetup").toBool());
+    EXPECT_TRUE(model().output()->showSetup());
     trigger(entry("openItem"));
     EXPECT_EQ(menu_->property("opened").toInt(), 2);
     trigger(entry("quitItem"));

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/Result.h"
-#include "imaging/PlaneKernel.h"
+#include "imaging/recipe/PlaneKernel.h"
 
 namespace tavorix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/PlaneKernel.h"
+#include "imaging/recipe/PlaneKernel.h"
 
 namespace tavorix {
 

@@ -13,7 +13,7 @@
 
 #include "base/InstructionSetTarget.h"
 #include "effects/kernels/KernelRows.h"
-#include "imaging/KernelPlanes.h"
+#include "imaging/recipe/KernelPlanes.h"
 
 TAVORIX_TARGET_BEGIN("avx2,fma")
 

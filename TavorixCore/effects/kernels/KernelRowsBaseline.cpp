@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "effects/kernels/KernelRows.h"
-#include "imaging/KernelPlanes.h"
+#include "imaging/recipe/KernelPlanes.h"
 
 namespace tavorix {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/EnumTable.h"
-#include "imaging/Image.h"
-#include "imaging/Rect.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Rect.h"
 
 namespace tavorix {
 

@@ -2,7 +2,7 @@
 
 #include "base/Logging.h"
 #include "effects/kernels/KernelRows.h"
-#include "imaging/PlaneKernelNode.h"
+#include "imaging/recipe/PlaneKernelNode.h"
 
 namespace tavorix {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "effects/looks/ClonesFragment.h"
-#include "imaging/BuiltInRules.h"
+#include "imaging/plan/BuiltInRules.h"
 
 namespace tavorix {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "base/PixelBuffer.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
-#include "imaging/Size.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <utility>
 
-#include "imaging/RowKernels.h"
-#include "imaging/RowPass.h"
-#include "imaging/RowPassNode.h"
-#include "imaging/ScratchArena.h"
+#include "imaging/kernels/RowKernels.h"
+#include "imaging/memory/ScratchArena.h"
+#include "imaging/plan/rules/RowPass.h"
+#include "imaging/plan/rules/RowPassNode.h"
 
 namespace tavorix {
 

@@ -7,7 +7,7 @@
 #include "effects/kernels/KernelRows.h"
 #include "effects/kernels/ShaderTable.h"
 #include "effects/looks/LookRenderer.h"
-#include "imaging/PlaneKernelNode.h"
+#include "imaging/recipe/PlaneKernelNode.h"
 
 namespace tavorix {
 

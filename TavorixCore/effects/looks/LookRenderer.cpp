@@ -4,7 +4,7 @@
 
 #include "effects/kernels/ShaderTable.h"
 #include "effects/looks/LightsFragment.h"
-#include "imaging/BuiltInRules.h"
+#include "imaging/plan/BuiltInRules.h"
 
 namespace tavorix {
 

@@ -4,7 +4,7 @@
 
 #include "effects/Look.h"
 #include "effects/ShaderCall.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 

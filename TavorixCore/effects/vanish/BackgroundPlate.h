@@ -3,34 +3,60 @@
 #include <optional>
 
 #include "base/PixelBuffer.h"
-#include "imaging/FrameRenderer.h"
-#include "imaging/Image.h"
+#include "effects/vanish/RoomFill.h"
+#include "imaging/exec/FrameRenderer.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 
 // Remembers what the room looks like behind the person when no background picture is known:
-// every update takes the live picture wherever the person is not and keeps what it knew where
-// they are, so that the room behind them is learnt as they move.
+// each time it learns it takes the live picture wherever the person is not and keeps what it
+// knew where they are, so that the room behind them is learnt as they move. What was never seen
+// is filled from the room around it.
 // Queue: the engine queue.
 class BackgroundPlate {
 public:
+    // Frames learnt from: one in this many.
+    static constexpr int learnEvery = 2;
+    // A pause longer than this between frames starts the room afresh.
+    static constexpr double gap_s = 1;
+    // The size the never-seen parts are filled at.
+    static constexpr Size fillSize{480, 270};
+
     BackgroundPlate();
 
-    // The room as well as it is known, refreshed from this frame (1920 × 1080) and its person
-    // mask (one channel, any resolution). When the room cannot be rendered, this frame's guess
-    // is given and nothing is remembered.
+    // Learns from this frame (1920 × 1080) and its person mask (one channel, any resolution),
+    // engine time `now`, on the schedule: the first frame, then one in `learnEvery`.
+    void learn(const Image& image, const PixelBuffer& mask, double now);
+    // The room as well as it is known: this frame's picture where the person is not, the
+    // remembered room where they are, and where that was never seen a fill continuing what is
+    // shown around it; opaque. With nothing remembered (the room cannot be rendered), the frame.
+    Image room(const Image& image, const PixelBuffer& mask);
+    // Learns from this frame at once, and gives the room.
     Image update(const Image& image, const PixelBuffer& mask);
     // Lets go of the remembered room.
     void forget();
     bool remembers() const { return plate_.has_value(); }
 
-    // A first guess of the room behind `person` (a mask over image's extent): the picture with
-    // the person cut out, filled in from around them at 240 × 135, opaque.
-    static Image fill(const Image& image, const Image& person);
-
 private:
+    // The two widenings of one frame's person mask, made once for the frame.
+    struct Masks {
+        explicit Masks(const PixelBuffer& mask);
+        PixelBuffer source;
+        PixelBuffer shown;
+        PixelBuffer unlearnt;
+    };
+
+    const Masks& masksOf(const PixelBuffer& mask);
+    void take(const Image& image, const PixelBuffer& mask);
+
     FrameRenderer renderer_;
+    RoomFill filler_;
+    // The room, premultiplied; its alpha is how much of each pixel has been seen.
     std::optional<PixelBuffer> plate_;
+    std::optional<Masks> masks_;
+    std::optional<double> last_;  // engine time of the previous frame learnt from or skipped
+    int skipped_ = 0;
 };
 
 }  // namespace tavorix

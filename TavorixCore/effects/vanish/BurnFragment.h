@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "base/PixelBuffer.h"
-#include "imaging/FragmentNode.h"
-#include "imaging/Image.h"
-#include "imaging/RewriteRule.h"
+#include "imaging/plan/RewriteRule.h"
+#include "imaging/recipe/FragmentNode.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effects/vanish/BurnColour.h"
-#include "imaging/ScratchArena.h"
+#include "imaging/memory/ScratchArena.h"
 
 namespace tavorix {
 

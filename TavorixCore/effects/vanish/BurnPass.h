@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "imaging/PixelRect.h"
-#include "imaging/RowPass.h"
+#include "imaging/plan/rules/RowPass.h"
+#include "imaging/values/PixelRect.h"
 
 namespace tavorix {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/PixelBuffer.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Image.h"
-#include "imaging/Rect.h"
+#include "imaging/recipe/Image.h"
+#include "imaging/values/Rect.h"
 
 namespace tavorix {
 

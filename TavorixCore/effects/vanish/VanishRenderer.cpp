@@ -17,8 +17,8 @@
 #include "effects/vanish/VanishPictures.h"
 #include "effects/vanish/WiperArm.h"
 #include "effects/walkers/Silhouette.h"
-#include "imaging/BuiltInRules.h"
-#include "imaging/RowPassNode.h"
+#include "imaging/plan/BuiltInRules.h"
+#include "imaging/plan/rules/RowPassNode.h"
 
 namespace tavorix {
 

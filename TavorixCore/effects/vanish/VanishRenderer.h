@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/PixelBuffer.h"
-#include "imaging/Image.h"
+#include "imaging/recipe/Image.h"
 
 namespace tavorix {
 

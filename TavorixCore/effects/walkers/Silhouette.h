@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/PixelBuffer.h"
-#include "imaging/Point.h"
-#include "imaging/Size.h"
+#include "imaging/values/Point.h"
+#include "imaging/values/Size.h"
 
 namespace tavorix {
 
