@@ -14,6 +14,7 @@
 
 #include "effects/kernels/BlurredMask.h"
 #include "effects/kernels/Shader.h"
+#include "effects/looks/LookRenderer.h"
 #include "imaging/exec/FrameRenderer.h"
 #include "imaging/exec/RenderContext.h"
 #include "support/ReferenceKernels.h"
@@ -182,6 +183,27 @@ void registerKernels() {
     }
 }
 const bool registered = (registerKernels(), true);
+
+// Fire, lightning and neon in one frame through the lights pass, from the mask alone (its
+// blurred copies made in the frame).
+void BM_KernelLights(benchmark::State& state) {
+    const auto& in = inputs();
+    if (!in) {
+        state.SkipWithError("no photograph or segmentation model");
+        return;
+    }
+    const Image frame = Image::fromPixelBuffer(in->frame);
+    const Image mask = Image::fromPixelBuffer(in->mask);
+    FrameRenderer renderer(frameSize);
+    double time = 1.3;
+    for (auto _ : state) {
+        auto buffer = renderer.render(
+            LookRenderer::lights({Look::fire, Look::lightning, Look::neon}, frame, mask, time, 1));
+        benchmark::DoNotOptimize(buffer);
+        time += 1.0 / 30;
+    }
+}
+BENCHMARK(BM_KernelLights)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every look and a vanish in one frame, as the effects chain them: fireworks, cartoon, the
 // lights (fire, lightning, neon) and a melt half way to the room.

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+
+#include "KernelFixtures.h"
+#include "effects/looks/ClonesFragment.h"
 #include "fakes/TestPictures.h"
 #include "imaging/exec/FrameRenderer.h"
+#include "imaging/exec/RenderContext.h"
+#include "imaging/plan/BuiltInRules.h"
 
 namespace tavorix {
 namespace {
@@ -130,6 +138,44 @@ TEST(CloneTrailTest, AGapOfOneSecondKeepsTheTrail) {
     t.apply(room, 100);
     t.apply(room, 101);
     EXPECT_EQ(t.trail.history().size(), 2u);
+}
+
+// The largest difference of two renders in any colour channel, in levels.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const std::uint8_t* p = a.constScanLine(y);
+        const std::uint8_t* q = b.constScanLine(y);
+        for (int x = 0; x < a.width() * 4; ++x) {
+            if (x % 4 != 3)
+                largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
+        }
+    }
+    return largest;
+}
+
+TEST(CloneTrailTest, TheLayersInOnePassDrawWhatTheirCompositesDraw) {
+    const auto& f = testing::KernelFixtures::shared();
+    const Image textured = Image::fromPixelBuffer(f.frame);
+    const Image room = Image::fromPixelBuffer(f.room);
+    const Image mask = Image::fromPixelBuffer(f.mask);
+    const Rect frame = testing::KernelFixtures::extent();
+    CloneTrail trail;
+    // Cut-outs of two pictures, so that the clones of different delays differ.
+    for (int k = 0; k < 20; ++k) {
+        const Image out = trail.apply(k % 3 == 0 ? room : textured, mask, 100 + k / 30.0);
+        if (k % 4 != 1)
+            continue;
+        ASSERT_EQ(builtInRules().find(*out.node(), &RewriteRule::replace), &clonesRule);
+        const QImage fused = RenderContext::renderBitmap(out, frame);
+        // The layers composited one after another, as rendered today (the fragment's recipe),
+        // and the fragment's reference evaluation.
+        const QImage composites =
+            RenderContext::renderBitmap(Image(out.node()->inputs()[0]), frame);
+        const QImage reference = RenderContext::renderBitmap(out, frame, RuleTable::none());
+        EXPECT_EQ(largestDifference(fused, composites), 0) << k;
+        EXPECT_EQ(largestDifference(fused, reference), 0) << k;
+    }
 }
 
 }  // namespace

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "KernelFixtures.h"
+#include "effects/looks/LightsFragment.h"
 #include "fakes/FakeKernels.h"
 #include "fakes/TestPictures.h"
 #include "imaging/exec/RenderContext.h"
+#include "imaging/plan/BuiltInRules.h"
 
 namespace tavorix {
 namespace {
@@ -101,6 +109,55 @@ TEST(LookRendererTest, TheBlurredMaskSpreadsAboutFourOutputPixelsPerQuarterPixel
     EXPECT_LT(fakes::colourAt(narrow, 976, 540).red(), 20);
     EXPECT_GT(fakes::colourAt(wide, 976, 540).red(), 70);
     EXPECT_EQ(LookRenderer::blurredMask(mask, 2, frame).extent(), frame);
+}
+
+// The largest difference of two renders in any colour channel, in levels.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const std::uint8_t* p = a.constScanLine(y);
+        const std::uint8_t* q = b.constScanLine(y);
+        for (int x = 0; x < a.width() * 4; ++x) {
+            if (x % 4 != 3)
+                largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
+        }
+    }
+    return largest;
+}
+
+TEST(LookRendererTest, TheLightsInOnePassDrawWhatTheirKernelsDrawOneAfterAnother) {
+    const auto& f = testing::KernelFixtures::shared();
+    const Image input = Image::fromPixelBuffer(f.frame);
+    const Image mask = Image::fromPixelBuffer(f.mask);
+    struct Case {
+        std::set<Look> looks;
+        double time, amount;
+    };
+    // Every light alone, pairs with one left out, and all three; bolts of several beats.
+    const Case cases[] = {
+        {{Look::fire}, 3.2, 1},
+        {{Look::lightning}, 0.7, 1},
+        {{Look::neon}, 41.9, 0.5},
+        {{Look::fire, Look::neon}, 7.05, 1},
+        {{Look::lightning, Look::neon}, 12.3, 0.8},
+        {{Look::fire, Look::lightning}, 2.5, 1},
+        {{Look::fire, Look::lightning, Look::neon}, 12.3, 1},
+        {{Look::fire, Look::lightning, Look::neon}, 1805.44, 0.35},
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            std::to_string(c.looks.size()) + " lights at " + std::to_string(c.time);
+        const Image lit = LookRenderer::lights(c.looks, input, mask, c.time, c.amount);
+        ASSERT_EQ(builtInRules().find(*lit.node(), &RewriteRule::replace), &lightsRule) << what;
+        const QImage fused = RenderContext::renderBitmap(lit, frame);
+        // The kernels one after another, each with its own blurred masks, as rendered today;
+        // and the fragment's reference evaluation.
+        const QImage kernels = RenderContext::renderBitmap(
+            LookRenderer::recipe(c.looks, input, mask, c.time, c.amount, applyShader), frame);
+        const QImage reference = RenderContext::renderBitmap(lit, frame, RuleTable::none());
+        EXPECT_EQ(largestDifference(fused, kernels), 0) << what;
+        EXPECT_EQ(largestDifference(fused, reference), 0) << what;
+    }
 }
 
 }  // namespace

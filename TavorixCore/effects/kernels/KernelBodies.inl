@@ -1,4 +1,5 @@
-// The eight effect kernels as row code over KernelPlanes, on the vectors of KernelVectors.inl. Each works on
+// The eight effect kernels, and the lights of three of them in one pass, as row code over
+// KernelPlanes, on the vectors of KernelVectors.inl. Each works on
 // `lanes` pixels at a time with p = the pixel centres of the working space, and skips only
 // work whose result the formula makes zero (or leaves unused), so that it gives what the full
 // formula gives.
@@ -255,20 +256,42 @@ void cartoonBand(const KernelPlanes& planes, const float*, float* scratch, int y
     }
 }
 
+// Where a light writes what it makes: opaque RGBA rows (the kernel's own output), or the three
+// planes of a row that the next light of the lights pass reads as its picture.
+struct RgbaSink {
+    float* rgba;  // pixel x0
+    int x0;
+    void put(int x, int n, const Rgb& c) const { store(rgba + 4 * (x - x0), n, c); }
+};
+
+struct PlanarSink {
+    float* r;  // pixel x0; whole vectors are written
+    float* g;
+    float* b;
+    int x0;
+    void put(int x, int, const Rgb& c) const {
+        __builtin_memcpy(r + (x - x0), &c.r, sizeof c.r);
+        __builtin_memcpy(g + (x - x0), &c.g, sizeof c.g);
+        __builtin_memcpy(b + (x - x0), &c.b, sizeof c.b);
+    }
+};
+
 // --- neon (img, line, wide; time, amount) ---
 
-void neonRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1, float* out) {
-    const Picture img = picture(planes, 0);
+// Row y of neon over the picture img.
+template <class Sink>
+void neonLit(const KernelPlanes& planes, const Picture& img, int y, int x0, int x1,
+             const Sink& out) {
     const Channel line = channel(planes, 3), wide = channel(planes, 4);
     const float time = planes.numbers[0], amount = planes.numbers[1];
     const F py = splat(float(y) + 0.5f);
-    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+    for (int x = x0; x < x1; x += lanes) {
         const Rgb here = at(img, x, y);
         const F l = 1.0f - smoothstep(0.0f, 0.34f, vabs(at(line, x, y) - 0.5f));
         const F g = clamp(at(wide, x, y), 0, 1);
         const F band = 4.0f * g * (1.0f - g);
         if (all((l == 0.0f) & (band == 0.0f))) {
-            store(out, count(x, x1), glow(here, Rgb{splat(0), splat(0), splat(0)}));
+            out.put(x, count(x, x1), glow(here, Rgb{splat(0), splat(0), splat(0)}));
             continue;
         }
         const F px = centres(x);
@@ -282,8 +305,12 @@ void neonRow(const KernelPlanes& planes, const float*, float*, int y, int x0, in
                               c.g * spread + (0.6f * c.g + 0.4f) * l,
                               c.b * spread + (0.6f * c.b + 0.4f) * l} *
                           (run * amount);
-        store(out, count(x, x1), glow(here, light));
+        out.put(x, count(x, x1), glow(here, light));
     }
+}
+
+void neonRow(const KernelPlanes& planes, const float*, float*, int y, int x0, int x1, float* out) {
+    neonLit(planes, picture(planes, 0), y, x0, x1, RgbaSink{out, x0});
 }
 
 // --- fire (img, mask, soft, wide; time, amount) ---
@@ -296,11 +323,20 @@ constexpr int rowTableFloats = 16384;
 // pixel column: the first half of noise's bilinear blend, shared by the rows between two
 // lattice rows. Kept per render thread, two lattice rows per noise, and known by what makes
 // it: the lattice row, what maps the columns to the noise's x (two numbers) and the columns.
+// A render thread hands the same memory to every kernel it runs, so the key also says whose
+// rows these are (layout: which kernel keeps them where, and the vector width).
 struct LatticeRowKey {
     float iy = 0, a = 0, b = 0;
-    int x = 0, width = 0;
+    int x = 0, width = 0, layout = 0;
     bool operator==(const LatticeRowKey&) const = default;
 };
+
+// The layouts of lattice rows: each kernel's own, and fire's and lightning's in the lights pass.
+enum LatticeLayout { fireRows = 1, lightningRows, lightsFireRows, lightsLightningRows };
+
+inline int latticeLayout(LatticeLayout layout) {
+    return int(layout) * 64 + lanes;
+}
 
 // What the rows of a kernel of lattice rows keep on a render thread (PlaneKernel::threadFloats):
 // the keys of `rows` lattice rows (zeros: none), the hash table and the lattice rows of
@@ -344,9 +380,10 @@ void firePrepare(const KernelPlanes& planes, float* workspace) {
     windowMax(channel(planes, 4), g, -3, 3, -16, 1, workspace + blockFloats(planes), workspace);
 }
 
-void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
-             int x1, float* out) {
-    const Picture img = picture(planes, 0);
+// Row y of fire over the picture img.
+template <class Sink>
+void fireLit(const KernelPlanes& planes, const Picture& img, const float* workspace, float* thread,
+             LatticeLayout layout, int y, int x0, int x1, const Sink& out) {
     const Channel mask = channel(planes, 3), soft = channel(planes, 4), wide = channel(planes, 5);
     const float time = planes.numbers[0], amount = planes.numbers[1];
     const BlockGrid grid = blockGrid(planes);
@@ -372,8 +409,8 @@ void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, 
     // A span too long for the tables is made of shorter ones: every pixel is its own.
     if (floats > rowTableFloats) {
         const int middle = x0 + (x1 - x0) / (2 * lanes) * lanes;
-        fireRow(planes, workspace, thread, y, x0, middle, out);
-        fireRow(planes, workspace, thread, y, middle, x1, out + 4 * (middle - x0));
+        fireLit(planes, img, workspace, thread, layout, y, x0, middle, out);
+        fireLit(planes, img, workspace, thread, layout, y, middle, x1, out);
         return;
     }
     const LatticeRows kept(thread, 2 * fireNoises);
@@ -385,7 +422,7 @@ void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, 
     const auto latticeRow = [&](int j, float iy) -> const float* {
         const int slot = int(iy) & 1;
         float* values = rows + (std::size_t(j) * 2 + std::size_t(slot)) * rowFloats;
-        const LatticeRowKey key{iy, 0, 0, x0, x1 - x0};
+        const LatticeRowKey key{iy, 0, 0, x0, x1 - x0, latticeLayout(layout)};
         if (made[j][slot] == key)
             return values;
         const RowNoise h =
@@ -409,7 +446,7 @@ void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, 
     const auto rowNoiseAt = [&](int j, int x) {
         return mix(load(top[j] + (x - x0)), load(bottom[j] + (x - x0)), fy[j]);
     };
-    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+    for (int x = x0; x < x1; x += lanes) {
         const F px = centres(x);
         const F inside = smoothstep(0.3f, 0.8f, at(mask, x, y));
         F v = splat(0);
@@ -455,8 +492,13 @@ void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, 
         const Rgb here = at(img, x, y);
         const F edge = 4.0f * g * (1.0f - g) * (0.7f + 0.3f * flicker) * smoothstep(1.0f, 0.55f, g);
         const Rgb rim = {here.r + 0.5f * edge, here.g + 0.2f * edge, here.b + 0.03f * edge};
-        store(out, count(x, x1), mix(here, mix(glow(here, light), rim, inside), splat(amount)));
+        out.put(x, count(x, x1), mix(here, mix(glow(here, light), rim, inside), splat(amount)));
     }
+}
+
+void fireRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
+             int x1, float* out) {
+    fireLit(planes, picture(planes, 0), workspace, thread, fireRows, y, x0, x1, RgbaSink{out, x0});
 }
 
 // --- lightning (img, mask, wide; time, amount) ---
@@ -556,9 +598,10 @@ void lightningPrepare(const KernelPlanes& planes, float* workspace) {
     }
 }
 
-void lightningRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0, int x1,
-                  float* out) {
-    const Picture img = picture(planes, 0);
+// Row y of lightning over the picture img.
+template <class Sink>
+void lightningLit(const KernelPlanes& planes, const Picture& img, const float* workspace,
+                  float* thread, LatticeLayout layout, int y, int x0, int x1, const Sink& out) {
     const Channel mask = channel(planes, 3), wide = channel(planes, 4);
     const float time = planes.numbers[0], amount = planes.numbers[1];
     const F py = splat(float(y) + 0.5f);
@@ -589,7 +632,8 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, float* thr
         const int at = k * boltNoises + n;
         const int slot = int(iy) & 1;
         float* values = rows + (std::size_t(at) * 2 + std::size_t(slot)) * rowFloats;
-        const LatticeRowKey key{iy, b.seeds[k], b.shiftX[k], planes.x, planes.width};
+        const LatticeRowKey key{iy,          b.seeds[k],  b.shiftX[k],
+                                planes.x,    planes.width, latticeLayout(layout)};
         if (made[at][slot] == key)
             return values;
         const RowNoise h = latticeHashes(columns.first[at], floats[at], iy, hashes);
@@ -619,7 +663,7 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, float* thr
         }
         ready[k] = true;
     };
-    for (int x = x0; x < x1; x += lanes, out += 4 * lanes) {
+    for (int x = x0; x < x1; x += lanes) {
         const F g = clamp(at(wide, x, y), 0, 1);
         const F gate = smoothstep(0.015f, 0.12f, g);
         F power = splat(0);
@@ -655,7 +699,115 @@ void lightningRow(const KernelPlanes& planes, const float* workspace, float* thr
         const F white = strong * strong * strong * 0.35f;
         const Rgb light = {0.45f * power + 0.25f * halo + white, 0.65f * power + 0.35f * halo + white,
                            1.0f * power + 1.0f * halo + white};
-        store(out, count(x, x1), glow(at(img, x, y), light * splat(amount)));
+        out.put(x, count(x, x1), glow(at(img, x, y), light * splat(amount)));
+    }
+}
+
+void lightningRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
+                  int x1, float* out) {
+    lightningLit(planes, picture(planes, 0), workspace, thread, lightningRows, y, x0, x1,
+                 RgbaSink{out, x0});
+}
+
+// --- the lights (img, mask, fire's soft and wide, lightning's wide, neon's line and wide;
+// time, amount, and 1 or 0 for each of fire, lightning and neon) ---
+
+// Fire, then lightning, then neon, those that are on, in one pass: each lights the row the
+// one before it made, as the three kernels do one after another over whole pictures. Each
+// light's workspace and thread memory follow the one before it; two rows of planes after
+// them carry a row from one light to the next.
+
+constexpr int lightCount = 3;
+
+inline bool lightOn(const KernelPlanes& planes, int k) {
+    return planes.numbers[2 + k] != 0;
+}
+
+// The planes of light k (fire, lightning, neon) as its own kernel reads them, in `own`.
+inline KernelPlanes lightPlanes(const KernelPlanes& planes, int k, const float** own) {
+    static constexpr int inputs[lightCount][3] = {{3, 4, 5}, {3, 6, -1}, {7, 8, -1}};
+    int n = 0;
+    for (; n < 3; ++n)
+        own[n] = planes.planes[n];
+    for (int i : inputs[k]) {
+        if (i >= 0)
+            own[n++] = planes.planes[i];
+    }
+    KernelPlanes view = planes;
+    view.planes = own;
+    view.planeCount = n;
+    view.numberCount = 2;
+    return view;
+}
+
+inline std::size_t lightsRowFloats(const KernelPlanes& planes) {
+    return std::size_t((planes.width + lanes - 1) / lanes * lanes + lanes);
+}
+
+std::size_t lightsWorkspace(const KernelPlanes& planes) {
+    return fireWorkspace(planes) + lightningWorkspace(planes);
+}
+
+void lightsPrepare(const KernelPlanes& planes, float* workspace) {
+    // Fire's soft mask is the pass's plane 4 too.
+    if (lightOn(planes, 0))
+        firePrepare(planes, workspace);
+    if (lightOn(planes, 1))
+        lightningPrepare(planes, workspace + fireWorkspace(planes));
+}
+
+std::size_t lightsThreadFloats(const KernelPlanes& planes) {
+    return fireThreadFloats(planes) + lightningThreadFloats(planes) + 6 * lightsRowFloats(planes);
+}
+
+// A row of three planes from pixel x0 read as a picture at any row.
+inline Picture rowPicture(const PlanarSink& row, const KernelPlanes& planes) {
+    const auto plane = [&](const float* p) {
+        return Channel{p - row.x0, 0, planes.width, planes.height, planes.x, planes.y};
+    };
+    return {plane(row.r), plane(row.g), plane(row.b)};
+}
+
+void lightsRow(const KernelPlanes& planes, const float* workspace, float* thread, int y, int x0,
+               int x1, float* out) {
+    int last = lightCount - 1;
+    while (last >= 0 && !lightOn(planes, last))
+        --last;
+    const RgbaSink rgba{out, x0};
+    Picture img = picture(planes, 0);
+    if (last < 0) {
+        for (int x = x0; x < x1; x += lanes)
+            rgba.put(x, count(x, x1), at(img, x, y));
+        return;
+    }
+    const float* fireSpace = workspace;
+    const float* lightningSpace = workspace + fireWorkspace(planes);
+    float* fireThread = thread;
+    float* lightningThread = thread + fireThreadFloats(planes);
+    float* rows = lightningThread + lightningThreadFloats(planes);
+    const std::size_t w = lightsRowFloats(planes);
+    for (int k = 0; k <= last; ++k) {
+        if (!lightOn(planes, k))
+            continue;
+        const float* own[6];
+        const KernelPlanes view = lightPlanes(planes, k, own);
+        float* row = rows + std::size_t(k % 2) * 3 * w;
+        const PlanarSink planar{row, row + w, row + 2 * w, x0};
+        const auto light = [&](const auto& sink) {
+            if (k == 0)
+                fireLit(view, img, fireSpace, fireThread, lightsFireRows, y, x0, x1, sink);
+            else if (k == 1)
+                lightningLit(view, img, lightningSpace, lightningThread, lightsLightningRows, y,
+                             x0, x1, sink);
+            else
+                neonLit(view, img, y, x0, x1, sink);
+        };
+        if (k == last) {
+            light(rgba);
+        } else {
+            light(planar);
+            img = rowPicture(planar, planes);
+        }
     }
 }
 
@@ -1274,7 +1426,7 @@ constexpr KernelRows rows = {{
     {"lightning",
      {lightningWorkspace, lightningPrepare, lightningRow, nullptr, nullptr, lightningThreadFloats}},
     {"fireworks", {nullptr, nullptr, fireworksRow}},
-}};
+}, {lightsWorkspace, lightsPrepare, lightsRow, nullptr, nullptr, lightsThreadFloats}};
 
 }  // namespace
 

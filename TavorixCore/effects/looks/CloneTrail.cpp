@@ -1,5 +1,11 @@
 #include "effects/looks/CloneTrail.h"
 
+#include <memory>
+#include <vector>
+
+#include "effects/looks/ClonesFragment.h"
+#include "imaging/plan/BuiltInRules.h"
+
 namespace tavorix {
 
 CloneTrail::CloneTrail() = default;
@@ -28,23 +34,22 @@ Image CloneTrail::apply(const Image& image, const Image& mask, double now) {
     while (history_.size() >= 2 && now - history_[1].time > keep_s)
         history_.pop_front();
 
-    Image behind = image;
-    if (!history_.empty()) {
-        for (const Clone& clone : clones) {
-            const Entry& entry = entryFor(history_, clone.delay, now);
-            const float b = float(0.55 + 0.4 * clone.scale);
-            const Image placed =
-                Image::fromPixelBuffer(entry.pixels)
-                    .transformed(
-                        AffineTransform::translation(-size.width / 2, 0)
-                            .then(AffineTransform::scale(2 * clone.scale, 2 * clone.scale))
-                            .then(AffineTransform::translation(extent.midX() + clone.offset, 0)))
-                    .colorMatrix({b, 0, 0, 0}, {0, b, 0, 0}, {0, 0, b, 0}, {0, 0, 0, 1},
-                                 {0, 0, 0, 0});
-            behind = placed.composited(behind);
-        }
+    if (history_.empty())
+        return image.blendedWithRedMask(image.cropped(extent), mask);
+    static const bool ruled = (registerRule(clonesRule), true);
+    (void)ruled;
+    std::vector<ClonesFragment::Layer> layers;
+    for (const Clone& clone : clones) {
+        const Entry& entry = entryFor(history_, clone.delay, now);
+        layers.push_back(
+            {Image::fromPixelBuffer(entry.pixels)
+                 .transformed(
+                     AffineTransform::translation(-size.width / 2, 0)
+                         .then(AffineTransform::scale(2 * clone.scale, 2 * clone.scale))
+                         .then(AffineTransform::translation(extent.midX() + clone.offset, 0))),
+             float(0.55 + 0.4 * clone.scale)});
     }
-    return image.blendedWithRedMask(behind.cropped(extent), mask);
+    return Image(std::make_shared<const ClonesFragment>(image, mask, std::move(layers)));
 }
 
 }  // namespace tavorix

@@ -1,5 +1,11 @@
 #include "effects/looks/LookRenderer.h"
 
+#include <memory>
+
+#include "effects/kernels/ShaderTable.h"
+#include "effects/looks/LightsFragment.h"
+#include "imaging/plan/BuiltInRules.h"
+
 namespace tavorix {
 
 Image LookRenderer::blurredMask(const Image& mask, double sigma, const Rect& extent) {
@@ -10,7 +16,32 @@ Image LookRenderer::blurredMask(const Image& mask, double sigma, const Rect& ext
         .cropped(extent);
 }
 
+namespace {
+
+bool isProgramShader(const ShaderCall& shader) {
+    using Call = std::optional<Image> (*)(Shader, const Rect&, const std::vector<ShaderArgument>&);
+    const Call* call = shader.target<Call>();
+    return call != nullptr && *call == &applyShader;
+}
+
+}  // namespace
+
 Image LookRenderer::lights(const std::set<Look>& looks, const Image& image, const Image& mask,
+                           double time, double amount, const ShaderCall& shader) {
+    if (!(amount > 0) || !isProgramShader(shader))
+        return recipe(looks, image, mask, time, amount, shader);
+    static const bool ruled = (registerRule(lightsRule), true);
+    (void)ruled;
+    const ShaderTable& table = ShaderTable::shared();
+    const bool on[3] = {looks.contains(Look::fire) && table.has(Shader::fire),
+                        looks.contains(Look::lightning) && table.has(Shader::lightning),
+                        looks.contains(Look::neon) && table.has(Shader::neon)};
+    if (!(on[0] || on[1] || on[2]))
+        return image;
+    return Image(std::make_shared<const LightsFragment>(image, mask, time, amount, on));
+}
+
+Image LookRenderer::recipe(const std::set<Look>& looks, const Image& image, const Image& mask,
                            double time, double amount, const ShaderCall& shader) {
     const bool fire = looks.contains(Look::fire);
     const bool lightning = looks.contains(Look::lightning);

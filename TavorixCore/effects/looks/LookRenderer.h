@@ -20,9 +20,15 @@ inline constexpr double neonWideSigma = 8.5;
 
 // `mask` is the person mask at frame size, `time` the effect time (seconds), `amount` the
 // strength 0…1. Without any of the three looks, or with amount ≤ 0, `image` itself comes back;
-// a look whose kernel is missing is left out.
+// a look whose kernel is missing is left out. With the program's kernels the lights are one
+// recipe node (LightsFragment) whose rule draws them in one pass.
 Image lights(const std::set<Look>& looks, const Image& image, const Image& mask, double time,
              double amount, const ShaderCall& shader = applyShader);
+
+// The lights as `shader`'s kernels one after another, each with its own blurred masks: what
+// `lights` draws.
+Image recipe(const std::set<Look>& looks, const Image& image, const Image& mask, double time,
+             double amount, const ShaderCall& shader);
 
 // The mask scaled to a quarter, blurred with `sigma` there, scaled back and cropped to `extent`.
 Image blurredMask(const Image& mask, double sigma, const Rect& extent);
