@@ -112,6 +112,22 @@ TEST(DressedFrameTest, TheHeadReachesOutsideThePersonButTheBodyDoesNot) {
     EXPECT_TRUE(fakes::near(Scene::at(dressed, 1560, 100), roomColour));
 }
 
+TEST(DressedFrameTest, TheBodyKeepsItsColourUpToTheFramesEdge) {
+    // The person stands on the bottom edge; the suit there is as bright as just above it.
+    for (const Costume costume : {Costume::hero, Costume::clown}) {
+        SCOPED_TRACE(std::string(*costumeTable.raw(costume)));
+        Scene s;
+        s.effects->setCostume(costume);
+        const PixelBuffer frame = s.apply(10);
+        for (double x = 420; x < 1500; x += 20) {
+            const QColor edge = Scene::at(frame, x, 0.5);
+            const QColor above = Scene::at(frame, x, 6.5);
+            EXPECT_TRUE(fakes::near(edge, above, 12)) << x << ": " << edge.name().toStdString()
+                                                      << " under " << above.name().toStdString();
+        }
+    }
+}
+
 TEST(DressedFrameTest, TheHeadAndTheBodyAreScaledByTheFaceWidth) {
     // Drawing-unit points of the clown and their colours: the hat, and a button on the chest.
     struct Point {

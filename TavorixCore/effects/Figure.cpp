@@ -1,0 +1,48 @@
+#include "effects/Figure.h"
+
+#include <algorithm>
+
+namespace tavorix {
+
+Figure::Figure(Image head, std::vector<std::optional<double>> profile, Point origin,
+               AffineTransform placement)
+    : head_(std::move(head)) {
+    // Each profile entry covers its column up to the next one: a flat piece at its height,
+    // placed (scaled, turned, moved) like the picture.
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        if (!profile[i])
+            continue;
+        const double x = double(i) * profileStep;
+        const double y = origin.y + *profile[i];
+        outline_.push_back({placement.apply(Point{x, y}),
+                            placement.apply(Point{x + profileStep, y})});
+    }
+}
+
+Image Figure::mask(const Image& person) const {
+    if (!head_)
+        return person;
+    // The head's alpha as white: (A, A, A, A) premultiplied, so that over the opaque mask the
+    // red becomes A + m·(1 − A).
+    const Image coverage = head_->colorMatrix({0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
+                                              {0, 0, 0, 1}, {1, 1, 1, 0});
+    return coverage.composited(person).cropped(person.extent());
+}
+
+std::optional<double> Figure::top(double x, double frameHeight) const {
+    std::optional<double> highest;
+    for (const Edge& edge : outline_) {
+        const double left = std::min(edge.from.x, edge.to.x);
+        const double right = std::max(edge.from.x, edge.to.x);
+        if (!(x >= left && x < right))
+            continue;
+        const double f = (x - edge.from.x) / (edge.to.x - edge.from.x);
+        const double y = edge.from.y + (edge.to.y - edge.from.y) * f;
+        highest = std::max(highest.value_or(y), y);
+    }
+    if (!highest)
+        return std::nullopt;
+    return std::min(frameHeight - topMargin, *highest);
+}
+
+}  // namespace tavorix
