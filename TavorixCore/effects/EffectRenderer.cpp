@@ -189,7 +189,9 @@ Image EffectRenderer::dress(const Image& image, const PixelBuffer& person, const
 Image EffectRenderer::walk(const Image& image, const PixelBuffer& mask, double step, double time) {
     const Walker walker = *walker_;
     // The path runs over the figure: the person's outline, lifted over the costume's head.
-    const auto rule = [this](double x) { return figure_.top(x, outputSize.height); };
+    const auto rule = [this](double x0, double x1) {
+        return figure_.top(x0, x1, outputSize.height);
+    };
     if (!line_.update(mask, outputSize, rule))
         return image;
 

@@ -14,8 +14,8 @@ Figure::Figure(Image head, std::vector<std::optional<double>> profile, Point ori
             continue;
         const double x = double(i) * profileStep;
         const double y = origin.y + *profile[i];
-        outline_.push_back({placement.apply(Point{x, y}),
-                            placement.apply(Point{x + profileStep, y})});
+        outline_.push_back(
+            {placement.apply(Point{x, y}), placement.apply(Point{x + profileStep, y})});
     }
 }
 
@@ -24,21 +24,26 @@ Image Figure::mask(const Image& person) const {
         return person;
     // The head's alpha as white: (A, A, A, A) premultiplied, so that over the opaque mask the
     // red becomes A + m·(1 − A).
-    const Image coverage = head_->colorMatrix({0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
-                                              {0, 0, 0, 1}, {1, 1, 1, 0});
+    const Image coverage =
+        head_->colorMatrix({0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 0});
     return coverage.composited(person).cropped(person.extent());
 }
 
-std::optional<double> Figure::top(double x, double frameHeight) const {
+std::optional<double> Figure::top(double x0, double x1, double frameHeight) const {
     std::optional<double> highest;
     for (const Edge& edge : outline_) {
         const double left = std::min(edge.from.x, edge.to.x);
         const double right = std::max(edge.from.x, edge.to.x);
-        if (!(x >= left && x < right))
+        // Each piece covers [left, right); a stretch of no width is a point.
+        const bool meets = x0 < x1 ? left < x1 && x0 < right : left <= x0 && x0 < right;
+        if (!meets)
             continue;
-        const double f = (x - edge.from.x) / (edge.to.x - edge.from.x);
-        const double y = edge.from.y + (edge.to.y - edge.from.y) * f;
-        highest = std::max(highest.value_or(y), y);
+        // A straight piece is highest at one end of the part that lies in the stretch.
+        for (const double x : {std::clamp(x0, left, right), std::clamp(x1, left, right)}) {
+            const double y = edge.from.y + (edge.to.y - edge.from.y) * (x - edge.from.x) /
+                                               (edge.to.x - edge.from.x);
+            highest = std::max(highest.value_or(y), y);
+        }
     }
     if (!highest)
         return std::nullopt;

@@ -32,9 +32,10 @@ public:
     // `person` (a mask picture, red = person) with the head's coverage added; `person` itself
     // when no head is drawn.
     Image mask(const Image& person) const;
-    // The height the outline must reach at x to pass over the head as placed (turned with the
-    // face), never above frameHeight − 150; nothing where the head does not reach.
-    std::optional<double> top(double x, double frameHeight) const;
+    // The height the outline must reach somewhere between x0 and x1 (at x0 alone when they are
+    // equal) to pass over the head as placed, turned with the face; never above
+    // frameHeight − 150, nothing where the head does not reach.
+    std::optional<double> top(double x0, double x1, double frameHeight) const;
 
 private:
     // A piece of the head's top outline, in frame coordinates.

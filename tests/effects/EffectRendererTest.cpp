@@ -409,13 +409,17 @@ TEST(EffectRendererTest, TheFiguresTopLiftsThePathOverTheHeadScaledAndTurnedWith
         SCOPED_TRACE(c.name);
         const Figure figure =
             c.face ? EffectRenderer::dressedFigure(Image(), profile, *c.face) : Figure{};
-        const std::optional<double> height = figure.top(c.x, 1080);
+        const std::optional<double> height = figure.top(c.x, c.x, 1080);
         ASSERT_EQ(height.has_value(), c.height.has_value());
         if (height) {
             EXPECT_NEAR(*height, *c.height, 1e-9);
         }
     }
-    EXPECT_EQ(EffectRenderer::dressedFigure(Image(), {}, face).top(1000, 1080), std::nullopt);
+    // A stretch of frame reaches the highest column in it, however narrow.
+    const Figure figure = EffectRenderer::dressedFigure(Image(), profile, face);
+    EXPECT_EQ(figure.top(985, 1015, 1080), 500 + 0.5 * 200);
+    EXPECT_EQ(figure.top(1005.5, 1009.5, 1080), std::nullopt);
+    EXPECT_EQ(EffectRenderer::dressedFigure(Image(), {}, face).top(1000, 1000, 1080), std::nullopt);
 }
 
 }  // namespace

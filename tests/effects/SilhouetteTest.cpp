@@ -160,7 +160,7 @@ TEST(SilhouetteTest, TheRaiseRuleLiftsThePathOverAHelmet) {
     ASSERT_TRUE(head);
     const Figure figure = EffectRenderer::dressedFigure(
         Image::fromBitmap(*head), costumeProfile(*head), {{960, 780}, 150, 0});
-    const auto rule = [&](double x) { return figure.top(x, frame.height); };
+    const auto rule = [&](double x0, double x1) { return figure.top(x0, x1, frame.height); };
     Silhouette bare;
     ASSERT_TRUE(bare.update(centredPerson(), frame, nullptr));
     Silhouette raised;
