@@ -4,7 +4,7 @@
 
 namespace tavorix {
 
-Figure::Figure(Image head, std::vector<std::optional<double>> profile, Point origin,
+Figure::Figure(Image head, const std::vector<std::optional<double>>& profile, Point origin,
                AffineTransform placement)
     : head_(std::move(head)) {
     // Each profile entry covers its column up to the next one: a flat piece at its height,

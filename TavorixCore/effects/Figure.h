@@ -24,7 +24,7 @@ public:
     // `head` is the head picture as placed in the frame; `profile` its top outline in its own
     // space (one entry per `profileStep` columns from its left edge, the height above
     // `origin`), and `placement` the transform that placed it.
-    Figure(Image head, std::vector<std::optional<double>> profile, Point origin,
+    Figure(Image head, const std::vector<std::optional<double>>& profile, Point origin,
            AffineTransform placement);
 
     // The head picture as placed in the frame, or none.
