@@ -56,6 +56,10 @@ Image maskPicture(const PixelBuffer& mask, const Rect& extent) {
         .cropped(extent);
 }
 
+// The figure is stored at this fraction of the frame's size: still finer than the person mask,
+// and the size the lights blur their masks at.
+constexpr double figureScale = 0.25;
+
 // Moves the point `origin` of a picture to `center`, scaled by `scale` and turned by `angle`.
 AffineTransform placing(Point origin, double scale, double angle, Point center) {
     return AffineTransform::translation(-origin.x, -origin.y)
@@ -168,6 +172,27 @@ Figure EffectRenderer::dressedFigure(const Image& head,
     return Figure(head.transformed(placement), profile, headOrigin, placement);
 }
 
+Image EffectRenderer::figurePicture(const Image& m) {
+    const Image figure = figure_.mask(m);
+    if (figure.isSameAs(m))
+        return m;
+    // Every look that follows the figure reads it, some of them many times over: it is worked
+    // out once, small, and read back stretched like the mask.
+    const Rect extent = m.extent();
+    const AffineTransform shrink = AffineTransform::translation(-extent.x, -extent.y)
+                                       .then(AffineTransform::scale(figureScale, figureScale));
+    const Size size{std::ceil(extent.width * figureScale), std::ceil(extent.height * figureScale)};
+    if (!figureRenderer_ || figureRenderer_->size() != size)
+        figureRenderer_ = std::make_unique<FrameRenderer>(size);
+    const auto stored = figureRenderer_->render(figure.transformed(shrink, true));
+    if (!stored)
+        return figure;
+    return Image::fromPixelBuffer(*stored)
+        .clampedToExtent()
+        .transformed(shrink.inverted())
+        .cropped(extent);
+}
+
 Image EffectRenderer::dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask,
                             const Image& m, double now) {
     faces_.track(person, mask, now);
@@ -273,7 +298,7 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     if (costume_)
         r = dress(r, person, mask, m, now);
     // From here on the costume's head belongs to the person.
-    const Image f = figure_.mask(m);
+    const Image f = figurePicture(m);
     if (looks_.contains(Look::cartoon)) {
         if (auto cartoon = shader_(Shader::cartoon, extent, {r.cropped(extent), f}))
             r = *cartoon;

@@ -19,6 +19,7 @@
 #include "effects/looks/CloneTrail.h"
 #include "effects/vanish/BackgroundPlate.h"
 #include "effects/walkers/Silhouette.h"
+#include "imaging/FrameRenderer.h"
 #include "imaging/Image.h"
 #include "vision/FaceDetection.h"
 
@@ -105,6 +106,9 @@ public:
 
 private:
     void loadCostume();
+    // The figure as a picture over the frame, like the mask picture `m`: `m` itself without a
+    // costume's head, else stored once a frame at a quarter of the frame's size.
+    Image figurePicture(const Image& m);
     // `m` is the mask buffer `mask` as a picture over the frame.
     Image dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask,
                 const Image& m, double now);
@@ -118,6 +122,7 @@ private:
     ShaderCall shader_;
     BackgroundPlate plate_;
     CloneTrail clones_;
+    std::unique_ptr<FrameRenderer> figureRenderer_;  // made on the first frame that needs it
 
     std::optional<Costume> costume_;
     std::optional<Walker> walker_;
