@@ -169,24 +169,26 @@ Figure EffectRenderer::dressedFigure(const Image& head,
                                      const Face& face) {
     const AffineTransform placement =
         placing(headOrigin, face.width / costumeFaceWidth, face.roll, face.center);
-    return Figure(head.transformed(placement), profile, headOrigin, placement);
+    return Figure(head, profile, headOrigin, placement);
 }
 
 Image EffectRenderer::figurePicture(const Image& m) {
-    const Image figure = figure_.mask(m);
-    if (figure.isSameAs(m))
+    const bool read = looks_.contains(Look::cartoon) || looks_.contains(Look::clones) ||
+                      looks_.contains(Look::fire) || looks_.contains(Look::lightning) ||
+                      looks_.contains(Look::neon);
+    if (!read || !figure_.head())
         return m;
-    // Every look that follows the figure reads it, some of them many times over: it is worked
-    // out once, small, and read back stretched like the mask.
+    // The looks read the figure many times over: it is worked out once, small (the head
+    // shrunk from its own picture), and read back stretched like the mask.
     const Rect extent = m.extent();
     const AffineTransform shrink = AffineTransform::translation(-extent.x, -extent.y)
                                        .then(AffineTransform::scale(figureScale, figureScale));
     const Size size{std::ceil(extent.width * figureScale), std::ceil(extent.height * figureScale)};
     if (!figureRenderer_ || figureRenderer_->size() != size)
         figureRenderer_ = std::make_unique<FrameRenderer>(size);
-    const auto stored = figureRenderer_->render(figure.transformed(shrink, true));
+    const auto stored = figureRenderer_->render(figure_.mask(m, shrink));
     if (!stored)
-        return figure;
+        return figure_.mask(m);
     return Image::fromPixelBuffer(*stored)
         .clampedToExtent()
         .transformed(shrink.inverted())

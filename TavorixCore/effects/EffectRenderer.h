@@ -107,7 +107,8 @@ public:
 private:
     void loadCostume();
     // The figure as a picture over the frame, like the mask picture `m`: `m` itself without a
-    // costume's head, else stored once a frame at a quarter of the frame's size.
+    // costume's head (or without a look that reads it), else stored once a frame at a quarter
+    // of the frame's size.
     Image figurePicture(const Image& m);
     // `m` is the mask buffer `mask` as a picture over the frame.
     Image dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask,

@@ -6,7 +6,7 @@ namespace tavorix {
 
 Figure::Figure(Image head, const std::vector<std::optional<double>>& profile, Point origin,
                AffineTransform placement)
-    : head_(std::move(head)) {
+    : head_(std::move(head)), placement_(placement) {
     // Each profile entry covers its column up to the next one: a flat piece at its height,
     // placed (scaled, turned, moved) like the picture.
     for (std::size_t i = 0; i < profile.size(); ++i) {
@@ -19,14 +19,22 @@ Figure::Figure(Image head, const std::vector<std::optional<double>>& profile, Po
     }
 }
 
-Image Figure::mask(const Image& person) const {
+std::optional<Image> Figure::head() const {
     if (!head_)
-        return person;
+        return std::nullopt;
+    return head_->transformed(placement_);
+}
+
+Image Figure::mask(const Image& person, const AffineTransform& view) const {
+    const Image seen = view.isIdentity() ? person : person.transformed(view);
+    if (!head_)
+        return seen;
     // The head's alpha as white: (A, A, A, A) premultiplied, so that over the opaque mask the
     // red becomes A + m·(1 − A).
     const Image coverage =
-        head_->colorMatrix({0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 0});
-    return coverage.composited(person).cropped(person.extent());
+        head_->transformed(placement_.then(view), !view.isIdentity())
+            .colorMatrix({0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 0});
+    return coverage.composited(seen).cropped(view.apply(person.extent()));
 }
 
 std::optional<double> Figure::top(double x0, double x1, double frameHeight) const {

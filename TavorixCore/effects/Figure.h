@@ -21,17 +21,18 @@ public:
 
     // The person alone.
     Figure() = default;
-    // `head` is the head picture as placed in the frame; `profile` its top outline in its own
-    // space (one entry per `profileStep` columns from its left edge, the height above
-    // `origin`), and `placement` the transform that placed it.
+    // `head` is the head picture in its own space, `placement` the transform that places it in
+    // the frame; `profile` its top outline (one entry per `profileStep` columns from its left
+    // edge, the height above `origin`).
     Figure(Image head, const std::vector<std::optional<double>>& profile, Point origin,
            AffineTransform placement);
 
     // The head picture as placed in the frame, or none.
-    const std::optional<Image>& head() const { return head_; }
-    // `person` (a mask picture, red = person) with the head's coverage added; `person` itself
-    // when no head is drawn.
-    Image mask(const Image& person) const;
+    std::optional<Image> head() const;
+    // `person` (a mask picture, red = person) with the head's coverage added, both seen through
+    // `view`; when it shrinks, the head is resampled through a low-pass filter. `person` itself
+    // when no head is drawn and the view is the identity.
+    Image mask(const Image& person, const AffineTransform& view = {}) const;
     // The height the outline must reach somewhere between x0 and x1 (at x0 alone when they are
     // equal) to pass over the head as placed, turned with the face; never above
     // frameHeight − 150, nothing where the head does not reach.
@@ -45,6 +46,7 @@ private:
     };
 
     std::optional<Image> head_;
+    AffineTransform placement_;
     std::vector<Edge> outline_;
 };
 
