@@ -197,6 +197,15 @@ std::vector<Setting> settings() {
     all.push_back({"lights", [](EffectRenderer& e) {
                        e.setLooks({Look::fire, Look::lightning, Look::neon});
                    }});
+    // The costume's head is part of the figure the lights, the cartoon and the clones follow.
+    all.push_back({"costume_lights", [](EffectRenderer& e) {
+                       e.setCostume(Costume::armor);
+                       e.setLooks({Look::fire, Look::lightning, Look::neon});
+                   }});
+    all.push_back({"costume_cartoon_clones", [](EffectRenderer& e) {
+                       e.setCostume(Costume::armor);
+                       e.setLooks({Look::cartoon, Look::clones});
+                   }});
     return all;
 }
 

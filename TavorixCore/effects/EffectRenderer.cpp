@@ -46,13 +46,6 @@ double displaySize(Walker walker) {
     return 210;
 }
 
-// The mask buffer as an image stretched over `extent`.
-Image stretched(const PixelBuffer& mask, const Rect& extent) {
-    return Image::fromPixelBuffer(mask).transformed(
-        AffineTransform::scale(extent.width / mask.width(), extent.height / mask.height())
-            .then(AffineTransform::translation(extent.x, extent.y)));
-}
-
 // The mask buffer as an image, clamped, stretched over `extent` and cropped to it.
 Image maskPicture(const PixelBuffer& mask, const Rect& extent) {
     return Image::fromPixelBuffer(mask)
@@ -62,6 +55,10 @@ Image maskPicture(const PixelBuffer& mask, const Rect& extent) {
                 .then(AffineTransform::translation(extent.x, extent.y)))
         .cropped(extent);
 }
+
+// The figure is stored at this fraction of the frame's size: still finer than the person mask,
+// and the size the lights blur their masks at.
+constexpr double figureScale = 0.25;
 
 // Moves the point `origin` of a picture to `center`, scaled by `scale` and turned by `angle`.
 AffineTransform placing(Point origin, double scale, double angle, Point center) {
@@ -170,40 +167,60 @@ void EffectRenderer::loadCostume() {
     body_ = Image::fromBitmap(body);
 }
 
-std::optional<double> EffectRenderer::raise(const std::optional<Face>& face,
-                                            const std::vector<std::optional<double>>& profile,
-                                            double x, double frameHeight) {
-    if (!face || profile.empty())
-        return std::nullopt;
-    const double s = face->width / costumeFaceWidth;
-    const double index = std::trunc(((x - face->center.x) / s + headOrigin.x) / 10);
-    if (!(index >= 0) || index >= double(profile.size()))
-        return std::nullopt;
-    const auto height = profile[std::size_t(index)];
-    if (!height)
-        return std::nullopt;
-    return std::min(frameHeight - 150, face->center.y + s * *height);
+Figure EffectRenderer::dressedFigure(const Image& head,
+                                     const std::vector<std::optional<double>>& profile,
+                                     const Face& face) {
+    const AffineTransform placement =
+        placing(headOrigin, face.width / costumeFaceWidth, face.roll, face.center);
+    return Figure(head, profile, headOrigin, placement);
+}
+
+Image EffectRenderer::figurePicture(const Image& m) {
+    const bool read = looks_.contains(Look::cartoon) || looks_.contains(Look::clones) ||
+                      looks_.contains(Look::fire) || looks_.contains(Look::lightning) ||
+                      looks_.contains(Look::neon);
+    if (!read || !figure_.head())
+        return m;
+    // The looks read the figure many times over: it is worked out once, small (the head
+    // shrunk from its own picture), and read back stretched like the mask.
+    const Rect extent = m.extent();
+    const AffineTransform shrink = AffineTransform::translation(-extent.x, -extent.y)
+                                       .then(AffineTransform::scale(figureScale, figureScale));
+    const Size size{std::ceil(extent.width * figureScale), std::ceil(extent.height * figureScale)};
+    if (!figureRenderer_ || figureRenderer_->size() != size)
+        figureRenderer_ = std::make_unique<FrameRenderer>(size);
+    const auto stored = figureRenderer_->render(figure_.mask(m, shrink));
+    if (!stored)
+        return figure_.mask(m);
+    return Image::fromPixelBuffer(*stored)
+        .clampedToExtent()
+        .transformed(shrink.inverted())
+        .cropped(extent);
 }
 
 Image EffectRenderer::dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask,
-                            double now) {
+                            const Image& m, double now) {
     faces_.track(person, mask, now);
     const auto& face = faces_.face();
     if (!face || !head_ || !body_)
         return image;
     const Rect extent = image.extent();
     const double s = face->width / costumeFaceWidth;
+    // The body is kept inside the person by the clamped mask, which stays whole up to the
+    // frame's edges.
     const Image dressed = body_->transformed(placing(bodyOrigin, s, 0, face->center))
                               .composited(image)
                               .cropped(extent)
-                              .blendedWithRedMask(image, stretched(mask, extent));
-    return head_->transformed(placing(headOrigin, s, face->roll, face->center)).composited(dressed);
+                              .blendedWithRedMask(image, m);
+    figure_ = dressedFigure(*head_, profile_, *face);
+    return figure_.head()->composited(dressed);
 }
 
 Image EffectRenderer::walk(const Image& image, const PixelBuffer& mask, double step, double time) {
     const Walker walker = *walker_;
-    const auto rule = [this](double x) {
-        return raise(faces_.face(), profile_, x, outputSize.height);
+    // The path runs over the figure: the person's outline, lifted over the costume's head.
+    const auto rule = [this](double x0, double x1) {
+        return figure_.top(x0, x1, outputSize.height);
     };
     if (!line_.update(mask, outputSize, rule))
         return image;
@@ -284,22 +301,25 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     Image r = image;
     if (fireworks)
         r = shader_(Shader::fireworks, extent, {image, m, t}).value_or(image);
+    figure_ = Figure{};
     if (costume_)
-        r = dress(r, person, mask, now);
+        r = dress(r, person, mask, m, now);
+    // From here on the costume's head belongs to the person.
+    const Image f = figurePicture(m);
     if (looks_.contains(Look::cartoon)) {
-        // Painted from the person held steady, so that the levels do not shimmer with noise.
-        const Image steady = steady_.steadied(r.cropped(extent), m);
-        if (auto cartoon = shader_(Shader::cartoon, extent, {steady, m}))
+        // Painted from the figure held steady, so that the levels do not shimmer with noise.
+        const Image steady = steady_.steadied(r.cropped(extent), f);
+        if (auto cartoon = shader_(Shader::cartoon, extent, {steady, f}))
             r = *cartoon;
     }
     if (looks_.contains(Look::clones))
-        r = clones_.apply(r.cropped(extent), m, now);
+        r = clones_.apply(r.cropped(extent), f, now);
     if (walker_)
         r = walk(r, mask, step, t);
     r = r.cropped(extent);
 
     if (!vanish_ && vanished_ <= 0)
-        return LookRenderer::lights(looks_, r, m, t, 1, shader_);
+        return LookRenderer::lights(looks_, r, f, t, 1, shader_);
 
     vanished_ = std::clamp(vanished_ + (vanish_ ? step : -step) / duration(vanishing_), 0.0, 1.0);
 
@@ -311,7 +331,7 @@ Image EffectRenderer::apply(const Image& image, const BackdropProvider& backdrop
     }
     // r has the frame's extent, so the frame-size mask picture is also the mixes' mask.
     const Image s = mix(r, q, mask, m, t);
-    return LookRenderer::lights(looks_, s, m, t, std::max(0.0, 1 - 2.5 * vanished_), shader_);
+    return LookRenderer::lights(looks_, s, f, t, std::max(0.0, 1 - 2.5 * vanished_), shader_);
 }
 
 }  // namespace tavorix

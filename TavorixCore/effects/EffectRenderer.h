@@ -11,6 +11,7 @@
 #include "effects/Costume.h"
 #include "effects/Face.h"
 #include "effects/FaceTracker.h"
+#include "effects/Figure.h"
 #include "effects/Look.h"
 #include "effects/ShaderCall.h"
 #include "effects/Vanish.h"
@@ -19,6 +20,7 @@
 #include "effects/looks/SteadyPicture.h"
 #include "effects/vanish/BackgroundPlate.h"
 #include "effects/walkers/Silhouette.h"
+#include "imaging/exec/FrameRenderer.h"
 #include "imaging/recipe/Image.h"
 #include "vision/FaceDetection.h"
 
@@ -93,17 +95,25 @@ public:
     double position() const { return position_; }
     double rested() const { return rested_; }
 
+    // The person with the costume's head as drawn in the last frame.
+    const Figure& figure() const { return figure_; }
+
     // Seconds from fully visible to fully gone.
     static double duration(Vanish kind);
-    // The height the walker's path must reach at x over the costume's head (the head's profile
-    // scaled to the face), or nothing; never higher than 150 pixels below the frame's top.
-    static std::optional<double> raise(const std::optional<Face>& face,
-                                       const std::vector<std::optional<double>>& profile, double x,
-                                       double frameHeight);
+    // The costume's head placed on `face`: its picture turned with the face, and its outline.
+    static Figure dressedFigure(const Image& head,
+                                const std::vector<std::optional<double>>& profile,
+                                const Face& face);
 
 private:
     void loadCostume();
-    Image dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask, double now);
+    // The figure as a picture over the frame, like the mask picture `m`: `m` itself without a
+    // costume's head (or without a look that reads it), else stored once a frame at a quarter
+    // of the frame's size.
+    Image figurePicture(const Image& m);
+    // `m` is the mask buffer `mask` as a picture over the frame.
+    Image dress(const Image& image, const PixelBuffer& person, const PixelBuffer& mask,
+                const Image& m, double now);
     Image walk(const Image& image, const PixelBuffer& mask, double step, double time);
     // The person frame r and the room mixed by the transition's progress; `m2` is the mask as
     // a picture over r's extent, `mask` the buffer itself.
@@ -115,6 +125,7 @@ private:
     BackgroundPlate plate_;
     CloneTrail clones_;
     SteadyPicture steady_;
+    std::unique_ptr<FrameRenderer> figureRenderer_;  // made on the first frame that needs it
 
     std::optional<Costume> costume_;
     std::optional<Walker> walker_;
@@ -124,6 +135,7 @@ private:
     std::optional<Image> head_;
     std::optional<Image> body_;
     std::vector<std::optional<double>> profile_;
+    Figure figure_;
     Silhouette line_;
     double position_ = 0;
     double rested_ = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
@@ -112,6 +114,22 @@ TEST(DressedFrameTest, TheHeadReachesOutsideThePersonButTheBodyDoesNot) {
     EXPECT_TRUE(fakes::near(Scene::at(dressed, 1560, 100), roomColour));
 }
 
+TEST(DressedFrameTest, TheBodyKeepsItsColourUpToTheFramesEdge) {
+    // The person stands on the bottom edge; the suit there is as bright as just above it.
+    for (const Costume costume : {Costume::hero, Costume::clown}) {
+        SCOPED_TRACE(std::string(*costumeTable.raw(costume)));
+        Scene s;
+        s.effects->setCostume(costume);
+        const PixelBuffer frame = s.apply(10);
+        for (double x = 420; x < 1500; x += 20) {
+            const QColor edge = Scene::at(frame, x, 0.5);
+            const QColor above = Scene::at(frame, x, 6.5);
+            EXPECT_TRUE(fakes::near(edge, above, 12)) << x << ": " << edge.name().toStdString()
+                                                      << " under " << above.name().toStdString();
+        }
+    }
+}
+
 TEST(DressedFrameTest, TheHeadAndTheBodyAreScaledByTheFaceWidth) {
     // Drawing-unit points of the clown and their colours: the hat, and a button on the chest.
     struct Point {
@@ -144,6 +162,89 @@ TEST(DressedFrameTest, TheHeadFollowsTheFacesRoll) {
     const PixelBuffer frame = s.apply(10);
     EXPECT_TRUE(fakes::near(Scene::at(frame, faceX - 240, faceY), palette::teal));
     EXPECT_FALSE(fakes::near(Scene::at(frame, faceX, faceY + 240), palette::teal));
+}
+
+// The figure the effects used in the last frame: the cartoon's mask (the cartoon kernel is
+// missing, so the frame is left as it was), rendered.
+PixelBuffer figureOf(Scene& s) {
+    for (const auto& call : s.kernels.calls()) {
+        if (call.shader == Shader::cartoon)
+            return *s.renderer.render(fakes::FakeKernels::picture(call, 1));
+    }
+    ADD_FAILURE() << "no cartoon";
+    return {};
+}
+
+int difference(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+TEST(DressedFrameTest, TheFigureIsThePersonWithTheCostumesHeadAsDrawn) {
+    // Without a costume the figure is the person mask.
+    Scene bare;
+    bare.effects->setLooks({Look::cartoon});
+    bare.apply(10);
+    const PixelBuffer person = figureOf(bare);
+    for (int y = 2; y < 1080; y += 4) {
+        for (int x = 2; x < 1920; x += 4) {
+            // The mask is a tenth of the frame's size: its edges spread over 10 px.
+            if (std::abs(x - 400) < 6 || std::abs(x - 1520) < 6 || std::abs(y - 700) < 6)
+                continue;
+            const bool inside = x >= 400 && x < 1520 && y < 700;
+            ASSERT_EQ(Scene::at(person, x, y).red(), inside ? 255 : 0) << x << ", " << y;
+        }
+    }
+
+    // With one, it takes in every pixel the head and its shadow change (the body stays inside
+    // the person) and nothing else; the hat above the person is wholly in it.
+    for (const double roll : {0.0, 0.5}) {
+        SCOPED_TRACE(roll);
+        Scene s(roll);
+        s.effects->setCostume(Costume::clown);
+        s.effects->setLooks({Look::cartoon});
+        const PixelBuffer frame = s.apply(10);
+        const PixelBuffer figure = figureOf(s);
+        int changed = 0;
+        for (int y = 2; y < 1080; y += 4) {
+            for (int x = 2; x < 1920; x += 4) {
+                const int drawn = difference(Scene::at(frame, x, y), Scene::at(s.person, x, y));
+                const int covered = Scene::at(figure, x, y).red();
+                if (drawn > 8) {
+                    ++changed;
+                    ASSERT_GT(covered, 0) << x << ", " << y;
+                }
+                if (covered == 0) {
+                    ASSERT_LE(drawn, 1) << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_GT(changed, 1000);
+        const Point hat = AffineTransform::rotation(roll).apply(Point{0, 240});
+        EXPECT_EQ(Scene::at(figure, faceX + hat.x, faceY + hat.y).red(), 255);
+    }
+}
+
+TEST(DressedFrameTest, TheWalkersPathClimbsTheHeadTurnedWithTheFace) {
+    // Turned 0.5 rad clockwise, the clown's hat leans right: its tip, 300…338 units above the
+    // face centre, comes to about (+165, +290) from it.
+    Scene s(-0.5);
+    s.effects->setCostume(Costume::clown);
+    s.effects->setWalker(Walker::dog);
+    for (int i = 0; i < 20; ++i)
+        s.apply(100 + 0.1 * i);
+    const auto& points = s.effects->line().points();
+    ASSERT_EQ(points.size(), Silhouette::pointCount);
+    const Point top =
+        *std::max_element(points.begin(), points.end(), [](Point a, Point b) { return a.y < b.y; });
+    EXPECT_NEAR(top.x, faceX + 165, 40);
+    EXPECT_GT(top.y, faceY + 240);
+    EXPECT_LE(top.y, 1080 - Figure::topMargin);
+    // Where the upright hat would stand the path is well below the tip.
+    const auto over = std::min_element(points.begin(), points.end(), [](Point a, Point b) {
+        return std::abs(a.x - faceX) < std::abs(b.x - faceX);
+    });
+    EXPECT_LT(over->y, top.y - 40);
 }
 
 TEST(DressedFrameTest, TheWalkerStandsOnThePersonsOutline) {

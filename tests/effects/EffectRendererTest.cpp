@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fakes/FakeFaceDetection.h"
 #include "fakes/FakeKernels.h"
 #include "fakes/TestPictures.h"
@@ -403,12 +405,17 @@ TEST(EffectRendererTest, AnotherWalkerStartsAfreshAndTheSameOneKeepsItsPlace) {
     EXPECT_NEAR(s.effects->position(), frame_s / 13, 1e-9);
 }
 
-TEST(EffectRendererTest, TheRaiseRuleLiftsThePathOverTheHeadScaledToTheFace) {
+TEST(EffectRendererTest, TheFiguresTopLiftsThePathOverTheHeadScaledAndTurnedWithTheFace) {
     std::vector<std::optional<double>> profile(64);
     profile[32] = 200;  // the column just right of the face centre
     profile[10] = 120;
     profile[0] = 50;
     const Face face{{1000, 500}, 100, 0};  // half the drawing's face width
+    // Turned counter-clockwise by 0.3 rad, the centre column's top (0…10, 200 drawing units
+    // over the face centre) swings left and a little down.
+    const double roll = 0.3;
+    const Face turned{{1000, 500}, 100, roll};
+    const double turnedX = 1000 - 100 * std::sin(roll) + 2.5 * std::cos(roll);
     struct Case {
         const char* name;
         std::optional<Face> face;
@@ -419,16 +426,31 @@ TEST(EffectRendererTest, TheRaiseRuleLiftsThePathOverTheHeadScaledToTheFace) {
         {"over the centre column", face, 1000, 500 + 0.5 * 200},
         {"a column further left", face, 1000 + (105 - 320) * 0.5, 500 + 0.5 * 120},
         {"a column the drawing does not touch", face, 1000 + 15 * 0.5, std::nullopt},
-        {"just left of the drawing still reads its first column", face, 1000 - 321 * 0.5,
-         500 + 0.5 * 50},
+        {"the drawing's first column", face, 1000 - 319 * 0.5, 500 + 0.5 * 50},
+        {"just left of the drawing", face, 1000 - 321 * 0.5, std::nullopt},
         {"left of the drawing", face, 1000 - 331 * 0.5, std::nullopt},
         {"right of the drawing", face, 1000 + 320 * 0.5, std::nullopt},
         {"no face", std::nullopt, 1000, std::nullopt},
         {"never above 150 px below the top", Face{{1000, 950}, 100, 0}, 1000, 1080 - 150},
+        {"the centre column turned with the face", turned, turnedX,
+         500 + 100 * std::cos(roll) + 2.5 * std::sin(roll)},
+        {"where the centre column stood before it turned", turned, 1002, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(EffectRenderer::raise(c.face, profile, c.x, 1080), c.height) << c.name;
-    EXPECT_EQ(EffectRenderer::raise(face, {}, 1000, 1080), std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Figure figure =
+            c.face ? EffectRenderer::dressedFigure(Image(), profile, *c.face) : Figure{};
+        const std::optional<double> height = figure.top(c.x, c.x, 1080);
+        ASSERT_EQ(height.has_value(), c.height.has_value());
+        if (height) {
+            EXPECT_NEAR(*height, *c.height, 1e-9);
+        }
+    }
+    // A stretch of frame reaches the highest column in it, however narrow.
+    const Figure figure = EffectRenderer::dressedFigure(Image(), profile, face);
+    EXPECT_EQ(figure.top(985, 1015, 1080), 500 + 0.5 * 200);
+    EXPECT_EQ(figure.top(1005.5, 1009.5, 1080), std::nullopt);
+    EXPECT_EQ(EffectRenderer::dressedFigure(Image(), {}, face).top(1000, 1000, 1080), std::nullopt);
 }
 
 }  // namespace

@@ -158,11 +158,9 @@ TEST(SilhouetteTest, TheRaiseRuleLiftsThePathOverAHelmet) {
     // reaches 203 drawing units above the face centre, its crest 210: about 152 px over it.
     const auto head = costumeHead(Costume::armor);
     ASSERT_TRUE(head);
-    const auto profile = costumeProfile(*head);
-    const std::optional<Face> face = Face{{960, 780}, 150, 0};
-    const auto rule = [&](double x) {
-        return EffectRenderer::raise(face, profile, x, frame.height);
-    };
+    const Figure figure = EffectRenderer::dressedFigure(
+        Image::fromBitmap(*head), costumeProfile(*head), {{960, 780}, 150, 0});
+    const auto rule = [&](double x0, double x1) { return figure.top(x0, x1, frame.height); };
     Silhouette bare;
     ASSERT_TRUE(bare.update(centredPerson(), frame, nullptr));
     Silhouette raised;

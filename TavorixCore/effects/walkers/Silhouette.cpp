@@ -51,6 +51,7 @@ bool Silhouette::update(const PixelBuffer& mask, Size size, const RaiseRule& rai
     const int height = mask.height();
     const double sx = size.width / width;
     const double sy = size.height / height;
+    const double spacing = columnStep * sx;
 
     std::vector<Point> found;
     int lastColumn = 0;
@@ -63,7 +64,8 @@ bool Silhouette::update(const PixelBuffer& mask, Size size, const RaiseRule& rai
                 break;
             }
         }
-        const std::optional<double> lift = raised ? raised(x) : std::nullopt;
+        const std::optional<double> lift =
+            raised ? raised(x - spacing / 2, x + spacing / 2) : std::nullopt;
         if (!top && !lift)
             continue;
         double y = top ? *top : *lift;

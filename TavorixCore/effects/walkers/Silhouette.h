@@ -26,8 +26,9 @@ public:
     // How much of a new outline goes into the kept one each update.
     static constexpr double blend = 0.3;
 
-    // For an x position, the height the outline must reach at least, or nothing.
-    using RaiseRule = std::function<std::optional<double>(double x)>;
+    // For the stretch of frame from x0 to x1 that a sampled column stands for, the height the
+    // outline must reach at least there, or nothing.
+    using RaiseRule = std::function<std::optional<double>(double x0, double x1)>;
 
     Silhouette() = default;
     explicit Silhouette(std::vector<Point> points) : points_(std::move(points)) {}
@@ -41,7 +42,8 @@ public:
     Point point(double t) const;
 
     // Reads the outline of `mask` (one channel, row 0 at the top) for a frame of `size`, lifted
-    // to at least what `raised` (if set) asks for at each column; false, leaving the points as
+    // to at least what `raised` (if set) asks for over each sampled column's stretch of frame
+    // (centred on it, as wide as the column spacing); false, leaving the points as
     // they were, when the mask cannot be read or shows the person in 20 sampled columns or fewer.
     // Every fourth column and every second row is examined; a column's top must be set 8 rows
     // further down too, so that specks are passed over.
