@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/values/AffineTransform.h"
 #include "imaging/recipe/Image.h"
+#include "imaging/values/AffineTransform.h"
 
 namespace tavorix {
 

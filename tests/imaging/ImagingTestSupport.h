@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "base/PixelBuffer.h"
@@ -41,6 +42,27 @@ inline PixelBuffer makeMask(int width, int height, const std::function<int(int, 
             row[x] = std::uint8_t(value(x, y));
     }
     return buffer;
+}
+
+// Random premultiplied colours over width × height.
+inline PixelBuffer randomFrame(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    return makeBuffer(width, height, [&](int, int) {
+        const int a = std::uniform_int_distribution<int>(0, 255)(random);
+        std::uniform_int_distribution<int> colour(0, a);
+        return Rgba{colour(random), colour(random), colour(random), a};
+    });
+}
+
+// Blocks of person (255), of room (0) and of random values, as the edge of a person has.
+inline PixelBuffer randomMask(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    return makeMask(width, height, [&](int x, int y) {
+        const int block = (x / 4 + y / 3) % 3;
+        return block == 0   ? 255
+               : block == 1 ? 0
+                            : std::uniform_int_distribution<int>(0, 255)(random);
+    });
 }
 
 // Rendered pixels of bounds (with the given rewrite rules), read back with y-up coordinates

@@ -30,32 +30,14 @@ namespace {
 
 using testing::makeBuffer;
 using testing::makeMask;
+using testing::randomFrame;
+using testing::randomMask;
 using testing::Rgba;
 
 // Sizes that leave partial vector steps at the ends of rows and bands.
 constexpr int width = 203;
 constexpr int height = 141;
 const Rect frameRect{0, 0, width, height};
-
-PixelBuffer randomFrame(int w, int h, unsigned seed) {
-    std::mt19937 random(seed);
-    return makeBuffer(w, h, [&](int, int) {
-        const int a = std::uniform_int_distribution<int>(0, 255)(random);
-        std::uniform_int_distribution<int> colour(0, a);
-        return Rgba{colour(random), colour(random), colour(random), a};
-    });
-}
-
-// Blocks of person (255), of room (0) and of random values, as the edge of a person has.
-PixelBuffer randomMask(int w, int h, unsigned seed) {
-    std::mt19937 random(seed);
-    return makeMask(w, h, [&](int x, int y) {
-        const int block = (x / 4 + y / 3) % 3;
-        return block == 0   ? 255
-               : block == 1 ? 0
-                            : std::uniform_int_distribution<int>(0, 255)(random);
-    });
-}
 
 struct Fixtures {
     Image frame = Image::fromPixelBuffer(randomFrame(width, height, 1));

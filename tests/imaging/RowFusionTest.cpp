@@ -20,27 +20,9 @@ namespace {
 
 using testing::makeBuffer;
 using testing::makeMask;
+using testing::randomFrame;
+using testing::randomMask;
 using testing::Rgba;
-
-PixelBuffer randomFrame(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    return makeBuffer(width, height, [&](int, int) {
-        const int a = std::uniform_int_distribution<int>(0, 255)(random);
-        std::uniform_int_distribution<int> colour(0, a);
-        return Rgba{colour(random), colour(random), colour(random), a};
-    });
-}
-
-// Blocks of person (255), of room (0) and of random values, as the edge of a person has.
-PixelBuffer randomMask(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    return makeMask(width, height, [&](int x, int y) {
-        const int block = (x / 4 + y / 3) % 3;
-        return block == 0   ? 255
-               : block == 1 ? 0
-                            : std::uniform_int_distribution<int>(0, 255)(random);
-    });
-}
 
 // The mask as the compositor stretches it over a frame.
 Image stretched(const PixelBuffer& mask, const Rect& frame) {
