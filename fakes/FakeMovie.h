@@ -70,7 +70,7 @@ private:
         std::optional<MovieError> failure() const override { return failure_; }
 
     private:
-        const std::vector<double>& times_;
+        const std::vector<double> times_;  // its own, as a real reader outlives its movie
         std::shared_ptr<Control> control_;
         std::size_t index_ = 0;
         std::optional<MovieError> failure_;
