@@ -54,6 +54,9 @@ private:
     RoomFill filler_;
     // The room, premultiplied; its alpha is how much of each pixel has been seen.
     std::optional<PixelBuffer> plate_;
+    // What continues the plate into where it was never seen: made when the room is first asked
+    // for after the plate learnt, and kept until it learns again.
+    std::optional<Image> fill_;
     std::optional<Masks> masks_;
     std::optional<double> last_;  // engine time of the previous frame learnt from or skipped
     int skipped_ = 0;
