@@ -75,13 +75,16 @@ void BackgroundPlate::learn(const Image& image, const PixelBuffer& mask, double 
 Image BackgroundPlate::room(const Image& image, const PixelBuffer& mask) {
     if (!plate_)
         return image;
-    const Image plate = Image::fromPixelBuffer(*plate_);
-    if (!fill_) {
-        fill_ = filler_.fill(plate).value_or(
-            Image::constant(Color::black()).cropped(plate.extent()));
-    }
-    return plate.blendedWithRedMask(image, over(masksOf(mask).shown, image.extent()))
-        .composited(*fill_);
+    const Image shown = Image::fromPixelBuffer(*plate_).blendedWithRedMask(
+        image, over(masksOf(mask).shown, image.extent()));
+    if (fill_ && learntSinceFill_ < fillEvery)
+        return shown.composited(*fill_);
+    learntSinceFill_ = 0;
+    // Rendered once: the fill reads it at its reduced size, the frame at its own.
+    const auto rendered = renderer_.render(shown);
+    const Image known = rendered ? Image::fromPixelBuffer(*rendered) : shown;
+    fill_ = filler_.fill(known).value_or(Image::constant(Color::black()).cropped(image.extent()));
+    return known.composited(*fill_);
 }
 
 Image BackgroundPlate::update(const Image& image, const PixelBuffer& mask) {
@@ -92,6 +95,7 @@ Image BackgroundPlate::update(const Image& image, const PixelBuffer& mask) {
 void BackgroundPlate::forget() {
     plate_.reset();
     fill_.reset();
+    learntSinceFill_ = 0;
     masks_.reset();
     last_.reset();
     skipped_ = 0;
@@ -105,7 +109,7 @@ void BackgroundPlate::take(const Image& image, const PixelBuffer& mask) {
     if (auto rendered =
             renderer_.render(base.blendedWithRedMask(image, over(masksOf(mask).unlearnt, e)))) {
         plate_ = std::move(*rendered);
-        fill_.reset();
+        ++learntSinceFill_;
     }
 }
 
