@@ -28,6 +28,18 @@ QImage scene(int x0, int x1) {
     return bitmap;
 }
 
+// A room of one colour with the same person.
+QImage plainScene(int x0, int x1, QColor room) {
+    QImage bitmap = scene(x0, x1);
+    for (int y = 0; y < 1080; ++y) {
+        for (int x = 0; x < 1920; ++x) {
+            if (!(x >= x0 && x < x1 && y >= 300))
+                bitmap.setPixelColor(x, y, room);
+        }
+    }
+    return bitmap;
+}
+
 // The mask of that person at 192 × 108.
 PixelBuffer personMask(int x0, int x1) {
     return fakes::rectangleMask(192, 108, x0 / 10, 30, x1 / 10, 108);
@@ -71,6 +83,20 @@ TEST(BackgroundPlateTest, ANeverSeenPartContinuesTheRoomAroundIt) {
         EXPECT_GT(right.green() - left.green(), 100) << y;
         EXPECT_GT(right.red() - left.red(), 80) << y;
     }
+}
+
+TEST(BackgroundPlateTest, ANeverSeenPartFollowsAChangedRoomWithinAFewLearnings) {
+    BackgroundPlate plate;
+    updated(plate, 720, 1200);
+    const QColor dim(90, 60, 30);
+    QImage room;
+    for (int i = 0; i < BackgroundPlate::fillEvery; ++i) {
+        room = RenderContext::renderBitmap(
+            plate.update(Image::fromBitmap(plainScene(720, 1200, dim)), personMask(720, 1200)),
+            frame);
+    }
+    for (int x = 800; x < 1120; x += 40)
+        EXPECT_TRUE(fakes::near(room.pixelColor(x, 800), dim, 8)) << x;
 }
 
 TEST(BackgroundPlateTest, TheRoomBehindAPersonWhoMovesAsideIsLearnt) {

@@ -77,11 +77,14 @@ Image BackgroundPlate::room(const Image& image, const PixelBuffer& mask) {
         return image;
     const Image shown = Image::fromPixelBuffer(*plate_).blendedWithRedMask(
         image, over(masksOf(mask).shown, image.extent()));
+    if (fill_ && learntSinceFill_ < fillEvery)
+        return shown.composited(*fill_);
+    learntSinceFill_ = 0;
     // Rendered once: the fill reads it at its reduced size, the frame at its own.
     const auto rendered = renderer_.render(shown);
     const Image known = rendered ? Image::fromPixelBuffer(*rendered) : shown;
-    return filler_.fill(known).value_or(
-        known.composited(Image::constant(Color::black()).cropped(image.extent())));
+    fill_ = filler_.fill(known).value_or(Image::constant(Color::black()).cropped(image.extent()));
+    return known.composited(*fill_);
 }
 
 Image BackgroundPlate::update(const Image& image, const PixelBuffer& mask) {
@@ -91,6 +94,8 @@ Image BackgroundPlate::update(const Image& image, const PixelBuffer& mask) {
 
 void BackgroundPlate::forget() {
     plate_.reset();
+    fill_.reset();
+    learntSinceFill_ = 0;
     masks_.reset();
     last_.reset();
     skipped_ = 0;
@@ -104,6 +109,7 @@ void BackgroundPlate::take(const Image& image, const PixelBuffer& mask) {
     if (auto rendered =
             renderer_.render(base.blendedWithRedMask(image, over(masksOf(mask).unlearnt, e)))) {
         plate_ = std::move(*rendered);
+        ++learntSinceFill_;
     }
 }
 

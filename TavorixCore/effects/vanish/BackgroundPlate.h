@@ -20,6 +20,9 @@ public:
     static constexpr int learnEvery = 2;
     // A pause longer than this between frames starts the room afresh.
     static constexpr double gap_s = 1;
+    // The fill of the never-seen parts is made afresh after this many learnings: it only shows
+    // where the room was never seen, which changes slowly.
+    static constexpr int fillEvery = 8;
     // The size the never-seen parts are filled at.
     static constexpr Size fillSize{480, 270};
 
@@ -54,6 +57,10 @@ private:
     RoomFill filler_;
     // The room, premultiplied; its alpha is how much of each pixel has been seen.
     std::optional<PixelBuffer> plate_;
+    // What continues the room into where it was never seen: made from the room shown, kept for
+    // `fillEvery` learnings.
+    std::optional<Image> fill_;
+    int learntSinceFill_ = 0;
     std::optional<Masks> masks_;
     std::optional<double> last_;  // engine time of the previous frame learnt from or skipped
     int skipped_ = 0;

@@ -148,8 +148,7 @@ std::optional<Image> RoomFill::fill(const Image& known) {
         return std::nullopt;
     const auto back = AffineTransform::scale(e.width / size.width, e.height / size.height)
                           .then(AffineTransform::translation(e.x, e.y));
-    return known.composited(
-        Image::fromPixelBuffer(*filled).clampedToExtent().transformed(back).cropped(e));
+    return Image::fromPixelBuffer(*filled).clampedToExtent().transformed(back).cropped(e);
 }
 
 }  // namespace tavorix

@@ -19,8 +19,8 @@ public:
     // Works at `size`: the picture is shrunk to it and the fill enlarged back.
     explicit RoomFill(Size size);
 
-    // Opaque over known's extent: `known` laid over its fill. None when the reduced picture
-    // cannot be rendered.
+    // Opaque over known's extent: what continues the known parts of `known` into the rest, to
+    // be laid under it. None when the reduced picture cannot be rendered.
     std::optional<Image> fill(const Image& known);
 
 private:
