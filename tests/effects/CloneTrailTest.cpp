@@ -12,6 +12,7 @@
 #include "imaging/exec/FrameRenderer.h"
 #include "imaging/exec/RenderContext.h"
 #include "imaging/plan/BuiltInRules.h"
+#include "support/PixelDifference.h"
 
 namespace tavorix {
 namespace {
@@ -140,20 +141,6 @@ TEST(CloneTrailTest, AGapOfOneSecondKeepsTheTrail) {
     EXPECT_EQ(t.trail.history().size(), 2u);
 }
 
-// The largest difference of two renders in any colour channel, in levels.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const std::uint8_t* p = a.constScanLine(y);
-        const std::uint8_t* q = b.constScanLine(y);
-        for (int x = 0; x < a.width() * 4; ++x) {
-            if (x % 4 != 3)
-                largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
-        }
-    }
-    return largest;
-}
-
 TEST(CloneTrailTest, TheLayersInOnePassDrawWhatTheirCompositesDraw) {
     const auto& f = testing::KernelFixtures::shared();
     const Image textured = Image::fromPixelBuffer(f.frame);
@@ -173,8 +160,8 @@ TEST(CloneTrailTest, TheLayersInOnePassDrawWhatTheirCompositesDraw) {
         const QImage composites =
             RenderContext::renderBitmap(Image(out.node()->inputs()[0]), frame);
         const QImage reference = RenderContext::renderBitmap(out, frame, RuleTable::none());
-        EXPECT_EQ(largestDifference(fused, composites), 0) << k;
-        EXPECT_EQ(largestDifference(fused, reference), 0) << k;
+        EXPECT_EQ(testing::largestByteDifference(fused, composites, true), 0) << k;
+        EXPECT_EQ(testing::largestByteDifference(fused, reference, true), 0) << k;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "fakes/TestPictures.h"
 #include "imaging/exec/RenderContext.h"
 #include "imaging/plan/BuiltInRules.h"
+#include "support/PixelDifference.h"
 
 namespace tavorix {
 namespace {
@@ -111,20 +112,6 @@ TEST(LookRendererTest, TheBlurredMaskSpreadsAboutFourOutputPixelsPerQuarterPixel
     EXPECT_EQ(LookRenderer::blurredMask(mask, 2, frame).extent(), frame);
 }
 
-// The largest difference of two renders in any colour channel, in levels.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const std::uint8_t* p = a.constScanLine(y);
-        const std::uint8_t* q = b.constScanLine(y);
-        for (int x = 0; x < a.width() * 4; ++x) {
-            if (x % 4 != 3)
-                largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
-        }
-    }
-    return largest;
-}
-
 TEST(LookRendererTest, TheLightsInOnePassDrawWhatTheirKernelsDrawOneAfterAnother) {
     const auto& f = testing::KernelFixtures::shared();
     const Image input = Image::fromPixelBuffer(f.frame);
@@ -155,8 +142,8 @@ TEST(LookRendererTest, TheLightsInOnePassDrawWhatTheirKernelsDrawOneAfterAnother
         const QImage kernels = RenderContext::renderBitmap(
             LookRenderer::recipe(c.looks, input, mask, c.time, c.amount, applyShader), frame);
         const QImage reference = RenderContext::renderBitmap(lit, frame, RuleTable::none());
-        EXPECT_EQ(largestDifference(fused, kernels), 0) << what;
-        EXPECT_EQ(largestDifference(fused, reference), 0) << what;
+        EXPECT_EQ(testing::largestByteDifference(fused, kernels, true), 0) << what;
+        EXPECT_EQ(testing::largestByteDifference(fused, reference, true), 0) << what;
     }
 }
 

@@ -24,10 +24,12 @@
 #include "imaging/recipe/GeometryNodes.h"
 #include "imaging/recipe/PlaneKernelNode.h"
 #include "imaging/recipe/SourceNodes.h"
+#include "support/PixelDifference.h"
 
 namespace tavorix {
 namespace {
 
+using testing::largestByteDifference;
 using testing::makeBuffer;
 using testing::makeMask;
 using testing::randomFrame;
@@ -140,38 +142,19 @@ PixelBuffer renderBgra(const Image& image, const RuleTable& rules) {
     return out;
 }
 
-int maxDifference(const PixelBuffer& a, const PixelBuffer& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int i = 0; i < a.width() * 4; ++i)
-            worst = std::max(worst, std::abs(int(a.row(y)[i]) - int(b.row(y)[i])));
-    }
-    return worst;
-}
-
-int maxDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int i = 0; i < a.width() * 4; ++i) {
-            worst =
-                std::max(worst, std::abs(int(a.constScanLine(y)[i]) - int(b.constScanLine(y)[i])));
-        }
-    }
-    return worst;
-}
-
 class RewriteRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(RewriteRuleTest, MatchesTheReferenceEvaluation) {
     const RuleCase& c = GetParam();
     const Image recipe = c.recipe(fixtures());
     ASSERT_TRUE(runsRule(recipe, *c.rule));
-    EXPECT_LE(
-        maxDifference(renderBgra(recipe, builtInRules()), renderBgra(recipe, RuleTable::none())),
-        c.tolerance);
-    EXPECT_LE(maxDifference(RenderContext::renderBitmap(recipe, frameRect, builtInRules()),
-                            RenderContext::renderBitmap(recipe, frameRect, RuleTable::none())),
+    EXPECT_LE(largestByteDifference(renderBgra(recipe, builtInRules()),
+                                    renderBgra(recipe, RuleTable::none())),
               c.tolerance);
+    EXPECT_LE(
+        largestByteDifference(RenderContext::renderBitmap(recipe, frameRect, builtInRules()),
+                              RenderContext::renderBitmap(recipe, frameRect, RuleTable::none())),
+        c.tolerance);
 }
 
 const Color grey{0.3f, 0.5f, 0.7f, 1};
@@ -312,12 +295,14 @@ TEST(RewriteRuleTable, AReplacedFragmentRunsItsReplacementAndItsRecipeWithoutRul
         }};
     for (const auto shape : shapes) {
         const Image recipe = shape(fragment);
-        EXPECT_EQ(maxDifference(renderBgra(recipe, table), renderBgra(shape(light), table)), 0);
-        EXPECT_EQ(maxDifference(renderBgra(recipe, RuleTable::none()),
-                                renderBgra(shape(dark), RuleTable::none())),
+        EXPECT_EQ(largestByteDifference(renderBgra(recipe, table), renderBgra(shape(light), table)),
                   0);
-        EXPECT_GT(maxDifference(renderBgra(recipe, table), renderBgra(recipe, RuleTable::none())),
-                  10);
+        EXPECT_EQ(largestByteDifference(renderBgra(recipe, RuleTable::none()),
+                                        renderBgra(shape(dark), RuleTable::none())),
+                  0);
+        EXPECT_GT(
+            largestByteDifference(renderBgra(recipe, table), renderBgra(recipe, RuleTable::none())),
+            10);
     }
 }
 

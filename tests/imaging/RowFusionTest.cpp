@@ -14,10 +14,12 @@
 #include "imaging/exec/RenderContext.h"
 #include "imaging/plan/BuiltInRules.h"
 #include "imaging/recipe/Image.h"
+#include "support/PixelDifference.h"
 
 namespace tavorix {
 namespace {
 
+using testing::largestByteDifference;
 using testing::makeBuffer;
 using testing::makeMask;
 using testing::randomFrame;
@@ -46,15 +48,6 @@ PixelBuffer renderReference(const Image& image, int width, int height) {
     return renderBgra(image, width, height, RuleTable::none());
 }
 
-int maxDifference(const PixelBuffer& a, const PixelBuffer& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int i = 0; i < a.width() * 4; ++i)
-            worst = std::max(worst, std::abs(int(a.row(y)[i]) - int(b.row(y)[i])));
-    }
-    return worst;
-}
-
 // The mean difference in levels over all channels.
 double meanDifference(const PixelBuffer& a, const PixelBuffer& b) {
     long total = 0;
@@ -80,8 +73,9 @@ TEST(RowFusion, StoredFrameOverAnEnlargedPictureMatchesTheBlendOfItsParts) {
     const Image m = stretched(mask, frameRect);
     const Image fused = in.blendedWithRedMask(back, m);
     // Straight to BGRA, and as float rows read by a further operation.
-    EXPECT_LE(
-        maxDifference(renderBgra(fused, width, height), renderReference(fused, width, height)), 1);
+    EXPECT_LE(largestByteDifference(renderBgra(fused, width, height),
+                                    renderReference(fused, width, height)),
+              1);
     const Image black = Image::constant(Color::black()).cropped(frameRect);
     EXPECT_LE(testing::maxDifference(
                   testing::Pixels(fused.composited(black), frameRect),
@@ -99,9 +93,9 @@ TEST(RowFusion, StoredFrameOverAStoredPictureMatchesTheBlendOfItsParts) {
     for (const auto& [w, h] : {std::pair{width, height}, std::pair{width - 30, height - 7}}) {
         const Image back = Image::fromPixelBuffer(randomFrame(w, h, 11));
         const Image fused = in.blendedWithRedMask(back, m);
-        EXPECT_LE(
-            maxDifference(renderBgra(fused, width, height), renderReference(fused, width, height)),
-            1)
+        EXPECT_LE(largestByteDifference(renderBgra(fused, width, height),
+                                        renderReference(fused, width, height)),
+                  1)
             << w;
     }
 }
@@ -130,9 +124,9 @@ TEST(RowFusion, BlurBackgroundCompositeMatchesTheTilePath) {
     BackgroundCompositor compositor(nullptr);
     for (double strength : {0.0, 1.0}) {
         const Image fused = *compositor.composite(frame, Background::blurred(strength), mask);
-        EXPECT_LE(
-            maxDifference(renderBgra(fused, width, height), renderReference(fused, width, height)),
-            1)
+        EXPECT_LE(largestByteDifference(renderBgra(fused, width, height),
+                                        renderReference(fused, width, height)),
+                  1)
             << strength;
     }
 }
@@ -147,9 +141,9 @@ class RowResamplingTest : public ::testing::TestWithParam<ResamplingCase> {};
 TEST_P(RowResamplingTest, MatchesTheTilePath) {
     const Image frame = Image::fromPixelBuffer(randomFrame(width, height, 8));
     const Image recipe = GetParam().recipe(frame);
-    EXPECT_LE(
-        maxDifference(renderBgra(recipe, width, height), renderReference(recipe, width, height)),
-        1);
+    EXPECT_LE(largestByteDifference(renderBgra(recipe, width, height),
+                                    renderReference(recipe, width, height)),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +195,7 @@ TEST_P(StoredEnlargingTest, StaysWithinALevelOfTheTilePath) {
             .cropped({0, 0, double(c.outWidth), double(c.outHeight)});
     const PixelBuffer fast = renderBgra(recipe, c.outWidth, c.outHeight);
     const PixelBuffer reference = renderReference(recipe, c.outWidth, c.outHeight);
-    EXPECT_LE(maxDifference(fast, reference), 1);
+    EXPECT_LE(largestByteDifference(fast, reference), 1);
     // Off by one only where the exact value is a half or close to one (a sixth of the values
     // halfway between two input rows at 1.5 times).
     EXPECT_LT(meanDifference(fast, reference), 0.1);
