@@ -1,6 +1,5 @@
 #include "engine/PreviewScaler.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "imaging/exec/FrameRenderer.h"
@@ -32,15 +31,11 @@ std::optional<PixelBuffer> PreviewScaler::preview(const PixelBuffer& frame) {
     if (!renderer_ || !frame)
         return frame;
     const Size size = renderer_->size();
-    const double w = frame.width(), h = frame.height();
-    if (w == size.width && h == size.height)
+    if (frame.width() == size.width && frame.height() == size.height)
         return frame;
     if (frame.isSameAs(shrunkFrom_))
         return shrunk_;
-    const double s = std::max(size.width / w, size.height / h);
-    const AffineTransform fill = AffineTransform::scale(s, s).then(
-        AffineTransform::translation((size.width - w * s) / 2, (size.height - h * s) / 2));
-    auto made = renderer_->render(Image::fromPixelBuffer(frame).transformed(fill, true));
+    auto made = renderer_->render(Image::fromPixelBuffer(frame).aspectFill(size));
     if (!made)
         return std::nullopt;
     shrunkFrom_ = frame;
